@@ -1,0 +1,57 @@
+# Each folder under src/ is one static library. Its headers are reachable as
+# "<layer>/Header.h" only through a per-layer include root in the build tree,
+# which a target sees only when it links that layer. So a header of a layer
+# above (or beside) cannot be found, and a wrong-way include fails to build.
+
+function(zorv_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# zorv_layer(<name> [DEPS layer...] [LIBS target...] [PRIVATE_LIBS target...] [QT])
+function(zorv_layer name)
+  cmake_parse_arguments(ARG "QT" "" "DEPS;LIBS;PRIVATE_LIBS" ${ARGN})
+  set(dir ${PROJECT_SOURCE_DIR}/src/${name})
+  set(root ${CMAKE_BINARY_DIR}/layers/${name})
+  file(MAKE_DIRECTORY ${root})
+  if(NOT EXISTS ${root}/${name})
+    file(CREATE_LINK ${dir} ${root}/${name} SYMBOLIC)
+  endif()
+
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  zorv_check_includes("${sources}")
+
+  set(cpp ${sources})
+  list(FILTER cpp INCLUDE REGEX "\\.cpp$")
+  if(NOT cpp)
+    # A layer that holds no code yet still passes its dependencies on.
+    add_library(zorv_${name} INTERFACE)
+    target_include_directories(zorv_${name} INTERFACE ${root})
+    foreach(dep IN LISTS ARG_DEPS)
+      target_link_libraries(zorv_${name} INTERFACE zorv_${dep})
+    endforeach()
+    target_link_libraries(zorv_${name} INTERFACE ${ARG_LIBS})
+    return()
+  endif()
+
+  add_library(zorv_${name} STATIC ${sources})
+  target_include_directories(zorv_${name} PUBLIC ${root})
+  foreach(dep IN LISTS ARG_DEPS)
+    target_link_libraries(zorv_${name} PUBLIC zorv_${dep})
+  endforeach()
+  target_link_libraries(zorv_${name} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  if(ARG_QT)
+    set_target_properties(zorv_${name} PROPERTIES AUTOMOC ON AUTORCC ON)
+  endif()
+  zorv_warnings(zorv_${name})
+endfunction()
+
+# A quoted include that climbs out of its folder would bypass the layer roots.
+function(zorv_check_includes files)
+  foreach(f IN LISTS files)
+    file(STRINGS ${f} bad REGEX "^[ \t]*#[ \t]*include[ \t]*\"\\.\\./")
+    if(bad)
+      message(FATAL_ERROR "${f}: include through \"../\" is not allowed; include \"<layer>/Header.h\"")
+    endif()
+  endforeach()
+endfunction()

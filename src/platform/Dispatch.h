@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+namespace zorv::platform {
+
+// Main-thread work runs on the Qt event loop of the application object, which
+// must exist before any of these is called.
+
+// Runs fn on the main thread, after the current event has been handled.
+// Safe to call from any thread.
+void onMain(std::function<void()> fn);
+
+// Runs fn on the main thread after the given delay (negative counts as 0).
+// Safe to call from any thread.
+void after(double seconds, std::function<void()> fn);
+
+// True on the thread that runs the application's event loop.
+bool isMainThread();
+
+// A timer on the main thread that calls fn every interval until stopped or
+// destroyed. Main thread only.
+class RepeatingTimer {
+public:
+    RepeatingTimer();
+    ~RepeatingTimer();
+    RepeatingTimer(const RepeatingTimer&) = delete;
+    RepeatingTimer& operator=(const RepeatingTimer&) = delete;
+
+    void start(double intervalSeconds, std::function<void()> fn);
+    void stop();
+    bool isActive() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The number of cores work is spread over (at least 1).
+int activeProcessorCount();
+
+// Runs fn on a background worker thread (a small pool shared by the process).
+void runInBackground(std::function<void()> fn);
+
+// Calls fn(i) for every i in 0 ..< count, spread over the cores, and returns
+// when every call has finished. The calling thread takes part, so it may be
+// called from a background worker too. Each call must touch only its own slot.
+void concurrentPerform(std::size_t count, const std::function<void(std::size_t)>& fn);
+
+} // namespace zorv::platform

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace zorv::platform {
+
+// A fixed set of worker threads taking jobs from one queue, first in first out.
+class WorkerPool {
+public:
+    explicit WorkerPool(int threads);
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    void submit(std::function<void()> job);
+    int threadCount() const { return static_cast<int>(threads_.size()); }
+
+    // The process-wide pool, one thread per core.
+    static WorkerPool& shared();
+
+private:
+    void run(std::stop_token stop);
+
+    std::mutex mutex_;
+    std::condition_variable_any wake_;
+    std::deque<std::function<void()>> jobs_;
+    std::vector<std::jthread> threads_;
+};
+
+} // namespace zorv::platform

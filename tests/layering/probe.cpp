@@ -1,0 +1,1 @@
+#include PROBE_HEADER
