@@ -17,7 +17,8 @@ function(zorv_layer name)
     file(CREATE_LINK ${dir} ${root}/${name} SYMBOLIC)
   endif()
 
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  # Qt resource files (*.qrc) are compiled in by AUTORCC on Qt layers.
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h ${dir}/*.qrc)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   zorv_check_includes("${sources}")
 

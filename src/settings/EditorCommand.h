@@ -1,0 +1,91 @@
+#pragma once
+
+#include "settings/Shortcut.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace zorv {
+
+// The fixed vocabulary of what a user can tell an editor window to do, from
+// the menu bar, the keyboard or a panel button. A command's raw value (its
+// case name) is what gets persisted, carried by menu items and named by
+// tooltips, so the spellings below never change.
+//
+// Declaration order matters: every search over the commands (key matching,
+// the recorder's conflict rule, the Shortcuts pane) walks allCases() in this
+// order and takes the first hit.
+class EditorCommand {
+public:
+    enum class Case : std::uint8_t {
+        // File
+        open, save, saveAs, saveSelection, saveSlices, revert, close,
+        // Edit ("delete" is a C++ keyword; the raw value is still "delete")
+        undo, redo, cut, copy, paste, delete_, selectAll, selectNone,
+        // Transport
+        playStop, loop, playSliceUnderMouse, goToStart, goToEnd,
+        // Audio
+        gain, normalize, fadeIn, fadeOut, silence, reverse, trim, mono, stereo, timeStretch,
+        // View
+        zoomIn, zoomOut, zoomFit, zoomSelection, verticalZoomIn, verticalZoomOut, verticalZoomReset,
+        toggleTimeUnit, followPlayhead, slicer, eq,
+        // Loop
+        editLoop, findLoop, playLoopJoint, applyLoopCrossfade,
+        // Spectral
+        spectral, spectralSwapBrush, spectralClear, spectralReset,
+    };
+    using enum Case;
+
+    static constexpr std::size_t count = 49;
+
+    // The groups, in the order the Shortcuts pane shows them; each takes a
+    // contiguous run of the commands.
+    enum class Group : std::uint8_t { file, edit, transport, audio, view, loop, spectral };
+    static constexpr std::size_t groupCount = 7;
+
+    constexpr EditorCommand(Case value) noexcept : value_(value) {}
+
+    // The command whose raw value is exactly `rawValue` (case-sensitive, no
+    // trimming), else none.
+    static std::optional<EditorCommand> fromRawValue(std::string_view rawValue);
+    static const std::array<EditorCommand, count>& allCases();
+
+    constexpr Case value() const noexcept { return value_; }
+    // The position in allCases().
+    constexpr std::size_t index() const noexcept { return static_cast<std::size_t>(value_); }
+
+    std::string_view rawValue() const;
+    std::string_view id() const { return rawValue(); }
+    std::string_view title() const;
+    Group group() const;
+    // The built-in shortcut; the current one comes from the shortcut store.
+    const std::optional<Shortcut>& defaultShortcut() const;
+
+    // The commands of one group, in declaration order.
+    static std::vector<EditorCommand> commands(Group group);
+
+    // A group's raw value, which is also its display name ("File" … "Spectral").
+    static std::string_view rawValue(Group group);
+    static std::optional<Group> groupFromRawValue(std::string_view rawValue);
+    static const std::array<Group, groupCount>& allGroups();
+
+    friend constexpr bool operator==(EditorCommand, EditorCommand) = default;
+
+private:
+    Case value_;
+};
+
+} // namespace zorv
+
+template <>
+struct std::hash<zorv::EditorCommand> {
+    std::size_t operator()(zorv::EditorCommand command) const noexcept
+    {
+        return std::hash<std::size_t>{}(command.index());
+    }
+};

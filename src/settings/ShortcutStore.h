@@ -1,0 +1,65 @@
+#pragma once
+
+#include "settings/EditorCommand.h"
+#include "settings/Shortcut.h"
+#include "settings/ShortcutOverrides.h"
+
+#include "platform/Observation.h"
+
+#include <optional>
+#include <string_view>
+
+namespace zorv {
+
+namespace platform {
+class NotificationCenter;
+class UserDefaults;
+} // namespace platform
+
+// The user's shortcut for every editor command: overrides of the defaults,
+// kept under "shortcuts" in the user defaults and read once, when the store
+// is made. Views read it through observation; the menu bar, which is not an
+// observing view, learns of changes from the notification posted by save().
+// Main thread only.
+class ShortcutStore final {
+public:
+    // Posted by save() with the store as object.
+    static constexpr std::string_view didChange = "ZorvShortcutsDidChange";
+    static constexpr std::string_view defaultsKey = "shortcuts";
+
+    // A store over these defaults and this notification center; reads the
+    // overrides now. An unreadable or malformed stored value gives a store
+    // without overrides and is left as it is until the next save.
+    ShortcutStore(platform::UserDefaults& defaults, platform::NotificationCenter& notifications);
+    ShortcutStore(const ShortcutStore&) = delete;
+    ShortcutStore& operator=(const ShortcutStore&) = delete;
+
+    // The process's store, over the standard defaults and the shared center.
+    static ShortcutStore& shared();
+
+    // Every entry, observed.
+    const ShortcutOverrides& overrides() const { return overrides_.get(); }
+
+    // The command's current shortcut: its override when it has an entry
+    // (which may be none), else its default.
+    std::optional<Shortcut> shortcut(EditorCommand command) const;
+    // Whether the current shortcut differs from the default.
+    bool isCustom(EditorCommand command) const;
+
+    // Sets the command's shortcut; its own default removes the entry instead.
+    // Neither saves nor notifies: call save() after the last change.
+    void store(std::optional<Shortcut> shortcut, EditorCommand command);
+    // Writes every entry under "shortcuts" and posts didChange. When the
+    // entries cannot be encoded nothing is written, and didChange is posted
+    // all the same (the change still holds in memory).
+    void save();
+    // Removes every entry and saves ({}).
+    void resetAll();
+
+private:
+    platform::UserDefaults& defaults_;
+    platform::NotificationCenter& notifications_;
+    platform::Observable<ShortcutOverrides> overrides_;
+};
+
+} // namespace zorv

@@ -1,0 +1,135 @@
+#include "settings/EditorCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+using namespace zorv;
+
+namespace {
+
+// The persisted names, in declaration order.
+const std::vector<std::string> rawValues{
+    "open", "save", "saveAs", "saveSelection", "saveSlices", "revert", "close",
+    "undo", "redo", "cut", "copy", "paste", "delete", "selectAll", "selectNone",
+    "playStop", "loop", "playSliceUnderMouse", "goToStart", "goToEnd",
+    "gain", "normalize", "fadeIn", "fadeOut", "silence", "reverse", "trim", "mono", "stereo", "timeStretch",
+    "zoomIn", "zoomOut", "zoomFit", "zoomSelection", "verticalZoomIn", "verticalZoomOut", "verticalZoomReset",
+    "toggleTimeUnit", "followPlayhead", "slicer", "eq",
+    "editLoop", "findLoop", "playLoopJoint", "applyLoopCrossfade",
+    "spectral", "spectralSwapBrush", "spectralClear", "spectralReset",
+};
+
+} // namespace
+
+TEST(EditorCommand, RawValuesFollowDeclarationOrderAndRoundTrip)
+{
+    const auto& all = EditorCommand::allCases();
+    ASSERT_EQ(all.size(), rawValues.size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE(rawValues[i]);
+        EXPECT_EQ(all[i].index(), i);
+        EXPECT_EQ(all[i].rawValue(), rawValues[i]);
+        EXPECT_EQ(all[i].id(), rawValues[i]);
+        EXPECT_EQ(EditorCommand::fromRawValue(rawValues[i]), all[i]);
+    }
+    EXPECT_EQ(EditorCommand(EditorCommand::delete_).rawValue(), "delete");
+    EXPECT_EQ(std::unordered_set<EditorCommand>(all.begin(), all.end()).size(), all.size());
+}
+
+TEST(EditorCommand, RawValueLookupIsExact)
+{
+    for (const char* text : {"Open", "open ", " open", "", "Loop", "File", "delete_", "LOOP"})
+        EXPECT_EQ(EditorCommand::fromRawValue(text), std::nullopt) << '"' << text << '"';
+    EXPECT_EQ(EditorCommand::fromRawValue("loop"), EditorCommand(EditorCommand::loop));
+}
+
+TEST(EditorCommand, GroupsAreContiguousRunsInOrder)
+{
+    struct Expected {
+        EditorCommand::Group group;
+        const char* name;
+        std::size_t first;
+        std::size_t count;
+    };
+    using G = EditorCommand::Group;
+    const std::vector<Expected> groups{
+        {G::file, "File", 0, 7},  {G::edit, "Edit", 7, 8},  {G::transport, "Transport", 15, 5},
+        {G::audio, "Audio", 20, 10}, {G::view, "View", 30, 11}, {G::loop, "Loop", 41, 4},
+        {G::spectral, "Spectral", 45, 4},
+    };
+    ASSERT_EQ(EditorCommand::allGroups().size(), groups.size());
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const Expected& expected = groups[g];
+        SCOPED_TRACE(expected.name);
+        EXPECT_EQ(EditorCommand::allGroups()[g], expected.group);
+        EXPECT_EQ(EditorCommand::rawValue(expected.group), expected.name);
+        EXPECT_EQ(EditorCommand::groupFromRawValue(expected.name), expected.group);
+        const auto members = EditorCommand::commands(expected.group);
+        ASSERT_EQ(members.size(), expected.count);
+        for (std::size_t i = 0; i < members.size(); ++i)
+            EXPECT_EQ(members[i].index(), expected.first + i);
+    }
+    EXPECT_EQ(EditorCommand::groupFromRawValue("file"), std::nullopt);
+    EXPECT_EQ(EditorCommand::groupFromRawValue("File "), std::nullopt);
+}
+
+TEST(EditorCommand, DefaultShortcutsAreDistinctAndUseNoControl)
+{
+    const std::set<std::string> withoutDefault{
+        "revert", "selectNone", "stereo", "verticalZoomIn", "verticalZoomOut", "verticalZoomReset",
+        "followPlayhead", "findLoop", "applyLoopCrossfade", "spectralClear", "spectralReset"};
+    std::unordered_set<Shortcut> defaults;
+    for (EditorCommand command : EditorCommand::allCases()) {
+        SCOPED_TRACE(std::string(command.rawValue()));
+        const auto& shortcut = command.defaultShortcut();
+        EXPECT_EQ(shortcut.has_value(), !withoutDefault.contains(std::string(command.rawValue())));
+        if (!shortcut)
+            continue;
+        EXPECT_EQ(shortcut->modifiers & ~(Shortcut::shift | Shortcut::option | Shortcut::command), 0u);
+        EXPECT_TRUE(defaults.insert(*shortcut).second) << "default shortcut used twice";
+    }
+    EXPECT_EQ(defaults.size(), 38u);
+}
+
+TEST(EditorCommand, DefaultShortcutsOfTheTable)
+{
+    using C = EditorCommand;
+    const std::uint64_t shift = Shortcut::shift, option = Shortcut::option, command = Shortcut::command;
+    const std::vector<std::pair<EditorCommand, Shortcut>> table{
+        // The seven "s" shortcuts differ only in their modifiers.
+        {C::save, {"s", command}},
+        {C::saveAs, {"s", shift | command}},
+        {C::saveSelection, {"s", shift | option}},
+        {C::saveSlices, {"s", option | command}},
+        {C::silence, {"s", shift}},
+        {C::playSliceUnderMouse, {"s", 0}},
+        {C::slicer, {"s", option}},
+        // A named key without modifiers is a shortcut, not the absence of one.
+        {C::delete_, {"delete", 0}},
+        {C::playStop, {"space", 0}},
+        {C::zoomIn, {"1", command}},
+        {C::goToStart, {"1", 0}},
+        {C::spectral, {"f", option}},
+        {C::timeStretch, {"p", shift}},
+    };
+    for (const auto& [cmd, shortcut] : table)
+        EXPECT_EQ(cmd.defaultShortcut(), shortcut) << cmd.rawValue();
+}
+
+TEST(EditorCommand, TitlesAreUniqueAndUseTheEllipsisCharacter)
+{
+    std::set<std::string_view> titles;
+    for (EditorCommand command : EditorCommand::allCases()) {
+        EXPECT_FALSE(command.title().empty()) << command.rawValue();
+        EXPECT_TRUE(titles.insert(command.title()).second) << command.title();
+        EXPECT_EQ(command.title().find("..."), std::string_view::npos) << command.title();
+    }
+    EXPECT_EQ(EditorCommand(EditorCommand::open).title(), "Open\u2026");
+    EXPECT_EQ(EditorCommand(EditorCommand::timeStretch).title(), "Pitch / Time\u2026");
+    EXPECT_EQ(EditorCommand(EditorCommand::revert).title(), "Revert to Saved");
+    EXPECT_EQ(EditorCommand(EditorCommand::spectralSwapBrush).title(), "Swap Attenuate / Accentuate");
+}

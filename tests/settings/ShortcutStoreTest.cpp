@@ -1,0 +1,197 @@
+#include "settings/ShortcutStore.h"
+
+#include "SettingsTestSupport.h"
+
+#include "platform/Log.h"
+#include "platform/Observation.h"
+
+#include <gtest/gtest.h>
+
+using namespace zorv;
+
+namespace {
+
+constexpr std::uint64_t S = Shortcut::shift;
+constexpr std::uint64_t C = Shortcut::command;
+using Cmd = EditorCommand;
+
+class ShortcutStoreTest : public ::testing::Test {
+protected:
+    // A store that reads what the sandbox holds now, as at launch.
+    std::unique_ptr<ShortcutStore> launch()
+    {
+        return std::make_unique<ShortcutStore>(sandbox.defaults(), sandbox.notifications());
+    }
+
+    std::unique_ptr<ShortcutStore> launchWith(std::string_view storedJson)
+    {
+        sandbox.setBytes("shortcuts", storedJson);
+        return launch();
+    }
+
+    test::SettingsSandbox sandbox;
+    test::PostCounter posts{sandbox.notifications(), "ZorvShortcutsDidChange"};
+};
+
+} // namespace
+
+TEST_F(ShortcutStoreTest, WithoutStoredOverridesEveryCommandHasItsDefault)
+{
+    const auto store = launch();
+    EXPECT_TRUE(store->overrides().empty());
+    for (EditorCommand command : EditorCommand::allCases()) {
+        EXPECT_EQ(store->shortcut(command), command.defaultShortcut()) << command.rawValue();
+        EXPECT_FALSE(store->isCustom(command)) << command.rawValue();
+    }
+}
+
+TEST_F(ShortcutStoreTest, ReadsTheStoredForm)
+{
+    struct Case {
+        const char* stored;
+        std::optional<Shortcut> undo;
+    };
+    const std::vector<Case> cases{
+        {R"({"undo":{"modifiers":0}})", std::nullopt},
+        {R"({"undo":{"key":null,"modifiers":0}})", std::nullopt},
+        {R"({"undo":{"key":"u","modifiers":1048576}})", Shortcut{"u", C}},
+        // Caps lock (0x10000) and any other stray bit are masked away.
+        {R"({"undo":{"key":"u","modifiers":1114112}})", Shortcut{"u", C}},
+        // A whole number in any JSON spelling is an unsigned integer; unknown members are ignored.
+        {R"({"undo":{"key":"u","modifiers":1.048576e6,"extra":true}})", Shortcut{"u", C}},
+        // The key is taken as written.
+        {R"({"undo":{"key":"U","modifiers":0}})", Shortcut{"U", 0}},
+    };
+    for (const Case& c : cases) {
+        const auto store = launchWith(c.stored);
+        EXPECT_EQ(store->shortcut(Cmd::undo), c.undo) << c.stored;
+        EXPECT_TRUE(store->isCustom(Cmd::undo)) << c.stored;
+        EXPECT_EQ(store->shortcut(Cmd::redo), Cmd(Cmd::redo).defaultShortcut()) << c.stored;
+    }
+}
+
+TEST_F(ShortcutStoreTest, AMalformedStoredValueGivesNoOverridesAndIsLeftAlone)
+{
+    const std::vector<const char*> malformed{
+        R"({"redo":{"key":"r","modifiers":0},"undo":{"key":"u"}})", // one entry lacks "modifiers"
+        R"({"undo":{"key":"u","modifiers":-1}})",
+        R"({"undo":{"key":"u","modifiers":1.5}})",
+        R"({"undo":{"key":"u","modifiers":"0"}})",
+        R"({"undo":{"key":5,"modifiers":0}})",
+        R"({"undo":5})",
+        R"([{"undo":{"modifiers":0}}])",
+        R"({"undo":{"modifiers":0})",
+        "",
+    };
+    for (const char* stored : malformed) {
+        const auto store = launchWith(stored);
+        EXPECT_TRUE(store->overrides().empty()) << stored;
+        EXPECT_EQ(store->shortcut(Cmd::redo), Cmd(Cmd::redo).defaultShortcut()) << stored;
+        EXPECT_EQ(sandbox.bytesText("shortcuts"), stored);
+    }
+    // Text is not the stored form, even when it holds the right JSON.
+    sandbox.defaults().set("shortcuts", R"({"undo":{"modifiers":0}})");
+    EXPECT_TRUE(launch()->overrides().empty());
+}
+
+TEST_F(ShortcutStoreTest, WritesTheStoredFormExactly)
+{
+    // Entries are kept as read, even one equal to its default, and written back.
+    const auto store = launchWith(R"({"revert" : {"modifiers": 0}, "paste": {"modifiers": 1048576, "key": "v"}})");
+    store->save();
+    EXPECT_EQ(sandbox.bytesText("shortcuts"), R"({"paste":{"key":"v","modifiers":1048576},"revert":{"modifiers":0}})");
+
+    const ShortcutOverrides overrides{{"paste", Shortcut{"v", C}}, {"revert", std::nullopt}};
+    const auto bytes = StoredShortcuts::encode(overrides);
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), R"({"paste":{"key":"v","modifiers":1048576},"revert":{"modifiers":0}})");
+    EXPECT_EQ(StoredShortcuts::decode(*bytes), overrides);
+}
+
+TEST_F(ShortcutStoreTest, StoreAndSaveRoundTripThroughTheNextLaunch)
+{
+    auto store = launch();
+    store->store(Shortcut{"v", S | C}, Cmd::paste);
+    store->store(std::nullopt, Cmd::save);
+    EXPECT_TRUE(posts.objects.empty()) << "store() alone announces nothing";
+    EXPECT_EQ(sandbox.bytesText("shortcuts"), "<none>") << "store() alone writes nothing";
+
+    store->save();
+    EXPECT_EQ(sandbox.bytesText("shortcuts"), R"({"paste":{"key":"v","modifiers":1179648},"save":{"modifiers":0}})");
+    ASSERT_EQ(posts.objects.size(), 1u);
+    EXPECT_EQ(posts.objects[0], store.get());
+
+    store.reset();
+    const auto next = launch();
+    EXPECT_EQ(next->shortcut(Cmd::paste), (Shortcut{"v", S | C}));
+    EXPECT_EQ(next->shortcut(Cmd::save), std::nullopt);
+    EXPECT_TRUE(next->isCustom(Cmd::save));
+}
+
+TEST_F(ShortcutStoreTest, StoringTheDefaultRemovesTheEntry)
+{
+    const auto store = launchWith(R"({"save":{"key":"q","modifiers":0},"revert":{"key":"r","modifiers":0}})");
+    ASSERT_TRUE(store->isCustom(Cmd::save));
+    store->store(Shortcut{"s", C}, Cmd::save);
+    EXPECT_FALSE(store->overrides().contains("save"));
+    EXPECT_FALSE(store->isCustom(Cmd::save));
+    // "No shortcut" is revert's default, so it removes the entry too.
+    store->store(std::nullopt, Cmd::revert);
+    EXPECT_TRUE(store->overrides().empty());
+    EXPECT_EQ(store->shortcut(Cmd::revert), std::nullopt);
+    EXPECT_FALSE(store->isCustom(Cmd::revert));
+}
+
+TEST_F(ShortcutStoreTest, UnknownEntriesAreKeptAndNeverConsulted)
+{
+    const auto store = launchWith(R"({"bogus":{"key":"s","modifiers":1048576}})");
+    EXPECT_EQ(store->shortcut(Cmd::save), (Shortcut{"s", C}));
+    store->store(Shortcut{"k", 0}, Cmd::revert);
+    store->save();
+    EXPECT_EQ(sandbox.bytesText("shortcuts"), R"({"bogus":{"key":"s","modifiers":1048576},"revert":{"key":"k","modifiers":0}})");
+}
+
+TEST_F(ShortcutStoreTest, ResetAllWritesAnEmptyObjectAndAnnounces)
+{
+    const auto store = launchWith(R"({"undo":{"modifiers":0},"bogus":{"modifiers":0}})");
+    store->resetAll();
+    EXPECT_EQ(sandbox.bytesText("shortcuts"), "{}");
+    EXPECT_EQ(posts.objects.size(), 1u);
+    for (EditorCommand command : EditorCommand::allCases())
+        EXPECT_FALSE(store->isCustom(command)) << command.rawValue();
+}
+
+TEST_F(ShortcutStoreTest, AShortcutThatCannotBeEncodedLeavesTheStoredValueButStillAnnounces)
+{
+    const auto store = launchWith(R"({"undo":{"modifiers":0}})");
+    store->store(Shortcut{"\xff", 0}, Cmd::redo); // not UTF-8
+    std::vector<std::string> logged;
+    {
+        platform::ScopedLogSink capture([&](std::string_view line) { logged.emplace_back(line); });
+        store->save();
+    }
+    EXPECT_EQ(logged.size(), 1u);
+    EXPECT_EQ(sandbox.bytesText("shortcuts"), R"({"undo":{"modifiers":0}})");
+    EXPECT_EQ(posts.objects.size(), 1u);
+    EXPECT_EQ(store->shortcut(Cmd::redo), (Shortcut{"\xff", 0})) << "the change holds in memory";
+}
+
+TEST_F(ShortcutStoreTest, ReadersOfAShortcutSeeOnlyRealChanges)
+{
+    const auto store = launch();
+    int calls = 0;
+    const auto track = [&] {
+        return platform::withObservationTracking([&] { (void)store->shortcut(Cmd::save); }, [&] { ++calls; });
+    };
+    auto observation = track();
+    store->store(std::nullopt, Cmd::revert); // its default: nothing changes
+    EXPECT_EQ(calls, 0);
+    store->store(Shortcut{"q", C}, Cmd::save);
+    EXPECT_EQ(calls, 1);
+
+    observation = track();
+    store->store(Shortcut{"q", C}, Cmd::save); // the value it already holds
+    EXPECT_EQ(calls, 1);
+    store->resetAll();
+    EXPECT_EQ(calls, 2);
+}
