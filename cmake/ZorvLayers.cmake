@@ -5,6 +5,11 @@
 
 function(zorv_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # GCC 12 at -O3 reports impossible overlaps and overflows inside
+    # libstdc++'s own string and vector code (GCC bugs 105329, 105651).
+    target_compile_options(${target} PRIVATE -Wno-restrict -Wno-stringop-overflow)
+  endif()
 endfunction()
 
 # zorv_layer(<name> [DEPS layer...] [LIBS target...] [PRIVATE_LIBS target...] [QT])
