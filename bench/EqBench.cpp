@@ -1,0 +1,105 @@
+// The equaliser's offline apply on one hour of 48 kHz stereo float, with
+// every band and both cuts on, against real time: the "peer" is the hour
+// itself, reported as its duration without waiting for it. A figure's ratio
+// is then the share of real time the apply takes, and the zorv case shows the
+// speed-up as its "x_real_time" counter.
+//
+// EqApplyHour (at least 300 x real time, one core): the apply on a buffer
+// handed over to it, filtered in place.
+// EqApplyHourCopying (no target): the same when the caller keeps its buffer,
+// as the editor does for undo, so the apply first copies 1.4 GB of samples
+// into new memory; it shows what that copy adds on this machine.
+#include "support/Bench.h"
+
+#include "audio/AudioEditorBuffer.h"
+#include "dsp/EqProcessor.h"
+
+#include <chrono>
+#include <cstdint>
+
+namespace {
+
+constexpr int64_t rate = 48000;
+constexpr int64_t channels = 2;
+constexpr double audioSeconds = 3600;
+constexpr auto frames = static_cast<int64_t>(audioSeconds) * rate;
+
+// White noise from a small xorshift generator (fast enough for 345 million samples).
+zorv::AudioEditorBuffer& hourOfStereo()
+{
+    static zorv::AudioEditorBuffer buffer = [] {
+        zorv::SampleVector samples(static_cast<std::size_t>(frames * channels));
+        uint32_t state = 0x9e3779b9u;
+        for (float& s : samples) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            s = static_cast<float>(state) * (1.0f / 4294967296.0f) - 0.5f;
+        }
+        return zorv::AudioEditorBuffer(std::move(samples), channels, rate);
+    }();
+    return buffer;
+}
+
+zorv::EqSettings everythingOn()
+{
+    zorv::EqSettings s;
+    s.gainDb = -1.5;
+    s.lowCut = {true, 40};
+    s.highCut = {true, 15000};
+    s.bands[0] = {true, 120, 3, 0.707};
+    s.bands[1] = {true, 450, -4, 1.5};
+    s.bands[2] = {true, 2500, 5, 0.8};
+    s.bands[3] = {true, 7000, 2, 0.707};
+    return s;
+}
+
+void reportRealTime(benchmark::State& state, double seconds)
+{
+    state.counters["x_real_time"] = audioSeconds * static_cast<double>(state.iterations()) / seconds;
+}
+
+void applyInPlace(benchmark::State& state)
+{
+    zorv::AudioEditorBuffer& buffer = hourOfStereo();
+    const zorv::EqSettings settings = everythingOn();
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        // Each pass filters the result of the one before: the content does
+        // not change the speed, and nothing is copied.
+        buffer = zorv::EqProcessor::applied(std::move(buffer), {0, frames}, settings);
+        benchmark::DoNotOptimize(buffer.samples().data());
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    reportRealTime(state, seconds);
+}
+
+void applyCopying(benchmark::State& state)
+{
+    const zorv::AudioEditorBuffer& buffer = hourOfStereo();
+    const zorv::EqSettings settings = everythingOn();
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        zorv::AudioEditorBuffer out = zorv::EqProcessor::applied(buffer, {0, frames}, settings);
+        benchmark::DoNotOptimize(out.samples().data());
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    reportRealTime(state, seconds);
+}
+
+void realTime(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(audioSeconds);
+}
+
+} // namespace
+
+BENCHMARK(applyInPlace)->Name("EqApplyHour/zorv")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(realTime)->Name("EqApplyHour/peer")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+ZORV_FIGURE_TARGET("EqApplyHour", 1.0 / 300);
+
+BENCHMARK(applyCopying)->Name("EqApplyHourCopying/zorv")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(realTime)->Name("EqApplyHourCopying/peer")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

@@ -1,0 +1,52 @@
+#pragma once
+
+namespace zorv::platform {
+
+// A real-input FFT of one power-of-two size N, in the packed form the signal
+// code is written against:
+//
+//   forward: N real samples -> N/2 "real" and N/2 "imag" values, where
+//     real[0] = 2 X[0]            (DC)
+//     imag[0] = 2 X[N/2]          (Nyquist, also real)
+//     real[k] = 2 Re X[k], imag[k] = 2 Im X[k]   for k = 1 ... N/2 - 1
+//   with X[k] = sum x[n] e^(-2 pi i k n / N), the plain DFT. The output is
+//   twice the transform.
+//
+//   inverse: the unnormalised inverse DFT of the spectrum that packing
+//   describes (bins 1 ... N/2 - 1 with their conjugates), so forward then
+//   inverse gives 2 N times the input.
+//
+// FFTW plans are made once per size for the whole process and never freed.
+// An object is a cheap handle to them: forward and inverse are const and may
+// run on many threads at once; after a thread's first call of the largest
+// size it uses, calls allocate nothing.
+class RealFft {
+public:
+    static constexpr int minSize = 4;
+    static constexpr int maxSize = 65536;
+
+    // True for the powers of two minSize ... maxSize.
+    static bool isValidSize(int size);
+
+    // Throws std::invalid_argument for a size isValidSize refuses.
+    explicit RealFft(int size);
+
+    int size() const { return size_; }
+
+    // input: size() samples; real, imag: size() / 2 values each. The input is
+    // left unchanged; the arrays may have any alignment but must not overlap.
+    void forward(const float* input, float* real, float* imag) const;
+
+    // real, imag: size() / 2 values each (left unchanged); output: size()
+    // samples.
+    void inverse(const float* real, const float* imag, float* output) const;
+
+private:
+    struct Plans;
+    static const Plans& plansFor(int size);
+
+    int size_;
+    const Plans* plans_;
+};
+
+} // namespace zorv::platform

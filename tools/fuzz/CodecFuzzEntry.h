@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace zorv::fuzz {
+
+// Runs one input through the codec: the native reader; every sample and every
+// piece of metadata touched and checked against the contents' invariants; the
+// writer of its container; the reader again on the written bytes, which must
+// give the same format, channels, frames, samples, positions and loop; and
+// further rounds, whose written bytes must settle. Any disagreement aborts with a
+// message, so libFuzzer (or the corpus replay) reports it.
+void runCodecOnce(std::span<const uint8_t> data);
+
+} // namespace zorv::fuzz

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace zorv::tool {
+
+// The JSON object `info` prints for a file; throws AudioFileError (with the
+// message the user would see) when the native reader cannot read it.
+std::string infoJson(const std::filesystem::path& file);
+
+// Reads `in` with the codec and writes it back unedited, in its own container,
+// to `out` (through a temporary file beside it, so `out` is never left
+// half-written). Throws AudioFileError, or std::runtime_error when the file
+// cannot be written.
+void roundTrip(const std::filesystem::path& in, const std::filesystem::path& out);
+
+} // namespace zorv::tool

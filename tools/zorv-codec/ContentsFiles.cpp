@@ -1,0 +1,56 @@
+#include "ContentsFiles.h"
+
+#include "audio/AudioFileCodec.h"
+#include "audio/MappedFile.h"
+#include "platform/AtomicFile.h"
+
+#include <stdexcept>
+#include <system_error>
+
+namespace zorv::tool {
+
+namespace {
+
+// Why the native reader answered nothing: the parser's own `unsupported`
+// detail for a file it recognises, else that the file is no WAV or AIFF.
+AudioFileError nativeRefusal(std::span<const uint8_t> bytes)
+{
+    try {
+        const AudioFileCodec::Bytes view(bytes);
+        if (view.size() >= 12 && view.fourCC(0) == "RIFF")
+            AudioFileCodec::readWAV(bytes);
+        else if (view.size() >= 12 && view.fourCC(0) == "FORM")
+            AudioFileCodec::readAIFF(bytes, view.fourCC(8) == "AIFC");
+    } catch (const AudioFileError& error) {
+        return error;
+    }
+    return AudioFileError::unsupported("not a WAV, AIFF or AIFC file");
+}
+
+} // namespace
+
+AudioFileContents readContentsFile(const std::filesystem::path& file)
+{
+    std::optional<MappedFile> mapped;
+    try {
+        mapped.emplace(file);
+    } catch (const std::system_error& error) {
+        throw AudioFileError::unreadable(error.code().message());
+    }
+    std::optional<AudioFileContents> contents = AudioFileCodec::readNative(mapped->bytes());
+    if (!contents)
+        throw nativeRefusal(mapped->bytes());
+    return std::move(*contents);
+}
+
+void writeContentsFile(const AudioFileContents& contents, const std::filesystem::path& file)
+{
+    const ByteString bytes = contents.format.container == AudioContainer::wav
+        ? AudioFileCodec::writeWAVData(contents)
+        : AudioFileCodec::writeAIFFData(contents);
+    std::string reason;
+    if (!platform::writeFileAtomically(file, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, reason))
+        throw std::runtime_error(reason);
+}
+
+} // namespace zorv::tool

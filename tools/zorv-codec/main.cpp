@@ -1,0 +1,59 @@
+// zorv-codec: inspect and round-trip WAV/AIFF/AIFC files with the native codec.
+//
+//   zorv-codec info FILE          one JSON object describing what the reader read
+//   zorv-codec roundtrip IN OUT   read IN and write it back, unedited, to OUT
+//   zorv-codec apply OP [ARG] IN OUT   edit the whole of IN and write it to OUT
+//
+// On failure each prints {"error": MESSAGE} (the message a user would see) and
+// exit with status 1; wrong arguments exit with status 2.
+
+#include "ApplyCommand.h"
+#include "CodecCommands.h"
+#include "Json.h"
+
+#include <cstdio>
+#include <exception>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+int fail(const std::exception& error)
+{
+    std::printf("{\"error\":%s}\n", zorv::tool::jsonString(error.what()).c_str());
+    return 1;
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: zorv-codec info FILE\n       zorv-codec roundtrip IN OUT\n%s",
+                 zorv::tool::applyUsage().c_str());
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string_view command = argc > 1 ? argv[1] : "";
+    try {
+        if (command == "info" && argc == 3) {
+            std::printf("%s\n", zorv::tool::infoJson(argv[2]).c_str());
+            return 0;
+        }
+        if (command == "roundtrip" && argc == 4) {
+            zorv::tool::roundTrip(argv[2], argv[3]);
+            return 0;
+        }
+        if (command == "apply") {
+            zorv::tool::runApply(std::vector<std::string_view>(argv + 2, argv + argc));
+            return 0;
+        }
+    } catch (const zorv::tool::ApplyUsageError& error) {
+        std::fprintf(stderr, "zorv-codec apply: %s\n", error.what());
+        return usage();
+    } catch (const std::exception& error) {
+        return fail(error);
+    }
+    return usage();
+}
