@@ -9,6 +9,9 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <numbers>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -24,13 +27,14 @@ const std::vector<std::vector<float>>& stereo()
 {
     static const auto channels = [] {
         std::vector<std::vector<float>> c(2, std::vector<float>(inFrames));
+        constexpr double pi = std::numbers::pi;
         std::uint32_t noise = 1;
         for (std::size_t i = 0; i < inFrames; ++i) {
             noise = noise * 1664525u + 1013904223u;
             const double t = double(i) / fromRate;
             const double n = (double(noise >> 8) / double(1u << 24) - 0.5) * 0.01;
-            c[0][i] = float(0.3 * std::sin(2 * M_PI * 440 * t) + 0.2 * std::sin(2 * M_PI * 2637 * t) + n);
-            c[1][i] = float(0.3 * std::sin(2 * M_PI * 554 * t) + 0.2 * std::sin(2 * M_PI * 9000 * t) - n);
+            c[0][i] = float(0.3 * std::sin(2 * pi * 440 * t) + 0.2 * std::sin(2 * pi * 2637 * t) + n);
+            c[1][i] = float(0.3 * std::sin(2 * pi * 554 * t) + 0.2 * std::sin(2 * pi * 9000 * t) - n);
         }
         return c;
     }();
@@ -52,27 +56,32 @@ void convertZorv(benchmark::State& state)
     }
 }
 
-std::vector<float> soxrDirect(const std::vector<float>& input)
+// Nothing when soxr fails, so a broken setup cannot pass for a fast one.
+std::optional<std::vector<float>> soxrDirect(const std::vector<float>& input)
 {
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ, 0);
     const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
     soxr_error_t error = nullptr;
     soxr_t soxr = soxr_create(fromRate, toRate, 1, &error, &io, &quality, &runtime);
+    if (error)
+        return std::nullopt;
     std::vector<float> output(outFrames);
     std::size_t consumed = 0, produced = 0;
     while (produced < outFrames) {
         const std::size_t left = input.size() - consumed;
         const std::size_t block = left < 16384 ? left : 16384;
         std::size_t taken = 0, made = 0;
-        soxr_process(soxr, left ? input.data() + consumed : nullptr, block, &taken, output.data() + produced,
-                     outFrames - produced, &made);
+        error = soxr_process(soxr, left ? input.data() + consumed : nullptr, block, &taken,
+                             output.data() + produced, outFrames - produced, &made);
         consumed += taken;
         produced += made;
-        if (!left && !made)
+        if (error || (!taken && !made))
             break;
     }
     soxr_delete(soxr);
+    if (error)
+        return std::nullopt;
     return output;
 }
 
@@ -82,7 +91,11 @@ void convertPeer(benchmark::State& state)
     for (auto _ : state) {
         for (const auto& channel : channels) {
             auto out = soxrDirect(channel);
-            benchmark::DoNotOptimize(out.data());
+            if (!out) {
+                state.SkipWithError("soxr failed");
+                return;
+            }
+            benchmark::DoNotOptimize(out->data());
         }
     }
 }

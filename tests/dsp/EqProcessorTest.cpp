@@ -1,6 +1,6 @@
 #include "dsp/EqProcessor.h"
 
-#include "AllocationCounter.h"
+#include "support/allocation/AllocationCounter.h"
 #include "EqTestSignals.h"
 #include "dsp/EqResponse.h"
 

@@ -3,6 +3,7 @@
 //   zorv-codec info FILE          one JSON object describing what the reader read
 //   zorv-codec roundtrip IN OUT   read IN and write it back, unedited, to OUT
 //   zorv-codec apply OP [ARG] IN OUT   edit the whole of IN and write it to OUT
+//   zorv-codec stretch TIME SEMITONES CENTS MODE IN OUT   change length and pitch of IN
 //
 // On failure each prints {"error": MESSAGE} (the message a user would see) and
 // exit with status 1; wrong arguments exit with status 2.
@@ -10,6 +11,7 @@
 #include "ApplyCommand.h"
 #include "CodecCommands.h"
 #include "Json.h"
+#include "StretchCommand.h"
 
 #include <cstdio>
 #include <exception>
@@ -27,7 +29,7 @@ int fail(const std::exception& error)
 int usage()
 {
     std::fprintf(stderr, "usage: zorv-codec info FILE\n       zorv-codec roundtrip IN OUT\n%s",
-                 zorv::tool::applyUsage().c_str());
+                 (zorv::tool::stretchUsage() + zorv::tool::applyUsage()).c_str());
     return 2;
 }
 
@@ -45,6 +47,8 @@ int main(int argc, char** argv)
             zorv::tool::roundTrip(argv[2], argv[3]);
             return 0;
         }
+        if (command == "stretch")
+            return zorv::tool::runStretch(std::vector<std::string_view>(argv + 2, argv + argc));
         if (command == "apply") {
             zorv::tool::runApply(std::vector<std::string_view>(argv + 2, argv + argc));
             return 0;

@@ -5,7 +5,7 @@
 // and without size or nothrow, is replaced together so that memory is always
 // freed by the family that allocated it (the aligned forms are left alone and
 // stay paired among themselves).
-#include "AllocationCounter.h"
+#include "support/allocation/AllocationCounter.h"
 
 #include <cstdlib>
 #include <new>

@@ -1,0 +1,48 @@
+#pragma once
+
+// Generated test audio for benchmarks that need long or musical input.
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+namespace zorv::bench {
+
+// Interleaved stereo music of `frames` frames at `rate` hertz, the same on
+// every call: a C major chord (each note with a few harmonics, the two
+// channels voiced a little apart) struck as eighth notes at 120 beats per
+// minute with a short decay, over a soft bass note on each beat and a trace
+// of noise. Rhythm, pitch and stereo all matter to a time stretch, so each
+// of them can be heard in a render.
+inline std::vector<float> musicalStereo(int64_t frames, double rate)
+{
+    constexpr double notes[] = {261.63, 329.63, 392.00};
+    constexpr double bass = 65.41;
+    const double eighth = rate * 0.25;
+    std::vector<float> out(static_cast<std::size_t>(frames * 2));
+    uint32_t noise = 0x9E3779B9u;
+    for (int64_t f = 0; f < frames; ++f) {
+        const double t = static_cast<double>(f) / rate;
+        const double sinceStrike = std::fmod(static_cast<double>(f), eighth) / rate;
+        const double sinceBeat = std::fmod(static_cast<double>(f), 2 * eighth) / rate;
+        const double envelope = std::exp(-sinceStrike * 9.0);
+        double left = 0.0, right = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            for (int harmonic = 1; harmonic <= 4; ++harmonic) {
+                const double phase = 2 * std::numbers::pi * notes[i] * harmonic * t;
+                const double level = 0.08 / harmonic;
+                left += level * std::sin(phase) * (i == 2 ? 0.6 : 1.0);
+                right += level * std::sin(phase + 0.3 * i) * (i == 0 ? 0.6 : 1.0);
+            }
+        }
+        const double low = 0.25 * std::sin(2 * std::numbers::pi * bass * t) * std::exp(-sinceBeat * 4.0);
+        noise = noise * 1664525u + 1013904223u;
+        const double hiss = (static_cast<double>(noise >> 8) / static_cast<double>(1u << 24) - 0.5) * 0.004;
+        out[static_cast<std::size_t>(2 * f)] = static_cast<float>(left * envelope + low + hiss);
+        out[static_cast<std::size_t>(2 * f + 1)] = static_cast<float>(right * envelope + low - hiss);
+    }
+    return out;
+}
+
+} // namespace zorv::bench

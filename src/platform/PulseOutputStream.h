@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/AudioOutputSystem.h"
+#include "platform/MainThreadRelay.h"
+#include "platform/PulseConnection.h"
+
+#include <pulse/stream.h>
+
+#include <atomic>
+#include <memory>
+
+namespace zorv::platform {
+
+// A playback stream on a connection of its own, so that the render callback
+// runs on a thread that does nothing else. Opened with "don't move": when its
+// sink is removed the server ends the stream instead of moving it, and that is
+// reported like any other failure.
+class PulseOutputStream final : public AudioOutputStream {
+public:
+    // Connects, opens the stream and waits until it runs; throws AudioOutputError.
+    explicit PulseOutputStream(AudioStreamRequest request);
+    ~PulseOutputStream() override;
+
+    double latencySeconds() const override;
+
+private:
+    static void onWrite(pa_stream* stream, std::size_t bytes, void* self);
+    static void onState(pa_stream* stream, void* self);
+    void connectStream(const AudioStreamRequest& request);
+    void reportFailure();
+
+    AudioRenderCallback render_;
+    std::shared_ptr<MainThreadRelay> failure_;
+    std::atomic<bool> failed_{false};
+    std::size_t frameBytes_ = 0;
+    std::unique_ptr<PulseConnection> connection_;
+    pa_stream* stream_ = nullptr;
+};
+
+} // namespace zorv::platform

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/AudioOutputSystem.h"
+#include "platform/Dispatch.h"
+#include "platform/MainThreadRelay.h"
+#include "platform/PulseConnection.h"
+
+#include <memory>
+#include <vector>
+
+namespace zorv::platform {
+
+// AudioOutputSystem over PulseAudio (PipeWire desktops serve it through
+// pipewire-pulse). Queries and change events share one connection, made on
+// first use and made again after the server went away; streams have their own.
+class PulseOutputSystem final : public AudioOutputSystem {
+public:
+    PulseOutputSystem() = default;
+    ~PulseOutputSystem() override;
+
+    std::optional<std::vector<AudioSink>> sinks() override;
+    std::optional<uint32_t> defaultSinkIndex() override;
+    std::unique_ptr<AudioOutputSubscription> subscribe(std::function<void()> onChange) override;
+    std::unique_ptr<AudioOutputStream> openStream(AudioStreamRequest request) override;
+
+    // How often a lost server is looked for again while someone is subscribed.
+    static constexpr double reconnectSeconds = 2.0;
+
+private:
+    class Subscription;
+
+    // The connection, made (again) when there is none or it died; null when no
+    // server can be reached.
+    PulseConnection* connection();
+    void subscribeToEvents();
+    void connectionLost();
+    void startReconnecting();
+    void notifySubscribers();
+    void removeSubscriber(const MainThreadRelay* relay);
+
+    std::unique_ptr<PulseConnection> connection_;
+    // Set on the connection's thread when the server went away.
+    std::shared_ptr<MainThreadRelay> lost_;
+    // Set on the connection's thread by sink and server events.
+    std::shared_ptr<MainThreadRelay> changed_;
+    std::vector<std::shared_ptr<MainThreadRelay>> subscribers_;
+    RepeatingTimer reconnect_;
+};
+
+} // namespace zorv::platform

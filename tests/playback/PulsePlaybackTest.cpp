@@ -1,0 +1,219 @@
+// The device list and the engine against the test PulseAudio daemon that
+// scripts/test starts (two null sinks, "zorv_test_a" the default). Skipped when
+// ZORV_TEST_PULSE_SERVER is not set. Other test programs use the same daemon
+// at the same time, so these tests leave the two shared sinks alone and
+// plug and unplug a sink of their own with a name no one else uses.
+#include "RecordingClient.h"
+
+#include "playback/AudioDevices.h"
+#include "playback/PlaybackEngine.h"
+#include "platform/AudioOutputSystem.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "support/MainLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <unistd.h>
+
+using namespace zorv;
+using namespace zorv::test;
+
+namespace {
+
+std::string run(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        std::array<char, 256> chunk{};
+        while (std::fgets(chunk.data(), static_cast<int>(chunk.size()), pipe))
+            output += chunk.data();
+        ::pclose(pipe);
+    }
+    while (!output.empty() && (output.back() == '\n' || output.back() == ' '))
+        output.pop_back();
+    return output;
+}
+
+// A null sink of this test's own, like a device being plugged in.
+class TestSink {
+public:
+    TestSink()
+        : name_("zorv_test_k_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++))
+    {
+    }
+    ~TestSink() { unplug(); }
+
+    const std::string& name() const { return name_; }
+    static constexpr const char* description = "Zorv Test Output K";
+
+    bool plug()
+    {
+        module_ = run("pactl load-module module-null-sink sink_name=" + name_
+                      + " rate=48000 'sink_properties=device.description=\"Zorv\\ Test\\ Output\\ K\"' 2>&1");
+        return !module_.empty() && std::all_of(module_.begin(), module_.end(), ::isdigit);
+    }
+    void unplug()
+    {
+        if (!module_.empty())
+            run("pactl unload-module " + module_ + " 2>&1");
+        module_.clear();
+    }
+
+private:
+    static inline int counter_ = 0;
+    std::string name_;
+    std::string module_;
+};
+
+class PulsePlayback : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("ZORV_TEST_PULSE_SERVER"))
+            GTEST_SKIP() << "no test PulseAudio daemon (ZORV_TEST_PULSE_SERVER is not set)";
+        file_ = std::filesystem::temp_directory_path() / ("zorv-pulse-" + std::to_string(::getpid()) + ".json");
+        defaults_ = std::make_unique<platform::UserDefaults>(file_);
+        devices = std::make_unique<AudioDevices>(platform::AudioOutputSystem::pulse(), *defaults_);
+        engine = std::make_unique<PlaybackEngine>(*devices, platform::AudioOutputSystem::pulse());
+        client = std::make_shared<RecordingClient>();
+    }
+    void TearDown() override
+    {
+        engine.reset();
+        devices.reset();
+        defaults_.reset();
+        if (!file_.empty())
+            std::filesystem::remove(file_);
+    }
+
+    const AudioOutputDevice* output(const std::string& uid) const
+    {
+        const auto& list = devices->outputs.peek();
+        const auto found = std::find_if(list.begin(), list.end(), [&](const auto& d) { return d.uid == uid; });
+        return found == list.end() ? nullptr : &*found;
+    }
+
+    std::filesystem::path file_;
+    std::unique_ptr<platform::UserDefaults> defaults_;
+
+public:
+    std::unique_ptr<AudioDevices> devices;
+    std::unique_ptr<PlaybackEngine> engine;
+    std::shared_ptr<RecordingClient> client;
+};
+
+AudioEditorBuffer sine(int64_t frames, int64_t channels, int64_t rate, float amplitude)
+{
+    SampleVector samples(static_cast<std::size_t>(frames * channels));
+    for (int64_t f = 0; f < frames; ++f)
+        for (int64_t c = 0; c < channels; ++c)
+            samples[static_cast<std::size_t>(f * channels + c)]
+                = amplitude * std::sin(2 * std::numbers::pi_v<float> * 440.0f * static_cast<float>(f) / static_cast<float>(rate));
+    return AudioEditorBuffer(std::move(samples), channels, rate);
+}
+
+} // namespace
+
+TEST_F(PulsePlayback, ListsTheSinksWithTheirDescriptionsAndTheDefault)
+{
+    const AudioOutputDevice* a = output("zorv_test_a");
+    const AudioOutputDevice* b = output("zorv_test_b");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->name, "Zorv Test Output A");
+    EXPECT_EQ(b->name, "Zorv Test Output B");
+    // The server moves an idle sink between its two rates to suit the stream
+    // that starts on it, and other programs play on these sinks meanwhile.
+    for (const AudioOutputDevice* device : {a, b})
+        EXPECT_TRUE(device->sampleRate == 44100 || device->sampleRate == 48000) << device->sampleRate;
+    EXPECT_EQ(devices->defaultOutputID.peek(), a->id);
+
+    devices->selectedUID.set("zorv_test_b");
+    EXPECT_EQ(devices->resolvedDeviceID(), b->id);
+}
+
+TEST_F(PulsePlayback, AnUnpluggedChoiceResolvesAgainWhenItIsBack)
+{
+    TestSink sink;
+    ASSERT_TRUE(sink.plug());
+    ASSERT_TRUE(runMainLoopUntil([&] { return output(sink.name()) != nullptr; }));
+    EXPECT_EQ(output(sink.name())->name, TestSink::description);
+    devices->selectedUID.set(sink.name());
+    ASSERT_TRUE(devices->resolvedDeviceID().has_value());
+
+    int posts = 0;
+    auto observation = platform::NotificationCenter::shared().observe(AudioDevices::didChange,
+                                                                      [&](const void*) { ++posts; });
+    sink.unplug();
+    ASSERT_TRUE(runMainLoopUntil([&] { return !devices->resolvedDeviceID().has_value(); }));
+    EXPECT_GE(posts, 1);
+    EXPECT_EQ(devices->selectedUID.peek(), sink.name());
+
+    ASSERT_TRUE(sink.plug());
+    EXPECT_TRUE(runMainLoopUntil([&] { return devices->resolvedDeviceID().has_value(); }));
+    EXPECT_EQ(devices->resolvedDeviceID(), output(sink.name())->id);
+}
+
+TEST_F(PulsePlayback, ASecondOnANullSinkReportsRisingPositionsThePeakAndTheEnd)
+{
+    const AudioEditorBuffer buffer = sine(44100 * 2, 2, 44100, 0.5f);
+    engine->play(buffer, {22050, 66150}, 22050, false, 0, false, {}, std::nullopt, client);
+    ASSERT_TRUE(engine->isPlaying());
+    // A null sink that was idle may take up to two seconds to ask for audio.
+    ASSERT_TRUE(runMainLoopUntil([&] { return client->sawNilPosition; }, 10000));
+
+    ASSERT_GE(client->positions.size(), 20u);
+    EXPECT_EQ(client->positions.front(), 22050);
+    EXPECT_TRUE(std::is_sorted(client->positions.begin(), client->positions.end()));
+    EXPECT_GT(client->positions.back(), 22050 + 44100 / 2);
+    EXPECT_LE(client->positions.back(), 66150);
+    EXPECT_NEAR(*std::max_element(client->peaks.begin(), client->peaks.end()), 0.5f, 0.01f);
+    EXPECT_EQ(client->calls.back(), "nil");
+    EXPECT_FALSE(engine->isPlaying());
+}
+
+TEST_F(PulsePlayback, ALoopPlaysPastItsEndAndWraps)
+{
+    const AudioEditorBuffer buffer = sine(48000, 1, 48000, 0.25f);
+    engine->play(buffer, {1000, 5800}, 1000, true, 480, true, {}, std::nullopt, client);
+    ASSERT_TRUE(engine->isPlaying());
+    const auto wrapped = [&] {
+        const auto& p = client->positions;
+        return std::adjacent_find(p.begin(), p.end(), [](double a, double b) { return b < a; }) != p.end();
+    };
+    ASSERT_TRUE(runMainLoopUntil(wrapped, 8000));
+    EXPECT_TRUE(engine->isPlaying());
+    for (double position : client->positions) {
+        EXPECT_GE(position, 1000);
+        EXPECT_LE(position, 5800);
+    }
+    engine->stop();
+    EXPECT_EQ(client->calls.back(), "nil");
+}
+
+TEST_F(PulsePlayback, PlayingOnAChosenSinkThatIsUnpluggedStopsAndReleasesTheOutput)
+{
+    TestSink sink;
+    ASSERT_TRUE(sink.plug());
+    ASSERT_TRUE(runMainLoopUntil([&] { return output(sink.name()) != nullptr; }));
+    devices->selectedUID.set(sink.name());
+    const AudioEditorBuffer buffer = sine(48000 * 5, 2, 48000, 0.25f);
+    engine->play(buffer, {0, 48000 * 5}, 0, false, 0, false, {}, std::nullopt, client);
+    ASSERT_TRUE(engine->isPlaying());
+    EXPECT_EQ(engine->outputDeviceID(), devices->resolvedDeviceID());
+
+    sink.unplug();
+    ASSERT_TRUE(runMainLoopUntil([&] { return !engine->hasOutput(); }, 3000));
+    EXPECT_FALSE(engine->isPlaying());
+    EXPECT_TRUE(client->sawNilPosition);
+}
