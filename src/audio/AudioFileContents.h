@@ -35,6 +35,8 @@ struct AudioFileContents {
     // False only for a platform-read MPEG layer 1, 2 or 3 file, which cannot
     // be written back in its own format.
     bool canSaveInPlace() const;
+
+    bool operator==(const AudioFileContents&) const = default;
 };
 
 } // namespace zorv

@@ -18,7 +18,7 @@ run_tool(0 [=[{"reader":"native","container":"wav","encoding":{"kind":"int","byt
   info ${FIXTURES}/libsndfile-loop-cue-16bit-stereo.wav)
 run_tool(0 [=[{"reader":"native","container":"aifc","encoding":{"kind":"float","bytes":4,"validBits":32,"bigEndian":true,"unsigned8":false,"description":"32-bit float"},"formatSampleRate":44100,"sampleRate":44100,"channels":2,"frames":4410,"chunks":[{"id":"FVER","size":4},{"id":"COMM","size":44},{"id":"SSND","size":0}],"positions":[],"loop":null}]=]
   info ${FIXTURES}/sox-float32-stereo.aifc)
-run_tool(1 [=[{"error":"This audio format is not supported (not a WAV, AIFF or AIFC file)."}]=]
+run_tool(0 [=[{"reader":"platform","container":"coreAudio","encoding":null,"formatSampleRate":48000,"sampleRate":48000,"channels":2,"frames":24000,"chunks":[],"positions":[],"loop":null}]=]
   info ${FIXTURES}/flac-24bit-stereo.flac)
 run_tool(1 [=[{"error":"The file could not be read: No such file or directory."}]=]
   info ${WORK}/missing.wav)

@@ -1,6 +1,7 @@
 #include "CodecCommands.h"
 
 #include "ContentsFiles.h"
+#include "FileCommands.h"
 #include "Json.h"
 #include "audio/AudioFileCodec.h"
 
@@ -64,8 +65,9 @@ std::string loopJson(const AudioFileContents& contents)
 
 std::string infoJson(const std::filesystem::path& file)
 {
-    const AudioFileContents c = readContentsFile(file);
-    return "{\"reader\":\"native\",\"container\":" + jsonString(containerName(c.format.container))
+    std::string reader;
+    const AudioFileContents c = readDocumentFile(file, reader);
+    return "{\"reader\":" + jsonString(reader) + ",\"container\":" + jsonString(containerName(c.format.container))
         + ",\"encoding\":" + encodingJson(c.format.encoding)
         + ",\"formatSampleRate\":" + jsonNumber(c.format.sampleRate)
         + ",\"sampleRate\":" + std::to_string(c.buffer.sampleRate)

@@ -5,8 +5,9 @@
 
 namespace zorv::tool {
 
-// The JSON object `info` prints for a file; throws AudioFileError (with the
-// message the user would see) when the native reader cannot read it.
+// The JSON object `info` prints for a file, read as the document reads it (the
+// native reader, else the platform reader); throws AudioFileError (with the
+// message the user would see) when neither can read it.
 std::string infoJson(const std::filesystem::path& file);
 
 // Reads `in` with the codec and writes it back unedited, in its own container,

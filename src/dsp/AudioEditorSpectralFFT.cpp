@@ -1,0 +1,109 @@
+#include "dsp/AudioEditorSpectralFFT.h"
+
+#include "dsp/AudioEditorSpectralGeometry.h"
+#include "platform/HannWindow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace zorv::AudioEditorSpectral {
+
+FFT::FFT(int64_t size)
+    : size_(size)
+    , log2n_(static_cast<unsigned>(std::lround(std::log2(static_cast<double>(size)))))
+    , setup_(static_cast<int>(size))
+    , window_(platform::hannWindow(static_cast<int>(size), platform::HannForm::Periodic))
+{
+}
+
+namespace {
+
+constexpr std::align_val_t vectorAlignment{64};
+
+} // namespace
+
+AlignedFloats::AlignedFloats(std::size_t count)
+    : data_(static_cast<float*>(::operator new[](std::max<std::size_t>(count, 1) * sizeof(float), vectorAlignment)))
+    , size_(count)
+{
+    std::fill(begin(), end(), 0.0f);
+}
+
+void AlignedFloats::Free::operator()(float* p) const
+{
+    ::operator delete[](p, vectorAlignment);
+}
+
+Scratch::Scratch(int64_t n)
+    : n(n)
+    , frame(static_cast<std::size_t>(n))
+    , frame2(static_cast<std::size_t>(n))
+    , real(static_cast<std::size_t>(n / 2))
+    , imag(static_cast<std::size_t>(n / 2))
+    , bins(static_cast<std::size_t>(n / 2 + 1))
+    , bandValues(bandCount)
+{
+}
+
+namespace {
+
+// frame[k] = src[k x stride] x window[k]; a stride known at compile time
+// lets the compiler vectorise the gather of mono and stereo audio.
+template <int64_t Stride>
+void windowStrided(const float* src, int64_t stride, const float* window, float* frame, int64_t count)
+{
+    const int64_t step = Stride > 0 ? Stride : stride;
+    for (int64_t k = 0; k < count; ++k)
+        frame[k] = src[k * step] * window[k];
+}
+
+// Hot in the analysis of long stereo files: built for AVX2 too where the
+// processor has it.
+__attribute__((target_clones("avx2", "default"))) void windowPair(const float* src, const float* window,
+                                                                    float* left, float* right, int64_t count)
+{
+    for (int64_t k = 0; k < count; ++k) {
+        left[k] = src[2 * k] * window[k];
+        right[k] = src[2 * k + 1] * window[k];
+    }
+}
+
+} // namespace
+
+void windowedStereoFrames(const AudioEditorBuffer& audio, int64_t start, const std::vector<float>& window, float* left,
+                          float* right)
+{
+    const int64_t n = static_cast<int64_t>(window.size());
+    const int64_t kLo = std::clamp<int64_t>(-start, 0, n);
+    const int64_t kHi = std::clamp<int64_t>(audio.frameCount() - start, kLo, n);
+    std::fill(left, left + kLo, 0.0f);
+    std::fill(right, right + kLo, 0.0f);
+    if (kHi > kLo)
+        windowPair(audio.samples().data() + (start + kLo) * 2, window.data() + kLo, left + kLo, right + kLo, kHi - kLo);
+    std::fill(left + kHi, left + n, 0.0f);
+    std::fill(right + kHi, right + n, 0.0f);
+}
+
+void windowedFrame(const AudioEditorBuffer& audio, int64_t channel, int64_t start, const std::vector<float>& window,
+                   float* frame)
+{
+    const int64_t n = static_cast<int64_t>(window.size());
+    const int64_t channels = audio.channels;
+    const int64_t kLo = std::clamp<int64_t>(-start, 0, n);
+    const int64_t kHi = std::clamp<int64_t>(audio.frameCount() - start, kLo, n);
+    std::fill(frame, frame + kLo, 0.0f);
+    if (kHi > kLo) {
+        const float* src = audio.samples().data() + (start + kLo) * channels + channel;
+        const float* w = window.data() + kLo;
+        if (channels == 1)
+            windowStrided<1>(src, 1, w, frame + kLo, kHi - kLo);
+        else if (channels == 2)
+            windowStrided<2>(src, 2, w, frame + kLo, kHi - kLo);
+        else
+            windowStrided<0>(src, channels, w, frame + kLo, kHi - kLo);
+    }
+    std::fill(frame + kHi, frame + n, 0.0f);
+}
+
+} // namespace zorv::AudioEditorSpectral

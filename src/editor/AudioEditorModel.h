@@ -1,0 +1,333 @@
+#pragma once
+
+#include "audio/AudioEditorBuffer.h"
+#include "audio/AudioEditorLengthChange.h"
+#include "audio/AudioEditorMonoSource.h"
+#include "audio/AudioEditorPeaks.h"
+#include "audio/AudioEditorPlayhead.h"
+#include "audio/AudioEditorTimeUnit.h"
+#include "audio/FrameRange.h"
+#include "dsp/AudioEditorLoopFinder.h"
+#include "dsp/AudioEditorSlicer.h"
+#include "dsp/AudioEditorSpectral.h"
+#include "editor/AudioEditorModelPointerMode.h"
+#include "editor/AudioEditorModelSnapshot.h"
+#include "editor/AudioEditorNotice.h"
+#include "platform/Observation.h"
+#include "platform/UserDefaults.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zorv {
+
+// The editor model of one open document: the audio and its peaks, versions,
+// markers, cursor, selection, view, value dialogs, slicer, loop editing,
+// spectral editing, playback flags, undo history and gesture bookkeeping.
+//
+// What a view shows is an Observable member: reading it inside an observation
+// scope makes the view repaint when it really changes. Members a control
+// writes directly are written through their Observable's set(), which runs the
+// model's effect for that field (storing a setting, re-detecting slices, ...).
+// Members that only the model writes are public for reading; change them
+// through the model's operations. Bookkeeping no view shows is plain.
+//
+// The model's operations are split over files by idea: State (construction,
+// load, slice detection), Settings (the persisted "audio_editor_" keys),
+// Commit (installing new audio), Undo (snapshots, history, selection steps),
+// Viewport and Spectral. Main thread only.
+class AudioEditorModel final {
+public:
+    enum class Dialog { gain, normalize, mono, timeStretch };
+    enum class StretchMode { clean, s950 };
+    using SliceEdge = AudioEditorSliceEdge;
+    using Snapshot = AudioEditorModelSnapshot;
+    using PointerMode = AudioEditorPointerMode::Mode;
+
+    // The loop points when a loop-point or joint drag began (for its undo step).
+    struct LoopPress {
+        std::optional<FrameRange> old;
+    };
+    struct PressSnapshot {
+        int64_t cursor = 0;
+        std::optional<FrameRange> selection;
+    };
+    struct LoopFound {
+        std::vector<AudioEditorLoopFinder::Proposal> proposals;
+        int64_t generation = 0;
+        bool zeroCrossing = false;
+    };
+    struct SliceEnergy {
+        int64_t generation = 0;
+        AudioEditorSlicer::Energy energy;
+    };
+    struct Point {
+        double x = 0.0;
+        double y = 0.0;
+        friend bool operator==(const Point&, const Point&) = default;
+    };
+    struct RulerDrag {
+        double anchorFrame = 0.0;
+        double startZoom = 1.0;
+        Point start;
+        bool moved = false;
+    };
+    struct WaveHover {
+        double x = 0.0;
+        double width = 0.0;
+    };
+    // The visible window in fractional frames.
+    struct Viewport {
+        double start = 0.0;
+        double length = 1.0;
+    };
+
+    // Copied audio, shared by every document of the process (main thread only).
+    inline static std::optional<AudioEditorBuffer> clipboard;
+    // The loop crossfade lengths in milliseconds that loopCrossfadeStep indexes.
+    static constexpr std::array<int64_t, 24> loopCrossfadeSteps = {
+        0, 1, 2, 3, 5, 7, 10, 15, 20, 30, 40, 50, 70, 100, 150, 200, 300, 400, 500, 700, 1000, 1500, 2000, 3000};
+
+    // The undo history's limits.
+    static constexpr std::size_t maxUndoSteps = 200;
+    static constexpr int64_t defaultMaxUndoBytes = int64_t{1} << 30;
+
+    // Reads the persisted editor settings from `defaults`, which the model
+    // keeps for writing them back. Notifies nobody, calls no callback.
+    explicit AudioEditorModel(platform::UserDefaults& defaults = platform::UserDefaults::standard());
+    AudioEditorModel(const AudioEditorModel&) = delete;
+    AudioEditorModel& operator=(const AudioEditorModel&) = delete;
+    ~AudioEditorModel();
+
+    // --- The audio and its versions --------------------------------------
+    platform::Observable<AudioEditorBuffer> buffer;
+    // Derived from buffer; has no cheap equality, so every install announces.
+    platform::Observable<AudioEditorPeaks, platform::Announce::onEverySet> peaks;
+    // Grows with every installed buffer; caches and background results are keyed on it.
+    platform::Observable<int64_t> generation{0};
+    // The audible content and loop; the document is edited while it differs from the saved one.
+    platform::Observable<int64_t> contentVersion{0};
+    platform::Observable<std::vector<int64_t>> markerFrames;
+    platform::Observable<int64_t> cursorFrame{0};
+    // Effect: a present selection is copied into lastSelection.
+    platform::Observable<std::optional<FrameRange>> selection;
+    platform::Observable<std::optional<FrameRange>> lastSelection;
+    platform::Observable<std::vector<AudioEditorPlayhead>> playheads;
+    platform::Observable<std::optional<float>> maxLevel;
+    platform::Observable<double> zoom{1.0};
+    platform::Observable<double> centerFrame{0.0};
+
+    // --- Value dialogs ---------------------------------------------------
+    platform::Observable<std::optional<Dialog>> dialog;
+    platform::Observable<AudioEditorMonoSource> monoSource{AudioEditorMonoSource::mix};
+    platform::Observable<double> gainDb{0.0};
+    platform::Observable<double> normalizeDb{0.0};
+    platform::Observable<std::string> dialogText;
+    platform::Observable<bool> dialogTypedAhead{false};
+    platform::Observable<StretchMode> stretchMode{StretchMode::clean};
+    platform::Observable<int64_t> stretchTimePercent{100};
+    platform::Observable<int64_t> stretchCycle{1000};
+    platform::Observable<int64_t> stretchSemitones{0};
+    platform::Observable<int64_t> stretchCents{0};
+    platform::Observable<AudioEditorTimeUnit> timeUnit{AudioEditorTimeUnit::seconds};
+
+    // --- Slicing ---------------------------------------------------------
+    platform::Observable<bool> slicerEnabled{false};
+    platform::Observable<std::vector<FrameRange>> slices;
+    platform::Observable<AudioEditorSlicer::Mode> sliceMode{AudioEditorSlicer::Mode::transients};
+    platform::Observable<int64_t> sliceDivisions{16};
+    platform::Observable<int64_t> sliceGridOffset{0};
+    platform::Observable<int64_t> sliceGridLengthPercent{100};
+    platform::Observable<int64_t> sliceThresholdDb{-30};
+    platform::Observable<int64_t> sliceMinSilenceMs{50};
+    platform::Observable<int64_t> sliceSensitivity{50};
+    platform::Observable<int64_t> sliceTransientPreRollMs{5};
+    platform::Observable<int64_t> sliceTailDb{-50};
+    platform::Observable<int64_t> sliceTransientLengthPercent{100};
+    platform::Observable<int64_t> sliceFadeInSamples{0};
+    platform::Observable<int64_t> sliceFadeOutSamples{0};
+    platform::Observable<std::string> slicesName;
+    platform::Observable<std::optional<AudioEditorNotice>> slicerNotice;
+    std::function<void(const std::vector<FrameRange>&, const std::string&)> onSaveSlices;
+
+    // --- Loop editing ----------------------------------------------------
+    platform::Observable<bool> editLoopEnabled{false};
+    platform::Observable<std::optional<FrameRange>> loopPoints;
+    platform::Observable<bool> canStoreLoop{true};
+    // Effect: a change calls onLoopPointsChanged.
+    platform::Observable<int64_t> loopCrossfadeStep{0};
+    // Effect: every assignment stores the setting and calls onLoopPointsChanged.
+    platform::Observable<bool> loopCrossfadeEqualPower{false};
+    platform::Observable<double> jointHalfSeconds{0.01};
+    platform::Observable<bool> loopZeroCrossing{false};
+    platform::Observable<bool> loopAnalyzing{false};
+    platform::Observable<std::optional<std::string>> loopFindNotice;
+    platform::Observable<std::optional<LoopFound>, platform::Announce::onEverySet> loopFound;
+    std::function<void(bool)> onEditLoopChanged;
+    std::function<void()> onLoopPointsChanged;
+    std::function<void()> onPlayJoint;
+
+    // --- Spectral editing ------------------------------------------------
+    platform::Observable<bool> spectralEnabled{false};
+    platform::Observable<std::optional<AudioEditorSpectral::State>, platform::Announce::onEverySet> spectral;
+    platform::Observable<int64_t> spectralRevision{0};
+    platform::Observable<std::shared_ptr<const AudioEditorSpectral::Analysis>, platform::Announce::onEverySet>
+        spectralAnalysis;
+    bool spectralAnalyzing = false;
+    std::shared_ptr<AudioEditorSpectral::Stroke> spectralStroke;
+    std::optional<AudioEditorBuffer> spectralPreview;
+    double spectralPreviewTime = 0.0;
+    double spectralPreviewInterval = 0.04;
+    bool spectralPreviewScheduled = false;
+    std::function<void(const AudioEditorBuffer&)> onSpectralPreview;
+    platform::Observable<std::optional<Point>> spectralBrushPoint;
+    platform::Observable<AudioEditorSpectral::Brush> spectralBrush{AudioEditorSpectral::Brush::attenuate};
+    platform::Observable<int64_t> spectralBrushSize{40};
+    platform::Observable<int64_t> spectralIntensity{50};
+
+    // --- Playback flags and the document's callbacks ---------------------
+    platform::Observable<bool> loopEnabled{false};
+    std::function<void(bool)> onLoopChanged;
+    platform::Observable<bool> eqEnabled{false};
+    std::function<void(bool)> onEqChanged;
+    platform::Observable<bool> previewPlaying{false};
+    std::function<void(bool)> onPreviewChanged;
+    std::function<void(const AudioEditorBuffer&, const AudioEditorLengthChange&)> onAudioChanged;
+    std::function<void()> onWavePlaced;
+    std::function<void(FrameRange, bool)> onPlayRange;
+
+    // --- Undo history (oldest first) -------------------------------------
+    platform::Observable<std::vector<Snapshot>, platform::Announce::onEverySet> undoStack;
+    platform::Observable<std::vector<Snapshot>, platform::Announce::onEverySet> redoStack;
+
+    // --- Gestures and view bookkeeping -----------------------------------
+    const std::optional<PointerMode>& pointerMode() const { return pointerMode_; }
+    // Also sets resizingEdge: true exactly for a selection-end drag.
+    void setPointerMode(std::optional<PointerMode> mode);
+    platform::Observable<bool> resizingEdge{false};
+    std::optional<PressSnapshot> pressSnapshot;
+    std::optional<std::vector<FrameRange>> pressSlices;
+    std::optional<LoopPress> pressLoop;
+    // Written by the editor view only.
+    std::optional<RulerDrag> rulerDrag;
+    std::optional<double> magnifyStartZoom;
+    std::optional<WaveHover> waveHover;
+    platform::Observable<int64_t> verticalZoomDb{0};
+
+    // The energy cache of the transient detector, keyed on its generation.
+    std::optional<SliceEnergy> sliceEnergy;
+
+    // --- State (AudioEditorModelState.cpp) -------------------------------
+    // Installs freshly read audio and resets the editing state: fresh history
+    // at version 0, markers, loop, selection and cursor clamped to the audio,
+    // zoom 1 centred, no dialog or gesture, slices and spectral state rebuilt.
+    // Keeps the three modes. Calls no callback but onLoopPointsChanged when
+    // the crossfade step was not 0.
+    void load(AudioEditorBuffer buffer, std::vector<int64_t> markers, std::optional<FrameRange> loop,
+              std::optional<FrameRange> selection, int64_t cursor);
+    // Replaces slices with a fresh detection for the current mode and settings.
+    void detectSlices();
+    // The buffer's frame count.
+    int64_t frameCount() const { return buffer.get().frameCount(); }
+    int64_t nextVersion() const { return nextVersion_; }
+
+    // --- Settings (AudioEditorModelSettings.cpp) -------------------------
+    // The readers of the persisted settings. storedDb: a finite stored number,
+    // clamped; anything else the default. storedInt: a stored whole number, or
+    // a text of an optional sign and decimal digits, clamped; anything else
+    // the default. storedDivisions: a stored division choice, else 16.
+    static double storedDb(const platform::UserDefaults& defaults, std::string_view key, double fallback,
+                           double lower, double upper);
+    static int64_t storedInt(const platform::UserDefaults& defaults, std::string_view key, int64_t fallback,
+                             int64_t lower, int64_t upper);
+    static int64_t storedDivisions(const platform::UserDefaults& defaults);
+    platform::UserDefaults& defaults() const { return defaults_; }
+    // Written when a value dialog is confirmed (they have no effect of their own).
+    void storeGainDb();
+    void storeNormalizeDb();
+    void storeMonoSource();
+
+    // --- Commit (AudioEditorModelCommit.cpp) -----------------------------
+    // The one path of every sample edit: records the undo step with the audio,
+    // carries markers and loop through the change, takes a new version,
+    // installs the buffer, installs `newSpectral` (when given), re-detects the
+    // slices and brings the spectral state up to date.
+    void commit(AudioEditorBuffer newBuffer, int64_t cursor, std::optional<FrameRange> newSelection,
+                const AudioEditorLengthChange& change,
+                std::optional<AudioEditorSpectral::State> newSpectral = std::nullopt);
+    // Installs audio with a cursor and selection (clamped) and tells the document.
+    void apply(AudioEditorBuffer newBuffer, int64_t cursor, std::optional<FrameRange> newSelection,
+               const AudioEditorLengthChange& change);
+    // Stores the buffer, rebuilds the peaks, takes a new generation, clears
+    // the held level and lowers the zoom to the new limit.
+    void setBuffer(AudioEditorBuffer newBuffer);
+
+    // --- Undo and selection steps (AudioEditorModelUndo.cpp) -------------
+    Snapshot currentSnapshot(bool withBuffer) const;
+    // A snapshot of the light state, without audio and spectral state.
+    Snapshot lightSnapshot() const;
+    void push(Snapshot snapshot);
+    void undo();
+    void redo();
+    void restore(const Snapshot& snapshot);
+    void select(FrameRange range);
+    void selectAll(bool fit);
+    void selectNone();
+    void moveCursor(int64_t frame);
+    void toggleLoop();
+    // A loop change as one undo step: pushes the light state with the loop
+    // points as they were, takes a new version and reports the loop.
+    void recordLoopStep(std::optional<FrameRange> previousLoop);
+    // Sets the loop points as one such step; nothing when they are unchanged.
+    void setLoop(FrameRange loop);
+    // The undo history's byte limit; tests lower it to exercise the rule.
+    int64_t maxUndoBytes = defaultMaxUndoBytes;
+
+    // --- Viewport (AudioEditorModelViewport.cpp) -------------------------
+    Viewport viewport() const;
+    // max(1, frames / 16) with frames at least 1.
+    double zoomLimit() const;
+    void clampCenter();
+    int64_t frameIndex(double x, double width) const;
+    void setZoom(double newZoom, double anchorFrame);
+    void setZoom(double newZoom, double keepFrame, double x, double width);
+    double zoomAnchor() const;
+    void zoomIn();
+    void zoomOut();
+    bool canZoomIn() const;
+    void zoomToFit();
+    void zoomToSelection();
+    void pan(double points, double width);
+    void verticalZoomIn();
+    void verticalZoomOut();
+    void toggleTimeUnit();
+    void reveal(double frame);
+    // The selection when the frame under x lies inside it.
+    std::optional<FrameRange> selectionAt(double x, double width) const;
+    std::vector<int64_t> shownMarkerFrames() const;
+
+    // --- Spectral state (AudioEditorModelSpectral.cpp) -------------------
+    void syncSpectral();
+    void analyzeSpectral();
+
+private:
+    void installStateEffects();
+    void installSettingEffects();
+    void readSettings();
+    void writeSetting(std::string_view key, platform::DefaultsValue value);
+    void undoOrRedo(bool isUndo);
+
+    platform::UserDefaults& defaults_;
+    int64_t nextVersion_ = 1;
+    std::optional<PointerMode> pointerMode_;
+    // Background work holds this weakly and drops its result once the model is gone.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+} // namespace zorv

@@ -1,0 +1,65 @@
+#include "editor/AudioEditorModel.h"
+
+#include <algorithm>
+
+namespace zorv {
+
+void AudioEditorModel::commit(AudioEditorBuffer newBuffer, int64_t cursor, std::optional<FrameRange> newSelection,
+                              const AudioEditorLengthChange& change,
+                              std::optional<AudioEditorSpectral::State> newSpectral)
+{
+    push(currentSnapshot(true));
+    const int64_t frames = newBuffer.frameCount();
+
+    std::vector<int64_t> markers = markerFrames.get();
+    for (int64_t& marker : markers)
+        marker = change.map(marker, frames);
+    markerFrames.set(std::move(markers));
+
+    if (const auto loop = loopPoints.get()) {
+        // The loop keeps at least one frame, and starts inside the new audio.
+        const int64_t start = std::min(change.map(loop->lower, frames), std::max<int64_t>(frames - 1, 0));
+        const int64_t end = std::max(change.map(loop->upper, frames), start + 1);
+        loopPoints.set(FrameRange{start, end});
+    }
+
+    contentVersion.set(nextVersion_);
+    ++nextVersion_;
+
+    apply(std::move(newBuffer), cursor, newSelection, change);
+
+    if (newSpectral) {
+        newSpectral->generation = generation.get();
+        spectral.set(std::move(newSpectral));
+        spectralRevision.update([](int64_t& revision) { ++revision; });
+    }
+
+    slices.set({});
+    if (slicerEnabled.get())
+        detectSlices();
+    syncSpectral();
+}
+
+void AudioEditorModel::apply(AudioEditorBuffer newBuffer, int64_t cursor, std::optional<FrameRange> newSelection,
+                             const AudioEditorLengthChange& change)
+{
+    setBuffer(std::move(newBuffer));
+    const AudioEditorBuffer& installed = buffer.get();
+    cursorFrame.set(std::clamp<int64_t>(cursor, 0, installed.frameCount()));
+    selection.set(newSelection ? installed.clampedRange(*newSelection) : std::nullopt);
+    if (onAudioChanged)
+        onAudioChanged(installed, change);
+}
+
+void AudioEditorModel::setBuffer(AudioEditorBuffer newBuffer)
+{
+    buffer.set(std::move(newBuffer));
+    peaks.set(AudioEditorPeaks(buffer.peek()));
+    generation.update([](int64_t& value) { ++value; });
+    maxLevel.set(std::nullopt);
+    const double limit = zoomLimit();
+    if (zoom.get() > limit)
+        zoom.set(limit);
+}
+
+} // namespace zorv

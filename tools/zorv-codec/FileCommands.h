@@ -1,0 +1,32 @@
+#pragma once
+
+#include "audio/AudioFileContents.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zorv::tool {
+
+// Reads a file as the document does: the own WAV/AIFF reader first, the
+// platform reader when that one does not handle the data. `reader` becomes
+// "native" or "platform".
+AudioFileContents readDocumentFile(const std::filesystem::path& file, std::string& reader);
+
+// Writes contents with the writer of their container (native or platform).
+void writeDocumentFile(const AudioFileContents& contents, const std::filesystem::path& file);
+
+// addloop START END IN OUT, removeloop IN OUT, convert ID IN OUT and
+// encode-flac IN OUT. Throws FileCommandUsageError for wrong arguments.
+void runFileCommand(std::string_view command, const std::vector<std::string_view>& args);
+
+bool isFileCommand(std::string_view command);
+
+std::string fileCommandsUsage();
+
+struct FileCommandUsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+} // namespace zorv::tool
