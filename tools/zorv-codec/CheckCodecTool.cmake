@@ -1,34 +1,26 @@
 # Runs zorv-codec the way scripts and benchmarks do and checks its output:
 #   cmake -DTOOL=<zorv-codec> -DFIXTURES=<folder> -DWORK=<scratch folder> -P CheckCodecTool.cmake
 
-function(run_tool expected_status expected_output)
-  execute_process(COMMAND ${TOOL} ${ARGN} OUTPUT_VARIABLE out RESULT_VARIABLE status)
-  if(NOT status EQUAL expected_status)
-    message(FATAL_ERROR "zorv-codec ${ARGN}: status ${status}, expected ${expected_status}\n${out}")
-  endif()
-  if(NOT "${expected_output}" STREQUAL "" AND NOT out STREQUAL "${expected_output}\n")
-    message(FATAL_ERROR "zorv-codec ${ARGN}:\n  got      ${out}  expected ${expected_output}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/ToolCheckSupport.cmake)
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
-run_tool(0 [=[{"reader":"native","container":"wav","encoding":{"kind":"int","bytes":2,"validBits":16,"bigEndian":false,"unsigned8":false,"description":"16-bit"},"formatSampleRate":44100,"sampleRate":44100,"channels":2,"frames":22050,"chunks":[{"id":"fmt ","size":16},{"id":"cue ","size":52},{"id":"smpl","size":60},{"id":"data","size":0}],"positions":[1000,12000,4410,8820],"loop":[4410,8820]}]=]
+expect_tool_output(0 [=[{"reader":"native","container":"wav","encoding":{"kind":"int","bytes":2,"validBits":16,"bigEndian":false,"unsigned8":false,"description":"16-bit"},"formatSampleRate":44100,"sampleRate":44100,"channels":2,"frames":22050,"chunks":[{"id":"fmt ","size":16},{"id":"cue ","size":52},{"id":"smpl","size":60},{"id":"data","size":0}],"positions":[1000,12000,4410,8820],"loop":[4410,8820]}]=]
   info ${FIXTURES}/libsndfile-loop-cue-16bit-stereo.wav)
-run_tool(0 [=[{"reader":"native","container":"aifc","encoding":{"kind":"float","bytes":4,"validBits":32,"bigEndian":true,"unsigned8":false,"description":"32-bit float"},"formatSampleRate":44100,"sampleRate":44100,"channels":2,"frames":4410,"chunks":[{"id":"FVER","size":4},{"id":"COMM","size":44},{"id":"SSND","size":0}],"positions":[],"loop":null}]=]
+expect_tool_output(0 [=[{"reader":"native","container":"aifc","encoding":{"kind":"float","bytes":4,"validBits":32,"bigEndian":true,"unsigned8":false,"description":"32-bit float"},"formatSampleRate":44100,"sampleRate":44100,"channels":2,"frames":4410,"chunks":[{"id":"FVER","size":4},{"id":"COMM","size":44},{"id":"SSND","size":0}],"positions":[],"loop":null}]=]
   info ${FIXTURES}/sox-float32-stereo.aifc)
-run_tool(0 [=[{"reader":"platform","container":"coreAudio","encoding":null,"formatSampleRate":48000,"sampleRate":48000,"channels":2,"frames":24000,"chunks":[],"positions":[],"loop":null}]=]
+expect_tool_output(0 [=[{"reader":"platform","container":"coreAudio","encoding":null,"formatSampleRate":48000,"sampleRate":48000,"channels":2,"frames":24000,"chunks":[],"positions":[],"loop":null}]=]
   info ${FIXTURES}/flac-24bit-stereo.flac)
-run_tool(1 [=[{"error":"The file could not be read: No such file or directory."}]=]
+expect_tool_output(1 [=[{"error":"The file could not be read: No such file or directory."}]=]
   info ${WORK}/missing.wav)
-run_tool(2 "" info)
+expect_tool_output(2 "" info)
 
 # Unedited round trips are byte-identical.
 foreach(name libsndfile-loop-cue-16bit-stereo.wav sox-16bit-6ch.wav sox-16bit-stereo.aiff
     sox-24bit-mono-96k.aif sox-float32-stereo.aifc sox-float32-stereo.wav sox-noise-24bit-stereo.wav
     sox-sine-16bit-mono.wav sox-u8-mono.wav)
-  run_tool(0 "" roundtrip ${FIXTURES}/${name} ${WORK}/${name})
+  expect_tool_output(0 "" roundtrip ${FIXTURES}/${name} ${WORK}/${name})
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${FIXTURES}/${name} ${WORK}/${name} RESULT_VARIABLE differ)
   if(differ)
     message(FATAL_ERROR "round trip of ${name} is not byte-identical")
@@ -37,12 +29,12 @@ endforeach()
 
 # A file the codec cannot read leaves no output behind, and an existing output
 # is left as it was.
-run_tool(1 [=[{"error":"This audio format is not supported (not a WAV, AIFF or AIFC file)."}]=]
+expect_tool_output(1 [=[{"error":"This audio format is not supported (not a WAV, AIFF or AIFC file)."}]=]
   roundtrip ${FIXTURES}/lame-128k-stereo.mp3 ${WORK}/out.wav)
 if(EXISTS ${WORK}/out.wav)
   message(FATAL_ERROR "a failed round trip wrote its output")
 endif()
-run_tool(1 "" roundtrip ${FIXTURES}/sox-u8-mono.wav ${WORK}/no-such-folder/out.wav)
+expect_tool_output(1 "" roundtrip ${FIXTURES}/sox-u8-mono.wav ${WORK}/no-such-folder/out.wav)
 file(GLOB left ${WORK}/.*)
 if(left)
   message(FATAL_ERROR "temporary files left behind: ${left}")

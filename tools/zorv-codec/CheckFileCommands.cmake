@@ -2,12 +2,7 @@
 # fixtures and checks what `info` reads back from the files they write:
 #   cmake -DTOOL=<zorv-codec> -DFIXTURES=<folder> -DWORK=<scratch folder> -P CheckFileCommands.cmake
 
-function(run_tool expected_status)
-  execute_process(COMMAND ${TOOL} ${ARGN} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
-  if(NOT status EQUAL expected_status)
-    message(FATAL_ERROR "zorv-codec ${ARGN}: status ${status}, expected ${expected_status}\n${out}${err}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/ToolCheckSupport.cmake)
 
 # One member of the JSON `info` prints for a file.
 function(info_member file member result)

@@ -3,20 +3,7 @@
 # The finder's and slicer's arithmetic is tested with the code itself; this
 # checks the wiring, the JSON and the refused arguments.
 
-function(run_tool expected_status)
-  execute_process(COMMAND ${TOOL} ${ARGN} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
-  if(NOT status EQUAL expected_status)
-    message(FATAL_ERROR "zorv-codec ${ARGN}: status ${status}, expected ${expected_status}\n${out}${err}")
-  endif()
-  set(tool_output "${out}" PARENT_SCOPE)
-endfunction()
-
-function(expect_output pattern)
-  run_tool(0 ${ARGN})
-  if(NOT tool_output MATCHES "${pattern}")
-    message(FATAL_ERROR "zorv-codec ${ARGN}:\n  got ${tool_output}  expected a match of ${pattern}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/ToolCheckSupport.cmake)
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})

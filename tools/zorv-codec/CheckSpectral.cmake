@@ -3,27 +3,7 @@
 # The analysis and the resynthesis are tested with the engine itself; this
 # checks the wiring, the image's shape and that painted files come out whole.
 
-function(run_tool expected_status)
-  execute_process(COMMAND ${TOOL} ${ARGN} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
-  if(NOT status EQUAL expected_status)
-    message(FATAL_ERROR "zorv-codec ${ARGN}: status ${status}, expected ${expected_status}\n${out}${err}")
-  endif()
-  set(tool_output "${out}" PARENT_SCOPE)
-endfunction()
-
-function(expect_same a b why)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${a} ${b} RESULT_VARIABLE differ)
-  if(differ)
-    message(FATAL_ERROR "${why}: ${a} and ${b} differ")
-  endif()
-endfunction()
-
-function(expect_different a b why)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${a} ${b} RESULT_VARIABLE differ)
-  if(NOT differ)
-    message(FATAL_ERROR "${why}: ${a} and ${b} are identical")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/ToolCheckSupport.cmake)
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})

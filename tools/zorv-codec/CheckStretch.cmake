@@ -3,27 +3,7 @@
 # The stretches' sound is tested with the ops themselves; this checks the
 # wiring: lengths, markers and loop moved with the audio, refused arguments.
 
-function(run_tool expected_status)
-  execute_process(COMMAND ${TOOL} ${ARGN} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
-  if(NOT status EQUAL expected_status)
-    message(FATAL_ERROR "zorv-codec ${ARGN}: status ${status}, expected ${expected_status}\n${out}${err}")
-  endif()
-  set(tool_output "${out}" PARENT_SCOPE)
-endfunction()
-
-function(expect_info file pattern)
-  run_tool(0 info ${file})
-  if(NOT tool_output MATCHES "${pattern}")
-    message(FATAL_ERROR "${file}: ${tool_output} does not match ${pattern}")
-  endif()
-endfunction()
-
-function(expect_same a b why)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${a} ${b} RESULT_VARIABLE differ)
-  if(differ)
-    message(FATAL_ERROR "${why}: ${a} and ${b} differ")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/ToolCheckSupport.cmake)
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
