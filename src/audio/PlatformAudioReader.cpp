@@ -21,29 +21,6 @@ std::string caseMapped(std::string text, int (*map)(int))
     return text;
 }
 
-// The integer bit depth of a sample coding; 0 for floats and lossy codings.
-int integerBits(int subtype)
-{
-    switch (subtype) {
-    case SF_FORMAT_PCM_S8:
-    case SF_FORMAT_PCM_U8:
-        return 8;
-    case SF_FORMAT_PCM_16:
-    case SF_FORMAT_ALAC_16:
-        return 16;
-    case SF_FORMAT_ALAC_20:
-        return 20;
-    case SF_FORMAT_PCM_24:
-    case SF_FORMAT_ALAC_24:
-        return 24;
-    case SF_FORMAT_PCM_32:
-    case SF_FORMAT_ALAC_32:
-        return 32;
-    default:
-        return 0;
-    }
-}
-
 bool isALAC(int subtype)
 {
     return subtype >= SF_FORMAT_ALAC_16 && subtype <= SF_FORMAT_ALAC_32;
@@ -77,7 +54,7 @@ uint32_t formatID(int format)
     case SF_FORMAT_DOUBLE:
         return AudioFormatID::linearPCM;
     default:
-        return integerBits(subtype) ? AudioFormatID::linearPCM : fourCharCode("othr");
+        return detail::integerBits(subtype) ? AudioFormatID::linearPCM : fourCharCode("othr");
     }
 }
 
@@ -90,7 +67,7 @@ std::string bitsDescription(int format)
         return "32-bit float";
     if (subtype == SF_FORMAT_DOUBLE)
         return "64-bit float";
-    const int bits = integerBits(subtype);
+    const int bits = detail::integerBits(subtype);
     return bits ? std::to_string(bits) + "-bit" : std::string();
 }
 

@@ -85,26 +85,6 @@ Target targetOf(const AudioFileContents& contents)
 
 // Integer codings get samples quantised at their own depth (halves away from
 // zero, like every other writer of the editor), handed over as 32-bit.
-int integerDepth(int format)
-{
-    switch (format & SF_FORMAT_SUBMASK) {
-    case SF_FORMAT_PCM_S8:
-    case SF_FORMAT_PCM_U8:
-        return 8;
-    case SF_FORMAT_PCM_16:
-    case SF_FORMAT_ALAC_16:
-        return 16;
-    case SF_FORMAT_PCM_24:
-    case SF_FORMAT_ALAC_24:
-        return 24;
-    case SF_FORMAT_PCM_32:
-    case SF_FORMAT_ALAC_32:
-        return 32;
-    default:
-        return 0;
-    }
-}
-
 void writeRuns(const detail::SndFile& file, const AudioEditorBuffer& buffer, int depth)
 {
     constexpr int64_t run = 65536;
@@ -147,7 +127,7 @@ void platformWrite(const fs::path& temp, const AudioFileContents& contents, cons
     if (const auto layout = setting<ByteString>(target.settings, AudioSettingsKey::channelLayout);
         layout && layout->size() == size_t(buffer.channels) * sizeof(int))
         sf_command(file.get(), SFC_SET_CHANNEL_MAP_INFO, const_cast<uint8_t*>(layout->data()), int(layout->size()));
-    writeRuns(file, buffer, integerDepth(target.format));
+    writeRuns(file, buffer, detail::integerBits(target.format));
     if (!file.close())
         throw std::runtime_error("the audio file could not be closed");
 }
