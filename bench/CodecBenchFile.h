@@ -8,6 +8,7 @@
 #include "audio/AudioEditorBuffer.h"
 #include "audio/AudioFileCodec.h"
 #include "audio/MappedFile.h"
+#include "support/BenchAudio.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -71,26 +72,12 @@ inline bool writeFile(const std::filesystem::path& path, std::span<const uint8_t
     return ::close(fd) == 0;
 }
 
-// Noise from a small xorshift generator, every sample within -1 ... 1.
-inline AudioEditorBuffer hourOfStereoNoise()
-{
-    SampleVector samples(static_cast<std::size_t>(codecBenchFrames * codecBenchChannels));
-    uint32_t state = 0x2545F491u;
-    for (float& s : samples) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        s = static_cast<float>(static_cast<int32_t>(state)) * (1.0f / 2147483648.0f);
-    }
-    return AudioEditorBuffer(std::move(samples), codecBenchChannels, codecBenchRate);
-}
-
 // The hour as a 24-bit WAV file, made on first use.
 inline const std::filesystem::path& hourWavFile()
 {
     static const std::filesystem::path path = [] {
         const std::filesystem::path file = codecBenchFolder().path() / "hour-24bit-stereo.wav";
-        writeFile(file, AudioFileCodec::encodeWAV(hourOfStereoNoise(), codecBenchEncoding));
+        writeFile(file, AudioFileCodec::encodeWAV(noiseBuffer(codecBenchFrames, codecBenchChannels, codecBenchRate), codecBenchEncoding));
         const MappedFile warm(file); // into the page cache
         const auto bytes = warm.bytes();
         volatile uint64_t sum = std::accumulate(bytes.begin(), bytes.end(), uint64_t(0));

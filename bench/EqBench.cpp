@@ -10,6 +10,7 @@
 // as the editor does for undo, so the apply first copies 1.4 GB of samples
 // into new memory; it shows what that copy adds on this machine.
 #include "support/Bench.h"
+#include "support/BenchEq.h"
 
 #include "audio/AudioEditorBuffer.h"
 #include "dsp/EqProcessor.h"
@@ -41,19 +42,6 @@ zorv::AudioEditorBuffer& hourOfStereo()
     return buffer;
 }
 
-zorv::EqSettings everythingOn()
-{
-    zorv::EqSettings s;
-    s.gainDb = -1.5;
-    s.lowCut = {true, 40};
-    s.highCut = {true, 15000};
-    s.bands[0] = {true, 120, 3, 0.707};
-    s.bands[1] = {true, 450, -4, 1.5};
-    s.bands[2] = {true, 2500, 5, 0.8};
-    s.bands[3] = {true, 7000, 2, 0.707};
-    return s;
-}
-
 void reportRealTime(benchmark::State& state, double seconds)
 {
     state.counters["x_real_time"] = audioSeconds * static_cast<double>(state.iterations()) / seconds;
@@ -62,7 +50,7 @@ void reportRealTime(benchmark::State& state, double seconds)
 void applyInPlace(benchmark::State& state)
 {
     zorv::AudioEditorBuffer& buffer = hourOfStereo();
-    const zorv::EqSettings settings = everythingOn();
+    const zorv::EqSettings settings = zorv::bench::everythingOnEq();
     double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -78,7 +66,7 @@ void applyInPlace(benchmark::State& state)
 void applyCopying(benchmark::State& state)
 {
     const zorv::AudioEditorBuffer& buffer = hourOfStereo();
-    const zorv::EqSettings settings = everythingOn();
+    const zorv::EqSettings settings = zorv::bench::everythingOnEq();
     double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();

@@ -4,6 +4,7 @@
 // against libsoxr driven directly on the interleaved buffer at the same
 // quality, fed in blocks.
 #include "support/Bench.h"
+#include "support/BenchAudio.h"
 
 #include "audio/AudioEditorBuffer.h"
 #include "dsp/AudioEditorOps.h"
@@ -23,20 +24,10 @@ constexpr int64_t kChannels = 2;
 constexpr int64_t kTargetRate = 44100;
 
 // Generated once, outside every timed region (so every page is touched):
-// xorshift noise at half scale.
+// noise at half scale.
 const AudioEditorBuffer& hourOfStereo()
 {
-    static const AudioEditorBuffer buffer = [] {
-        SampleVector samples(static_cast<std::size_t>(kFrames * kChannels));
-        uint32_t state = 0x2545F491u;
-        for (float& s : samples) {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            s = static_cast<float>(static_cast<int32_t>(state)) * (0.5f / 2147483648.0f);
-        }
-        return AudioEditorBuffer(std::move(samples), kChannels, kRate);
-    }();
+    static const AudioEditorBuffer buffer = zorv::bench::noiseBuffer(kFrames, kChannels, kRate, 0.5f);
     return buffer;
 }
 

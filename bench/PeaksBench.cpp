@@ -5,6 +5,7 @@
 #include "audio/AudioEditorPeaks.h"
 
 #include "support/Bench.h"
+#include "support/BenchAudio.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -15,21 +16,10 @@ constexpr int64_t kRate = 48000;
 constexpr int64_t kFrames = kRate * 3600;
 constexpr int64_t kChannels = 2;
 
-// Generated once, outside every timed region: noise from a small xorshift
-// generator, so no block is constant and the extremes move all the time.
+// Generated once, outside every timed region.
 const zorv::AudioEditorBuffer& hourOfStereo()
 {
-    static const zorv::AudioEditorBuffer buffer = [] {
-        zorv::SampleVector samples(static_cast<std::size_t>(kFrames * kChannels));
-        uint32_t state = 0x9E3779B9u;
-        for (float& s : samples) {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            s = static_cast<float>(static_cast<int32_t>(state)) * (1.0f / 2147483648.0f);
-        }
-        return zorv::AudioEditorBuffer(std::move(samples), kChannels, kRate);
-    }();
+    static const zorv::AudioEditorBuffer buffer = zorv::bench::noiseBuffer(kFrames, kChannels, kRate);
     return buffer;
 }
 

@@ -6,6 +6,7 @@
 //
 // RenderCycle512 (at most 2 % of the cycle's duration).
 #include "support/Bench.h"
+#include "support/BenchEq.h"
 
 #include "audio/AudioEditorBuffer.h"
 #include "dsp/EqProcessor.h"
@@ -21,19 +22,6 @@ namespace {
 constexpr int64_t rate = 48000;
 constexpr int64_t channels = 2;
 constexpr int64_t cycleFrames = 512;
-
-zorv::EqSettings everythingOn()
-{
-    zorv::EqSettings s;
-    s.gainDb = -1.5;
-    s.lowCut = {true, 40};
-    s.highCut = {true, 15000};
-    s.bands[0] = {true, 120, 3, 0.707};
-    s.bands[1] = {true, 450, -4, 1.5};
-    s.bands[2] = {true, 2500, 5, 0.8};
-    s.bands[3] = {true, 7000, 2, 0.707};
-    return s;
-}
 
 std::unique_ptr<zorv::RenderShared> loopPlaying()
 {
@@ -59,7 +47,7 @@ std::unique_ptr<zorv::RenderShared> loopPlaying()
     play.equalPower = true;
     play.playing = true;
     play.eq = std::make_unique<zorv::EqProcessor>(static_cast<double>(rate), channels);
-    play.eq->setTargets(zorv::EqTargets(everythingOn(), true));
+    play.eq->setTargets(zorv::EqTargets(zorv::bench::everythingOnEq(), true));
     play.eq->reset();
     play.eqTap = true;
     return shared;

@@ -2,6 +2,8 @@
 
 // Generated test audio for benchmarks that need long or musical input.
 
+#include "audio/AudioEditorBuffer.h"
+
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -43,6 +45,23 @@ inline std::vector<float> musicalStereo(int64_t frames, double rate)
         out[static_cast<std::size_t>(2 * f + 1)] = static_cast<float>(right * envelope + low - hiss);
     }
     return out;
+}
+
+// Interleaved noise from a small xorshift generator, the same on every call:
+// no block is constant and the extremes move all the time. Samples lie within
+// -scale ... scale. Generating an hour takes a few seconds: keep it outside
+// the timed region (a function-local static in the benchmark).
+inline AudioEditorBuffer noiseBuffer(int64_t frames, int64_t channels, int64_t rate, float scale = 1.0f)
+{
+    SampleVector samples(static_cast<std::size_t>(frames * channels));
+    uint32_t state = 0x2545F491u;
+    for (float& s : samples) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        s = static_cast<float>(static_cast<int32_t>(state)) * (scale / 2147483648.0f);
+    }
+    return AudioEditorBuffer(std::move(samples), channels, rate);
 }
 
 } // namespace zorv::bench

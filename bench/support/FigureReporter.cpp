@@ -14,9 +14,12 @@ std::map<std::string, double>& targets()
     return table;
 }
 
+// Four significant digits, without an exponent for long runs ("18120 ms").
 std::string formatMs(std::optional<double> ms)
 {
-    return ms ? platform::formatC("%.4g ms", *ms) : std::string("missing");
+    if (!ms)
+        return "missing";
+    return *ms >= 1000 ? platform::formatC("%.0f ms", *ms) : platform::formatC("%.4g ms", *ms);
 }
 
 } // namespace
