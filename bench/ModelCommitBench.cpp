@@ -11,8 +11,10 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -69,6 +71,37 @@ void cut(zorv::AudioEditorModel& model)
     model.commit(hourWithCut(), kCut.lower, std::nullopt, zorv::AudioEditorLengthChange::removed(kCut));
 }
 
+// The sample bytes the history holds beyond the model's own buffer, each
+// storage counted once however many snapshots share it.
+double historyExtraSampleBytes(const zorv::AudioEditorModel& model)
+{
+    std::vector<zorv::AudioEditorBuffer> distinct{model.buffer.peek()};
+    for (const auto* stack : {&model.undoStack.peek(), &model.redoStack.peek()})
+        for (const auto& snapshot : *stack) {
+            const auto& held = snapshot.buffer;
+            if (held && std::none_of(distinct.begin(), distinct.end(),
+                                     [&](const zorv::AudioEditorBuffer& b) { return b.sharesStorageWith(*held); }))
+                distinct.push_back(*held);
+        }
+    double bytes = 0.0;
+    for (std::size_t i = 1; i < distinct.size(); ++i)
+        bytes += 4.0 * static_cast<double>(distinct[i].sampleCount());
+    return bytes;
+}
+
+// Ten light steps (selections and cursor moves) and the cut, untimed.
+void reportHistoryMemory(benchmark::State& state, zorv::AudioEditorModel& model)
+{
+    model.load(hourOfStereo(), {kRate}, zorv::FrameRange{kRate, kFrames - kRate}, std::nullopt, 0);
+    for (int64_t i = 0; i < 5; ++i) {
+        model.select(zorv::FrameRange{i * kRate, (i + 1) * kRate});
+        model.moveCursor(kFrames / 4 + i);
+    }
+    cut(model);
+    // 1,382,400,000 bytes: the one pre-cut hour, shared by its snapshot.
+    state.counters["history_extra_bytes"] = historyExtraSampleBytes(model);
+}
+
 void commitZorv(benchmark::State& state)
 {
     LoadedModel loaded;
@@ -80,6 +113,7 @@ void commitZorv(benchmark::State& state)
         cut(loaded.model);
         benchmark::ClobberMemory();
     }
+    reportHistoryMemory(state, loaded.model);
 }
 
 void commitPeer(benchmark::State& state)

@@ -106,7 +106,8 @@ public:
     ~AudioEditorModel();
 
     // --- The audio and its versions --------------------------------------
-    platform::Observable<AudioEditorBuffer> buffer;
+    // Announces every install of other samples without comparing them (see setBuffer).
+    platform::Observable<AudioEditorBuffer, platform::Announce::onEverySet> buffer;
     // Derived from buffer; has no cheap equality, so every install announces.
     platform::Observable<AudioEditorPeaks, platform::Announce::onEverySet> peaks;
     // Grows with every installed buffer; caches and background results are keyed on it.

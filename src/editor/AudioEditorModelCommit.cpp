@@ -53,8 +53,21 @@ void AudioEditorModel::apply(AudioEditorBuffer newBuffer, int64_t cursor, std::o
 
 void AudioEditorModel::setBuffer(AudioEditorBuffer newBuffer)
 {
-    buffer.set(std::move(newBuffer));
-    peaks.set(AudioEditorPeaks(buffer.peek()));
+    // The very same samples are not stored again and tell nobody. Other
+    // samples of the same shape always announce: telling them apart from the
+    // current ones would scan the whole audio (an hour of stereo after a fade
+    // at its end) to spare a view one repaint.
+    const AudioEditorBuffer& current = buffer.peek();
+    const bool same = newBuffer.sharesStorageWith(current) && newBuffer.channels == current.channels &&
+                      newBuffer.sampleRate == current.sampleRate;
+    if (!same)
+        buffer.set(std::move(newBuffer));
+    // The old peaks go before the new ones are built, so that their memory is
+    // reused rather than both being held while fresh pages are faulted in.
+    peaks.update([&](AudioEditorPeaks& held) {
+        held = AudioEditorPeaks();
+        held = AudioEditorPeaks(buffer.peek());
+    });
     generation.update([](int64_t& value) { ++value; });
     maxLevel.set(std::nullopt);
     const double limit = zoomLimit();

@@ -69,8 +69,11 @@ void AudioEditorModel::undoOrRedo(bool isUndo)
     auto& target = isUndo ? redoStack : undoStack;
     if (source.get().empty())
         return;
-    Snapshot taken = source.get().back();
-    source.update([](std::vector<Snapshot>& stack) { stack.pop_back(); });
+    Snapshot taken;
+    source.update([&](std::vector<Snapshot>& stack) {
+        taken = std::move(stack.back());
+        stack.pop_back();
+    });
     target.update([&](std::vector<Snapshot>& stack) { stack.push_back(currentSnapshot(taken.buffer.has_value())); });
     restore(taken);
 }
