@@ -5,6 +5,10 @@
 #include "dsp/AudioEditorSpectralWorkers.h"
 #include "platform/Dispatch.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -19,7 +23,10 @@ namespace {
 struct BandBins {
     int64_t lo = 0;
     int64_t hi = 0;
-    double centre = 0.0;
+    // For interpolation: bin j = floor(centre) (held below N / 2) and the
+    // weight of bin j + 1, centre - j.
+    int64_t j = 0;
+    float fraction = 0.0f;
 };
 
 std::array<BandBins, bandCount> bandTable(int64_t sampleRate, int64_t n)
@@ -32,9 +39,11 @@ std::array<BandBins, bandCount> bandTable(int64_t sampleRate, int64_t n)
     for (int b = 0; b < bandCount; ++b) {
         const double loHz = bandFrequency(b - 0.5, sampleRate);
         const double hiHz = bandFrequency(b + 0.5, sampleRate);
+        const double centre = bandFrequency(b, sampleRate) / binHz;
+        const int64_t j = std::min<int64_t>(half - 1, static_cast<int64_t>(centre));
         table[b] = {std::max<int64_t>(0, static_cast<int64_t>(std::ceil(loHz / binHz))),
-                    std::min<int64_t>(half, static_cast<int64_t>(std::floor(hiHz / binHz))),
-                    bandFrequency(b, sampleRate) / binHz};
+                    std::min<int64_t>(half, static_cast<int64_t>(std::floor(hiHz / binHz))), j,
+                    static_cast<float>(centre - static_cast<double>(j))};
     }
     return table;
 }
@@ -80,25 +89,63 @@ float binMagnitude(const float* power, int64_t k, float scale)
     return std::sqrt(power[k]) * scale;
 }
 
-float bandMagnitude(const BandBins& band, const float* power, int64_t half, float scale)
+#if defined(__x86_64__)
+// The largest of count >= 8 powers, four lanes at a time in two running
+// maxima (std::max_element's compare-and-branch per bin was most of the band
+// stage); the last block overlaps the one before it rather than leaving a
+// tail. Powers are squares, never -0, so the maximum is the one
+// std::max_element finds, unless a NaN is among them: then that answers.
+float widePeak(const float* p, int64_t count)
+{
+    __m128 m0 = _mm_loadu_ps(p);
+    __m128 m1 = _mm_loadu_ps(p + 4);
+    __m128 nan = _mm_or_ps(_mm_cmpunord_ps(m0, m0), _mm_cmpunord_ps(m1, m1));
+    for (int64_t k = 8; k < count; k += 8) {
+        const int64_t at = std::min(k, count - 8);
+        const __m128 a = _mm_loadu_ps(p + at);
+        const __m128 b = _mm_loadu_ps(p + at + 4);
+        nan = _mm_or_ps(nan, _mm_or_ps(_mm_cmpunord_ps(a, a), _mm_cmpunord_ps(b, b)));
+        m0 = _mm_max_ps(m0, a);
+        m1 = _mm_max_ps(m1, b);
+    }
+    if (_mm_movemask_ps(nan) != 0)
+        return *std::max_element(p, p + count);
+    __m128 m = _mm_max_ps(m0, m1);
+    m = _mm_max_ps(m, _mm_movehl_ps(m, m));
+    m = _mm_max_ss(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 1, 1, 1)));
+    return _mm_cvtss_f32(m);
+}
+#endif
+
+// The largest power over bins lo ... hi (lo <= hi), as std::max_element
+// finds it.
+float rangePeak(const float* power, int64_t lo, int64_t hi)
+{
+    const int64_t count = hi - lo + 1;
+#if defined(__x86_64__)
+    if (count >= 8)
+        return widePeak(power + lo, count);
+#endif
+    return *std::max_element(power + lo, power + lo + count);
+}
+
+float bandMagnitude(const BandBins& band, const float* power, float scale)
 {
     if (band.hi >= band.lo) {
-        const float peak = *std::max_element(power + band.lo, power + band.hi + 1);
+        const float peak = rangePeak(power, band.lo, band.hi);
         return std::sqrt(peak) * scale;
     }
-    const int64_t j = std::min<int64_t>(half - 1, static_cast<int64_t>(band.centre));
-    const float a = binMagnitude(power, j, scale);
-    const float b = binMagnitude(power, j + 1, scale);
-    return a + (b - a) * static_cast<float>(band.centre - static_cast<double>(j));
+    const float a = binMagnitude(power, band.j, scale);
+    const float b = binMagnitude(power, band.j + 1, scale);
+    return a + (b - a) * band.fraction;
 }
 
 void analyzeColumn(const AnalysisJob& job, Scratch& s, int64_t column)
 {
     const Geometry& g = job.state.geometry;
     const int64_t n = s.n;
-    const int64_t half = n / 2;
     const int64_t centre = static_cast<int64_t>((static_cast<double>(column) + 0.5) * static_cast<double>(g.columnFrames));
-    const int64_t start = centre - half;
+    const int64_t start = centre - n / 2;
 
     float* power = s.bins.data();
     if (job.state.original.channels <= 0)
@@ -122,7 +169,7 @@ void analyzeColumn(const AnalysisJob& job, Scratch& s, int64_t column)
     uint8_t* row = job.out.data() + column * bandCount;
     float* magnitudes = s.bandValues.data();
     for (int b = 0; b < bandCount; ++b)
-        magnitudes[b] = bandMagnitude(job.bands[b], power, half, scale);
+        magnitudes[b] = bandMagnitude(job.bands[b], power, scale);
     job.levels.levels(magnitudes, row, bandCount);
 }
 

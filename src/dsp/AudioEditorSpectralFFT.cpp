@@ -3,6 +3,10 @@
 #include "dsp/AudioEditorSpectralGeometry.h"
 #include "platform/HannWindow.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -58,15 +62,48 @@ void windowStrided(const float* src, int64_t stride, const float* window, float*
         frame[k] = src[k * step] * window[k];
 }
 
-// Hot in the analysis of long stereo files: built for AVX2 too where the
-// processor has it.
-__attribute__((target_clones("avx2", "default"))) void windowPair(const float* src, const float* window,
-                                                                    float* left, float* right, int64_t count)
+void windowPairPlain(const float* src, const float* window, float* left, float* right, int64_t count)
 {
     for (int64_t k = 0; k < count; ++k) {
         left[k] = src[2 * k] * window[k];
         right[k] = src[2 * k + 1] * window[k];
     }
+}
+
+#if defined(__x86_64__)
+// Hot in the analysis of long stereo files: eight frames at a time, split
+// into their channels with 256-bit shuffles (the compiler's own stride-2
+// loads cost about twice as much). Plain multiplies, so the frames are the
+// same to the bit as the scalar loop's.
+__attribute__((target("avx2"))) void windowPairAvx2(const float* src, const float* window, float* left,
+                                                     float* right, int64_t count)
+{
+    int64_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const __m256 low = _mm256_loadu_ps(src + 2 * k);      // l0 r0 l1 r1 | l2 r2 l3 r3
+        const __m256 high = _mm256_loadu_ps(src + 2 * k + 8); // l4 r4 l5 r5 | l6 r6 l7 r7
+        // Within each 128-bit lane: l0 l1 l4 l5 | l2 l3 l6 l7; then swap the
+        // middle 64-bit pairs into order.
+        const __m256d l = _mm256_castps_pd(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m256d r = _mm256_castps_pd(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m256 w = _mm256_loadu_ps(window + k);
+        _mm256_storeu_ps(left + k, _mm256_mul_ps(_mm256_castpd_ps(_mm256_permute4x64_pd(l, _MM_SHUFFLE(3, 1, 2, 0))), w));
+        _mm256_storeu_ps(right + k, _mm256_mul_ps(_mm256_castpd_ps(_mm256_permute4x64_pd(r, _MM_SHUFFLE(3, 1, 2, 0))), w));
+    }
+    windowPairPlain(src + 2 * k, window + k, left + k, right + k, count - k);
+}
+#endif
+
+void windowPair(const float* src, const float* window, float* left, float* right, int64_t count)
+{
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        windowPairAvx2(src, window, left, right, count);
+        return;
+    }
+#endif
+    windowPairPlain(src, window, left, right, count);
 }
 
 } // namespace

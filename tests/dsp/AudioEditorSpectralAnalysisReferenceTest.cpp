@@ -1,0 +1,117 @@
+// The analysis against a plain restatement of what it computes: one column
+// at a time, one channel at a time, every band by std::max_element or by
+// interpolating two bins, every level by the logarithm. The analysis's fast
+// paths (vector windowing and band maxima, the level table) must give the
+// same bytes, also for audio holding infinities and NaNs.
+#include "dsp/AudioEditorSpectralAnalysis.h"
+#include "dsp/AudioEditorSpectralFFT.h"
+#include "dsp/AudioEditorSpectralGeometry.h"
+#include "dsp/AudioEditorSpectralLevels.h"
+#include "platform/HannWindow.h"
+#include "platform/RealFft.h"
+
+#include "OpsTestBuffers.h"
+#include "SpectralTestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace zorv::AudioEditorSpectral {
+namespace {
+
+// |X[k]|^2 of every bin k = 0 ... N/2 of the loudest channel, from the packed
+// transform of each windowed channel.
+std::vector<float> columnPower(const AudioEditorBuffer& audio, int64_t start, const std::vector<float>& window,
+                               Scratch& s)
+{
+    const int64_t n = s.n, half = n / 2;
+    const platform::RealFft fft(static_cast<int>(n));
+    std::vector<float> power(static_cast<std::size_t>(half + 1), 0.0f);
+    for (int64_t ch = 0; ch < audio.channels; ++ch) {
+        for (int64_t k = 0; k < n; ++k) {
+            const int64_t f = start + k;
+            s.frame[static_cast<std::size_t>(k)] =
+                f >= 0 && f < audio.frameCount() ? audio.sample(f, ch) * window[static_cast<std::size_t>(k)] : 0.0f;
+        }
+        fft.forward(s.frame.data(), s.real.data(), s.imag.data());
+        for (int64_t k = 0; k <= half; ++k) {
+            float p;
+            if (k == 0)
+                p = s.real[0] * s.real[0];
+            else if (k == half)
+                p = s.imag[0] * s.imag[0];
+            else
+                p = s.real[static_cast<std::size_t>(k)] * s.real[static_cast<std::size_t>(k)]
+                    + s.imag[static_cast<std::size_t>(k)] * s.imag[static_cast<std::size_t>(k)];
+            float& slot = power[static_cast<std::size_t>(k)];
+            slot = ch == 0 || p > slot ? p : slot;
+        }
+    }
+    return power;
+}
+
+float bandValue(const std::vector<float>& power, int b, int64_t rate, int64_t n)
+{
+    const double binHz = std::max<double>(1.0, static_cast<double>(rate)) / static_cast<double>(n);
+    const int64_t half = n / 2;
+    const float scale = 2.0f / static_cast<float>(n);
+    const int64_t lo = std::max<int64_t>(0, static_cast<int64_t>(std::ceil(bandFrequency(b - 0.5, rate) / binHz)));
+    const int64_t hi = std::min<int64_t>(half, static_cast<int64_t>(std::floor(bandFrequency(b + 0.5, rate) / binHz)));
+    if (hi >= lo)
+        return std::sqrt(*std::max_element(power.begin() + lo, power.begin() + hi + 1)) * scale;
+    const double centre = bandFrequency(b, rate) / binHz;
+    const int64_t j = std::min<int64_t>(half - 1, static_cast<int64_t>(centre));
+    const float a = std::sqrt(power[static_cast<std::size_t>(j)]) * scale;
+    const float c = std::sqrt(power[static_cast<std::size_t>(j + 1)]) * scale;
+    return a + (c - a) * static_cast<float>(centre - static_cast<double>(j));
+}
+
+std::vector<uint8_t> referenceLevels(const State& state)
+{
+    const Geometry& g = state.geometry;
+    const std::vector<float> window = platform::hannWindow(static_cast<int>(g.fftSize), platform::HannForm::Periodic);
+    Scratch s(g.fftSize);
+    std::vector<uint8_t> levels;
+    for (int64_t col = 0; col < g.columns; ++col) {
+        const int64_t centre = static_cast<int64_t>((static_cast<double>(col) + 0.5) * static_cast<double>(g.columnFrames));
+        const std::vector<float> power = columnPower(state.original, centre - g.fftSize / 2, window, s);
+        for (int b = 0; b < bandCount; ++b)
+            levels.push_back(levelOfMagnitude(bandValue(power, b, g.sampleRate, g.fftSize)));
+    }
+    return levels;
+}
+
+AudioEditorBuffer withSpecials(AudioEditorBuffer audio)
+{
+    SampleVector samples(audio.samples().begin(), audio.samples().end());
+    samples[3000] = std::numeric_limits<float>::infinity();
+    samples[9001] = -std::numeric_limits<float>::infinity();
+    samples[15000] = std::numeric_limits<float>::quiet_NaN();
+    return AudioEditorBuffer(std::move(samples), audio.channels, audio.sampleRate);
+}
+
+TEST(AudioEditorSpectralAnalysis, SameLevelsAsThePlainComputation)
+{
+    struct Case {
+        const char* name;
+        AudioEditorBuffer audio;
+    };
+    const Case cases[] = {
+        {"stereo noise", test::noiseBuffer(12000, 2)},
+        {"mono noise", test::noiseBuffer(9000, 1, 3)},
+        {"three channels", test::noiseBuffer(7000, 3, 5)},
+        {"stereo sines at 48 kHz", test::spectralSines(11000, 48000, 1234.5, {0.5, 0.01})},
+        {"stereo with infinities and a NaN", withSpecials(test::noiseBuffer(12000, 2, 9))},
+        {"mono with infinities and a NaN", withSpecials(test::noiseBuffer(20000, 1, 11))},
+    };
+    for (const Case& c : cases) {
+        const State state(c.audio, 1);
+        EXPECT_EQ(analyze(state, 1)->levels(), referenceLevels(state)) << c.name;
+    }
+}
+
+} // namespace
+} // namespace zorv::AudioEditorSpectral
