@@ -10,6 +10,7 @@
 // as the editor does for undo, so the apply first copies 1.4 GB of samples
 // into new memory; it shows what that copy adds on this machine.
 #include "support/Bench.h"
+#include "support/BenchAudio.h"
 #include "support/BenchEq.h"
 
 #include "audio/AudioEditorBuffer.h"
@@ -25,20 +26,10 @@ constexpr int64_t channels = 2;
 constexpr double audioSeconds = 3600;
 constexpr auto frames = static_cast<int64_t>(audioSeconds) * rate;
 
-// White noise from a small xorshift generator (fast enough for 345 million samples).
+// White noise at half scale, made once.
 zorv::AudioEditorBuffer& hourOfStereo()
 {
-    static zorv::AudioEditorBuffer buffer = [] {
-        zorv::SampleVector samples(static_cast<std::size_t>(frames * channels));
-        uint32_t state = 0x9e3779b9u;
-        for (float& s : samples) {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            s = static_cast<float>(state) * (1.0f / 4294967296.0f) - 0.5f;
-        }
-        return zorv::AudioEditorBuffer(std::move(samples), channels, rate);
-    }();
+    static zorv::AudioEditorBuffer buffer = zorv::bench::noiseBuffer(frames, channels, rate, 0.5f);
     return buffer;
 }
 

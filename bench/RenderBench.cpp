@@ -6,6 +6,7 @@
 //
 // RenderCycle512 (at most 2 % of the cycle's duration).
 #include "support/Bench.h"
+#include "support/BenchAudio.h"
 #include "support/BenchEq.h"
 
 #include "audio/AudioEditorBuffer.h"
@@ -26,17 +27,9 @@ constexpr int64_t cycleFrames = 512;
 std::unique_ptr<zorv::RenderShared> loopPlaying()
 {
     const int64_t frames = 10 * rate;
-    zorv::SampleVector samples(static_cast<std::size_t>(frames * channels));
-    uint32_t state = 0x2545f491u;
-    for (float& s : samples) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        s = static_cast<float>(state) * (1.0f / 4294967296.0f) - 0.5f;
-    }
     auto shared = std::make_unique<zorv::RenderShared>();
     zorv::RenderState& play = shared->state;
-    play.samples = zorv::AudioEditorBuffer(std::move(samples), channels, rate);
+    play.samples = zorv::bench::noiseBuffer(frames, channels, rate, 0.5f);
     play.channels = channels;
     // A one-second loop with a 100 ms crossfade: a sixth of the cycles mix.
     play.lower = rate;

@@ -6,24 +6,31 @@
 
 namespace zorv::EqResponse {
 
-double lowCutDb(const EqSettings& settings, double freqHz, double sampleRate)
+namespace {
+
+// The summed response of a cut's Butterworth stages; 0 dB when the cut is off.
+template <std::size_t N>
+double cutDb(const EqCut& cut, const std::array<double, N>& stageQs,
+             EqBiquad (*stage)(double, double, double), double freqHz, double sampleRate)
 {
-    if (!settings.lowCut.on)
+    if (!cut.on)
         return 0;
     double db = 0;
-    for (double q : EqCut::lowCutStageQs)
-        db += EqBiquad::lowCutStage(settings.lowCut.freqHz, q, sampleRate).magnitudeDb(freqHz, sampleRate);
+    for (double q : stageQs)
+        db += stage(cut.freqHz, q, sampleRate).magnitudeDb(freqHz, sampleRate);
     return db;
+}
+
+} // namespace
+
+double lowCutDb(const EqSettings& settings, double freqHz, double sampleRate)
+{
+    return cutDb(settings.lowCut, EqCut::lowCutStageQs, &EqBiquad::lowCutStage, freqHz, sampleRate);
 }
 
 double highCutDb(const EqSettings& settings, double freqHz, double sampleRate)
 {
-    if (!settings.highCut.on)
-        return 0;
-    double db = 0;
-    for (double q : EqCut::highCutStageQs)
-        db += EqBiquad::highCutStage(settings.highCut.freqHz, q, sampleRate).magnitudeDb(freqHz, sampleRate);
-    return db;
+    return cutDb(settings.highCut, EqCut::highCutStageQs, &EqBiquad::highCutStage, freqHz, sampleRate);
 }
 
 double totalDb(const EqSettings& settings, double freqHz, double sampleRate)
