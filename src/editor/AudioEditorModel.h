@@ -317,12 +317,118 @@ public:
     void syncSpectral();
     void analyzeSpectral();
 
+    // --- Loop editing (AudioEditorModelLoop.cpp) -------------------------
+    // The text a loop search that found nothing leaves in loopFindNotice.
+    static constexpr std::string_view noLoopFoundNotice = "No loop found: the sound is too short or too quiet";
+    // A rectangle in wave-area points (origin at the top left).
+    struct Rect {
+        double x = 0.0;
+        double y = 0.0;
+        double width = 0.0;
+        double height = 0.0;
+        // Minimum edges inside, maximum edges outside.
+        bool contains(double px, double py) const { return x <= px && px < x + width && y <= py && py < y + height; }
+        friend bool operator==(const Rect&, const Rect&) = default;
+    };
+    // What "Select loop" selects at a click.
+    struct LoopSelectionTarget {
+        FrameRange range;
+        bool afterEnd = false;
+        friend bool operator==(const LoopSelectionTarget&, const LoopSelectionTarget&) = default;
+    };
+    // The loop shown and edited: the loop points, else the whole buffer;
+    // nothing for a buffer without samples.
+    std::optional<FrameRange> shownLoop() const;
+    // The crossfade length in frames, held to the audio before the loop start
+    // and to the loop length; and whether that cut the chosen length short.
+    int64_t loopCrossfadeFrames() const;
+    bool loopCrossfadeLimited() const;
+    // The cached search result while it belongs to this audio and zero-crossing setting.
+    std::vector<AudioEditorLoopFinder::Proposal> loopCandidates() const;
+    std::optional<std::size_t> loopCandidateIndex() const;
+    // Shows the next cached candidate, or searches on a copy in the background.
+    void findLoop();
+    // The main-queue end of a search over the audio of `searchedGeneration`.
+    void finishLoopSearch(std::vector<AudioEditorLoopFinder::Proposal> proposals, int64_t searchedGeneration,
+                          bool searchedZeroCrossing);
+    void stepLoopCandidate(int64_t by);
+    // Moves the loop start or end by frames, or by zero crossings when those are on.
+    void nudgeLoop(bool start, int64_t by);
+    // A drag of a loop side in the joint view; the release records one undo step.
+    void jointPointerDown(double x, double width);
+    void jointPointerDragged(double x, double width);
+    void jointPointerUp();
+    void zoomJoint(double factor);
+    // Blends the audio before the loop start into the loop's last frames, one undoable edit.
+    void applyLoopCrossfade();
+    // The loop boundary a press grabs (true = start), by its tab when y is given, else by distance.
+    std::optional<bool> loopEdge(double x, std::optional<double> y, double width) const;
+    std::vector<Rect> loopTabZones(double width) const;
+    std::vector<double> loopEdgeXs(double width) const;
+    std::optional<LoopSelectionTarget> loopSelectionTarget(double x, double width) const;
+    // Moves one boundary of the shown loop (clamped, at least one frame long)
+    // and reports it; records no undo step (the gesture's release does).
+    void moveLoopEdge(bool start, int64_t frame);
+
+    // --- Waveform gestures (AudioEditorModelGestures.cpp) ----------------
+    // A primary press on the waveform: grabs a loop edge, a slice edge or a
+    // selection end, or places the cursor; `extend` stretches the selection.
+    void wavePointerDown(double x, std::optional<double> y, double width, bool extend);
+    void wavePointerDragged(double x, double width);
+    // Records the gesture's undo steps and ends it.
+    void wavePointerUp();
+    // Puts back what the gesture changed and ends it without an undo step.
+    void wavePointerCancelled();
+    // The x of the selection's ends that lie within 0 ... width, lower first.
+    std::vector<double> selectionEdgeXs(double width) const;
+
+    // --- Spectral painting (AudioEditorModelPainting.cpp) ----------------
+    // The mask the view draws: the stroke's working mask, else the state's.
+    std::shared_ptr<const AudioEditorSpectral::Mask> spectralMask() const;
+    // Starts a brush stroke; false when the press is not for painting.
+    // `opposite` paints with the other brush (a secondary-button press).
+    bool spectralPointerDown(Point at, double width, double height, bool opposite);
+    void spectralPaint(Point to, double width, double height);
+    // Commits the stroke as one undoable edit (nothing when nothing was painted).
+    void spectralPointerUp();
+    void spectralPointerCancelled();
+    // Drops a stroke in progress without committing it, and its preview,
+    // handing playback the document audio again when a preview had been
+    // given out. Spectral mode going off runs it.
+    void cancelSpectralStroke();
+    // Every gain of the mask set to `gain` and rendered into the whole file.
+    void setSpectrum(float gain);
+    // Renders `mask` over `columns` (nothing rendered without) into `base`
+    // (the model's audio without) and commits it with the new mask.
+    void applySpectral(std::shared_ptr<AudioEditorSpectral::Mask> mask,
+                       std::optional<AudioEditorSpectral::ColumnRange> columns,
+                       std::optional<AudioEditorBuffer> base);
+    // Renders the columns painted since the last preview while playing, at
+    // most once per spectralPreviewInterval; later ones wait for one delayed call.
+    void updateSpectralPreview();
+    // Seconds on a monotonic clock; tests replace it to drive the preview throttle.
+    std::function<double()> uptime;
+    // Whether the key that hands a press to the waveform (Alt) is held; the view installs it.
+    std::function<bool()> alternateKeyHeld;
+
 private:
     void installStateEffects();
     void installSettingEffects();
     void readSettings();
     void writeSetting(std::string_view key, platform::DefaultsValue value);
     void undoOrRedo(bool isUndo);
+
+    // --- Waveform gestures (AudioEditorModelGestures.cpp) ----------------
+    // The slice boundary within reach of x, the pointer's side preferred.
+    std::optional<SliceEdge> sliceBoundaryAt(double x, double width) const;
+    // Moves a slice boundary between its neighbours, keeping one frame.
+    void dragSliceBoundary(SliceEdge edge, int64_t frame);
+    // One undo step holding the slices as they were; no new version.
+    void recordSliceDragStep(std::vector<FrameRange> previous);
+    double frameX(double frame, double width) const;
+
+    // --- Spectral painting (AudioEditorModelPainting.cpp) ----------------
+    double now() const;
 
     platform::UserDefaults& defaults_;
     int64_t nextVersion_ = 1;

@@ -28,6 +28,12 @@ void AudioEditorModel::installStateEffects()
     }));
     sliceGridOffset.setEffect(platform::whenChanged([this] { detectSlices(); }));
     sliceGridLengthPercent.setEffect(platform::whenChanged([this] { detectSlices(); }));
+    spectralEnabled.setEffect(platform::whenChanged([this] {
+        if (!spectralEnabled.peek()) {
+            cancelSpectralStroke();
+            spectralBrushPoint.set(std::nullopt);
+        }
+    }));
 }
 
 void AudioEditorModel::setPointerMode(std::optional<PointerMode> mode)
@@ -65,6 +71,7 @@ void AudioEditorModel::load(AudioEditorBuffer newBuffer, std::vector<int64_t> ma
     centerFrame.set(static_cast<double>(frames) * 0.5);
     dialog.set(std::nullopt);
     setPointerMode(std::nullopt);
+    pressSnapshot.reset();
     pressSlices.reset();
 
     slices.set({});
