@@ -10,6 +10,8 @@
 #include "dsp/AudioEditorLoopFinder.h"
 #include "dsp/AudioEditorSlicer.h"
 #include "dsp/AudioEditorSpectral.h"
+#include "dsp/EqSettings.h"
+#include "editor/AudioClipboard.h"
 #include "editor/AudioEditorModelPointerMode.h"
 #include "editor/AudioEditorModelSnapshot.h"
 #include "editor/AudioEditorNotice.h"
@@ -86,10 +88,14 @@ public:
     struct Viewport {
         double start = 0.0;
         double length = 1.0;
+        // The x of a frame in a wave area `width` points wide, unrounded.
+        double x(double frame, double width) const { return (frame - start) / length * width; }
+        // The frame at x, unrounded; a width under one point counts as one.
+        double frame(double x, double width) const { return start + x / std::max(1.0, width) * length; }
     };
 
     // Copied audio, shared by every document of the process (main thread only).
-    inline static std::optional<AudioEditorBuffer> clipboard;
+    inline static AudioClipboard clipboard;
     // The loop crossfade lengths in milliseconds that loopCrossfadeStep indexes.
     static constexpr std::array<int64_t, 24> loopCrossfadeSteps = {
         0, 1, 2, 3, 5, 7, 10, 15, 20, 30, 40, 50, 70, 100, 150, 200, 300, 400, 500, 700, 1000, 1500, 2000, 3000};
@@ -317,6 +323,91 @@ public:
     void syncSpectral();
     void analyzeSpectral();
 
+    // --- Edit commands (AudioEditorModelCommands.cpp) --------------------
+    // Each command that changes samples is one undoable commit; a command
+    // whose precondition fails does nothing.
+    // The selection when there is one, else the whole audio; nothing without samples.
+    std::optional<FrameRange> activeRange() const;
+    // A selection shorter than the whole audio (cutting everything is refused).
+    bool canCut() const;
+    void cut();
+    void copy();
+    void paste();
+    // Removes the selection; the clipboard is untouched. ("delete" is a keyword.)
+    void delete_();
+    void fadeIn();
+    void fadeOut();
+    void silence();
+    void reverse();
+    void trim();
+    void convertToStereo();
+    void applyEq(const EqSettings& settings);
+    void toggleEq();
+
+    // --- Value dialogs (AudioEditorModelDialogs.cpp) ---------------------
+    void openGainDialog();
+    void openNormalizeDialog();
+    void openMonoDialog();
+    void openStretchDialog();
+    // Applies the open dialog as one undoable edit and closes it; beeps and
+    // keeps it open when its value text is not a finished value in range.
+    void confirmDialog();
+    // Steps the open dialog's value; the caller chooses the sign and size.
+    void nudgeDialog(int64_t step);
+    // Types into (or, with deleteLast, deletes from) the gain or normalize
+    // value text; a key that would make the text invalid beeps instead.
+    void typeAhead(std::string_view typed, bool deleteLast = false);
+    // Whether a dB text may stand in the value field while it is being typed:
+    // an optional sign, at most two integer digits, optionally "." or "," and
+    // at most two decimals; once it ends in a digit, a value in lower ... upper.
+    static bool isValidDbText(std::string_view text, double lower, double upper);
+    // The cycle stretch's cycle length detected from the active range.
+    void autoStretchCycle();
+
+    // --- Slices (AudioEditorModelSlices.cpp) -----------------------------
+    // The slice under view position x (points, in a wave area `width` wide):
+    // the slice of a grabbed boundary first, else the slice holding the frame.
+    std::optional<int64_t> slice(double x, double width) const;
+    // The slice boundary within 6 points of x, the pointer's side preferred.
+    std::optional<SliceEdge> sliceEdge(double x, double width) const;
+    // The view positions of every visible slice boundary, in slice order.
+    std::vector<double> sliceEdgeXs(double width) const;
+    // The slice under the hovered point, for the play-slice command.
+    std::optional<int64_t> sliceUnderMouse() const;
+    // Adds a slice (clamped to the audio), cutting back the slices it overlaps.
+    void addSlice(FrameRange range);
+    void removeSlice(int64_t index);
+    // Asks the document to play the slice once.
+    void playSlice(int64_t index);
+    // Moves one boundary within its neighbours, keeping at least one frame;
+    // records no step (the gesture records one when it ends).
+    void moveSliceEdge(SliceEdge edge, int64_t frame);
+    // A change of the slices as one undo step without audio or new version.
+    void recordSlicesStep(std::vector<FrameRange> previousSlices);
+    bool canSaveSlices() const;
+    // Hands the slices and the trimmed name to the document.
+    void saveSlices();
+
+    // --- Editing modes (AudioEditorModelModes.cpp) -----------------------
+    // Slice, loop-edit and spectral mode exclude each other: switching one on
+    // switches the others off through their own switches.
+    void toggleSlicer();
+    void toggleEditLoop();
+    void toggleSpectral();
+    bool canClearSpectrum() const;
+    bool canResetSpectrum() const;
+    // In spectral mode, sets every mask gain to `gain` (0 clears, 1 resets)
+    // and renders it into the whole file as one undoable edit.
+    void setSpectrum(float gain);
+
+    // --- Spectral commit (AudioEditorModelSpectralCommit.cpp) ------------
+    // Renders `mask` over `columns` of the spectral state into `base` (the
+    // model's buffer when none; unchanged when no columns) and commits it with
+    // the state carrying the new mask. Nothing without a spectral state.
+    void applySpectral(std::shared_ptr<AudioEditorSpectral::Mask> mask,
+                       std::optional<AudioEditorSpectral::ColumnRange> columns,
+                       std::optional<AudioEditorBuffer> base = std::nullopt);
+
     // --- Loop editing (AudioEditorModelLoop.cpp) -------------------------
     // The text a loop search that found nothing leaves in loopFindNotice.
     static constexpr std::string_view noLoopFoundNotice = "No loop found: the sound is too short or too quiet";
@@ -396,13 +487,6 @@ public:
     // handing playback the document audio again when a preview had been
     // given out. Spectral mode going off runs it.
     void cancelSpectralStroke();
-    // Every gain of the mask set to `gain` and rendered into the whole file.
-    void setSpectrum(float gain);
-    // Renders `mask` over `columns` (nothing rendered without) into `base`
-    // (the model's audio without) and commits it with the new mask.
-    void applySpectral(std::shared_ptr<AudioEditorSpectral::Mask> mask,
-                       std::optional<AudioEditorSpectral::ColumnRange> columns,
-                       std::optional<AudioEditorBuffer> base);
     // Renders the columns painted since the last preview while playing, at
     // most once per spectralPreviewInterval; later ones wait for one delayed call.
     void updateSpectralPreview();
@@ -418,17 +502,12 @@ private:
     void writeSetting(std::string_view key, platform::DefaultsValue value);
     void undoOrRedo(bool isUndo);
 
-    // --- Waveform gestures (AudioEditorModelGestures.cpp) ----------------
-    // The slice boundary within reach of x, the pointer's side preferred.
-    std::optional<SliceEdge> sliceBoundaryAt(double x, double width) const;
-    // Moves a slice boundary between its neighbours, keeping one frame.
-    void dragSliceBoundary(SliceEdge edge, int64_t frame);
-    // One undo step holding the slices as they were; no new version.
-    void recordSliceDragStep(std::vector<FrameRange> previous);
-    double frameX(double frame, double width) const;
-
     // --- Spectral painting (AudioEditorModelPainting.cpp) ----------------
     double now() const;
+
+    // Edit commands (AudioEditorModelCommands.cpp).
+    std::optional<FrameRange> cutRange() const;
+    void removeFrames(FrameRange range);
 
     platform::UserDefaults& defaults_;
     int64_t nextVersion_ = 1;

@@ -11,9 +11,6 @@ namespace mode = AudioEditorPointerMode;
 
 // A selection end is grabbed within this many points (inclusive).
 constexpr double selectionEdgeReach = 6.0;
-// A slice boundary likewise; a pointer outside the slice pays 0.5 point.
-constexpr double sliceEdgeReach = 6.0;
-constexpr double outsidePenalty = 0.5;
 // A cursor press becomes a selection drag once the pointer moved this far.
 constexpr double dragThreshold = 5.0;
 // Dragging outside a zoomed waveform scrolls at most this far per move.
@@ -37,7 +34,7 @@ void AudioEditorModel::wavePointerDown(double x, std::optional<double> y, double
             pressLoop = LoopPress{loopPoints.get()};
             return;
         }
-        if (const auto edge = sliceBoundaryAt(x, width)) {
+        if (const auto edge = sliceEdge(x, width)) {
             setPointerMode(mode::SliceEdge{*edge});
             pressSlices = slices.get();
             return;
@@ -59,12 +56,12 @@ void AudioEditorModel::wavePointerDown(double x, std::optional<double> y, double
     }
     if (current) {
         // The upper end is tested first, so it wins when both are in reach.
-        if (std::abs(x - frameX(static_cast<double>(current->upper), width)) <= selectionEdgeReach) {
+        if (std::abs(x - viewport().x(static_cast<double>(current->upper), width)) <= selectionEdgeReach) {
             setPointerMode(mode::Edge{current->lower});
             cursorFrame.set(current->upper);
             return;
         }
-        if (std::abs(x - frameX(static_cast<double>(current->lower), width)) <= selectionEdgeReach) {
+        if (std::abs(x - viewport().x(static_cast<double>(current->lower), width)) <= selectionEdgeReach) {
             setPointerMode(mode::Edge{current->upper});
             cursorFrame.set(current->lower);
             return;
@@ -100,7 +97,7 @@ void AudioEditorModel::wavePointerDragged(double x, double width)
         cursorFrame.set(f);
         selection.set(rangeBetween(f, edge->fixed));
     } else if (const auto* slice = std::get_if<mode::SliceEdge>(&*pointerMode_)) {
-        dragSliceBoundary(slice->edge, f);
+        moveSliceEdge(slice->edge, f);
     } else if (const auto* loop = std::get_if<mode::LoopEdge>(&*pointerMode_)) {
         moveLoopEdge(loop->start, f);
     }
@@ -117,7 +114,7 @@ void AudioEditorModel::wavePointerUp()
         push(std::move(step));
     }
     if (pressSlices && *pressSlices != slices.get())
-        recordSliceDragStep(*pressSlices);
+        recordSlicesStep(*pressSlices);
     if (pressLoop && pressLoop->old != loopPoints.get())
         recordLoopStep(pressLoop->old);
     setPointerMode(std::nullopt);
@@ -154,61 +151,11 @@ std::vector<double> AudioEditorModel::selectionEdgeXs(double width) const
         return {};
     std::vector<double> xs;
     for (const int64_t frame : {range->lower, range->upper}) {
-        const double x = frameX(static_cast<double>(frame), width);
+        const double x = viewport().x(static_cast<double>(frame), width);
         if (0 <= x && x <= width)
             xs.push_back(x);
     }
     return xs;
-}
-
-std::optional<AudioEditorModel::SliceEdge> AudioEditorModel::sliceBoundaryAt(double x, double width) const
-{
-    if (!slicerEnabled.get())
-        return std::nullopt;
-    std::optional<SliceEdge> best;
-    double bestScore = 0.0;
-    const auto& list = slices.get();
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        for (const bool start : {true, false}) {
-            const double ex = frameX(static_cast<double>(start ? list[i].lower : list[i].upper), width);
-            const double distance = std::abs(x - ex);
-            if (distance > sliceEdgeReach)
-                continue;
-            // Exactly on the boundary counts as inside for both kinds.
-            const bool inside = start ? x >= ex : x <= ex;
-            const double score = distance + (inside ? 0.0 : outsidePenalty);
-            if (!best || score < bestScore) {
-                best = SliceEdge{static_cast<int64_t>(i), start};
-                bestScore = score;
-            }
-        }
-    }
-    return best;
-}
-
-void AudioEditorModel::dragSliceBoundary(SliceEdge edge, int64_t frame)
-{
-    const auto& list = slices.get();
-    if (edge.index < 0 || edge.index >= static_cast<int64_t>(list.size()))
-        return;
-    const auto i = static_cast<std::size_t>(edge.index);
-    FrameRange moved = list[i];
-    // The neighbour limit first, the one-frame minimum last, so the minimum wins.
-    if (edge.start) {
-        const int64_t lowest = i == 0 ? 0 : list[i - 1].upper;
-        moved.lower = std::min(std::max(frame, lowest), moved.upper - 1);
-    } else {
-        const int64_t highest = i + 1 < list.size() ? list[i + 1].lower : frameCount();
-        moved.upper = std::max(std::min(frame, highest), moved.lower + 1);
-    }
-    slices.update([&](std::vector<FrameRange>& held) { held[i] = moved; });
-}
-
-void AudioEditorModel::recordSliceDragStep(std::vector<FrameRange> previous)
-{
-    Snapshot step = lightSnapshot();
-    step.slices = std::move(previous);
-    push(std::move(step));
 }
 
 } // namespace zorv

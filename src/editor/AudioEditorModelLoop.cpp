@@ -212,19 +212,13 @@ void AudioEditorModel::applyLoopCrossfade()
     loopCrossfadeStep.set(0); // its effect reports the loop to the document
 }
 
-double AudioEditorModel::frameX(double frame, double width) const
-{
-    const Viewport view = viewport();
-    return (frame - view.start) / view.length * width;
-}
-
 std::optional<bool> AudioEditorModel::loopEdge(double x, std::optional<double> y, double width) const
 {
     const auto loop = shownLoop();
     if (!editLoopEnabled.get() || !loop)
         return std::nullopt;
-    const double sx = frameX(static_cast<double>(loop->lower), width);
-    const double ex = frameX(static_cast<double>(loop->upper), width);
+    const double sx = viewport().x(static_cast<double>(loop->lower), width);
+    const double ex = viewport().x(static_cast<double>(loop->upper), width);
     if (y) {
         const auto tabs = loopTabZones(width);
         const bool inStart = tabs[0].contains(x, *y);
@@ -246,8 +240,8 @@ std::vector<AudioEditorModel::Rect> AudioEditorModel::loopTabZones(double width)
     const auto loop = shownLoop();
     if (!editLoopEnabled.get() || !loop)
         return {};
-    const double sx = frameX(static_cast<double>(loop->lower), width);
-    const double ex = frameX(static_cast<double>(loop->upper), width);
+    const double sx = viewport().x(static_cast<double>(loop->lower), width);
+    const double ex = viewport().x(static_cast<double>(loop->upper), width);
     return {Rect{sx - 6, 0, 22, 16}, Rect{ex - 16, 0, 22, 16}};
 }
 
@@ -258,7 +252,7 @@ std::vector<double> AudioEditorModel::loopEdgeXs(double width) const
         return {};
     std::vector<double> xs;
     for (const int64_t frame : {loop->lower, loop->upper}) {
-        const double x = frameX(static_cast<double>(frame), width);
+        const double x = viewport().x(static_cast<double>(frame), width);
         if (0 <= x && x <= width)
             xs.push_back(x);
     }
@@ -273,7 +267,7 @@ std::optional<AudioEditorModel::LoopSelectionTarget> AudioEditorModel::loopSelec
     if (!loop)
         return std::nullopt;
     const Viewport view = viewport();
-    const auto frame = static_cast<int64_t>(view.start + x / std::max(1.0, width) * view.length);
+    const auto frame = static_cast<int64_t>(view.frame(x, width));
     if (loop->contains(frame))
         return LoopSelectionTarget{*loop, false};
     if (frame < loop->lower || loop->upper >= frameCount())

@@ -79,7 +79,7 @@ void AudioEditorModel::spectralPaint(Point to, double width, double height)
         const double t = static_cast<double>(k) / static_cast<double>(dabs);
         const double x = from.x + dx * t;
         const double y = from.y + dy * t;
-        const double column = (view.start + x / std::max(width, 1.0) * view.length) / columnFrames - 0.5;
+        const double column = (view.frame(x, width)) / columnFrames - 0.5;
         const double band = (1.0 - y / height) * topBand;
         stroke.dab(column, band, radiusColumns, radiusBands);
     }
@@ -159,38 +159,6 @@ void AudioEditorModel::cancelSpectralStroke()
         if (onSpectralPreview)
             onSpectralPreview(buffer.get());
     }
-}
-
-void AudioEditorModel::setSpectrum(float gain)
-{
-    if (!spectralEnabled.get())
-        return;
-    syncSpectral();
-    const auto& state = spectral.get();
-    if (!state || state->mask->uniform == gain)
-        return;
-    spectralStroke.reset();
-    spectralPreview.reset();
-    const int64_t columns = state->mask->columns();
-    auto mask = std::make_shared<AudioEditorSpectral::Mask>(
-        columns, std::vector<float>(static_cast<std::size_t>(columns * AudioEditorSpectral::bandCount), gain));
-    mask->uniform = gain;
-    applySpectral(std::move(mask), AudioEditorSpectral::ColumnRange{0, columns - 1}, std::nullopt);
-}
-
-void AudioEditorModel::applySpectral(std::shared_ptr<AudioEditorSpectral::Mask> mask,
-                                     std::optional<AudioEditorSpectral::ColumnRange> columns,
-                                     std::optional<AudioEditorBuffer> base)
-{
-    if (!spectral.get())
-        return;
-    AudioEditorSpectral::State state = *spectral.get();
-    AudioEditorBuffer audio = base ? std::move(*base) : buffer.get();
-    if (columns)
-        audio = AudioEditorSpectral::render(state, *mask, *columns, audio);
-    // The same state (id and original) carries the new mask through the commit.
-    state.mask = std::move(mask);
-    commit(std::move(audio), cursorFrame.get(), selection.get(), AudioEditorLengthChange::none(), std::move(state));
 }
 
 } // namespace zorv

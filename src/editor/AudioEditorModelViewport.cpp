@@ -39,7 +39,7 @@ void AudioEditorModel::clampCenter()
 int64_t AudioEditorModel::frameIndex(double x, double width) const
 {
     const Viewport view = viewport();
-    const double position = view.start + x / std::max(1.0, width) * view.length;
+    const double position = view.frame(x, width);
     return std::clamp<int64_t>(std::llround(position), 0, frameCount());
 }
 
@@ -65,7 +65,7 @@ double AudioEditorModel::zoomAnchor() const
 {
     const Viewport view = viewport();
     if (waveHover)
-        return view.start + waveHover->x / std::max(1.0, waveHover->width) * view.length;
+        return view.frame(waveHover->x, waveHover->width);
     const auto cursor = static_cast<double>(cursorFrame.get());
     if (view.start <= cursor && cursor <= view.start + view.length)
         return cursor;
@@ -148,7 +148,7 @@ std::optional<FrameRange> AudioEditorModel::selectionAt(double x, double width) 
     if (!range)
         return std::nullopt;
     const Viewport view = viewport();
-    const auto frame = static_cast<int64_t>(view.start + x / std::max(1.0, width) * view.length);
+    const auto frame = static_cast<int64_t>(view.frame(x, width));
     return range->contains(frame) ? range : std::nullopt;
 }
 

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "audio/AudioEditorBuffer.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace zorv {
+
+// Copied audio, one for the whole process and shared by every document: cut
+// and copy fill it, paste reads it. It keeps the frames in the channel count
+// and rate of the document they came from; paste converts them to its own
+// document's rate. The desktop clipboard is not involved. Main thread only.
+class AudioClipboard {
+public:
+    const std::optional<AudioEditorBuffer>& contents() const { return contents_; }
+    // Nothing copied yet, or copied audio without a single frame.
+    bool isEmpty() const { return !contents_ || contents_->frameCount() == 0; }
+    void set(AudioEditorBuffer audio) { contents_ = std::move(audio); }
+
+    // The copied audio at `sampleRate`, nothing when the clipboard is empty.
+    // Throws std::length_error when the converted audio could not be held.
+    std::optional<AudioEditorBuffer> at(int64_t sampleRate) const;
+
+    // The editor never empties the clipboard; tests start from a clean one.
+    void clear() { contents_.reset(); }
+
+private:
+    std::optional<AudioEditorBuffer> contents_;
+};
+
+} // namespace zorv
