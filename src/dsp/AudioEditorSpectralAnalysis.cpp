@@ -57,29 +57,65 @@ struct AnalysisJob {
     std::vector<uint8_t>& out;
 };
 
-// power[k] = |output k|^2 of the first channel, max(power[k], |output k|^2)
-// for the others: squared magnitudes, so the square root is taken only where
-// a band reads a bin.
-__attribute__((target_clones("avx2", "default"))) void accumulatePower(const Scratch& s, float* power, bool first)
+// The squared magnitude of bin k of the packed output (twice the transform):
+// the doubling is done before squaring, as the packed form has it, so that
+// the powers are the same to the bit.
+inline float binPower(const float* bins, int64_t k)
 {
-    const int64_t half = s.n / 2;
-    const float* re = s.real.data();
-    const float* im = s.imag.data();
-    const float dc = re[0] * re[0];
-    const float nyquist = im[0] * im[0];
-    if (first) {
-        power[0] = dc;
-        power[half] = nyquist;
-        for (int64_t k = 1; k < half; ++k)
-            power[k] = re[k] * re[k] + im[k] * im[k];
-        return;
+    const float re = 2.0f * bins[2 * k];
+    const float im = 2.0f * bins[2 * k + 1];
+    return re * re + im * im;
+}
+
+void accumulatePowerPlain(const float* bins, float* power, int64_t from, int64_t to, bool first)
+{
+    for (int64_t k = from; k < to; ++k) {
+        const float p = binPower(bins, k);
+        power[k] = first || p > power[k] ? p : power[k];
     }
-    power[0] = dc > power[0] ? dc : power[0];
-    power[half] = nyquist > power[half] ? nyquist : power[half];
-    for (int64_t k = 1; k < half; ++k) {
-        const float p = re[k] * re[k] + im[k] * im[k];
-        power[k] = p > power[k] ? p : power[k];
+}
+
+#if defined(__x86_64__)
+// Eight bins at a time straight from the interleaved spectrum: squares, then
+// pairwise sums (re^2 + im^2, the scalar order) and one lane permute.
+// _mm256_max_ps(p, q) is p > q ? p : q, the scalar rule.
+__attribute__((target("avx2"))) int64_t accumulatePowerAvx2(const float* bins, float* power, int64_t half,
+                                                            bool first)
+{
+    const __m256 two = _mm256_set1_ps(2.0f);
+    int64_t k = 0;
+    for (; k + 8 <= half; k += 8) {
+        const __m256 a = _mm256_mul_ps(two, _mm256_loadu_ps(bins + 2 * k));     // bins k ... k + 3
+        const __m256 b = _mm256_mul_ps(two, _mm256_loadu_ps(bins + 2 * k + 8)); // bins k + 4 ... k + 7
+        // k, k+1, k+4, k+5 | k+2, k+3, k+6, k+7
+        const __m256 sums = _mm256_hadd_ps(_mm256_mul_ps(a, a), _mm256_mul_ps(b, b));
+        __m256 p = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(sums), _MM_SHUFFLE(3, 1, 2, 0)));
+        if (!first)
+            p = _mm256_max_ps(p, _mm256_loadu_ps(power + k));
+        _mm256_storeu_ps(power + k, p);
     }
+    return k;
+}
+#endif
+
+// power[k] = |packed output k|^2 of the first channel, max(power[k], that)
+// for the others, k = 0 ... N/2: squared magnitudes, so the square root is
+// taken only where a band reads a bin. bins: the FFT library's layout.
+void accumulatePower(const float* bins, float* power, int64_t half, bool first)
+{
+    const float dcBefore = power[0];
+    int64_t done = 0;
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        done = accumulatePowerAvx2(bins, power, half, first);
+#endif
+    accumulatePowerPlain(bins, power, done, half, first);
+    // DC and Nyquist are real: their imaginary slots are not read.
+    const float dc = (2.0f * bins[0]) * (2.0f * bins[0]);
+    const float nyquist = (2.0f * bins[2 * half]) * (2.0f * bins[2 * half]);
+    power[0] = first || dc > dcBefore ? dc : dcBefore;
+    power[half] = first || nyquist > power[half] ? nyquist : power[half];
 }
 
 // The magnitude of bin k as a plain transform scaled so that a full-scale
@@ -140,28 +176,54 @@ float bandMagnitude(const BandBins& band, const float* power, float scale)
     return a + (b - a) * band.fraction;
 }
 
-void analyzeColumn(const AnalysisJob& job, Scratch& s, int64_t column)
+// The first frame of column c's window.
+int64_t windowStart(const Geometry& g, int64_t column)
+{
+    const int64_t centre = static_cast<int64_t>((static_cast<double>(column) + 0.5) * static_cast<double>(g.columnFrames));
+    return centre - g.fftSize / 2;
+}
+
+// Asks for the audio the next column's window adds to this one's while this
+// column's transforms run: reading the file is otherwise a stall on memory at
+// the start of every column.
+void prefetchNextColumn(const AnalysisJob& job, int64_t column, int64_t start)
 {
     const Geometry& g = job.state.geometry;
+    const AudioEditorBuffer& audio = job.state.original;
+    const int64_t from = std::max({start + g.fftSize, windowStart(g, column + 1), int64_t{0}});
+    const int64_t to = std::min(windowStart(g, column + 1) + g.fftSize, audio.frameCount());
+    if (from >= to)
+        return;
+    const char* first = reinterpret_cast<const char*>(audio.samples().data() + from * audio.channels);
+    const char* last = reinterpret_cast<const char*>(audio.samples().data() + to * audio.channels);
+    for (const char* p = first; p < last; p += 64)
+        __builtin_prefetch(p, 0, 2);
+}
+
+void analyzeColumn(const AnalysisJob& job, Scratch& s, int64_t column)
+{
     const int64_t n = s.n;
-    const int64_t centre = static_cast<int64_t>((static_cast<double>(column) + 0.5) * static_cast<double>(g.columnFrames));
-    const int64_t start = centre - n / 2;
+    const int64_t start = windowStart(job.state.geometry, column);
 
     float* power = s.bins.data();
     if (job.state.original.channels <= 0)
         std::fill(s.bins.begin(), s.bins.end(), 0.0f);
     const AudioEditorBuffer& audio = job.state.original;
+    const platform::RealFft& fft = job.fft.setup();
     if (audio.channels == 2) {
         windowedStereoFrames(audio, start, job.fft.window(), s.frame.data(), s.frame2.data());
-        job.fft.setup().forward(s.frame.data(), s.real.data(), s.imag.data());
-        accumulatePower(s, power, true);
-        job.fft.setup().forward(s.frame2.data(), s.real.data(), s.imag.data());
-        accumulatePower(s, power, false);
+        prefetchNextColumn(job, column, start);
+        fft.forwardBins(s.frame.data(), s.spectrum.data());
+        accumulatePower(s.spectrum.data(), power, n / 2, true);
+        fft.forwardBins(s.frame2.data(), s.spectrum.data());
+        accumulatePower(s.spectrum.data(), power, n / 2, false);
     } else {
         for (int64_t ch = 0; ch < audio.channels; ++ch) {
             windowedFrame(audio, ch, start, job.fft.window(), s.frame.data());
-            job.fft.setup().forward(s.frame.data(), s.real.data(), s.imag.data());
-            accumulatePower(s, power, ch == 0);
+            if (ch == 0)
+                prefetchNextColumn(job, column, start);
+            fft.forwardBins(s.frame.data(), s.spectrum.data());
+            accumulatePower(s.spectrum.data(), power, n / 2, ch == 0);
         }
     }
 
