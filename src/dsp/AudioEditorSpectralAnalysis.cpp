@@ -1,5 +1,6 @@
 #include "dsp/AudioEditorSpectralAnalysis.h"
 
+#include "dsp/AudioEditorSpectralBands.h"
 #include "dsp/AudioEditorSpectralFFT.h"
 #include "dsp/AudioEditorSpectralLevels.h"
 #include "dsp/AudioEditorSpectralWorkers.h"
@@ -10,49 +11,16 @@
 #endif
 
 #include <algorithm>
-#include <array>
-#include <cmath>
 
 namespace zorv::AudioEditorSpectral {
 
 namespace {
 
-// A band's reach over the bins: the bins lo ... hi it takes the maximum of,
-// or, when a band is narrower than a bin (hi < lo), the fractional bin at its
-// centre to interpolate at.
-struct BandBins {
-    int64_t lo = 0;
-    int64_t hi = 0;
-    // For interpolation: bin j = floor(centre) (held below N / 2) and the
-    // weight of bin j + 1, centre - j.
-    int64_t j = 0;
-    float fraction = 0.0f;
-};
-
-std::array<BandBins, bandCount> bandTable(int64_t sampleRate, int64_t n)
-{
-    // A rate below 1 Hz (a broken header) would put every band at an
-    // infinite bin; it is analysed as 1 Hz instead.
-    const double binHz = std::max<double>(1.0, static_cast<double>(sampleRate)) / static_cast<double>(n);
-    const int64_t half = n / 2;
-    std::array<BandBins, bandCount> table{};
-    for (int b = 0; b < bandCount; ++b) {
-        const double loHz = bandFrequency(b - 0.5, sampleRate);
-        const double hiHz = bandFrequency(b + 0.5, sampleRate);
-        const double centre = bandFrequency(b, sampleRate) / binHz;
-        const int64_t j = std::min<int64_t>(half - 1, static_cast<int64_t>(centre));
-        table[b] = {std::max<int64_t>(0, static_cast<int64_t>(std::ceil(loHz / binHz))),
-                    std::min<int64_t>(half, static_cast<int64_t>(std::floor(hiHz / binHz))), j,
-                    static_cast<float>(centre - static_cast<double>(j))};
-    }
-    return table;
-}
-
 // Everything the workers share, read-only.
 struct AnalysisJob {
     const State& state;
     FFT fft;
-    std::array<BandBins, bandCount> bands;
+    BandTable bands;
     const LevelTable& levels;
     std::vector<uint8_t>& out;
 };
@@ -118,64 +86,6 @@ void accumulatePower(const float* bins, float* power, int64_t half, bool first)
     power[half] = first || nyquist > power[half] ? nyquist : power[half];
 }
 
-// The magnitude of bin k as a plain transform scaled so that a full-scale
-// sine reads 1: the packed output's magnitude / (N / 2).
-float binMagnitude(const float* power, int64_t k, float scale)
-{
-    return std::sqrt(power[k]) * scale;
-}
-
-#if defined(__x86_64__)
-// The largest of count >= 8 powers, four lanes at a time in two running
-// maxima (std::max_element's compare-and-branch per bin was most of the band
-// stage); the last block overlaps the one before it rather than leaving a
-// tail. Powers are squares, never -0, so the maximum is the one
-// std::max_element finds, unless a NaN is among them: then that answers.
-float widePeak(const float* p, int64_t count)
-{
-    __m128 m0 = _mm_loadu_ps(p);
-    __m128 m1 = _mm_loadu_ps(p + 4);
-    __m128 nan = _mm_or_ps(_mm_cmpunord_ps(m0, m0), _mm_cmpunord_ps(m1, m1));
-    for (int64_t k = 8; k < count; k += 8) {
-        const int64_t at = std::min(k, count - 8);
-        const __m128 a = _mm_loadu_ps(p + at);
-        const __m128 b = _mm_loadu_ps(p + at + 4);
-        nan = _mm_or_ps(nan, _mm_or_ps(_mm_cmpunord_ps(a, a), _mm_cmpunord_ps(b, b)));
-        m0 = _mm_max_ps(m0, a);
-        m1 = _mm_max_ps(m1, b);
-    }
-    if (_mm_movemask_ps(nan) != 0)
-        return *std::max_element(p, p + count);
-    __m128 m = _mm_max_ps(m0, m1);
-    m = _mm_max_ps(m, _mm_movehl_ps(m, m));
-    m = _mm_max_ss(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 1, 1, 1)));
-    return _mm_cvtss_f32(m);
-}
-#endif
-
-// The largest power over bins lo ... hi (lo <= hi), as std::max_element
-// finds it.
-float rangePeak(const float* power, int64_t lo, int64_t hi)
-{
-    const int64_t count = hi - lo + 1;
-#if defined(__x86_64__)
-    if (count >= 8)
-        return widePeak(power + lo, count);
-#endif
-    return *std::max_element(power + lo, power + lo + count);
-}
-
-float bandMagnitude(const BandBins& band, const float* power, float scale)
-{
-    if (band.hi >= band.lo) {
-        const float peak = rangePeak(power, band.lo, band.hi);
-        return std::sqrt(peak) * scale;
-    }
-    const float a = binMagnitude(power, band.j, scale);
-    const float b = binMagnitude(power, band.j + 1, scale);
-    return a + (b - a) * band.fraction;
-}
-
 // The first frame of column c's window.
 int64_t windowStart(const Geometry& g, int64_t column)
 {
@@ -227,12 +137,9 @@ void analyzeColumn(const AnalysisJob& job, Scratch& s, int64_t column)
         }
     }
 
-    const float scale = 2.0f / static_cast<float>(n);
-    uint8_t* row = job.out.data() + column * bandCount;
     float* magnitudes = s.bandValues.data();
-    for (int b = 0; b < bandCount; ++b)
-        magnitudes[b] = bandMagnitude(job.bands[b], power, scale);
-    job.levels.levels(magnitudes, row, bandCount);
+    job.bands.magnitudes(power, magnitudes);
+    job.levels.levels(magnitudes, job.out.data() + column * bandCount, bandCount);
 }
 
 } // namespace
@@ -248,7 +155,7 @@ std::shared_ptr<const Analysis> analyze(const State& state, int maxWorkers)
 {
     const Geometry& g = state.geometry;
     std::vector<uint8_t> levels(static_cast<std::size_t>(g.columns * bandCount), 0);
-    const AnalysisJob job{state, FFT(g.fftSize), bandTable(g.sampleRate, g.fftSize), LevelTable::shared(), levels};
+    const AnalysisJob job{state, FFT(g.fftSize), BandTable(g.sampleRate, g.fftSize), LevelTable::shared(), levels};
 
     const WorkSplit split(g.columns, 32, maxWorkers);
     platform::concurrentPerform(static_cast<std::size_t>(split.parts), [&](std::size_t part) {
