@@ -1,0 +1,69 @@
+#pragma once
+
+#include "audio/FrameRange.h"
+#include "ui/kit/FrameMapping.h"
+
+#include <QRectF>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace zorv {
+class AudioEditorModel;
+}
+
+namespace zorv::ui {
+
+// Where the wave area puts its lines, highlight and badge: pure arithmetic on
+// the visible window and the area's size, shared by the area and its tests.
+namespace AudioEditorWaveAreaGeometry {
+
+// One line of the coarse time grid: the file cut into sixteenths.
+struct VerticalGridLine {
+    double x = 0.0;       // left edge, a whole point
+    double opacity = 1.0; // 1 every fourth line, 0.75 other even, 0.5 odd
+    friend bool operator==(const VerticalGridLine&, const VerticalGridLine&) = default;
+};
+
+// The lines of the sixteenths that fall inside 0 ≤ x < width.
+std::vector<VerticalGridLine> verticalGridLines(int64_t frameCount, const FrameMapping& map);
+std::vector<VerticalGridLine> verticalGridLines(int64_t frameCount, const AudioEditorModel& model, double width);
+
+// The centres (rnd(x) + 0.5) of the marker columns inside 0 ... width, in
+// the order of the frames.
+std::vector<double> markerXs(const std::vector<int64_t>& frames, const FrameMapping& map);
+// The same for the model's shown markers (the time ruler uses them too).
+std::vector<double> markerXs(const AudioEditorModel& model, double width);
+
+// The selection highlight: the selection, or the last selection while it
+// fades out; `current` says which. Ends limited to 0 ... width.
+struct SelectionSpan {
+    double x0 = 0.0;
+    double x1 = 0.0;
+    bool current = false;
+    bool visible() const { return x1 > x0; }
+};
+std::optional<SelectionSpan> selectionSpan(const std::optional<FrameRange>& selection,
+                                           const std::optional<FrameRange>& lastSelection, const FrameMapping& map);
+
+// The rows of one lane `laneHeight` high at the vertical zoom `gainDb`: the
+// centre line and the four level lines (-3 dB and -6 dB of the half height
+// after the waveform gain, below and above the centre).
+struct LaneLines {
+    double centre = 0.0;
+    std::array<double, 4> levels{};
+};
+LaneLines laneLines(double laneHeight, double gainDb);
+
+// The cursor line's column, or none when the cursor lies outside 0 ... width.
+std::optional<double> cursorColumn(double cursorX, double width);
+
+// The resize badge (22 × 12) centred on the cursor, standing on the first
+// lane's upper -3 dB line, kept inside the area.
+QRectF resizeBadge(double cursorX, double width, double laneHeight, double gainDb);
+
+} // namespace AudioEditorWaveAreaGeometry
+
+} // namespace zorv::ui

@@ -1,0 +1,86 @@
+#include "ui/body/AudioEditorWaveAreaGeometry.h"
+
+#include <gtest/gtest.h>
+
+namespace zorv::ui {
+namespace {
+
+namespace G = AudioEditorWaveAreaGeometry;
+
+TEST(AudioEditorWaveAreaGeometry, gridCutsTheWholeFileIntoSixteenths)
+{
+    // Whole file visible: 15 lines, every fourth full, other even 0.75, odd 0.5.
+    const auto lines = G::verticalGridLines(1600, FrameMapping{0, 1600, 400});
+    ASSERT_EQ(lines.size(), 15u);
+    EXPECT_EQ(lines[0], (G::VerticalGridLine{25, 0.5}));
+    EXPECT_EQ(lines[1], (G::VerticalGridLine{50, 0.75}));
+    EXPECT_EQ(lines[3], (G::VerticalGridLine{100, 1.0}));
+    EXPECT_EQ(lines[14], (G::VerticalGridLine{375, 0.5}));
+    EXPECT_TRUE(G::verticalGridLines(0, FrameMapping{0, 1, 400}).empty());
+    // Zoomed in between two sixteenths: none.
+    EXPECT_TRUE(G::verticalGridLines(1600, FrameMapping{110, 80, 400}).empty());
+}
+
+TEST(AudioEditorWaveAreaGeometry, gridLineAtTheRightEdgeIsLeftOutOneAtZeroIsKept)
+{
+    // Frame 100 (i = 1) lies at x = 0 and frame 200 at x = w.
+    const auto lines = G::verticalGridLines(1600, FrameMapping{100, 100, 300});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].x, 0);
+}
+
+TEST(AudioEditorWaveAreaGeometry, markersKeepTheColumnsInsideTheArea)
+{
+    const FrameMapping map{0, 1000, 100};
+    // Frame 990 rounds to x 99 (drawn in the last column); 995 rounds to 100 (left out).
+    EXPECT_EQ(G::markerXs({0, 500, 990, 995, -20}, map), (std::vector<double>{0.5, 50.5, 99.5}));
+}
+
+TEST(AudioEditorWaveAreaGeometry, selectionSpanUsesTheLastSelectionWhileItFades)
+{
+    const FrameMapping map{0, 1000, 500};
+    const auto current = G::selectionSpan(FrameRange{100, 300}, FrameRange{0, 10}, map);
+    ASSERT_TRUE(current);
+    EXPECT_DOUBLE_EQ(current->x0, 50);
+    EXPECT_DOUBLE_EQ(current->x1, 150);
+    EXPECT_TRUE(current->current);
+    const auto fading = G::selectionSpan(std::nullopt, FrameRange{0, 10}, map);
+    ASSERT_TRUE(fading);
+    EXPECT_FALSE(fading->current);
+    EXPECT_FALSE(G::selectionSpan(std::nullopt, std::nullopt, map));
+    // Entirely outside the window: an empty span at the edge.
+    const auto outside = G::selectionSpan(FrameRange{2000, 3000}, std::nullopt, map);
+    ASSERT_TRUE(outside);
+    EXPECT_FALSE(outside->visible());
+    EXPECT_DOUBLE_EQ(outside->x0, 500);
+}
+
+TEST(AudioEditorWaveAreaGeometry, levelLinesStandAtMinusThreeAndSixForEveryZoom)
+{
+    for (int zoom = -12; zoom <= 36; zoom += 3) {
+        const auto lines = G::laneLines(200, zoom);
+        EXPECT_EQ(lines.centre, 100) << zoom;
+        EXPECT_EQ(lines.levels, (std::array<double, 4>{171, 29, 150, 50})) << zoom;
+    }
+}
+
+TEST(AudioEditorWaveAreaGeometry, cursorColumnStaysInsideTheArea)
+{
+    EXPECT_EQ(G::cursorColumn(0, 300), 0);
+    EXPECT_EQ(G::cursorColumn(120.5, 300), 121);
+    EXPECT_EQ(G::cursorColumn(300, 300), 299);
+    EXPECT_FALSE(G::cursorColumn(300.01, 300));
+    EXPECT_FALSE(G::cursorColumn(-0.01, 300));
+}
+
+TEST(AudioEditorWaveAreaGeometry, resizeBadgeStandsOnTheUpperMinusThreeLine)
+{
+    EXPECT_EQ(G::resizeBadge(150, 300, 200, 0), QRectF(139, 17, 22, 12));
+    EXPECT_EQ(G::resizeBadge(3, 300, 200, 0).x(), 0);
+    EXPECT_EQ(G::resizeBadge(299, 300, 200, 0).x(), 278);
+    EXPECT_EQ(G::resizeBadge(150, 300, 85, 0).y(), 0);
+    EXPECT_EQ(G::resizeBadge(150, 300, 200, 12).y(), 17);
+}
+
+} // namespace
+} // namespace zorv::ui
