@@ -92,6 +92,15 @@ public:
         double x(double frame, double width) const { return (frame - start) / length * width; }
         // The frame at x, unrounded; a width under one point counts as one.
         double frame(double x, double width) const { return start + x / std::max(1.0, width) * length; }
+        // Appends the x of each end of `range` that lies within 0 ... width, lower first.
+        void appendVisibleEdges(FrameRange range, double width, std::vector<double>& xs) const
+        {
+            for (const int64_t end : {range.lower, range.upper}) {
+                const double ex = x(static_cast<double>(end), width);
+                if (0.0 <= ex && ex <= width)
+                    xs.push_back(ex);
+            }
+        }
     };
 
     // Copied audio, shared by every document of the process (main thread only).

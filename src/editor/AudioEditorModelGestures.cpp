@@ -150,11 +150,7 @@ std::vector<double> AudioEditorModel::selectionEdgeXs(double width) const
     if (!range)
         return {};
     std::vector<double> xs;
-    for (const int64_t frame : {range->lower, range->upper}) {
-        const double x = viewport().x(static_cast<double>(frame), width);
-        if (0 <= x && x <= width)
-            xs.push_back(x);
-    }
+    viewport().appendVisibleEdges(*range, width, xs);
     return xs;
 }
 

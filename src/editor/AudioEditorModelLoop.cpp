@@ -251,11 +251,7 @@ std::vector<double> AudioEditorModel::loopEdgeXs(double width) const
     if (!editLoopEnabled.get() || !loop)
         return {};
     std::vector<double> xs;
-    for (const int64_t frame : {loop->lower, loop->upper}) {
-        const double x = viewport().x(static_cast<double>(frame), width);
-        if (0 <= x && x <= width)
-            xs.push_back(x);
-    }
+    viewport().appendVisibleEdges(*loop, width, xs);
     return xs;
 }
 

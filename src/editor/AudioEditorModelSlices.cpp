@@ -72,13 +72,8 @@ std::vector<double> AudioEditorModel::sliceEdgeXs(double width) const
     if (!slicerEnabled.get())
         return positions;
     const Viewport view = viewport();
-    for (const FrameRange& s : slices.get()) {
-        for (const int64_t frame : {s.lower, s.upper}) {
-            const double edgeX = view.x(static_cast<double>(frame), width);
-            if (edgeX >= 0.0 && edgeX <= width)
-                positions.push_back(edgeX);
-        }
-    }
+    for (const FrameRange& s : slices.get())
+        view.appendVisibleEdges(s, width, positions);
     return positions;
 }
 

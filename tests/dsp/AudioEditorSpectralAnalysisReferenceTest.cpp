@@ -11,6 +11,7 @@
 #include "platform/RealFft.h"
 
 #include "OpsTestBuffers.h"
+#include "SpectralReferenceBand.h"
 #include "SpectralTestSignals.h"
 
 #include <gtest/gtest.h>
@@ -53,22 +54,6 @@ std::vector<float> columnPower(const AudioEditorBuffer& audio, int64_t start, co
     return power;
 }
 
-float bandValue(const std::vector<float>& power, int b, int64_t rate, int64_t n)
-{
-    const double binHz = std::max<double>(1.0, static_cast<double>(rate)) / static_cast<double>(n);
-    const int64_t half = n / 2;
-    const float scale = 2.0f / static_cast<float>(n);
-    const int64_t lo = std::max<int64_t>(0, static_cast<int64_t>(std::ceil(bandFrequency(b - 0.5, rate) / binHz)));
-    const int64_t hi = std::min<int64_t>(half, static_cast<int64_t>(std::floor(bandFrequency(b + 0.5, rate) / binHz)));
-    if (hi >= lo)
-        return std::sqrt(*std::max_element(power.begin() + lo, power.begin() + hi + 1)) * scale;
-    const double centre = bandFrequency(b, rate) / binHz;
-    const int64_t j = std::min<int64_t>(half - 1, static_cast<int64_t>(centre));
-    const float a = std::sqrt(power[static_cast<std::size_t>(j)]) * scale;
-    const float c = std::sqrt(power[static_cast<std::size_t>(j + 1)]) * scale;
-    return a + (c - a) * static_cast<float>(centre - static_cast<double>(j));
-}
-
 std::vector<uint8_t> referenceLevels(const State& state)
 {
     const Geometry& g = state.geometry;
@@ -79,7 +64,7 @@ std::vector<uint8_t> referenceLevels(const State& state)
         const int64_t centre = static_cast<int64_t>((static_cast<double>(col) + 0.5) * static_cast<double>(g.columnFrames));
         const std::vector<float> power = columnPower(state.original, centre - g.fftSize / 2, window, s);
         for (int b = 0; b < bandCount; ++b)
-            levels.push_back(levelOfMagnitude(bandValue(power, b, g.sampleRate, g.fftSize)));
+            levels.push_back(levelOfMagnitude(referenceBand(power, b, g.sampleRate, g.fftSize)));
     }
     return levels;
 }

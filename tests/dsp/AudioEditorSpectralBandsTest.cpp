@@ -4,6 +4,8 @@
 #include "dsp/AudioEditorSpectralBands.h"
 #include "dsp/AudioEditorSpectralLevels.h"
 
+#include "SpectralReferenceBand.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,23 +21,6 @@ namespace {
 
 constexpr float inf = std::numeric_limits<float>::infinity();
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-
-// Band b's magnitude restated from its definition.
-float plainBand(const std::vector<float>& power, int b, int64_t rate, int64_t n)
-{
-    const double binHz = std::max<double>(1.0, static_cast<double>(rate)) / static_cast<double>(n);
-    const int64_t half = n / 2;
-    const float scale = 2.0f / static_cast<float>(n);
-    const int64_t lo = std::max<int64_t>(0, static_cast<int64_t>(std::ceil(bandFrequency(b - 0.5, rate) / binHz)));
-    const int64_t hi = std::min<int64_t>(half, static_cast<int64_t>(std::floor(bandFrequency(b + 0.5, rate) / binHz)));
-    if (hi >= lo)
-        return std::sqrt(*std::max_element(power.begin() + lo, power.begin() + hi + 1)) * scale;
-    const double centre = bandFrequency(b, rate) / binHz;
-    const int64_t j = std::min<int64_t>(half - 1, static_cast<int64_t>(centre));
-    const float a = std::sqrt(power[static_cast<std::size_t>(j)]) * scale;
-    const float c = std::sqrt(power[static_cast<std::size_t>(j + 1)]) * scale;
-    return a + (c - a) * static_cast<float>(centre - static_cast<double>(j));
-}
 
 // Powers spread over many decades, some exactly 0, a few infinite or NaN
 // (also first in a band, where std::max_element keeps a NaN).
@@ -71,7 +56,7 @@ TEST(AudioEditorSpectralBands, EveryPathGivesTheDefinedMagnitudes)
             const std::vector<float> power = somePowers(c.n, seed, seed % 2 == 0);
             std::vector<float> expected(bandCount);
             for (int b = 0; b < bandCount; ++b)
-                expected[static_cast<std::size_t>(b)] = plainBand(power, b, c.rate, c.n);
+                expected[static_cast<std::size_t>(b)] = referenceBand(power, b, c.rate, c.n);
 
             std::vector<float> plain(bandCount, -1.0f);
             table.magnitudesPlain(power.data(), plain.data());
