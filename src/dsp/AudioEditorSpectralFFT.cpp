@@ -45,6 +45,7 @@ Scratch::Scratch(int64_t n)
     , frame2(static_cast<std::size_t>(n))
     , real(static_cast<std::size_t>(n / 2))
     , imag(static_cast<std::size_t>(n / 2))
+    , spectrum(static_cast<std::size_t>(n + 2))
     , bins(static_cast<std::size_t>(n / 2 + 1))
     , bandValues(bandCount)
 {

@@ -63,6 +63,7 @@ struct Scratch {
     AlignedFloats frame2;     // n: the right channel, when stereo is windowed in one pass
     AlignedFloats real;       // n / 2
     AlignedFloats imag;       // n / 2
+    AlignedFloats spectrum;   // 2 (n / 2 + 1): bins in the FFT library's own layout
     AlignedFloats bins;       // n / 2 + 1
     AlignedFloats bandValues; // bandCount
 };

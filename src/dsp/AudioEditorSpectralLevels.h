@@ -16,53 +16,56 @@ uint8_t levelOfMagnitude(float v);
 // cells: the same level for every float.
 //
 // The formula is monotonic, so each level k has a smallest magnitude reaching
-// it. The positive floats are cut into buckets by their exponent and top six
-// mantissa bits (a ratio of at most 1/64 across a bucket, far less than the
-// 0.47 dB between levels); a bucket knows the level of its lowest value, and
-// at most the next two thresholds lie inside it. The thresholds are found
-// over the float bit patterns. Both tables together take under 3 KB, so they
-// stay in the first-level cache beside the FFT's working set.
+// it (found once over the float bit patterns). The positive floats are cut
+// into buckets by their exponent and top five mantissa bits: a ratio of at
+// most 1 + 1/32 (0.27 dB) across a bucket, less than the 0.47 dB between
+// levels, so at most one threshold lies inside a bucket. A bucket holds the
+// level of its lowest value and where that threshold lies among its bit
+// patterns, in one 32-bit entry: a lookup is one table read and one integer
+// compare. The table takes about 3 KB, so it stays in the first-level cache
+// beside the FFT's working set.
 class LevelTable {
 public:
     static const LevelTable& shared();
 
-    uint8_t level(float v) const { return lookup(v, bases_.data(), thresholds_.data(), lowestBits_, highestBits_); }
+    uint8_t level(float v) const { return lookup(v, buckets_.data(), lowestBits_, highestBits_); }
 
-    // out[i] = level(v[i]) for i < count. The table is read into locals
-    // first: byte stores may alias anything, and would otherwise make the
-    // compiler reload it for every value.
-    void levels(const float* v, uint8_t* out, int count) const
-    {
-        const uint8_t* bases = bases_.data();
-        const float* thresholds = thresholds_.data();
-        const uint32_t lowest = lowestBits_, highest = highestBits_;
-        for (int i = 0; i < count; ++i)
-            out[i] = lookup(v[i], bases, thresholds, lowest, highest);
-    }
+    // out[i] = level(v[i]) for i < count. Takes the vector path where the
+    // processor has one; every path gives the same bytes.
+    void levels(const float* v, uint8_t* out, int count) const;
+
+    // The portable path, and the vector one (x86-64 with AVX2 only): public
+    // so that the tests can hold one to the other.
+    void levelsPlain(const float* v, uint8_t* out, int count) const;
+#if defined(__x86_64__)
+    static bool hasAvx2();
+    void levelsAvx2(const float* v, uint8_t* out, int count) const;
+#endif
 
 private:
-    static constexpr int bucketShift = 23 - 6; // keep the exponent and 6 mantissa bits
+    static constexpr int bucketShift = 23 - 5; // keep the exponent and 5 mantissa bits
+    static constexpr uint32_t withinBucket = (1u << bucketShift) - 1;
+    // An entry: the bucket's lowest level in the low byte; above it, the
+    // offset of the next level's threshold from the bucket's first bit
+    // pattern, or 1 << bucketShift (never reached) when it lies beyond.
+    static constexpr int offsetShift = 8;
 
     LevelTable();
 
-    static uint8_t lookup(float v, const uint8_t* bases, const float* thresholds, uint32_t lowest, uint32_t highest)
+    static uint8_t lookup(float v, const uint32_t* buckets, uint32_t lowest, uint32_t highest)
     {
         const uint32_t bits = std::bit_cast<uint32_t>(v);
         if (!(v > 0.0f) || bits < lowest) // also NaN
             return 0;
         if (bits >= highest)
             return 255;
-        const unsigned base = bases[(bits - lowest) >> bucketShift];
-        return static_cast<uint8_t>(base + (v >= thresholds[base + 1]) + (v >= thresholds[base + 2]));
+        const uint32_t entry = buckets[(bits - lowest) >> bucketShift];
+        return static_cast<uint8_t>((entry & 0xff) + ((bits & withinBucket) >= (entry >> offsetShift)));
     }
 
-    // The level of each bucket's lowest value.
-    std::vector<uint8_t> bases_;
-    // thresholds_[k]: the smallest magnitude of level k (1 ... 255); infinity
-    // above, so that base + 2 may always be read.
-    std::array<float, 258> thresholds_{};
-    uint32_t lowestBits_ = 0; // bit pattern of the first bucket's start
-    uint32_t highestBits_ = 0;
+    std::vector<uint32_t> buckets_;
+    uint32_t lowestBits_ = 0; // bit pattern of the first bucket's start (a multiple of the bucket size)
+    uint32_t highestBits_ = 0; // the threshold of level 255
 };
 
 } // namespace zorv::AudioEditorSpectral

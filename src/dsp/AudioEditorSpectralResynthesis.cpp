@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <utility>
 
 namespace zorv::AudioEditorSpectral {
 
@@ -16,7 +18,7 @@ namespace {
 // window.
 constexpr float overlapGain = 1.5f;
 
-// Everything the workers share, read-only.
+// Everything the workers share, read-only, and the output they fill.
 struct RenderJob {
     const State& state;
     const Mask& mask;
@@ -25,18 +27,54 @@ struct RenderJob {
     std::vector<float> synthesis; // w[k] / (2N): undoes the packed FFT's 2N
     std::vector<float> squared;   // w[k]^2
     std::vector<BinBand> bins;
+    // Per frame fa ... fb: not unity (its samples count as recomputed).
+    // Each worker writes only its own frames' entries.
+    std::vector<uint8_t>& touched;
+    float* out; // the result, interleaved; workers write disjoint blocks
+
+    int64_t hop() const { return state.geometry.hop; }
+    int64_t framesPerBlock() const { return fft.size() / hop(); }
 };
 
-// One worker's overlap-add of its frames: samples lo ..< lo + len, planar.
-struct Part {
-    int64_t lo = 0;
-    int64_t len = 0;
-    std::vector<float> acc;
+// A hop block (samples q h ..< (q + 1) h) is reached by frames q ... q + N/h - 1.
+// A worker overlap-adds its frames into a ring of N samples per channel and
+// hands on each block once its last frame is in: a block all of whose frames
+// are the worker's own is final and written straight to the output; one that
+// other workers' frames also reach is kept as an edge and summed after them.
+struct EdgeBlock {
+    int64_t q = 0;
+    std::vector<float> sums; // planar: channel c at c x hop
 };
+
+struct PartRecord {
+    int64_t first = 0, last = -1; // the worker's frames
+    std::vector<EdgeBlock> edges;
+};
+
+// ring[(start + k) mod N] += src[(k - kLo) x Stride] x window[k] for k in
+// kLo ..< kHi: the products and sums of a flat overlap-add, in two runs
+// around the ring.
+template <int64_t Stride>
+void addToRing(float* __restrict ring, int64_t n, int64_t start, const float* __restrict src, int64_t stride,
+               const float* __restrict window, int64_t kLo, int64_t kHi)
+{
+    const int64_t step = Stride > 0 ? Stride : stride;
+    int64_t k = kLo;
+    while (k < kHi) {
+        const int64_t at = (start + k) & (n - 1);
+        const int64_t end = std::min(kHi, k + (n - at));
+        float* r = ring + at;
+        const float* in = src + (k - kLo) * step;
+        const float* w = window + k;
+        for (int64_t i = 0; i < end - k; ++i)
+            r[i] += in[i * step] * w[i];
+        k = end;
+    }
+}
 
 // Unedited frame: its windowed samples, twice windowed, as the identity
 // transform would give them.
-void addUnityFrame(const RenderJob& job, int64_t start, Part& part)
+void addUnityFrame(const RenderJob& job, int64_t start, float* ring)
 {
     const AudioEditorBuffer& x = job.state.original;
     const int64_t n = job.fft.size(), frames = x.frameCount(), channels = x.channels;
@@ -44,15 +82,18 @@ void addUnityFrame(const RenderJob& job, int64_t start, Part& part)
     const int64_t kHi = std::clamp<int64_t>(frames - start, kLo, n);
     const float* samples = x.samples().data();
     for (int64_t ch = 0; ch < channels; ++ch) {
-        float* acc = part.acc.data() + ch * part.len + (start - part.lo);
-        for (int64_t k = kLo; k < kHi; ++k)
-            acc[k] += samples[(start + k) * channels + ch] * job.squared[static_cast<std::size_t>(k)];
+        const float* src = samples + (start + kLo) * channels + ch;
+        float* r = ring + ch * n;
+        if (channels == 2)
+            addToRing<2>(r, n, start, src, 2, job.squared.data(), kLo, kHi);
+        else
+            addToRing<0>(r, n, start, src, channels, job.squared.data(), kLo, kHi);
     }
 }
 
-// The gain of every bin: the mask's band gains at the frame's time, then
-// placed on the bins.
-void binGains(const RenderJob& job, const FrameColumns& at, Scratch& s)
+// The gain of every bin, twice over (for its real and its imaginary part):
+// the mask's band gains at the frame's time, then placed on the bins.
+void binGains(const RenderJob& job, const FrameColumns& at, Scratch& s, float* pairGains)
 {
     const float* v0 = job.mask.values.data() + at.c0 * bandCount;
     const float* v1 = job.mask.values.data() + at.c1 * bandCount;
@@ -62,95 +103,149 @@ void binGains(const RenderJob& job, const FrameColumns& at, Scratch& s)
     const std::size_t count = job.bins.size();
     for (std::size_t k = 0; k < count; ++k) {
         const BinBand& b = job.bins[k];
-        s.bins[k] = g[b.band] + (g[b.band + 1] - g[b.band]) * b.weight;
+        const float gain = g[b.band] + (g[b.band + 1] - g[b.band]) * b.weight;
+        pairGains[2 * k] = gain;
+        pairGains[2 * k + 1] = gain;
     }
 }
 
-void addGainFrame(const RenderJob& job, int64_t start, Scratch& s, Part& part)
+// One channel's frame, windowed in `frame`: transformed, scaled bin by bin
+// (on the doubled values, as the packed form holds them) and transformed
+// back, then overlap-added through the synthesis window.
+void addGainChannel(const RenderJob& job, int64_t start, float* frame, float* spectrum, const float* pairGains,
+                    float* ring)
 {
-    const int64_t n = s.n, half = n / 2;
-    const float* gain = s.bins.data();
-    for (int64_t ch = 0; ch < job.state.original.channels; ++ch) {
-        windowedFrame(job.state.original, ch, start, job.fft.window(), s.frame.data());
-        job.fft.setup().forward(s.frame.data(), s.real.data(), s.imag.data());
-        s.real[0] *= gain[0];
-        s.imag[0] *= gain[half];
-        for (int64_t k = 1; k < half; ++k) {
-            s.real[static_cast<std::size_t>(k)] *= gain[k];
-            s.imag[static_cast<std::size_t>(k)] *= gain[k];
-        }
-        job.fft.setup().inverse(s.real.data(), s.imag.data(), s.frame.data());
-        float* acc = part.acc.data() + ch * part.len + (start - part.lo);
-        for (int64_t k = 0; k < n; ++k)
-            acc[k] += s.frame[static_cast<std::size_t>(k)] * job.synthesis[static_cast<std::size_t>(k)];
+    const int64_t n = job.fft.size();
+    job.fft.setup().forwardBins(frame, spectrum);
+    for (int64_t i = 0; i < n + 2; ++i)
+        spectrum[i] = (2.0f * spectrum[i]) * pairGains[i];
+    job.fft.setup().inverseBins(spectrum, frame);
+    addToRing<1>(ring, n, start, frame, 1, job.synthesis.data(), 0, n);
+}
+
+void addGainFrame(const RenderJob& job, int64_t start, Scratch& s, const float* pairGains, float* ring)
+{
+    const AudioEditorBuffer& x = job.state.original;
+    const int64_t n = s.n;
+    if (x.channels == 2) {
+        windowedStereoFrames(x, start, job.fft.window(), s.frame.data(), s.frame2.data());
+        addGainChannel(job, start, s.frame.data(), s.spectrum.data(), pairGains, ring);
+        addGainChannel(job, start, s.frame2.data(), s.spectrum.data(), pairGains, ring + n);
+        return;
+    }
+    for (int64_t ch = 0; ch < x.channels; ++ch) {
+        windowedFrame(x, ch, start, job.fft.window(), s.frame.data());
+        addGainChannel(job, start, s.frame.data(), s.spectrum.data(), pairGains, ring + ch * n);
     }
 }
 
-// Adds frame f to the worker's record; true when the frame is not unity (its
-// samples count as recomputed).
-bool addFrame(const RenderJob& job, int64_t f, Scratch& s, Part& part)
+// Adds frame f to the worker's ring; true when the frame is not unity.
+bool addFrame(const RenderJob& job, int64_t f, Scratch& s, float* pairGains, float* ring)
 {
     const int64_t start = job.plan.frameStart(f);
     const FrameColumns at(static_cast<double>(start + s.n / 2), job.state.geometry);
     const bool both = at.frac == 0.0f;
     if (job.plan.isUnity(at.c0) && (both || job.plan.isUnity(at.c1))) {
-        addUnityFrame(job, start, part);
+        addUnityFrame(job, start, ring);
         return false;
     }
     if (job.plan.isSilent(at.c0) && (both || job.plan.isSilent(at.c1)))
         return true;
-    binGains(job, at, s);
-    addGainFrame(job, start, s, part);
+    binGains(job, at, s, pairGains);
+    addGainFrame(job, start, s, pairGains, ring);
     return true;
 }
 
-// Calls fn(begin, end, recomputed) over consecutive runs of samples
-// first ..< last, a run per hop: a sample is recomputed when a frame that is
-// not unity covers it (frames q ... q + N/H - 1 cover hop block q).
-void forEachRun(const RenderJob& job, const std::vector<uint8_t>& touched, int64_t first, int64_t last,
-                const std::function<void(int64_t, int64_t, bool)>& fn)
+// The computed frames that reach hop block q.
+std::pair<int64_t, int64_t> framesOfBlock(const RenderJob& job, int64_t q)
 {
-    const RenderPlan& plan = job.plan;
-    const int64_t h = job.state.geometry.hop, perSample = job.fft.size() / h;
-    for (int64_t begin = first; begin < last;) {
-        const int64_t q = begin / h;
-        const int64_t end = std::min(last, (q + 1) * h);
-        bool recomputed = false;
-        for (int64_t f = std::max(q, plan.fa); f <= std::min(q + perSample - 1, plan.fb); ++f)
-            recomputed = recomputed || touched[static_cast<std::size_t>(f - plan.fa)] != 0;
-        fn(begin, end, recomputed);
-        begin = end;
+    return {std::max(q, job.plan.fa), std::min(q + job.framesPerBlock() - 1, job.plan.fb)};
+}
+
+bool isRecomputed(const RenderJob& job, int64_t q)
+{
+    const auto [lo, hi] = framesOfBlock(job, q);
+    for (int64_t f = lo; f <= hi; ++f)
+        if (job.touched[static_cast<std::size_t>(f - job.plan.fa)] != 0)
+            return true;
+    return false;
+}
+
+// Writes block q's output samples (those within s0 ..< s1): the overlap-added
+// sums over the window gain where a frame that is not unity reaches the
+// block, else the unedited samples. sums(ch): the block's sums of channel ch.
+template <typename Sums>
+void writeBlock(const RenderJob& job, int64_t q, bool recomputed, Sums sums)
+{
+    const int64_t h = job.hop(), channels = job.state.original.channels;
+    const int64_t begin = std::max(q * h, job.plan.s0), end = std::min(q * h + h, job.plan.s1);
+    if (begin >= end)
+        return;
+    if (!recomputed) {
+        const float* x = job.state.original.samples().data();
+        std::copy(x + begin * channels, x + end * channels, job.out + begin * channels);
+        return;
+    }
+    for (int64_t ch = 0; ch < channels; ++ch) {
+        const float* v = sums(ch) - q * h;
+        float* o = job.out + ch;
+        for (int64_t t = begin; t < end; ++t)
+            o[t * channels] = v[t] / overlapGain;
     }
 }
 
-// Overlap-adds the records, in worker order so that the sums do not depend
-// on scheduling, into the recomputed samples of `out` (interleaved), then
-// scales them; the other output samples become the unedited ones.
-void merge(const RenderJob& job, const std::vector<Part>& parts, const std::vector<uint8_t>& touched, float* out)
+// Hands block q out of the ring: written when final, else kept as an edge;
+// then cleared for the frames to come.
+void emitBlock(const RenderJob& job, int64_t q, float* ring, PartRecord& record)
 {
-    const int64_t channels = job.state.original.channels;
-    const int64_t s0 = job.plan.s0, s1 = job.plan.s1;
-    int64_t mergedEnd = s0; // samples before it hold an earlier record's sum
-    for (const Part& part : parts) {
-        const int64_t first = std::max(part.lo, s0), last = std::min(part.lo + part.len, s1);
-        forEachRun(job, touched, first, last, [&](int64_t begin, int64_t end, bool recomputed) {
-            if (!recomputed)
-                return;
-            for (int64_t s = begin; s < end; ++s) {
-                for (int64_t ch = 0; ch < channels; ++ch) {
-                    const float v = part.acc[static_cast<std::size_t>(ch * part.len + s - part.lo)];
-                    float& o = out[s * channels + ch];
-                    o = s < mergedEnd ? o + v : v;
-                }
-            }
-        });
-        mergedEnd = std::max(mergedEnd, last);
+    const int64_t n = job.fft.size(), h = job.hop(), channels = job.state.original.channels;
+    const int64_t at = (q * h) & (n - 1);
+    const auto [lo, hi] = framesOfBlock(job, q);
+    if (lo >= record.first && hi <= record.last) {
+        writeBlock(job, q, isRecomputed(job, q), [&](int64_t ch) { return ring + ch * n + at; });
+    } else {
+        EdgeBlock edge{q, std::vector<float>(static_cast<std::size_t>(channels * h))};
+        for (int64_t ch = 0; ch < channels; ++ch)
+            std::copy(ring + ch * n + at, ring + ch * n + at + h, edge.sums.begin() + ch * h);
+        record.edges.push_back(std::move(edge));
     }
-    const float* x = job.state.original.samples().data();
-    forEachRun(job, touched, s0, s1, [&](int64_t begin, int64_t end, bool recomputed) {
-        for (int64_t i = begin * channels; i < end * channels; ++i)
-            out[i] = recomputed ? out[i] / overlapGain : x[i];
-    });
+    for (int64_t ch = 0; ch < channels; ++ch)
+        std::fill(ring + ch * n + at, ring + ch * n + at + h, 0.0f);
+}
+
+// One worker's frames first ... last, in order.
+void renderFrames(const RenderJob& job, PartRecord& record)
+{
+    const int64_t n = job.fft.size(), span = job.framesPerBlock() - 1;
+    if (record.first > record.last)
+        return;
+    Scratch scratch(n);
+    AlignedFloats pairGains(static_cast<std::size_t>(n + 2));
+    AlignedFloats ring(static_cast<std::size_t>(n * job.state.original.channels));
+    for (int64_t f = record.first; f <= record.last; ++f) {
+        job.touched[static_cast<std::size_t>(f - job.plan.fa)] = addFrame(job, f, scratch, pairGains.data(), ring.data());
+        emitBlock(job, f - span, ring.data(), record);
+    }
+    for (int64_t q = record.last - span + 1; q <= record.last; ++q)
+        emitBlock(job, q, ring.data(), record);
+}
+
+// Sums the edges that several workers reached, in worker order so that the
+// sums do not depend on scheduling, and writes them.
+void mergeEdges(const RenderJob& job, const std::vector<PartRecord>& records)
+{
+    std::map<int64_t, std::vector<float>> sums;
+    for (const PartRecord& record : records) {
+        for (const EdgeBlock& edge : record.edges) {
+            auto [it, fresh] = sums.try_emplace(edge.q, edge.sums);
+            if (!fresh)
+                std::transform(it->second.begin(), it->second.end(), edge.sums.begin(), it->second.begin(),
+                               std::plus<float>());
+        }
+    }
+    const int64_t h = job.hop();
+    for (const auto& [q, values] : sums)
+        writeBlock(job, q, isRecomputed(job, q), [&](int64_t ch) { return values.data() + ch * h; });
 }
 
 std::vector<float> synthesisWindow(const std::vector<float>& w)
@@ -191,31 +286,32 @@ AudioEditorBuffer render(const State& state, const Mask& mask, ColumnRange colum
     if (!plan)
         return buffer;
 
+    const int64_t nF = plan->fb - plan->fa + 1;
+    std::vector<uint8_t> touched(static_cast<std::size_t>(nF), 0);
+    // Every output sample is written once below, so the result starts
+    // uninitialised: only the samples outside s0 ..< s1 are copied.
+    SampleVector samples;
+    samples.resize(buffer.samples().size());
+    const float* from = buffer.samples().data();
+    const int64_t channels = buffer.channels;
+    std::copy(from, from + plan->s0 * channels, samples.data());
+    std::copy(from + plan->s1 * channels, from + buffer.sampleCount(), samples.data() + plan->s1 * channels);
+
     FFT fft(g.fftSize);
     const std::vector<float> ws = synthesisWindow(fft.window()), w2 = squaredWindow(fft.window());
-    const RenderJob job{state, mask, *plan, std::move(fft), ws, w2, binBands(g.sampleRate, g.fftSize)};
+    const RenderJob job{state, mask, *plan, std::move(fft), ws, w2, binBands(g.sampleRate, g.fftSize), touched,
+                        samples.data()};
 
-    const int64_t nF = plan->fb - plan->fa + 1;
     const WorkSplit split(nF, 16, maxWorkers);
-    std::vector<Part> parts(static_cast<std::size_t>(split.parts));
-    std::vector<uint8_t> touched(static_cast<std::size_t>(nF), 0);
-    platform::concurrentPerform(parts.size(), [&](std::size_t i) {
-        const int64_t first = plan->fa + split.begin(static_cast<int64_t>(i));
-        const int64_t end = plan->fa + split.end(static_cast<int64_t>(i), nF);
-        if (first >= end)
-            return;
-        Part& part = parts[i];
-        part.lo = plan->frameStart(first);
-        part.len = plan->frameStart(end - 1) + g.fftSize - part.lo;
-        part.acc.assign(static_cast<std::size_t>(part.len * state.original.channels), 0.0f);
-        Scratch scratch(g.fftSize);
-        for (int64_t f = first; f < end; ++f)
-            touched[static_cast<std::size_t>(f - plan->fa)] = addFrame(job, f, scratch, part);
+    std::vector<PartRecord> records(static_cast<std::size_t>(split.parts));
+    platform::concurrentPerform(records.size(), [&](std::size_t i) {
+        PartRecord& record = records[i];
+        record.first = plan->fa + split.begin(static_cast<int64_t>(i));
+        record.last = plan->fa + split.end(static_cast<int64_t>(i), nF) - 1;
+        renderFrames(job, record);
     });
-
-    AudioEditorBuffer result = buffer;
-    merge(job, parts, touched, result.mutableSamples().data());
-    return result;
+    mergeEdges(job, records);
+    return AudioEditorBuffer(std::move(samples), buffer.channels, buffer.sampleRate);
 }
 
 } // namespace zorv::AudioEditorSpectral

@@ -127,14 +127,16 @@ void AudioEditorModel::spectralPointerUp()
         return;
     const auto stroke = std::move(spectralStroke);
     spectralStroke.reset();
-    auto preview = std::move(spectralPreview);
+    // Taken out as a plain buffer: GCC 12 at -O3 misreads a moved-from optional as uninitialised.
+    const bool hadPreview = spectralPreview.has_value();
+    AudioEditorBuffer preview = hadPreview ? std::move(*spectralPreview) : AudioEditorBuffer{};
     spectralPreview.reset();
     if (!stroke->dirty) {
         spectralRevision.update([](int64_t& revision) { ++revision; });
         return;
     }
     stroke->mask->updateUniform();
-    if (preview) {
+    if (hadPreview) {
         // The preview holds every column rendered so far; only the rest are rendered.
         const auto pending = stroke->pending;
         stroke->pending.reset();

@@ -189,4 +189,22 @@ void RealFft::inverse(const float* real, const float* imag, float* output) const
                           spectrum, output);
 }
 
+void RealFft::forwardBins(const float* input, float* bins) const
+{
+    float* in = const_cast<float*>(input); // FFTW_PRESERVE_INPUT: never written
+    const bool aligned = isAligned(input) && isAligned(bins);
+    fftwf_execute_dft_r2c(aligned ? plans_->forwardAligned : plans_->forwardUnaligned, in,
+                          reinterpret_cast<fftwf_complex*>(bins));
+}
+
+void RealFft::inverseBins(float* bins, float* output) const
+{
+    const int half = size_ / 2;
+    bins[1] = 0.0f;
+    bins[2 * half + 1] = 0.0f;
+    const bool aligned = isAligned(bins) && isAligned(output);
+    fftwf_execute_dft_c2r(aligned ? plans_->inverseAligned : plans_->inverseUnaligned,
+                          reinterpret_cast<fftwf_complex*>(bins), output);
+}
+
 } // namespace zorv::platform

@@ -41,6 +41,20 @@ public:
     // samples.
     void inverse(const float* real, const float* imag, float* output) const;
 
+    // The same transforms in FFTW's own layout, for hot loops that would only
+    // undo the packing: bins holds the N/2 + 1 complex values X[0] ... X[N/2]
+    // of the plain DFT, interleaved re, im (2 (N/2 + 1) floats; not doubled,
+    // so forward's real[k] is exactly 2 bins[2k]).
+    //
+    // forwardBins leaves the input unchanged. inverseBins gives to the bit
+    // what inverse() gives for the packing of the same values (real[k] =
+    // bins[2k], imag[k] = bins[2k + 1], imag[0] = bins[N]): the imaginary
+    // parts of bins 0 and N/2 count as 0, and bins may be overwritten. The
+    // arrays must not overlap; aligned ones (fftwf_malloc, 64-byte new) take
+    // FFTW's fastest code.
+    void forwardBins(const float* input, float* bins) const;
+    void inverseBins(float* bins, float* output) const;
+
 private:
     struct Plans;
     static const Plans& plansFor(int size);

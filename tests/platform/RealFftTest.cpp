@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <numbers>
 #include <random>
@@ -258,4 +259,65 @@ TEST(RealFft, OneObjectServesManyThreadsWhileOthersPlanNewSizes)
     for (auto& thread : threads)
         thread.join();
     EXPECT_EQ(failures, std::vector<int>(8, 0));
+}
+
+// FFTW's own layout must carry the very values of the packed form: the
+// analysis and the render use it in place of the packing and promise results
+// identical to the bit. Aligned and misaligned arrays take different plans,
+// so both forms are run on arrays of the same alignment.
+namespace {
+
+// count floats starting `offset` floats past a 64-byte boundary.
+float* placed(std::vector<float>& storage, std::size_t count, std::size_t offset)
+{
+    storage.assign(count + 16 + offset, 0.0f);
+    const auto address = reinterpret_cast<std::uintptr_t>(storage.data());
+    return storage.data() + ((64 - address % 64) % 64) / sizeof(float) + offset;
+}
+
+} // namespace
+
+TEST(RealFft, BinLayoutMatchesThePackedFormToTheBit)
+{
+    for (int n : {4, 64, 2048}) {
+        for (std::size_t offset : {std::size_t(0), std::size_t(1)}) {
+            SCOPED_TRACE("size " + std::to_string(n) + " offset " + std::to_string(offset));
+            const RealFft fft(n);
+            const auto size = static_cast<std::size_t>(n), half = size / 2;
+            const auto x = randomSignal(n, unsigned(n) + 7u);
+            std::vector<float> inputStore, binStore, outStore, reStore, imStore;
+            float* input = placed(inputStore, size, offset);
+            float* b = placed(binStore, 2 * (half + 1), offset);
+            float* out = placed(outStore, size, offset);
+            float* re = placed(reStore, half, offset);
+            float* im = placed(imStore, half, offset);
+            std::copy(x.begin(), x.end(), input);
+
+            fft.forward(input, re, im);
+            fft.forwardBins(input, b);
+            EXPECT_TRUE(std::equal(x.begin(), x.end(), input)) << "input changed";
+            for (std::size_t k = 1; k < half; ++k) {
+                ASSERT_EQ(2.0f * b[2 * k], re[k]) << "bin " << k;
+                ASSERT_EQ(2.0f * b[2 * k + 1], im[k]) << "bin " << k;
+            }
+            EXPECT_EQ(2.0f * b[0], re[0]);
+            EXPECT_EQ(2.0f * b[2 * half], im[0]);
+
+            // Inverse of the same values both ways; garbage in the imaginary
+            // parts of DC and Nyquist is ignored, as the packing has no room
+            // for it.
+            re[0] = b[0];
+            im[0] = b[2 * half];
+            for (std::size_t k = 1; k < half; ++k) {
+                re[k] = b[2 * k];
+                im[k] = b[2 * k + 1];
+            }
+            fft.inverse(re, im, out);
+            const std::vector<float> viaPacked(out, out + size);
+            b[1] = 123.0f;
+            b[2 * half + 1] = -7.0f;
+            fft.inverseBins(b, out);
+            EXPECT_TRUE(std::equal(viaPacked.begin(), viaPacked.end(), out));
+        }
+    }
 }
