@@ -1,7 +1,13 @@
+#include "app/shell/AppDelegate.h"
+#include "settings/ThemeStore.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QFile>
+#include <QStringList>
 
 #include <clocale>
+#include <filesystem>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -10,11 +16,18 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(ZORV_VERSION));
     // Number texts are locale-free; Qt sets the C locale from the environment.
     std::setlocale(LC_NUMERIC, "C");
+    // Closing the last window brings back the drop window; the application
+    // ends through Quit or by closing the drop window.
+    QApplication::setQuitOnLastWindowClosed(false);
 
-    // Stand-in until the document windows exist.
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Zorv Audio Editor"));
-    window.resize(900, 560);
-    window.show();
+    zorv::ThemeStore::createShared();
+    // The delegate lives for the whole run.
+    zorv::AppDelegate delegate({});
+
+    std::vector<std::filesystem::path> files;
+    const QStringList arguments = QApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        files.emplace_back(QFile::encodeName(arguments[i]).toStdString());
+    delegate.finishLaunching(files);
     return app.exec();
 }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+namespace zorv {
+
+// Runs a prepared dialog (an alert, a file panel) and answers its result
+// code. The application runs it modal to its window; tests put in a runner
+// that reads the dialog's texts and answers it without a person.
+using DialogRunner = std::function<int(QDialog&)>;
+
+// Window-modal to the dialog's parent window (the document's sheet), or
+// application-modal when it has none; waits for the answer.
+int runDialogModally(QDialog& dialog);
+
+} // namespace zorv

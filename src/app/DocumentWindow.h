@@ -1,0 +1,29 @@
+#pragma once
+
+namespace zorv {
+
+// What a document needs of its window, which the application makes through
+// the document controller's window factory. The document owns its one
+// window; every step that needs it is skipped while there is none.
+class DocumentWindow {
+public:
+    virtual ~DocumentWindow() = default;
+
+    // The loop panel and the equaliser panel over the window.
+    virtual void showLoopWindow(bool shown) = 0;
+    virtual void showEqWindow(bool shown) = 0;
+    // A sheet (save panel, alert) is attached to the window.
+    virtual bool hasAttachedSheet() const = 0;
+    // Ends text editing in the window (a focused name field gives up focus).
+    virtual void endTextEditing() = 0;
+    // Closes the window the way its close button does.
+    virtual void performClose() = 0;
+    // The window is the active one of the application.
+    virtual bool isActive() const = 0;
+    // Shows the window in front of the others (a file opened a second time).
+    virtual void bringToFront() = 0;
+    // The edited mark changed (shown as the window's modified flag).
+    virtual void editedChanged(bool edited) = 0;
+};
+
+} // namespace zorv

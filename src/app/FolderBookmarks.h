@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zorv {
+
+namespace platform {
+class UserDefaults;
+} // namespace platform
+
+// The folders the user granted writing in, kept under "folder_bookmarks":
+// an array of data values, newest first, at most 100. On this system a
+// bookmark is simply the folder's absolute path; it resolves while a folder
+// is there, and an entry that no longer resolves stays in the list.
+class FolderBookmarks {
+public:
+    static constexpr std::string_view defaultsKey = "folder_bookmarks";
+    static constexpr std::size_t maxCount = 100;
+
+    explicit FolderBookmarks(platform::UserDefaults& defaults);
+
+    // The stored folders, newest first (entries of another kind are left out).
+    std::vector<std::filesystem::path> folders() const;
+
+    // Stores the folder first, dropping an older entry for the same folder
+    // and every entry past the hundredth.
+    void remember(const std::filesystem::path& folder);
+
+    // Starts access for every stored folder that covers `path` (itself or an
+    // ancestor of it) and resolves, once per folder and run.
+    void startCovering(const std::filesystem::path& path);
+
+    // The folders whose access was started in this run (standardized paths).
+    // It only grows.
+    static const std::set<std::string>& started();
+
+    // Whether a grant of `folder` covers `path`: the folder is "/", the path
+    // itself, or an ancestor of it ("/a/b" covers "/a/b/c", not "/a/bc").
+    static bool covers(const std::filesystem::path& folder, const std::filesystem::path& path);
+
+    // The absolute, lexically normal form without a trailing separator.
+    static std::string standardized(const std::filesystem::path& path);
+
+private:
+    platform::UserDefaults& defaults_;
+};
+
+} // namespace zorv

@@ -1,0 +1,56 @@
+#include "app/shell/AboutDialog.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace zorv {
+
+AboutDialog::AboutDialog(QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("About Zorv Audio Editor"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(32, 24, 32, 20);
+    layout->setSpacing(8);
+
+    auto* name = new QLabel(QStringLiteral("Zorv Audio Editor"), this);
+    QFont nameFont = name->font();
+    nameFont.setPixelSize(16);
+    nameFont.setBold(true);
+    name->setFont(nameFont);
+
+    auto* version = new QLabel(QStringLiteral("Version ") + versionText(), this);
+    version->setObjectName(QStringLiteral("version"));
+
+    auto* credits = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>")
+                                   .arg(QString::fromLatin1(makerURL), QString::fromLatin1(makerDomain)),
+                               this);
+    credits->setObjectName(QStringLiteral("credits"));
+    credits->setOpenExternalLinks(true);
+    QFont small = credits->font();
+    small.setPixelSize(11);
+    credits->setFont(small);
+
+    for (QLabel* label : {name, version, credits}) {
+        label->setAlignment(Qt::AlignCenter);
+        layout->addWidget(label);
+    }
+}
+
+QString AboutDialog::versionText()
+{
+    return QCoreApplication::applicationVersion() + QLatin1Char('d');
+}
+
+void AboutDialog::present()
+{
+    if (QApplication::activeModalWidget() && QApplication::activeModalWidget() != this) {
+        show();
+        raise();
+        return;
+    }
+    exec();
+}
+
+} // namespace zorv

@@ -1,0 +1,256 @@
+#include "app/shell/AppDelegate.h"
+
+#include "app/SaveAlerts.h"
+#include "app/shell/AboutDialog.h"
+#include "app/shell/DocumentWindowController.h"
+#include "app/shell/DropWindowController.h"
+#include "app/shell/KeyRouter.h"
+#include "app/shell/MainMenu.h"
+#include "platform/Beep.h"
+#include "platform/Dispatch.h"
+#include "platform/Log.h"
+#include "platform/UserDefaults.h"
+#include "playback/AudioDevices.h"
+#include "settings/Preferences.h"
+#include "settings/ShortcutRecorder.h"
+#include "settings/ShortcutStore.h"
+#include "settings/ThemeStore.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace zorv {
+namespace {
+
+const QString openPanelFilter = QStringLiteral(
+    "Audio files (*.wav *.wave *.bwf *.aif *.aiff *.aifc *.caf *.flac *.mp3);;All files (*)");
+
+void showAlert(const QString& text, const QString& detail)
+{
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Zorv Audio Editor"), text, QMessageBox::Ok,
+                                QApplication::activeWindow());
+    box->setInformativeText(detail);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(Options options)
+    : options_(std::move(options))
+    , recent_(platform::UserDefaults::standard())
+{
+    if (!options_.alert)
+        options_.alert = showAlert;
+    if (!options_.terminate)
+        options_.terminate = [] { QCoreApplication::quit(); };
+    controller_ = std::make_unique<DocumentController>(
+        [this](AudioDocument& document) { return makeWindow(document); });
+    controller_->onOpenPanel = [this] { runOpenPanel(); };
+    router_ = std::make_unique<KeyRouter>(ShortcutStore::shared(), ShortcutRecorder::shared());
+}
+
+AppDelegate::~AppDelegate()
+{
+    qApp->removeEventFilter(router_.get());
+    DropWindowController::closeCurrent();
+    // The documents close (and their windows go) before the router does.
+    controller_.reset();
+}
+
+void AppDelegate::finishLaunching(const std::vector<std::filesystem::path>& files)
+{
+    platform::setBeepSink([] { QApplication::beep(); });
+    qApp->installEventFilter(router_.get());
+    // The menu bars follow every change of the shortcuts; the store posts it after each save.
+    shortcutsObserver_ = platform::NotificationCenter::shared().observe(
+        std::string(ShortcutStore::didChange),
+        [](const void*) { MainMenu::applyShortcutsEverywhere(ShortcutStore::shared()); });
+    if (options_.startAudioDevices)
+        (void)AudioDevices::shared();
+    openFiles(files);
+    std::weak_ptr<int> alive = alive_;
+    platform::after(emptyWindowDelay, [this, alive] {
+        if (alive.lock())
+            checkEmptyWindow();
+    });
+}
+
+void AppDelegate::checkEmptyWindow()
+{
+    if (!Preferences::emptyWindowAtLaunch()) {
+        // Without a dock to re-activate it from, an application without a
+        // window could only be killed: it ends instead.
+        if (nothingOnScreen()) {
+            platform::log("Zorv Audio Editor: no file to open and the empty window is switched off");
+            options_.terminate();
+        }
+        return;
+    }
+    if (nothingOnScreen())
+        showDropWindow();
+}
+
+bool AppDelegate::nothingOnScreen() const
+{
+    if (!controller_->documents().empty() || pendingOpens_ > 0)
+        return false;
+    // Dialogs, tool windows and popups are not windows of their own here.
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->windowType() == Qt::Window)
+            return false;
+    return true;
+}
+
+void AppDelegate::openFiles(const std::vector<std::filesystem::path>& files)
+{
+    std::weak_ptr<int> alive = alive_;
+    for (const std::filesystem::path& file : files) {
+        ++pendingOpens_;
+        controller_->openDocument(file, [this, alive, file](std::shared_ptr<AudioDocument> document,
+                                                           std::optional<std::string> error) {
+            if (!alive.lock())
+                return;
+            --pendingOpens_;
+            if (document) {
+                recent_.note(document->fileURL().value_or(file));
+                return;
+            }
+            // With nothing open the empty state comes back, under the alert.
+            if (!quitting_ && nothingOnScreen())
+                showDropWindow();
+            presentOpenError(file, error.value_or("The file could not be read."));
+        });
+    }
+}
+
+void AppDelegate::presentOpenError(const std::filesystem::path& file, const std::string& message)
+{
+    const QString name = QFile::decodeName(file.filename().string().c_str());
+    options_.alert(QStringLiteral("The document “%1” could not be opened.").arg(name),
+                   QString::fromStdString(message));
+}
+
+std::unique_ptr<DocumentWindow> AppDelegate::makeWindow(AudioDocument& document)
+{
+    DocumentWindowController::Services services{
+        *this,
+        platform::UserDefaults::standard(),
+        ThemeStore::shared(),
+        platform::NotificationCenter::shared(),
+        options_.editorFactory,
+        [this](DocumentWindowController& window) { return shouldClose(window); },
+        [this](AudioDocument& closed) { documentWindowClosed(closed); },
+    };
+    auto window = std::make_unique<DocumentWindowController>(document, std::move(services));
+    document.onPresentError = [this](const std::string& message) {
+        options_.alert(QString::fromStdString(message), {});
+    };
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+bool AppDelegate::shouldClose(DocumentWindowController& window)
+{
+    AudioDocument& document = window.document();
+    if (!document.isDocumentEdited())
+        return true;
+    const QString name = window.windowTitle().remove(QStringLiteral("[*]"));
+    switch (SaveAlerts::askAboutUnsavedChanges(&window, name, options_.runDialog)) {
+    case SaveAlerts::UnsavedChangesAnswer::save:
+        document.perform(EditorCommand::save);
+        return !document.isDocumentEdited(); // a failed or cancelled save keeps the window
+    case SaveAlerts::UnsavedChangesAnswer::discard:
+        return true;
+    case SaveAlerts::UnsavedChangesAnswer::cancel:
+        break;
+    }
+    return false;
+}
+
+void AppDelegate::documentWindowClosed(AudioDocument& document)
+{
+    controller_->closeDocument(document);
+    // The last window closed: the empty state comes back, as re-activating
+    // the application with no window shown does.
+    if (!quitting_ && nothingOnScreen())
+        showDropWindow();
+}
+
+void AppDelegate::showDropWindow()
+{
+    DropWindowController::show({*this, platform::UserDefaults::standard(), ThemeStore::shared(),
+                                platform::NotificationCenter::shared(), [this] { dropWindowClosed(); }});
+}
+
+void AppDelegate::dropWindowClosed()
+{
+    std::weak_ptr<int> alive = alive_;
+    // Closing the drop window with nothing else open ends the application;
+    // a document window that replaces it is counted by then.
+    platform::onMain([this, alive] {
+        if (alive.lock() && !quitting_ && nothingOnScreen()) {
+            quitting_ = true;
+            options_.terminate();
+        }
+    });
+}
+
+void AppDelegate::runOpenPanel()
+{
+    const QStringList chosen = QFileDialog::getOpenFileNames(QApplication::activeWindow(), QStringLiteral("Open"),
+                                                             QString(), openPanelFilter);
+    std::vector<std::filesystem::path> files;
+    for (const QString& name : chosen)
+        files.emplace_back(QFile::encodeName(name).toStdString());
+    openFiles(files);
+}
+
+void AppDelegate::showAbout()
+{
+    if (about_ && about_->isVisible()) {
+        about_->raise();
+        about_->activateWindow();
+        return;
+    }
+    if (!about_) {
+        about_ = new AboutDialog;
+        about_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    about_->present();
+}
+
+void AppDelegate::showPreferences(std::optional<PreferencesTab> tab)
+{
+    if (!preferences_) {
+        if (!options_.preferencesFactory) {
+            platform::log("Zorv Audio Editor: the preferences window is not available");
+            return;
+        }
+        preferences_ = options_.preferencesFactory();
+    }
+    if (tab)
+        preferences_->select(*tab);
+    preferences_->present();
+}
+
+void AppDelegate::quit()
+{
+    quitting_ = true;
+    const auto documents = controller_->documents();
+    for (const auto& document : documents) {
+        auto* window = dynamic_cast<DocumentWindowController*>(document->window());
+        if (window && !window->close()) {
+            quitting_ = false; // the user kept a window with unsaved changes
+            return;
+        }
+    }
+    DropWindowController::closeCurrent();
+    options_.terminate();
+}
+
+} // namespace zorv

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "app/DialogRunner.h"
+#include "app/DocumentController.h"
+#include "app/shell/DocumentRootView.h"
+#include "app/shell/RecentDocuments.h"
+#include "app/shell/ShellActions.h"
+#include "platform/NotificationCenter.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zorv {
+
+class AboutDialog;
+class DocumentWindowController;
+class KeyRouter;
+
+// The preferences window as the application drives it: made once, on the
+// first request, and kept for the run, so it keeps its pane between openings.
+class PreferencesWindow {
+public:
+    virtual ~PreferencesWindow() = default;
+    // Selects the pane of a tab (its index in PreferencesTab::allCases()).
+    virtual void select(PreferencesTab tab) = 0;
+    // Shows the window in front, active.
+    virtual void present() = 0;
+};
+
+// The application's delegate, kept for the whole run by main: it owns the
+// document controller, puts the key router in front of every key press,
+// keeps the menu bars' shortcuts in step with the shortcut store, opens files
+// as documents (never an untitled one), shows the drop window shortly after
+// launch when the preference asks for it and nothing else is on screen, and
+// again whenever the last document window closes, and runs the About and
+// preferences windows. Main thread only.
+class AppDelegate final : public ShellActions {
+public:
+    // The delay of the empty-window check after launching.
+    static constexpr double emptyWindowDelay = 0.6;
+
+    struct Options {
+        // Makes the editor view of a document window (a placeholder without it).
+        DocumentRootView::EditorFactory editorFactory;
+        // Makes the preferences window (nothing opens without it).
+        std::function<std::unique_ptr<PreferencesWindow>()> preferencesFactory;
+        // Shows an alert: its text and its detail. A non-modal message box without it.
+        std::function<void(const QString& text, const QString& detail)> alert;
+        // Asks how to handle running dialogs (the unsaved-changes question).
+        DialogRunner runDialog = runDialogModally;
+        // Ends the application (QCoreApplication::quit without it).
+        std::function<void()> terminate;
+        // Creates the output-device list at launch (off in tests without a sound server).
+        bool startAudioDevices = true;
+    };
+
+    explicit AppDelegate(Options options);
+    ~AppDelegate() override;
+    AppDelegate(const AppDelegate&) = delete;
+    AppDelegate& operator=(const AppDelegate&) = delete;
+
+    // The launch sequence: key routing, shortcut following, the output
+    // devices, the files given on the command line, and the empty-window
+    // check emptyWindowDelay seconds later.
+    void finishLaunching(const std::vector<std::filesystem::path>& files);
+    // The empty-window check (run once by finishLaunching).
+    void checkEmptyWindow();
+
+    DocumentController& documents() { return *controller_; }
+    KeyRouter& keyRouter() { return *router_; }
+    // Opens still waiting for their file to be read.
+    int pendingOpens() const { return pendingOpens_; }
+
+    // ShellActions
+    void openFiles(const std::vector<std::filesystem::path>& files) override;
+    void runOpenPanel() override;
+    void showAbout() override;
+    void showPreferences(std::optional<PreferencesTab> tab) override;
+    void quit() override;
+    RecentDocuments& recentDocuments() override { return recent_; }
+
+private:
+    std::unique_ptr<DocumentWindow> makeWindow(AudioDocument& document);
+    bool shouldClose(DocumentWindowController& window);
+    void documentWindowClosed(AudioDocument& document);
+    void dropWindowClosed();
+    void showDropWindow();
+    // No document, none being read and no window of the application shown.
+    bool nothingOnScreen() const;
+    void presentOpenError(const std::filesystem::path& file, const std::string& message);
+
+    Options options_;
+    RecentDocuments recent_;
+    std::unique_ptr<DocumentController> controller_;
+    std::unique_ptr<KeyRouter> router_;
+    std::unique_ptr<PreferencesWindow> preferences_;
+    QPointer<AboutDialog> about_;
+    platform::NotificationCenter::Observation shortcutsObserver_;
+    int pendingOpens_ = 0;
+    bool quitting_ = false;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+} // namespace zorv

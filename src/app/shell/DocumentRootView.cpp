@@ -1,0 +1,68 @@
+#include "app/shell/DocumentRootView.h"
+
+#include "app/AudioDocument.h"
+#include "settings/EditorCommand.h"
+#include "settings/ShortcutStore.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace zorv {
+namespace {
+
+// Stands in for the editor view until it is connected.
+QWidget* placeholder(AudioDocument& document)
+{
+    auto* view = new QWidget;
+    auto* layout = new QVBoxLayout(view);
+    layout->addStretch();
+    const auto& file = document.fileURL();
+    auto* name = new QLabel(file ? QFile::decodeName(file->filename().string().c_str())
+                                 : QString::fromStdString(document.displayName()),
+                            view);
+    name->setAlignment(Qt::AlignCenter);
+    QFont font = name->font();
+    font.setPixelSize(20);
+    name->setFont(font);
+    auto* status = new QLabel(QString::fromStdString(document.statusText()), view);
+    status->setAlignment(Qt::AlignCenter);
+    layout->addWidget(name);
+    layout->addWidget(status);
+    layout->addStretch();
+    return view;
+}
+
+} // namespace
+
+DocumentRootView::DocumentRootView(AudioDocument& document, const EditorFactory& editorFactory, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    editor_ = editorFactory ? editorFactory(document, DocumentEditorLayout{}, help()) : nullptr;
+    if (!editor_)
+        editor_ = placeholder(document);
+    editor_->setParent(this);
+    layout->addWidget(editor_);
+}
+
+QString DocumentRootView::tooltip(const QString& title, const QString& identifier, const ShortcutStore& store)
+{
+    const auto command = EditorCommand::fromRawValue(identifier.toStdString());
+    if (!command)
+        return title;
+    const auto shortcut = store.shortcut(*command);
+    if (!shortcut)
+        return title;
+    return title + QStringLiteral(" (") + QString::fromStdString(shortcut->displayString()) + QLatin1Char(')');
+}
+
+DocumentRootView::Help DocumentRootView::help()
+{
+    return [](const QString& title, const QString& identifier) {
+        return tooltip(title, identifier, ShortcutStore::shared());
+    };
+}
+
+} // namespace zorv

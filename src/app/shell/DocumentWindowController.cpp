@@ -1,0 +1,183 @@
+#include "app/shell/DocumentWindowController.h"
+
+#include "app/AudioDocument.h"
+#include "app/shell/DocumentHostingView.h"
+#include "app/shell/DropWindowController.h"
+#include "app/shell/MainMenu.h"
+#include "app/shell/NamedWindowFrame.h"
+#include "app/shell/ShellActions.h"
+#include "app/shell/TextActions.h"
+#include "app/shell/WindowTheme.h"
+#include "platform/Dispatch.h"
+#include "settings/ThemeStore.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFile>
+#include <QMenuBar>
+
+#include <cstdlib>
+
+namespace zorv {
+namespace {
+
+QString titleOf(const AudioDocument& document)
+{
+    if (const auto& file = document.fileURL())
+        return QFile::decodeName(file->filename().string().c_str());
+    return QString::fromStdString(document.displayName());
+}
+
+} // namespace
+
+DocumentWindowController::DocumentWindowController(AudioDocument& document, Services services)
+    : document_(document)
+    , services_(std::move(services))
+{
+    setWindowTitle(titleOf(document_) + QStringLiteral("[*]"));
+    resize(initialSize);
+    setMinimumSize(minimumSize);
+
+    ShellActions& shell = services_.shell;
+    MainMenu::build(*menuBar(), *this, shell, [this] { return &document_; });
+    auto* root = new DocumentRootView(document_, services_.editorFactory);
+    hosting_ = new DocumentHostingView(root, [&shell](const auto& files) { shell.openFiles(files); }, this);
+    setCentralWidget(hosting_);
+
+    placeWindow();
+    applyTheme();
+    frameAutosave_ = new WindowFrameAutosave(*this, frameName, services_.defaults);
+
+    observers_.push_back(services_.notifications.observe(std::string(ThemeStore::didChange),
+                                                         [this](const void*) { applyTheme(); }));
+}
+
+DocumentWindowController::~DocumentWindowController() = default;
+
+void DocumentWindowController::placeWindow()
+{
+    NamedWindowFrame::restore(*this, frameName, services_.defaults);
+    // Opening a document puts the empty state away.
+    DropWindowController::closeCurrent();
+    if (width() < minimumSize.width())
+        resize(minimumSize.width(), height());
+    cascade();
+}
+
+void DocumentWindowController::cascade()
+{
+    for (int step = 0; step < maxCascadeSteps; ++step) {
+        const QRect frame = geometry();
+        bool covered = false;
+        for (QWidget* other : QApplication::topLevelWidgets()) {
+            if (other == this || !other->isVisible() || !dynamic_cast<DocumentWindowController*>(other))
+                continue;
+            const QRect otherFrame = other->geometry();
+            if (std::abs(otherFrame.left() - frame.left()) < cascadeTolerance
+                && std::abs(otherFrame.top() - frame.top()) < cascadeTolerance) {
+                covered = true;
+                break;
+            }
+        }
+        if (!covered)
+            return;
+        move(pos() + QPoint(cascadeOffset, cascadeOffset));
+    }
+}
+
+void DocumentWindowController::applyTheme()
+{
+    WindowTheme::apply(*this, services_.themes);
+}
+
+void DocumentWindowController::showLoopWindow(bool)
+{
+    // The loop panel window is not part of the shell yet; the editor shows
+    // loop editing in the document window itself.
+}
+
+void DocumentWindowController::showEqWindow(bool)
+{
+    // As for the loop panel: the equaliser panel window is not part of the shell yet.
+}
+
+bool DocumentWindowController::hasAttachedSheet() const
+{
+    for (const QDialog* dialog : findChildren<QDialog*>(Qt::FindDirectChildrenOnly))
+        if (dialog->isVisible())
+            return true;
+    return false;
+}
+
+void DocumentWindowController::endTextEditing()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->window() == this && TextActions::focusedTextWidget(focus))
+        hosting_->setFocus(Qt::OtherFocusReason);
+}
+
+void DocumentWindowController::performClose()
+{
+    close();
+}
+
+bool DocumentWindowController::isActive() const
+{
+    return isActiveWindow();
+}
+
+void DocumentWindowController::bringToFront()
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void DocumentWindowController::editedChanged(bool edited)
+{
+    setWindowModified(edited);
+}
+
+bool DocumentWindowController::handleDialogKey(const Shortcut& pressed, std::string_view characters,
+                                               bool fieldFocused)
+{
+    return document_.handleDialogKey(pressed, characters, fieldFocused);
+}
+
+bool DocumentWindowController::hasOpenDialog() const
+{
+    return document_.model().dialog.peek().has_value();
+}
+
+void DocumentWindowController::perform(EditorCommand command)
+{
+    document_.perform(command);
+}
+
+void DocumentWindowController::closeEvent(QCloseEvent* event)
+{
+    if (!closed_ && services_.shouldClose && !services_.shouldClose(*this)) {
+        event->ignore();
+        return;
+    }
+    frameAutosave_->flush();
+    event->accept();
+    if (std::exchange(closed_, true))
+        return;
+    // The document owns this window: it is closed (and the window deleted)
+    // once this event has been handled.
+    std::weak_ptr<AudioDocument> document = document_.weak_from_this();
+    auto closed = services_.closed;
+    platform::onMain([document, closed] {
+        if (const auto open = document.lock(); open && closed)
+            closed(*open);
+    });
+}
+
+
+
+
+} // namespace zorv

@@ -1,0 +1,218 @@
+#include "app/shell/KeyRouter.h"
+
+#include "app/shell/KeyTarget.h"
+#include "app/shell/TextActions.h"
+#include "settings/KeyPress.h"
+#include "settings/ShortcutRecorder.h"
+#include "settings/ShortcutStore.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+#include <QWindow>
+
+namespace zorv {
+namespace {
+
+// Modifier keys alone are no key presses to route: they only change the
+// state the next press is read with (the recorder waits for a real key).
+bool isModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_unknown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The top-level widget an event was delivered to.
+QWidget* windowOf(QObject* receiver)
+{
+    if (auto* widget = qobject_cast<QWidget*>(receiver))
+        return widget->window();
+    if (auto* window = qobject_cast<QWindow*>(receiver))
+        for (QWidget* topLevel : QApplication::topLevelWidgets())
+            if (topLevel->windowHandle() == window)
+                return topLevel;
+    return nullptr;
+}
+
+QWidget* focusIn(QWidget* window)
+{
+    QWidget* focus = QApplication::focusWidget();
+    return focus && focus->window() == window ? focus : window->focusWidget();
+}
+
+bool repeats(EditorCommand command)
+{
+    switch (command.value()) {
+    case EditorCommand::undo:
+    case EditorCommand::redo:
+    case EditorCommand::zoomIn:
+    case EditorCommand::zoomOut:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+KeyRouter::KeyRouter(ShortcutStore& store, ShortcutRecorder& recorder)
+    : store_(store)
+    , recorder_(recorder)
+{
+}
+
+bool KeyRouter::Press::matches(const QKeyEvent& other) const
+{
+    return key == other.key() && modifiers == int(other.modifiers()) && autoRepeat == other.isAutoRepeat()
+        && timestamp == other.timestamp();
+}
+
+KeyRouter::Press KeyRouter::pressOf(const QKeyEvent& event)
+{
+    return {&event, event.key(), int(event.modifiers()), event.isAutoRepeat(), event.timestamp()};
+}
+
+bool KeyRouter::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        return filterOverride(static_cast<QKeyEvent&>(*event), watched);
+    case QEvent::KeyPress:
+        return filterKeyPress(static_cast<QKeyEvent&>(*event), watched);
+    case QEvent::KeyRelease:
+        // The press is over; an event at the same address is a new one.
+        override_.reset();
+        keyPress_.reset();
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool KeyRouter::filterOverride(QKeyEvent& event, QObject* watched)
+{
+    const bool sameDelivery = override_ && override_->event == &event && override_->matches(event);
+    if (!sameDelivery) {
+        keyPress_.reset();
+        override_ = pressOf(event);
+        overrideOutcome_ = route(event, watched);
+    }
+    if (overrideOutcome_ != Outcome::consumed)
+        return false;
+    // Accepting the override keeps every menu shortcut from firing; the key
+    // press that follows is swallowed below.
+    event.accept();
+    return true;
+}
+
+bool KeyRouter::filterKeyPress(QKeyEvent& event, QObject* watched)
+{
+    if (keyPress_ && keyPress_->event == &event && keyPress_->matches(event))
+        return keyPressOutcome_ == Outcome::consumed;
+    Outcome outcome = Outcome::returned;
+    if (override_ && override_->matches(event) && overrideOutcome_)
+        outcome = *overrideOutcome_; // routed at its override already
+    else
+        outcome = route(event, watched);
+    override_.reset();
+    keyPress_ = pressOf(event);
+    keyPressOutcome_ = outcome;
+    return outcome == Outcome::consumed;
+}
+
+KeyRouter::Outcome KeyRouter::route(const QKeyEvent& event, QObject* receiver)
+{
+    if (isModifierKey(event.key()))
+        return Outcome::returned;
+    const KeyPress press = KeyPress::fromKeyEvent(event);
+    const std::optional<Shortcut> shortcut = Shortcut::named(press);
+
+    // While a shortcut is recorded, every key goes to the recorder.
+    if (recorder_.recording.peek()) {
+        if (shortcut)
+            recorder_.capture(*shortcut);
+        return Outcome::consumed;
+    }
+    if (!shortcut)
+        return Outcome::returned;
+
+    QWidget* window = windowOf(receiver);
+    QWidget* active = QApplication::activeWindow();
+    if (!window)
+        window = active;
+    if (!window || (active && window != active))
+        return Outcome::returned;
+
+    auto* target = dynamic_cast<KeyTarget*>(window);
+    if (!target) {
+        // A window without a document: only text fields get their editing keys.
+        QWidget* text = TextActions::focusedTextWidget(focusIn(window));
+        const auto action = text ? TextActions::forShortcut(*shortcut) : std::nullopt;
+        if (!action)
+            return Outcome::returned;
+        TextActions::send(*action, *text);
+        return Outcome::consumed;
+    }
+    if (target->hasAttachedSheet())
+        return Outcome::returned;
+    return routeToDocument(event, *shortcut, *target, window);
+}
+
+KeyRouter::Outcome KeyRouter::routeToDocument(const QKeyEvent& event, const Shortcut& shortcut, KeyTarget& target,
+                                              QWidget* window)
+{
+    QWidget* text = TextActions::focusedTextWidget(focusIn(window));
+    if (target.handleDialogKey(shortcut, event.text().toStdString(), text != nullptr))
+        return Outcome::consumed;
+
+    if (text) {
+        if (shortcut.key == "escape") {
+            target.endTextEditing();
+            return Outcome::consumed;
+        }
+        if (!(shortcut.modifiers & Shortcut::command))
+            return Outcome::returned; // typing, arrows, delete and return reach the field
+        if (const auto action = TextActions::forShortcut(shortcut)) {
+            TextActions::send(*action, *text);
+            return Outcome::consumed;
+        }
+        // Other command shortcuts (saving, say) still run while a field has focus.
+    }
+    if (target.hasOpenDialog())
+        return Outcome::consumed;
+
+    const std::optional<EditorCommand> command = commandFor(event);
+    if (!command)
+        return Outcome::returned;
+    if (event.isAutoRepeat() && !repeats(*command))
+        return Outcome::consumed; // holding the key runs the command once
+    target.perform(*command);
+    return Outcome::consumed;
+}
+
+std::optional<EditorCommand> KeyRouter::commandFor(const QKeyEvent& event) const
+{
+    for (const Shortcut& candidate : Shortcut::candidates(KeyPress::fromKeyEvent(event)))
+        for (const EditorCommand command : EditorCommand::allCases())
+            if (store_.shortcut(command) == candidate)
+                return command;
+    return std::nullopt;
+}
+
+} // namespace zorv

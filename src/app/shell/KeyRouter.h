@@ -1,0 +1,75 @@
+#pragma once
+
+#include "settings/EditorCommand.h"
+#include "settings/Shortcut.h"
+
+#include <QObject>
+
+#include <optional>
+
+class QKeyEvent;
+class QWidget;
+
+namespace zorv {
+
+class KeyTarget;
+class ShortcutRecorder;
+class ShortcutStore;
+
+// The one place every key press of the application goes through before Qt
+// dispatches it: installed as an event filter on the application, it sees
+// the ShortcutOverride event that precedes every menu shortcut, and the key
+// press itself. For each press it decides, in this order, whether the key
+// belongs to the shortcut recorder, to the open value dialog of the window's
+// document, to a text field being edited, or to an editor command, and then
+// either consumes the press or hands it back untouched, so that menu
+// shortcuts and the focused widget get it as usual.
+//
+// Each press is routed once: at its ShortcutOverride when one comes, else at
+// its key press; the answer is reused while Qt propagates the same event to
+// the parents of the focus widget and for the key press that follows an
+// override. Main thread only.
+class KeyRouter final : public QObject {
+public:
+    enum class Outcome { consumed, returned };
+
+    KeyRouter(ShortcutStore& store, ShortcutRecorder& recorder);
+
+    // Routes one key-down event received by `receiver` (a widget or a window).
+    Outcome route(const QKeyEvent& event, QObject* receiver);
+
+    // The command a pressed key runs: the first of the press's candidates
+    // that any command's current shortcut matches, and of those commands the
+    // first in declaration order.
+    std::optional<EditorCommand> commandFor(const QKeyEvent& event) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The press being routed, to recognise it again while it propagates.
+    struct Press {
+        const QEvent* event = nullptr;
+        int key = 0;
+        int modifiers = 0;
+        bool autoRepeat = false;
+        quint64 timestamp = 0;
+        bool matches(const QKeyEvent& other) const;
+    };
+    static Press pressOf(const QKeyEvent& event);
+
+    bool filterOverride(QKeyEvent& event, QObject* watched);
+    bool filterKeyPress(QKeyEvent& event, QObject* watched);
+    Outcome routeToDocument(const QKeyEvent& event, const Shortcut& shortcut, KeyTarget& target, QWidget* window);
+
+    ShortcutStore& store_;
+    ShortcutRecorder& recorder_;
+    // The override being delivered, and whether its key press is still to come.
+    std::optional<Press> override_;
+    std::optional<Outcome> overrideOutcome_;
+    // The key press being delivered.
+    std::optional<Press> keyPress_;
+    Outcome keyPressOutcome_ = Outcome::returned;
+};
+
+} // namespace zorv

@@ -1,0 +1,307 @@
+#include "app/shell/MainMenu.h"
+
+#include "app/AudioDocument.h"
+#include "app/CommandMenuItem.h"
+#include "app/shell/RecentDocuments.h"
+#include "app/shell/ShellActions.h"
+#include "settings/EditorCommand.h"
+#include "settings/ShortcutStore.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+namespace zorv::MainMenu {
+namespace {
+
+constexpr const char* windowListItem = "zorvWindowListItem";
+
+using Group = std::initializer_list<const char*>;
+
+QString titleOf(const char* rawValue)
+{
+    return QString::fromUtf8(EditorCommand::fromRawValue(rawValue)->title());
+}
+
+// An item that performs its editor command on the window's document.
+QAction* commandItem(QMenu& menu, const char* rawValue, const DocumentLookup& document,
+                     const QString& title = {})
+{
+    QAction* action = menu.addAction(title.isEmpty() ? titleOf(rawValue) : title);
+    CommandMenuItem::mark(*action, rawValue);
+    QObject::connect(action, &QAction::triggered, action, [action, document] {
+        if (AudioDocument* target = document())
+            CommandMenuItem::perform(*target, *action);
+    });
+    return action;
+}
+
+// An item with an action of its own that still takes its command's shortcut.
+template <class Fn>
+QAction* ownItem(QMenu& menu, const QString& title, const char* rawValue, Fn&& triggered)
+{
+    QAction* action = menu.addAction(title);
+    action->setData(QString::fromUtf8(rawValue));
+    QObject::connect(action, &QAction::triggered, action, std::forward<Fn>(triggered));
+    return action;
+}
+
+template <class Fn>
+QAction* fixedItem(QMenu& menu, const QString& title, const QKeySequence& keys, Fn&& triggered)
+{
+    QAction* action = menu.addAction(title);
+    action->setShortcut(keys);
+    QObject::connect(action, &QAction::triggered, action, std::forward<Fn>(triggered));
+    return action;
+}
+
+void addGroups(QMenu& menu, std::initializer_list<Group> groups, const DocumentLookup& document)
+{
+    bool first = true;
+    for (const Group& group : groups) {
+        if (!std::exchange(first, false))
+            menu.addSeparator();
+        for (const char* rawValue : group)
+            commandItem(menu, rawValue, document);
+    }
+}
+
+QMenu* addMenu(QMenuBar& bar, const QString& title, const DocumentLookup& document)
+{
+    QMenu* menu = bar.addMenu(title);
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, document] { validate(*menu, document()); });
+    return menu;
+}
+
+void buildApplicationMenu(QMenuBar& bar, ShellActions& shell, const DocumentLookup& document)
+{
+    QMenu* menu = addMenu(bar, QStringLiteral("Zorv Audio Editor"), document);
+    fixedItem(*menu, QStringLiteral("About Zorv Audio Editor"), {}, [&shell] { shell.showAbout(); });
+    menu->addSeparator();
+    fixedItem(*menu, QStringLiteral("Settings…"), QKeySequence(Qt::ControlModifier | Qt::Key_Comma),
+              [&shell] { shell.showPreferences(std::nullopt); });
+    menu->addSeparator();
+    fixedItem(*menu, QStringLiteral("Quit Zorv Audio Editor"), QKeySequence(Qt::ControlModifier | Qt::Key_Q),
+              [&shell] { shell.quit(); });
+}
+
+void fillRecentMenu(QMenu& recent, ShellActions& shell)
+{
+    recent.clear();
+    for (const auto& file : shell.recentDocuments().files()) {
+        QAction* item = recent.addAction(QFile::decodeName(file.filename().string().c_str()));
+        item->setToolTip(QFile::decodeName(file.string().c_str()));
+        QObject::connect(item, &QAction::triggered, item, [&shell, file] { shell.openFiles({file}); });
+    }
+    if (!recent.isEmpty())
+        recent.addSeparator();
+    QAction* clear = recent.addAction(QStringLiteral("Clear Menu"));
+    clear->setEnabled(!shell.recentDocuments().files().empty());
+    QObject::connect(clear, &QAction::triggered, clear, [&shell] { shell.recentDocuments().clear(); });
+}
+
+void buildFileMenu(QMenuBar& bar, QWidget& window, ShellActions& shell, const DocumentLookup& document)
+{
+    QMenu* menu = addMenu(bar, QStringLiteral("File"), document);
+    ownItem(*menu, QStringLiteral("Open…"), "open", [&shell] { shell.runOpenPanel(); });
+    QMenu* recent = menu->addMenu(QStringLiteral("Open Recent"));
+    QObject::connect(recent, &QMenu::aboutToShow, recent, [recent, &shell] { fillRecentMenu(*recent, shell); });
+    fillRecentMenu(*recent, shell);
+    menu->addSeparator();
+    QPointer<QWidget> target(&window);
+    ownItem(*menu, QStringLiteral("Close"), "close", [target] {
+        if (target)
+            target->close();
+    });
+    ownItem(*menu, QStringLiteral("Save"), "save", [document] {
+        if (AudioDocument* doc = document())
+            doc->perform(EditorCommand::save);
+    });
+    commandItem(*menu, "saveAs", document);
+    commandItem(*menu, "saveSelection", document);
+    commandItem(*menu, "saveSlices", document);
+    ownItem(*menu, QStringLiteral("Revert to Saved"), "revert", [document] {
+        if (AudioDocument* doc = document())
+            doc->perform(EditorCommand::revert);
+    });
+}
+
+void buildViewMenu(QMenuBar& bar, QWidget& window, const DocumentLookup& document)
+{
+    QMenu* menu = addMenu(bar, QStringLiteral("View"), document);
+    addGroups(*menu, {{"zoomIn", "zoomOut", "zoomFit", "zoomSelection"},
+                      {"verticalZoomIn", "verticalZoomOut", "verticalZoomReset"}},
+              document);
+    menu->addSeparator();
+    commandItem(*menu, "toggleTimeUnit", document, QStringLiteral("Seconds / Samples"));
+    commandItem(*menu, "followPlayhead", document, QStringLiteral("Follows Playhead"));
+    menu->addSeparator();
+    commandItem(*menu, "slicer", document, QStringLiteral("Slicer"));
+    commandItem(*menu, "editLoop", document);
+    commandItem(*menu, "spectral", document, QStringLiteral("Spectral"));
+    commandItem(*menu, "eq", document, QStringLiteral("EQ"));
+    menu->addSeparator();
+    QPointer<QWidget> target(&window);
+    QAction* fullScreen = fixedItem(*menu, QStringLiteral("Enter Full Screen"),
+                                    QKeySequence(Qt::MetaModifier | Qt::ControlModifier | Qt::Key_F), [target] {
+                                        if (target)
+                                            target->setWindowState(target->windowState() ^ Qt::WindowFullScreen);
+                                    });
+    QObject::connect(menu, &QMenu::aboutToShow, fullScreen, [fullScreen, target] {
+        const bool full = target && target->isFullScreen();
+        fullScreen->setText(full ? QStringLiteral("Exit Full Screen") : QStringLiteral("Enter Full Screen"));
+    });
+}
+
+// The windows of the application after the menu's fixed items, the menu's
+// own window checked.
+void fillWindowList(QMenu& menu, QWidget& window)
+{
+    for (QAction* action : menu.actions())
+        if (action->property(windowListItem).toBool())
+            delete action;
+    QAction* separator = menu.addSeparator();
+    separator->setProperty(windowListItem, true);
+    for (QWidget* topLevel : QApplication::topLevelWidgets()) {
+        if (!qobject_cast<QMainWindow*>(topLevel) || !topLevel->isVisible())
+            continue;
+        QString title = topLevel->windowTitle();
+        title.remove(QStringLiteral("[*]"));
+        QAction* item = menu.addAction(title);
+        item->setProperty(windowListItem, true);
+        item->setCheckable(true);
+        item->setChecked(topLevel == &window);
+        QPointer<QWidget> target(topLevel);
+        QObject::connect(item, &QAction::triggered, item, [target] {
+            if (target) {
+                target->showNormal();
+                target->raise();
+                target->activateWindow();
+            }
+        });
+    }
+}
+
+void buildWindowMenu(QMenuBar& bar, QWidget& window, const DocumentLookup& document)
+{
+    QMenu* menu = addMenu(bar, QStringLiteral("Window"), document);
+    QPointer<QWidget> target(&window);
+    fixedItem(*menu, QStringLiteral("Minimize"), QKeySequence(Qt::ControlModifier | Qt::Key_M), [target] {
+        if (target)
+            target->showMinimized();
+    });
+    fixedItem(*menu, QStringLiteral("Zoom"), {}, [target] {
+        if (target)
+            target->setWindowState(target->windowState() ^ Qt::WindowMaximized);
+    });
+    menu->addSeparator();
+    fixedItem(*menu, QStringLiteral("Bring All to Front"), {}, [target] {
+        for (QWidget* topLevel : QApplication::topLevelWidgets())
+            if (qobject_cast<QMainWindow*>(topLevel) && topLevel->isVisible())
+                topLevel->raise();
+        if (target) {
+            target->raise();
+            target->activateWindow();
+        }
+    });
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, target] {
+        if (target)
+            fillWindowList(*menu, *target);
+    });
+}
+
+std::vector<QAction*> actionsUnder(QWidget& menu)
+{
+    std::vector<QAction*> all;
+    for (QAction* action : menu.actions()) {
+        all.push_back(action);
+        if (QMenu* submenu = action->menu()) {
+            const auto below = actionsUnder(*submenu);
+            all.insert(all.end(), below.begin(), below.end());
+        }
+    }
+    return all;
+}
+
+std::optional<EditorCommand> commandOf(const QAction& action)
+{
+    const QVariant data = action.data();
+    if (data.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return EditorCommand::fromRawValue(data.toString().toStdString());
+}
+
+} // namespace
+
+void build(QMenuBar& bar, QWidget& window, ShellActions& shell, DocumentLookup document)
+{
+    buildApplicationMenu(bar, shell, document);
+    buildFileMenu(bar, window, shell, document);
+    addGroups(*addMenu(bar, QStringLiteral("Edit"), document),
+              {{"undo", "redo"}, {"cut", "copy", "paste", "delete", "selectAll", "selectNone"}}, document);
+    addGroups(*addMenu(bar, QStringLiteral("Transport"), document),
+              {{"playStop", "loop", "playSliceUnderMouse", "playLoopJoint"}, {"goToStart", "goToEnd"}}, document);
+    addGroups(*addMenu(bar, QStringLiteral("Audio"), document),
+              {{"gain", "normalize"},
+               {"fadeIn", "fadeOut", "silence", "reverse"},
+               {"trim", "mono", "stereo", "timeStretch"},
+               {"findLoop", "applyLoopCrossfade"},
+               {"spectralSwapBrush", "spectralClear", "spectralReset"}},
+              document);
+    buildViewMenu(bar, window, document);
+    buildWindowMenu(bar, window, document);
+    QMenu* help = addMenu(bar, QStringLiteral("Help"), document);
+    fixedItem(*help, QStringLiteral("Keyboard Shortcuts…"), {},
+              [&shell] { shell.showPreferences(PreferencesTab::shortcuts); });
+    applyShortcuts(bar, ShortcutStore::shared());
+    validate(bar, document());
+}
+
+void applyShortcuts(QWidget& menu, const ShortcutStore& store)
+{
+    for (QAction* action : actionsUnder(menu)) {
+        const auto command = commandOf(*action);
+        if (!command)
+            continue;
+        const auto shortcut = store.shortcut(*command);
+        action->setShortcut(shortcut ? shortcut->keySequence() : QKeySequence());
+    }
+}
+
+void applyShortcutsEverywhere(const ShortcutStore& store)
+{
+    for (QWidget* topLevel : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<QMainWindow*>(topLevel); window && window->menuWidget())
+            applyShortcuts(*window->menuWidget(), store);
+}
+
+void validate(QWidget& menu, AudioDocument* document)
+{
+    for (QAction* action : actionsUnder(menu)) {
+        const auto command = commandOf(*action);
+        if (!command || action->menu())
+            continue;
+        if (!document) {
+            // Without a document only the application's own items work.
+            const auto value = command->value();
+            action->setEnabled(value == EditorCommand::open || value == EditorCommand::close);
+            continue;
+        }
+        if (const auto enabled = CommandMenuItem::validate(*document, *action))
+            action->setEnabled(*enabled);
+        else if (command->value() == EditorCommand::save || command->value() == EditorCommand::revert)
+            action->setEnabled(document->isEnabled(*command));
+        else
+            action->setEnabled(true);
+    }
+}
+
+} // namespace zorv::MainMenu

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+
+class QMenuBar;
+class QWidget;
+
+namespace zorv {
+
+class AudioDocument;
+class ShellActions;
+class ShortcutStore;
+
+// The menu bar of every window. On this desktop each window carries its own
+// menu bar, so the "first responder" of a menu item is the window's own
+// document (none for the drop window).
+//
+// Command items carry their command's raw value as data (CommandMenuItem
+// marks those that perform it); their shortcuts come from the shortcut store
+// and are rewritten by applyShortcuts() after every change of the store.
+// Each menu validates its items when it is about to show: a command item is
+// enabled by the document's test of its command, and the play item's title
+// and the modes' check marks follow the document. Items the Linux desktop has
+// no use for (Services, Hide, Hide Others, Show All) are left out.
+namespace MainMenu {
+
+// The document a window shows, or nullptr.
+using DocumentLookup = std::function<AudioDocument*()>;
+
+// Fills `bar` with the application, File, Edit, Transport, Audio, View,
+// Window and Help menus of `window`, then applies the current shortcuts.
+void build(QMenuBar& bar, QWidget& window, ShellActions& shell, DocumentLookup document);
+
+// Gives every command item under `menu` (a menu bar or a menu, submenus
+// included) its command's current shortcut, or none; other items keep the
+// shortcuts they were built with.
+void applyShortcuts(QWidget& menu, const ShortcutStore& store);
+
+// applyShortcuts() over the menu bar of every top-level window.
+void applyShortcutsEverywhere(const ShortcutStore& store);
+
+// Validates every item of a menu against the window's document, as the menu
+// does when it is about to show.
+void validate(QWidget& menu, AudioDocument* document);
+
+} // namespace MainMenu
+} // namespace zorv

@@ -1,0 +1,69 @@
+#include "app/shell/NamedWindowFrame.h"
+
+#include "platform/UserDefaults.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace zorv::NamedWindowFrame {
+namespace {
+
+std::optional<int> coordinate(const platform::DefaultsValue& value)
+{
+    if (!value.isNumber())
+        return std::nullopt;
+    const double number = value.doubleValue();
+    // Frames come from a file a person may edit: keep them in range.
+    if (!std::isfinite(number) || std::abs(number) > 1'000'000)
+        return std::nullopt;
+    return static_cast<int>(std::lround(number));
+}
+
+} // namespace
+
+std::optional<QRect> saved(std::string_view name, const platform::UserDefaults& defaults)
+{
+    const auto array = defaults.array(name);
+    if (!array || array->size() != 4)
+        return std::nullopt;
+    std::array<int, 4> values{};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto value = coordinate((*array)[i]);
+        if (!value)
+            return std::nullopt;
+        values[i] = *value;
+    }
+    if (values[2] <= 0 || values[3] <= 0)
+        return std::nullopt;
+    return QRect(values[0], values[1], values[2], values[3]);
+}
+
+void save(const QWidget& window, std::string_view name, platform::UserDefaults& defaults)
+{
+    if (!window.isVisible() || window.isFullScreen())
+        return;
+    const QRect frame = window.geometry();
+    defaults.set(name, platform::DefaultsValue::Array{frame.x(), frame.y(), frame.width(), frame.height()});
+}
+
+bool restore(QWidget& window, std::string_view name, const platform::UserDefaults& defaults)
+{
+    if (const auto frame = saved(name, defaults)) {
+        window.setGeometry(*frame);
+        return true;
+    }
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        QRect frame(QPoint(0, 0), window.size());
+        frame.moveCenter(screen->availableGeometry().center());
+        window.move(frame.topLeft());
+    }
+    return false;
+}
+
+} // namespace zorv::NamedWindowFrame

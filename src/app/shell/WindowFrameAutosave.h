@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <string>
+
+class QWidget;
+
+namespace zorv {
+
+namespace platform {
+class UserDefaults;
+} // namespace platform
+
+// Saves a window's frame under its name (NamedWindowFrame) after the window
+// is moved or resized, while it is visible and not full screen. The frame is
+// written once the window has rested for a moment, not for every step of a
+// drag; flush() writes a pending frame at once (when the window closes).
+class WindowFrameAutosave final : public QObject {
+public:
+    static constexpr int restMs = 250;
+
+    WindowFrameAutosave(QWidget& window, std::string name, platform::UserDefaults& defaults);
+
+    void flush();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget& window_;
+    std::string name_;
+    platform::UserDefaults& defaults_;
+    QTimer rest_;
+};
+
+} // namespace zorv

@@ -1,0 +1,382 @@
+// The application as a whole: launching, the drop window coming and going,
+// opening files (dropped, broken, missing), the menu bars following the
+// shortcut store, and key presses reaching a real document.
+
+#include "app/DocumentTestSupport.h"
+#include "app/shell/ShellTestSupport.h"
+
+#include "app/shell/AboutDialog.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/DocumentHostingView.h"
+#include "app/shell/DocumentWindowController.h"
+#include "app/shell/DropWindowController.h"
+#include "platform/Beep.h"
+#include "platform/UserDefaults.h"
+#include "settings/Preferences.h"
+#include "settings/ShortcutStore.h"
+#include "support/MainLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <fstream>
+#include <unistd.h>
+
+namespace zorv {
+namespace {
+
+struct Alert {
+    QString text;
+    QString detail;
+};
+
+class AppDelegateTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::UserDefaults::standard().remove(DocumentWindowController::frameName);
+        platform::UserDefaults::standard().remove(Preferences::emptyWindowAtLaunchKey);
+    }
+    void TearDown() override
+    {
+        delegate_.reset();
+        test::closeAllWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ShortcutStore::shared().resetAll();
+    }
+
+    AppDelegate& delegate(AppDelegate::Options options = {})
+    {
+        options.startAudioDevices = false;
+        options.alert = [this](const QString& text, const QString& detail) { alerts_.push_back({text, detail}); };
+        options.terminate = [this] { ++terminations_; };
+        delegate_ = std::make_unique<AppDelegate>(std::move(options));
+        return *delegate_;
+    }
+
+    bool settled() const { return delegate_->pendingOpens() == 0; }
+
+    std::vector<DocumentWindowController*> documentWindows() const
+    {
+        std::vector<DocumentWindowController*> windows;
+        for (const auto& document : delegate_->documents().documents())
+            if (auto* window = dynamic_cast<DocumentWindowController*>(document->window()))
+                windows.push_back(window);
+        return windows;
+    }
+
+    std::unique_ptr<AppDelegate> delegate_;
+    std::vector<Alert> alerts_;
+    int terminations_ = 0;
+    test::TestFolder files_;
+};
+
+QAction* menuItem(QWidget& menu, const QString& rawValue)
+{
+    for (QAction* action : menu.findChildren<QAction*>())
+        if (action->data().toString() == rawValue)
+            return action;
+    return nullptr;
+}
+
+TEST_F(AppDelegateTest, LaunchingWithAFileOpensItsWindowAndNoDropWindow)
+{
+    const auto file = files_.writeWav("kick.wav", test::rampBuffer(22050, 2, 44100));
+    delegate().finishLaunching({file});
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return !documentWindows().empty(); }));
+    EXPECT_EQ(documentWindows().front()->windowTitle(), QStringLiteral("kick.wav[*]"));
+    EXPECT_TRUE(documentWindows().front()->isVisible());
+    QTest::qWait(int(AppDelegate::emptyWindowDelay * 1000) + 200);
+    EXPECT_EQ(DropWindowController::current(), nullptr);
+    EXPECT_TRUE(alerts_.empty());
+}
+
+TEST_F(AppDelegateTest, TheEmptyWindowCheckFollowsThePreference)
+{
+    struct Case {
+        std::optional<bool> preference;
+        bool dropWindow;
+        int terminations;
+    };
+    const Case cases[] = {{std::nullopt, true, 0}, {true, true, 0}, {false, false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.preference ? (*c.preference ? "on" : "off") : "absent");
+        terminations_ = 0;
+        if (c.preference)
+            platform::UserDefaults::standard().set(Preferences::emptyWindowAtLaunchKey, *c.preference);
+        delegate().checkEmptyWindow();
+        EXPECT_EQ(DropWindowController::current() != nullptr, c.dropWindow);
+        EXPECT_EQ(terminations_, c.terminations);
+        DropWindowController::closeCurrent();
+        delegate_.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(AppDelegateTest, ClosingTheLastDocumentWindowBringsBackTheDropWindow)
+{
+    delegate().openFiles({files_.writeWav("a.wav", test::rampBuffer(4410, 1, 44100))});
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return !documentWindows().empty(); }));
+    documentWindows().front()->close();
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return delegate_->documents().documents().empty(); }));
+    ASSERT_NE(DropWindowController::current(), nullptr);
+
+    // Closing the drop window with nothing open ends the application.
+    DropWindowController::current()->close();
+    EXPECT_TRUE(test::runMainLoopUntil([&] { return terminations_ == 1; }, 1000));
+}
+
+TEST_F(AppDelegateTest, ADropOfAnAudioFileAndATextFileOpensExactlyOneDocument)
+{
+    delegate().checkEmptyWindow();
+    DropWindowController* drop = DropWindowController::current();
+    ASSERT_NE(drop, nullptr);
+    const auto audio = files_.writeWav("a.WAV", test::rampBuffer(4410, 1, 44100));
+    const auto text = files_.write("b.txt", ByteString{'h', 'i'});
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(audio.string())),
+                  QUrl::fromLocalFile(QString::fromStdString(text.string()))});
+
+    DocumentHostingView& view = drop->hostingView();
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(drop->state().targeted.peek());
+    QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &dropped);
+    EXPECT_TRUE(dropped.isAccepted());
+    EXPECT_FALSE(drop->state().targeted.peek());
+
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return settled() && !documentWindows().empty(); }));
+    ASSERT_EQ(delegate_->documents().documents().size(), 1u);
+    EXPECT_EQ(delegate_->documents().documents().front()->fileURL(), audio);
+    EXPECT_EQ(DropWindowController::current(), nullptr) << "the document window replaced the drop window";
+    EXPECT_TRUE(alerts_.empty());
+}
+
+TEST_F(AppDelegateTest, DragsWithoutAudioFilesOrFromInsideAreRefused)
+{
+    const auto folder = files_.path("");
+    struct Case {
+        const char* name;
+        QList<QUrl> urls;
+        bool fromInside;
+    };
+    const Case cases[] = {
+        {"text only", {QUrl::fromLocalFile(QStringLiteral("/tmp/notes.txt"))}, false},
+        {"folder", {QUrl::fromLocalFile(QString::fromStdString(folder.string()))}, false},
+        {"remote audio", {QUrl(QStringLiteral("https://example.org/a.wav"))}, false},
+        {"from inside", {QUrl::fromLocalFile(QStringLiteral("/tmp/a.wav"))}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMimeData data;
+        data.setUrls(c.urls);
+        EXPECT_TRUE(DocumentHostingView::audioFiles(&data, c.fromInside).empty());
+    }
+    QMimeData mixed;
+    mixed.setUrls({QUrl::fromLocalFile(QStringLiteral("/x/A.Aif")), QUrl::fromLocalFile(QStringLiteral("/x/b.mp4")),
+                   QUrl::fromLocalFile(QStringLiteral("/x/c.flac"))});
+    EXPECT_EQ(DocumentHostingView::audioFiles(&mixed, false),
+              (std::vector<std::filesystem::path>{"/x/A.Aif", "/x/c.flac"}));
+}
+
+TEST_F(AppDelegateTest, FilesThatCannotBeReadAreReportedAndOpenNothing)
+{
+    std::filesystem::create_directory(files_.path("folder.wav"));
+    files_.write("empty.wav", ByteString{});
+    files_.write("garbage.wav", ByteString{'R', 'I', 'F', 'F', 9, 9, 9, 9, 'W', 'A', 'V', 'E', 'f', 'm', 't'});
+    const auto locked = files_.writeWav("locked.wav", test::rampBuffer(100, 1, 44100));
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    const bool canLock = ::access(locked.c_str(), R_OK) != 0; // root reads anyway
+
+    std::vector<std::filesystem::path> bad{files_.path("folder.wav"), files_.path("empty.wav"),
+                                           files_.path("garbage.wav"), files_.path("vanished.wav")};
+    if (canLock)
+        bad.push_back(locked);
+    delegate().openFiles(bad);
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return settled(); }));
+    EXPECT_TRUE(delegate_->documents().documents().empty());
+    ASSERT_EQ(alerts_.size(), bad.size());
+    // Each file has its alert (in the order the reads finished), naming the
+    // file and carrying the reader's reason.
+    for (const auto& file : bad) {
+        const QString name = QString::fromStdString(file.filename().string());
+        const auto alert = std::find_if(alerts_.begin(), alerts_.end(),
+                                        [&](const Alert& shown) { return shown.text.contains(name); });
+        ASSERT_NE(alert, alerts_.end()) << file;
+        EXPECT_FALSE(alert->detail.trimmed().isEmpty()) << file;
+    }
+    // With nothing open the empty state comes back.
+    EXPECT_NE(DropWindowController::current(), nullptr);
+}
+
+TEST_F(AppDelegateTest, MenuShortcutsFollowTheStoreAtOnce)
+{
+    delegate().finishLaunching({files_.writeWav("a.wav", test::rampBuffer(4410, 1, 44100))});
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return !documentWindows().empty(); }));
+    QMenuBar& bar = *documentWindows().front()->menuBar();
+    QAction* save = menuItem(bar, QStringLiteral("save"));
+    QAction* saveAs = menuItem(bar, QStringLiteral("saveAs"));
+    QAction* reverse = menuItem(bar, QStringLiteral("reverse"));
+    ASSERT_TRUE(save && saveAs && reverse);
+    EXPECT_EQ(save->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    EXPECT_EQ(saveAs->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+    EXPECT_EQ(menuItem(bar, QStringLiteral("revert"))->shortcut(), QKeySequence());
+
+    ShortcutStore& store = ShortcutStore::shared();
+    store.store(Shortcut{"k", Shortcut::command | Shortcut::option}, EditorCommand::reverse);
+    store.store(std::nullopt, EditorCommand::save);
+    store.save();
+    EXPECT_EQ(reverse->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+K")));
+    EXPECT_EQ(save->shortcut(), QKeySequence());
+
+    store.resetAll();
+    EXPECT_EQ(save->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    EXPECT_EQ(reverse->shortcut(), QKeySequence(QStringLiteral("Shift+R")));
+    // Items of the application keep their own keys whatever the store holds.
+    bool quitKept = false;
+    for (QAction* action : bar.findChildren<QAction*>())
+        quitKept |= action->text() == QStringLiteral("Quit Zorv Audio Editor")
+            && action->shortcut() == QKeySequence(QStringLiteral("Ctrl+Q"));
+    EXPECT_TRUE(quitKept);
+}
+
+TEST_F(AppDelegateTest, MenusAreValidatedByTheDocument)
+{
+    delegate().openFiles({files_.writeWav("a.wav", test::rampBuffer(4410, 1, 44100))});
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return !documentWindows().empty(); }));
+    DocumentWindowController& window = *documentWindows().front();
+    QMenuBar& bar = *window.menuBar();
+    for (QAction* top : bar.actions())
+        emit top->menu()->aboutToShow();
+    EXPECT_FALSE(menuItem(bar, QStringLiteral("undo"))->isEnabled());
+    EXPECT_FALSE(menuItem(bar, QStringLiteral("mono"))->isEnabled());
+    EXPECT_TRUE(menuItem(bar, QStringLiteral("stereo"))->isEnabled());
+    EXPECT_EQ(menuItem(bar, QStringLiteral("playStop"))->text(), QStringLiteral("Play"));
+    // Looping is a kept setting of the editor: it may start either way.
+    const bool looping = window.document().model().loopEnabled.peek();
+    QAction* loop = menuItem(bar, QStringLiteral("loop"));
+    EXPECT_TRUE(loop->isCheckable());
+    EXPECT_EQ(loop->isChecked(), looping);
+
+    loop->trigger();
+    window.document().model().selection.set(FrameRange{0, 100});
+    for (QAction* top : bar.actions())
+        emit top->menu()->aboutToShow();
+    EXPECT_EQ(loop->isChecked(), !looping);
+    EXPECT_TRUE(menuItem(bar, QStringLiteral("fadeIn"))->isEnabled());
+}
+
+TEST_F(AppDelegateTest, TheMenuBarHasTheMenusInOrder)
+{
+    delegate().checkEmptyWindow();
+    ASSERT_NE(DropWindowController::current(), nullptr);
+    QStringList titles;
+    for (QAction* top : DropWindowController::current()->menuBar()->actions())
+        titles << top->text();
+    EXPECT_EQ(titles, (QStringList{"Zorv Audio Editor", "File", "Edit", "Transport", "Audio", "View", "Window",
+                                   "Help"}));
+    QStringList file;
+    QMenu* fileMenu = DropWindowController::current()->menuBar()->actions()[1]->menu();
+    for (QAction* item : fileMenu->actions())
+        file << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    EXPECT_EQ(file, (QStringList{"Open…", "Open Recent", "-", "Close", "Save", "Save As…", "Save Selection As…",
+                                 "Save Slices…", "Revert to Saved"}));
+}
+
+TEST_F(AppDelegateTest, TheAboutVersionIsTheBuildsWithD)
+{
+    const QString before = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.4.2"));
+    EXPECT_EQ(AboutDialog::versionText(), QStringLiteral("1.4.2d"));
+    QCoreApplication::setApplicationVersion(before);
+}
+
+// Key presses through the application's router into a real document.
+class DocumentKeysTest : public AppDelegateTest {
+protected:
+    void SetUp() override
+    {
+        AppDelegateTest::SetUp();
+        AppDelegate::Options options;
+        // A stand-in editor view with the slices-name field.
+        options.editorFactory = [this](AudioDocument&, const DocumentEditorLayout&, const DocumentRootView::Help&) {
+            auto* view = new QWidget;
+            nameField_ = new QLineEdit(view);
+            (new QVBoxLayout(view))->addWidget(nameField_);
+            return view;
+        };
+        delegate(std::move(options)).finishLaunching({files_.writeWav("take.wav", test::rampBuffer(44100, 2, 44100))});
+        ASSERT_TRUE(test::runMainLoopUntil([&] { return !documentWindows().empty(); }));
+        window_ = documentWindows().front();
+        QApplication::setActiveWindow(window_);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+        window_->hostingView().setFocus();
+    }
+
+    AudioEditorModel& model() { return window_->document().model(); }
+
+    DocumentWindowController* window_ = nullptr;
+    QLineEdit* nameField_ = nullptr;
+};
+
+TEST_F(DocumentKeysTest, ShiftSWithoutASelectionBeepsAndChangesNothing)
+{
+    const auto beeps = platform::beepCount();
+    const auto version = model().contentVersion.peek();
+    QTest::keyClick(&window_->hostingView(), Qt::Key_S, Qt::ShiftModifier);
+    EXPECT_EQ(platform::beepCount(), beeps + 1);
+    EXPECT_EQ(model().contentVersion.peek(), version);
+}
+
+TEST_F(DocumentKeysTest, EscapeInTheSlicesNameFieldOnlyLeavesTheField)
+{
+    nameField_->setFocus();
+    QTest::keyClicks(nameField_, QStringLiteral("hat"));
+    const auto beeps = platform::beepCount();
+    QTest::keyClick(nameField_, Qt::Key_Escape);
+    EXPECT_FALSE(nameField_->hasFocus());
+    EXPECT_EQ(nameField_->text(), QStringLiteral("hat"));
+    EXPECT_EQ(platform::beepCount(), beeps);
+    EXPECT_FALSE(model().slicerEnabled.peek());
+    EXPECT_FALSE(model().previewPlaying.peek());
+}
+
+TEST_F(DocumentKeysTest, TypedKeysGoToTheOpenGainDialog)
+{
+    model().openGainDialog();
+    ASSERT_TRUE(model().dialog.peek());
+    const auto brush = model().spectralBrush.peek();
+    QTest::keyClick(&window_->hostingView(), Qt::Key_3);
+    QTest::keyClick(&window_->hostingView(), Qt::Key_X);
+    EXPECT_EQ(model().dialog.peek(), AudioEditorModel::Dialog::gain) << "the dialog stays open";
+    EXPECT_EQ(model().dialogText.peek(), "3") << "the digit was typed ahead; the x refused";
+    EXPECT_EQ(model().spectralBrush.peek(), brush) << "x did not run its command";
+}
+
+TEST_F(DocumentKeysTest, HeldZoomRepeatsAndHeldReverseRunsOnce)
+{
+    const double zoom = model().zoom.peek();
+    QTest::keyPress(&window_->hostingView(), Qt::Key_1, Qt::ControlModifier);
+    QTest::simulateEvent(&window_->hostingView(), true, Qt::Key_1, Qt::ControlModifier, QStringLiteral("1"), true);
+    QTest::keyRelease(&window_->hostingView(), Qt::Key_1, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(model().zoom.peek(), zoom * 4);
+
+    const auto version = model().contentVersion.peek();
+    QTest::keyPress(&window_->hostingView(), Qt::Key_R, Qt::ShiftModifier);
+    for (int i = 0; i < 3; ++i)
+        QTest::simulateEvent(&window_->hostingView(), true, Qt::Key_R, Qt::ShiftModifier, QStringLiteral("R"), true);
+    QTest::keyRelease(&window_->hostingView(), Qt::Key_R, Qt::ShiftModifier);
+    EXPECT_EQ(model().contentVersion.peek(), version + 1);
+}
+
+} // namespace
+} // namespace zorv

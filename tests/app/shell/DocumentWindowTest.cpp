@@ -1,0 +1,199 @@
+// The document window: its frame (shared, saved, widened, cascaded), its
+// theme, its title and edited mark, and the drop window it replaces.
+
+#include "app/DocumentTestSupport.h"
+#include "app/shell/ShellTestSupport.h"
+
+#include "app/shell/DocumentHostingView.h"
+#include "app/shell/DocumentWindowController.h"
+#include "app/shell/DropRootView.h"
+#include "app/shell/DropWindowController.h"
+#include "app/shell/NamedWindowFrame.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "settings/ThemeStore.h"
+#include "support/MainLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTemporaryDir>
+
+namespace zorv {
+namespace {
+
+class DocumentWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.isValid());
+        defaults().remove(DocumentWindowController::frameName);
+    }
+    void TearDown() override
+    {
+        windows_.clear();
+        test::closeAllWindows();
+    }
+
+    static platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
+
+    DocumentWindowController::Services services()
+    {
+        return {shell_, defaults(), ThemeStore::shared(), platform::NotificationCenter::shared(), {}, {}, {}};
+    }
+
+    DocumentWindowController& openWindow(const std::string& name = "take.wav", bool show = true)
+    {
+        auto document = AudioDocument::create(player_);
+        document->read(files_.writeWav(name, test::rampBuffer(4410, 1, 44100)));
+        auto window = std::make_unique<DocumentWindowController>(*document, services());
+        if (show)
+            window->show();
+        DocumentWindowController& shown = *window;
+        documents_.push_back(document);
+        windows_.push_back(std::move(window));
+        return shown;
+    }
+
+    DropWindowController& showDropWindow()
+    {
+        return DropWindowController::show(
+            {shell_, defaults(), ThemeStore::shared(), platform::NotificationCenter::shared(), {}});
+    }
+
+    QTemporaryDir folder_;
+    test::TestFolder files_;
+    test::RecordingPlayer player_;
+    test::RecordingShell shell_;
+    std::vector<std::shared_ptr<AudioDocument>> documents_;
+    std::vector<std::unique_ptr<DocumentWindowController>> windows_;
+};
+
+TEST_F(DocumentWindowTest, AFreshWindowIsCentredAtItsInitialSizeAndNamedAfterItsFile)
+{
+    DocumentWindowController& window = openWindow("kick.wav");
+    EXPECT_EQ(window.size(), DocumentWindowController::initialSize);
+    const QRect screen = window.screen()->availableGeometry();
+    // (The offscreen platform offsets a shown window by its pretend frame.)
+    EXPECT_LE((window.geometry().center() - screen.center()).manhattanLength(), 4);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("kick.wav[*]"));
+    EXPECT_FALSE(window.isWindowModified());
+    window.editedChanged(true);
+    EXPECT_TRUE(window.isWindowModified());
+}
+
+TEST_F(DocumentWindowTest, TheSavedFrameComesBackWidenedToTheMinimumWidth)
+{
+    struct Case {
+        QRect saved;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {QRect(100, 80, 900, 500), QRect(100, 80, 900, 500)},
+        {QRect(100, 80, 700, 500), QRect(100, 80, 760, 500)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved.width());
+        defaults().set(DocumentWindowController::frameName,
+                       platform::DefaultsValue::Array{c.saved.x(), c.saved.y(), c.saved.width(), c.saved.height()});
+        DocumentWindowController& window = openWindow();
+        EXPECT_EQ(window.geometry(), c.expected);
+        windows_.clear();
+    }
+}
+
+TEST_F(DocumentWindowTest, UnusableSavedFramesAreIgnored)
+{
+    const platform::DefaultsValue::Array broken[] = {
+        {1, 2, 3},
+        {10, 10, 0, 400},
+        {10, 10, "wide", 400},
+        {10, 10, 1e300, 400},
+    };
+    for (const auto& value : broken) {
+        defaults().set(DocumentWindowController::frameName, value);
+        EXPECT_FALSE(NamedWindowFrame::saved(DocumentWindowController::frameName, defaults()));
+    }
+}
+
+TEST_F(DocumentWindowTest, MovingAWindowSavesTheSharedFrameForTheNextWindow)
+{
+    DocumentWindowController& first = openWindow();
+    first.setGeometry(150, 120, 1000, 560);
+    ASSERT_TRUE(test::runMainLoopUntil(
+        [] { return NamedWindowFrame::saved(DocumentWindowController::frameName, defaults()).has_value(); }, 2000));
+    EXPECT_EQ(*NamedWindowFrame::saved(DocumentWindowController::frameName, defaults()), QRect(150, 120, 1000, 560));
+
+    // The next window starts there and moves off the first one, placed
+    // before it is shown.
+    DocumentWindowController& second = openWindow("b.wav", false);
+    EXPECT_EQ(second.geometry(), QRect(174, 144, 1000, 560));
+    second.show();
+    DocumentWindowController& third = openWindow("c.wav", false);
+    EXPECT_EQ(third.geometry(), QRect(198, 168, 1000, 560));
+}
+
+TEST_F(DocumentWindowTest, CascadingStopsAtFourPixelsAndAfterTwentyMoves)
+{
+    DocumentWindowController& first = openWindow();
+    first.setGeometry(200, 200, 900, 500);
+    DocumentWindowController& near = openWindow("b.wav");
+    near.setGeometry(204, 204, 900, 500);
+    near.cascade();
+    EXPECT_EQ(near.geometry().topLeft(), QPoint(204, 204)) << "exactly 4 pixels away is not on top";
+
+    near.setGeometry(203, 197, 900, 500);
+    near.cascade();
+    EXPECT_EQ(near.geometry().topLeft(), QPoint(227, 221));
+
+    // A stack of 21 windows 24 apart: the newest moves 20 times and stops.
+    for (int i = 1; i <= 21; ++i)
+        openWindow("s" + std::to_string(i) + ".wav").setGeometry(200 + 24 * i, 200 + 24 * i, 900, 500);
+    DocumentWindowController& last = openWindow("last.wav");
+    last.setGeometry(200, 200, 900, 500);
+    last.cascade();
+    EXPECT_EQ(last.geometry().topLeft(), QPoint(200 + 24 * 20, 200 + 24 * 20));
+}
+
+TEST_F(DocumentWindowTest, WindowsTakeTheThemeAndFollowItsChanges)
+{
+    DocumentWindowController& window = openWindow();
+    DropWindowController& drop = showDropWindow();
+    ThemeStore& themes = ThemeStore::shared();
+    const std::string before = themes.selectedID();
+    for (const auto id : {ThemeStore::lightID, ThemeStore::darkID}) {
+        themes.setSelectedID(std::string(id));
+        const QColor expected = themes.topbarBackground();
+        EXPECT_EQ(window.palette().color(QPalette::Window), expected) << id;
+        EXPECT_EQ(drop.palette().color(QPalette::Window), expected) << id;
+        const bool dark = themes.appearance() == ThemeStore::Appearance::dark;
+        EXPECT_EQ(window.palette().color(QPalette::WindowText).lightness() > 128, dark) << id;
+    }
+    themes.setSelectedID(before);
+}
+
+TEST_F(DocumentWindowTest, TheDropWindowIsOneWindowThatTheFirstDocumentWindowCloses)
+{
+    DropWindowController& drop = showDropWindow();
+    EXPECT_EQ(&showDropWindow(), &drop);
+    EXPECT_EQ(drop.windowTitle(), QStringLiteral("Zorv Audio Editor"));
+    EXPECT_EQ(drop.rootView().openButton().toolTip(), QStringLiteral("Choose a file (Ctrl+O)"));
+    drop.rootView().openButton().click();
+    EXPECT_EQ(shell_.openPanels, 1);
+
+    openWindow();
+    EXPECT_EQ(DropWindowController::current(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(DocumentWindowTest, TheDropWindowOpensWhereTheLastWindowWas)
+{
+    defaults().set(DocumentWindowController::frameName, platform::DefaultsValue::Array{300, 200, 900, 450});
+    DropWindowController& drop = showDropWindow();
+    EXPECT_EQ(drop.geometry(), QRect(300, 200, 900, 450));
+}
+
+} // namespace
+} // namespace zorv
