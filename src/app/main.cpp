@@ -1,4 +1,6 @@
+#include "app/EditorViewFactory.h"
 #include "app/shell/AppDelegate.h"
+#include "platform/NotificationCenter.h"
 #include "settings/ThemeStore.h"
 
 #include <QApplication>
@@ -7,6 +9,7 @@
 
 #include <clocale>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 int main(int argc, char** argv)
@@ -20,9 +23,11 @@ int main(int argc, char** argv)
     // ends through Quit or by closing the drop window.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    zorv::ThemeStore::createShared();
+    zorv::ThemeStore& themes = zorv::ThemeStore::createShared();
+    zorv::AppDelegate::Options options;
+    options.editorFactory = zorv::editorViewFactory(themes, zorv::platform::NotificationCenter::shared());
     // The delegate lives for the whole run.
-    zorv::AppDelegate delegate({});
+    zorv::AppDelegate delegate(std::move(options));
 
     std::vector<std::filesystem::path> files;
     const QStringList arguments = QApplication::arguments();

@@ -1,7 +1,6 @@
 #include "app/shell/DocumentRootView.h"
 
 #include "app/AudioDocument.h"
-#include "settings/EditorCommand.h"
 #include "settings/ShortcutStore.h"
 
 #include <QFile>
@@ -40,29 +39,16 @@ DocumentRootView::DocumentRootView(AudioDocument& document, const EditorFactory&
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    editor_ = editorFactory ? editorFactory(document, DocumentEditorLayout{}, help()) : nullptr;
+    editor_ = editorFactory ? editorFactory(document, AudioEditorLayout::documentWindow(), help()) : nullptr;
     if (!editor_)
         editor_ = placeholder(document);
     editor_->setParent(this);
     layout->addWidget(editor_);
 }
 
-QString DocumentRootView::tooltip(const QString& title, const QString& identifier, const ShortcutStore& store)
-{
-    const auto command = EditorCommand::fromRawValue(identifier.toStdString());
-    if (!command)
-        return title;
-    const auto shortcut = store.shortcut(*command);
-    if (!shortcut)
-        return title;
-    return title + QStringLiteral(" (") + QString::fromStdString(shortcut->displayString()) + QLatin1Char(')');
-}
-
 DocumentRootView::Help DocumentRootView::help()
 {
-    return [](const QString& title, const QString& identifier) {
-        return tooltip(title, identifier, ShortcutStore::shared());
-    };
+    return ui::shortcutHelpOver(ShortcutStore::shared());
 }
 
 } // namespace zorv

@@ -116,7 +116,7 @@ DropRootView::DropRootView(DropWindowState& state, std::function<void()> open, Q
     , state_(state)
 {
     auto* button = new OpenButton(this);
-    button->setToolTip(DocumentRootView::help()(QStringLiteral("Choose a file"), QStringLiteral("open")));
+    button->setToolTip(DocumentRootView::help()(QStringLiteral("Choose a file"), "open"));
     connect(button, &QAbstractButton::clicked, this, [open = std::move(open)] {
         if (open)
             open();

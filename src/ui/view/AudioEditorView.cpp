@@ -11,6 +11,7 @@
 #include "ui/view/AudioEditorStatusBar.h"
 #include "ui/view/AudioEditorTopBar.h"
 
+#include <QApplication>
 #include <QPainter>
 
 namespace zorv::ui {
@@ -24,8 +25,15 @@ AudioEditorView::AudioEditorView(AudioEditorModel& model, const AudioEditorTheme
     , layout_(layout)
     , help_(help ? std::move(help) : plainHelp())
     , bars_(std::move(bars))
+    , ownButtons_(!makeButton)
     , makeButton_(makeButton ? std::move(makeButton) : editorButtonFactory(theme, layout))
     , modes_(this, [this] { followModes(); })
+{
+    makeChildren(statusText);
+    modes_.start();
+}
+
+void AudioEditorView::makeChildren(const QString& statusText)
 {
     if (bars_.topBar)
         topBar_ = bars_.topBar(*this);
@@ -35,10 +43,45 @@ AudioEditorView::AudioEditorView(AudioEditorModel& model, const AudioEditorTheme
     statusBar_ = new AudioEditorStatusBar(model_, theme_, layout_, this);
     statusBar_->setStatusText(statusText);
 
+    // The parts are copied into the builder: a theme change rebuilds the
+    // overlay with the new ones.
     const AudioEditorDialogParts parts{theme_, layout_, help_, makeButton_};
     overlay_ = new AudioEditorDialogOverlay(
         model_, [this, parts](QWidget* parent) { return buildDialogPanel(model_, parts, parent); }, this);
-    modes_.start();
+}
+
+void AudioEditorView::setTheme(const AudioEditorTheme& theme)
+{
+    if (theme == theme_)
+        return;
+    theme_ = theme;
+    if (ownButtons_)
+        makeButton_ = editorButtonFactory(theme_, layout_);
+    // Every child copied the theme when it was made, so the children are made
+    // again. They keep no state of their own (the model holds the modes, the
+    // view, the open dialog and its values), so nothing is lost but the focus,
+    // which goes back to the view when a child held it.
+    const bool hadFocus = isAncestorOf(QApplication::focusWidget());
+    const QString statusText = statusBar_->statusText();
+    for (QWidget* child : {topBar_, modeBarWidget_, static_cast<QWidget*>(overview_), static_cast<QWidget*>(body_),
+                           static_cast<QWidget*>(statusBar_), static_cast<QWidget*>(overlay_)})
+        delete child;
+    topBar_ = modeBarWidget_ = nullptr;
+    overview_ = nullptr;
+    body_ = nullptr;
+    statusBar_ = nullptr;
+    overlay_ = nullptr;
+    makeChildren(statusText);
+    // Children made after the view was shown stay hidden until shown; the
+    // overlay shows itself while a dialog is open.
+    for (QWidget* child : {topBar_, static_cast<QWidget*>(overview_), static_cast<QWidget*>(body_),
+                           static_cast<QWidget*>(statusBar_)})
+        if (child)
+            child->setVisible(isVisible());
+    followModes();
+    placeChildren();
+    if (hadFocus)
+        setFocus(Qt::OtherFocusReason);
 }
 
 AudioEditorView::Bars AudioEditorView::standardBars()

@@ -58,6 +58,10 @@ public:
     const AudioEditorButtonFactory& buttonFactory() const { return makeButton_; }
 
     void setStatusText(const QString& text);
+    // Draws with another theme from now on: the bars, overview, body, status
+    // line and dialog layer are made again with it (the buttons too, when the
+    // view makes its own). The same theme again changes nothing.
+    void setTheme(const AudioEditorTheme& theme);
 
     AudioEditorModeBar modeBar() const { return modeBar_; }
     QWidget* topBar() const { return topBar_; }
@@ -77,6 +81,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void makeChildren(const QString& statusText);
     void followModes();
     void placeChildren();
 
@@ -92,6 +97,8 @@ private:
     AudioEditorBody* body_ = nullptr;
     AudioEditorStatusBar* statusBar_ = nullptr;
     AudioEditorDialogOverlay* overlay_ = nullptr;
+    // The buttons are the view's themed ones (no factory was given).
+    bool ownButtons_ = false;
     AudioEditorButtonFactory makeButton_;
     platform::Observable<bool> slicesNameFocused_{false};
     ObservedRefresh modes_;

@@ -308,7 +308,7 @@ protected:
         AppDelegateTest::SetUp();
         AppDelegate::Options options;
         // A stand-in editor view with the slices-name field.
-        options.editorFactory = [this](AudioDocument&, const DocumentEditorLayout&, const DocumentRootView::Help&) {
+        options.editorFactory = [this](AudioDocument&, const AudioEditorLayout&, const DocumentRootView::Help&) {
             auto* view = new QWidget;
             nameField_ = new QLineEdit(view);
             (new QVBoxLayout(view))->addWidget(nameField_);

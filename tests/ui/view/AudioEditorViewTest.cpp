@@ -112,5 +112,47 @@ TEST(EditorViewBars, StandardBarsFillTheirSlotsAndFollowTheModes)
     EXPECT_EQ(view.modeBarWidget()->geometry(), QRect(0, 42, 900, 36));
 }
 
+
+// A theme change while the slicer bar and a dialog are up: every part draws
+// with the new colours, and what was on screen is still there.
+TEST(EditorViewBars, SetThemeRedrawsEveryPartAndKeepsModesDialogAndStatus)
+{
+    ASSERT_TRUE(test::useBundledFont());
+    test::ModelSandbox sandbox;
+    std::unique_ptr<AudioEditorModel> model = sandbox.makeModel();
+    model->load(test::rampBuffer(4000), {}, std::nullopt, std::nullopt, 0);
+    AudioEditorView view{*model, AudioEditorTheme::standard(), AudioEditorLayout::documentWindow(),
+                         QStringLiteral("WAV 16-bit"), plainHelp()};
+    view.resize(900, 400);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    model->toggleSlicer();
+    model->openGainDialog();
+    ASSERT_TRUE(test::runMainLoopUntil(
+        [&] { return view.modeBarWidget() != nullptr && !view.dialogOverlay()->isHidden(); }, 2000));
+
+    AudioEditorTheme theme;
+    theme.colors.set(AudioEditorThemeColor::rulerBg, 0x336699FF);
+    theme.colors.set(AudioEditorThemeColor::waveBg, 0x995533FF);
+    ASSERT_NE(theme, view.theme());
+    view.setTheme(theme);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(view.theme(), theme);
+    EXPECT_EQ(view.statusBar()->statusText(), QStringLiteral("WAV 16-bit"));
+    ASSERT_NE(dynamic_cast<AudioEditorSlicerBar*>(view.modeBarWidget()), nullptr);
+    for (QWidget* part : {view.topBar(), view.modeBarWidget(), static_cast<QWidget*>(view.overview()),
+                          static_cast<QWidget*>(view.body()), static_cast<QWidget*>(view.statusBar()),
+                          static_cast<QWidget*>(view.dialogOverlay())})
+        EXPECT_TRUE(part->isVisible());
+    EXPECT_EQ(view.modeBarWidget()->geometry(), QRect(0, 42, 900, 36));
+    EXPECT_EQ(view.statusBar()->geometry(), QRect(0, 378, 900, 22));
+
+    // The status line fills with the ruler colour; the wave area with its own.
+    EXPECT_EQ(test::grabbed(*view.statusBar()).pixelColor(2, 2).rgb(), QColor(0x33, 0x66, 0x99).rgb());
+    const QImage body = test::grabbed(*view.body());
+    EXPECT_EQ(body.pixelColor(body.width() - 8, body.height() - 8).rgb(), QColor(0x99, 0x55, 0x33).rgb());
+}
+
 } // namespace
 } // namespace zorv::ui
