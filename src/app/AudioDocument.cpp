@@ -1,6 +1,5 @@
 #include "app/AudioDocument.h"
 
-#include "app/NotConnected.h"
 #include "settings/Preferences.h"
 
 namespace zorv {
@@ -15,6 +14,7 @@ std::shared_ptr<AudioDocument> AudioDocument::create(DocumentPlayer& player, pla
 
 AudioDocument::AudioDocument(Token, DocumentPlayer& player, platform::UserDefaults& defaults)
     : player_(player)
+    , defaults_(defaults)
     , model_(std::make_unique<AudioEditorModel>(defaults))
     , eq_(std::make_unique<EqModel>())
 {
@@ -32,11 +32,9 @@ void AudioDocument::installCallbacks()
     installPlaybackCallbacks();
     installEqCallbacks();
     std::weak_ptr<AudioDocument> weak = weak_from_this();
-    // Slice export belongs to the save path; until it is connected the
-    // model's request only beeps (see DocumentCommandTable.cpp).
-    model_->onSaveSlices = [weak](const std::vector<FrameRange>&, const std::string&) {
+    model_->onSaveSlices = [weak](const std::vector<FrameRange>& slices, const std::string& name) {
         if (auto document = weak.lock())
-            notConnected("AudioDocument::saveSlices");
+            document->saveSlices(slices, name);
     };
 }
 

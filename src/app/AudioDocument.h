@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AudioDocumentInfo.h"
+#include "app/DialogRunner.h"
 #include "app/DocumentPlayer.h"
 #include "app/DocumentWindow.h"
 #include "audio/AudioFileContents.h"
@@ -37,8 +38,9 @@ namespace zorv {
 // wiring, closing), AudioDocumentReading.cpp (reading, loading the model,
 // revert, the edited mark, the status text, the save path's hand-back),
 // AudioDocumentPlayback.cpp, AudioDocumentEq.cpp, AudioDocumentCommands.cpp
-// (perform, enabling, menu items, dialog keys) and DocumentCommandTable.cpp
-// (each command's test and action, one entry per command).
+// (perform, enabling, menu items, dialog keys), DocumentCommandTable.cpp
+// (each command's test and action, one entry per command) and
+// AudioDocumentSaving.cpp (the writing commands over the save path).
 //
 // ---- What the save path reads and calls (kept stable) ----------------------
 // contents()        the decoded file as read (or as last written): format,
@@ -98,8 +100,8 @@ public:
 
     const std::optional<AudioFileContents>& contents() const { return contents_; }
     const std::optional<std::filesystem::path>& fileURL() const { return fileURL_; }
-    // The name shown without a file ("Untitled" until set).
-    const std::string& displayName() const { return displayName_; }
+    // The file's name; without a file, the name set ("Untitled" until set).
+    std::string displayName() const;
     void setDisplayName(std::string name) { displayName_ = std::move(name); }
     // The file name without its extension; without a file, the display name without it.
     std::string fileStem() const;
@@ -121,6 +123,24 @@ public:
     AudioDocumentInfo& info() { return info_; }
     const AudioDocumentInfo& info() const { return info_; }
     DocumentWindow* window() const { return window_.get(); }
+
+    // ---- Saving (AudioDocumentSaving.cpp) ---------------------------------
+    // Each asks the equaliser question first. Panels and alerts appear on the
+    // window's widget(); without one only a Save in place writes.
+    // Save: in place, or through the Save As panel for a file whose format
+    // cannot be written (or that has no file yet).
+    void saveDocument();
+    // Save As: the panel with its format chooser, then the write.
+    void runSaveAsPanel();
+    // Save Selection As: the selection to a new file; the document stays as it was.
+    void runSaveSelectionPanel();
+    // The slicer's export (the model's onSaveSlices): one file per slice into
+    // "<stem>.slices" beside the file; its notice goes to the slicer bar.
+    void saveSlices(const std::vector<FrameRange>& slices, const std::string& name);
+    // The equaliser question; true when the write goes on.
+    bool confirmEqBeforeSaving();
+    // Runs the save panels and alerts (modal to the window); tests answer them.
+    DialogRunner runDialog = runDialogModally;
 
     // ---- Playback (AudioDocumentPlayback.cpp) -----------------------------
     // The engine plays, for this document.
@@ -192,8 +212,11 @@ private:
     void loadModel();
     void loopToggled(bool looping);
     void loopPointsChanged();
+    QWidget* windowWidget() const;
+    void showSaveAsPanel();
 
     DocumentPlayer& player_;
+    platform::UserDefaults& defaults_;
     std::optional<AudioFileContents> contents_;
     AudioDocumentInfo info_;
     std::unique_ptr<AudioEditorModel> model_;

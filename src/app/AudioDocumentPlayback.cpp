@@ -1,6 +1,5 @@
 #include "app/AudioDocument.h"
 
-#include "app/NotConnected.h"
 #include "settings/Preferences.h"
 
 #include <algorithm>

@@ -7,8 +7,25 @@
 #include "platform/NumberFormat.h"
 
 #include <cmath>
+#include <system_error>
 
 namespace zorv {
+
+namespace {
+
+// The file mapped for reading. A file that cannot be opened (a folder, no
+// permission, gone) fails with the reading error a person is shown, carrying
+// the system's reason ("Is a directory"), not the call that failed.
+MappedFile mapForReading(const std::filesystem::path& file)
+{
+    try {
+        return MappedFile(file);
+    } catch (const std::system_error& error) {
+        throw AudioFileError::unreadable(error.code().message());
+    }
+}
+
+} // namespace
 
 AudioFileContents AudioDocument::readContents(const std::filesystem::path& file)
 {
@@ -16,7 +33,7 @@ AudioFileContents AudioDocument::readContents(const std::filesystem::path& file)
     {
         // The file is parsed in place; the mapping goes before the fallback
         // reader opens the file again.
-        const MappedFile mapped(file);
+        const MappedFile mapped = mapForReading(file);
         contents = AudioFileCodec::readNative(mapped.bytes());
     }
     if (!contents)
@@ -70,6 +87,13 @@ void AudioDocument::loadModel()
     savedVersion_ = model_->contentVersion.peek();
     if (model_->slicesName.peek().empty())
         model_->slicesName.set(fileStem());
+}
+
+std::string AudioDocument::displayName() const
+{
+    if (fileURL_)
+        return fileURL_->filename().string();
+    return displayName_;
 }
 
 std::string AudioDocument::fileStem() const
@@ -141,9 +165,12 @@ void AudioDocument::didWrite(AudioFileContents written, const std::filesystem::p
     model_->canStoreLoop.set(written.format.container != AudioContainer::coreAudio);
     info_.format.set(written.format);
     contents_ = std::move(written);
+    const bool moved = fileURL_ != destination;
     fileURL_ = destination;
     savedVersion_ = model_->contentVersion.peek();
     updateEditedState();
+    if (moved && window_)
+        window_->fileChanged();
 }
 
 } // namespace zorv

@@ -1,30 +1,14 @@
 #include "app/DocumentCommandTable.h"
 
 #include "app/AudioDocument.h"
-#include "app/NotConnected.h"
 #include "settings/PreferencesModel.h"
 
-#include <algorithm>
-#include <cstddef>
 #include <exception>
 
 namespace zorv {
 namespace {
 
 using Doc = AudioDocument;
-
-// A placeholder action named by the call it stands for.
-template <std::size_t N>
-struct CallName {
-    char text[N];
-    constexpr CallName(const char (&name)[N]) { std::copy_n(name, N, text); }
-};
-
-template <CallName name>
-void pendingCall(Doc&)
-{
-    notConnected(name.text);
-}
 
 // ---- Tests ------------------------------------------------------------------
 
@@ -219,14 +203,13 @@ void flipFollowPlayhead(Doc&)
 
 using E = EditorCommand;
 using M = AudioEditorModel;
-constexpr bool pending = true;
 
 const std::array<DocumentCommandEntry, EditorCommand::count> table{{
     // File
     {E::open, always, openPanel},
-    {E::save, canSave, pendingCall<"AudioDocument::saveDocument">, pending},
-    {E::saveAs, canSaveAs, pendingCall<"AudioDocument::runSaveAsPanel">, pending},
-    {E::saveSelection, canSaveSelection, pendingCall<"AudioDocument::runSaveSelectionPanel">, pending},
+    {E::save, canSave, [](Doc& d) { d.saveDocument(); }},
+    {E::saveAs, canSaveAs, [](Doc& d) { d.runSaveAsPanel(); }},
+    {E::saveSelection, canSaveSelection, [](Doc& d) { d.runSaveSelectionPanel(); }},
     {E::saveSlices, canSaveSlices, [](Doc& d) { d.model().saveSlices(); }},
     {E::revert, canRevert, revert},
     {E::close, always, closeWindow},

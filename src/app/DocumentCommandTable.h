@@ -9,14 +9,11 @@ namespace zorv {
 class AudioDocument;
 
 // Each editor command's test and action on a document, one entry per command
-// in declaration order (entry i is allCases()[i]). An entry marked pending
-// still calls a placeholder: its save step is not
-// connected yet, and running it beeps (NotConnected.h).
+// in declaration order (entry i is allCases()[i]).
 struct DocumentCommandEntry {
     EditorCommand command;
     bool (*enabled)(const AudioDocument& document);
     void (*action)(AudioDocument& document);
-    bool pending = false;
 };
 
 namespace DocumentCommandTable {

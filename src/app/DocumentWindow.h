@@ -1,5 +1,7 @@
 #pragma once
 
+class QWidget;
+
 namespace zorv {
 
 // What a document needs of its window, which the application makes through
@@ -24,6 +26,11 @@ public:
     virtual void bringToFront() = 0;
     // The edited mark changed (shown as the window's modified flag).
     virtual void editedChanged(bool edited) = 0;
+    // The document was written to another file (Save As): the title follows.
+    virtual void fileChanged() = 0;
+    // The window as the parent of the document's panels and alerts; nullptr
+    // when it has none to show (then saving asks nothing and shows nothing).
+    virtual QWidget* widget() = 0;
 };
 
 } // namespace zorv

@@ -10,16 +10,7 @@ using Container = AudioSaveFormat::Container;
 
 const std::array<AudioSaveFormat, 7>& all()
 {
-    static const std::array<AudioSaveFormat, 7> formats{{
-        {Container::wav, 16, false},
-        {Container::wav, 24, false},
-        {Container::wav, 32, true},
-        {Container::aiff, 16, false},
-        {Container::aiff, 24, false},
-        {Container::flac, 16, false},
-        {Container::flac, 24, false},
-    }};
-    return formats;
+    return AudioSaveFormat::all();
 }
 
 std::string title(const AudioSaveFormat& format)
@@ -69,11 +60,7 @@ std::vector<std::string_view> writableTypes()
 
 std::optional<AudioSaveFormat> withID(std::string_view id)
 {
-    for (const AudioSaveFormat& format : all()) {
-        if (format.id() == id)
-            return format;
-    }
-    return std::nullopt;
+    return AudioSaveFormat::withID(id);
 }
 
 AudioSaveFormat preselected(const std::optional<AudioFileFormat>& fileFormat, const platform::UserDefaults& defaults)

@@ -1,6 +1,8 @@
 #include "app/SavePanelFields.h"
 
+#include <QAbstractItemView>
 #include <QFileDialog>
+#include <QItemSelectionModel>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -30,10 +32,18 @@ QString name(const QFileDialog& panel)
 
 void setName(QFileDialog& panel, const QString& name)
 {
-    if (QLineEdit* field = nameField(panel))
-        field->setText(name);
-    else
+    QLineEdit* field = nameField(panel);
+    if (!field) {
         panel.selectFile(name);
+        return;
+    }
+    // A file picked in the panel's list (the old name, say) would otherwise
+    // stay selected and be the panel's answer: the dialog only drops it for
+    // text typed into the focused field.
+    for (QAbstractItemView* view : panel.findChildren<QAbstractItemView*>())
+        if (QItemSelectionModel* selection = view->selectionModel())
+            selection->clearSelection();
+    field->setText(name);
 }
 
 QString withExtension(const QString& name, const QString& extension)

@@ -29,6 +29,29 @@ std::string AudioSaveFormat::id() const
     return std::string(rawValue(container)) + std::to_string(bits) + (float_ ? "f" : "");
 }
 
+const std::array<AudioSaveFormat, 7>& AudioSaveFormat::all()
+{
+    static const std::array<AudioSaveFormat, 7> formats{{
+        {Container::wav, 16, false},
+        {Container::wav, 24, false},
+        {Container::wav, 32, true},
+        {Container::aiff, 16, false},
+        {Container::aiff, 24, false},
+        {Container::flac, 16, false},
+        {Container::flac, 24, false},
+    }};
+    return formats;
+}
+
+std::optional<AudioSaveFormat> AudioSaveFormat::withID(std::string_view id)
+{
+    for (const AudioSaveFormat& format : all()) {
+        if (format.id() == id)
+            return format;
+    }
+    return std::nullopt;
+}
+
 bool AudioSaveFormat::matches(const AudioFileFormat& format) const
 {
     const auto& e = format.encoding;

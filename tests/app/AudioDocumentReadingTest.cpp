@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace zorv;
 using namespace zorv::test;
 
@@ -189,15 +191,45 @@ TEST(AudioDocumentReading, AnEqualFormatDoesNotNotifyObservers)
     EXPECT_EQ(changes, 1);
 }
 
-TEST(AudioDocumentReading, TheStemComesFromTheFileElseTheDisplayName)
+TEST(AudioDocumentReading, TheNameAndStemComeFromTheFileElseTheDisplayName)
 {
     RecordingPlayer player;
     TestFolder folder;
     auto document = AudioDocument::create(player, folder.defaults());
+    EXPECT_EQ(document->displayName(), "Untitled");
     document->setDisplayName("Loop Take.aiff");
+    EXPECT_EQ(document->displayName(), "Loop Take.aiff");
     EXPECT_EQ(document->fileStem(), "Loop Take");
     auto read = openedDocument(player, folder, rampBuffer(10, 1, 44100), nullptr, "drum.break.wav");
+    EXPECT_EQ(read->displayName(), "drum.break.wav");
     EXPECT_EQ(read->fileStem(), "drum.break");
+}
+
+TEST(AudioDocumentReading, FilesThatCannotBeOpenedGiveTheReadingErrorWithTheSystemsReason)
+{
+    TestFolder folder;
+    std::filesystem::create_directory(folder.path("folder.wav"));
+    const auto locked = folder.writeWav("locked.wav", rampBuffer(10, 1, 44100));
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    struct Case {
+        std::filesystem::path file;
+        const char* message;
+    };
+    std::vector<Case> cases{
+        {folder.path("folder.wav"), "The file could not be read: Is a directory."},
+        {folder.path("vanished.wav"), "The file could not be read: No such file or directory."},
+    };
+    if (::access(locked.c_str(), R_OK) != 0) // root reads anyway
+        cases.push_back({locked, "The file could not be read: Permission denied."});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.filename().string());
+        try {
+            (void)AudioDocument::readContents(c.file);
+            ADD_FAILURE() << "read";
+        } catch (const AudioFileError& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+    }
 }
 
 TEST(AudioDocumentEditedMark, FollowsTheContentVersionThroughUndoAndRedo)

@@ -8,7 +8,11 @@
 #include "settings/Preferences.h"
 #include "settings/PreferencesModel.h"
 
+#include "app/SavePanelFields.h"
+
 #include <QAction>
+#include <QFileDialog>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -47,23 +51,38 @@ TEST(DocumentCommandTable, HoldsEveryCommandOnceInDeclarationOrder)
     }
 }
 
-TEST_F(DocumentCommands, TheSaveStepsNotConnectedYetAreMarkedAndBeep)
+TEST_F(DocumentCommands, TheSaveCommandsWriteWithoutABeep)
 {
-    std::vector<E> marked;
-    for (const auto& entry : DocumentCommandTable::entries())
-        if (entry.pending)
-            marked.push_back(entry.command);
-    EXPECT_EQ(marked, (std::vector<E>{E::save, E::saveAs, E::saveSelection}));
-
+    QWidget shown;
+    windows.last->parent = &shown;
+    std::vector<QString> panels;
+    document->runDialog = [&](QDialog& dialog) {
+        auto* panel = qobject_cast<QFileDialog*>(&dialog);
+        if (!panel) {
+            ADD_FAILURE() << "an alert was shown";
+            return int(QDialog::Rejected);
+        }
+        panels.push_back(panel->windowTitle());
+        if (panel->windowTitle() == QStringLiteral("Save As"))
+            SavePanelFields::setName(*panel, QStringLiteral("copy.wav"));
+        return int(QDialog::Accepted);
+    };
+    const auto original = folder.path("take.wav");
     model().select({0, 100});
     model().silence();
     const auto before = beeps();
-    for (const E command : marked) {
-        ASSERT_TRUE(document->isEnabled(command)) << command.rawValue();
-        document->perform(command);
-    }
-    EXPECT_EQ(beeps(), before + marked.size());
-    EXPECT_TRUE(document->isDocumentEdited());
+
+    document->perform(E::save);
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_EQ(AudioDocument::readContents(original).buffer, model().buffer.peek());
+    document->perform(E::saveSelection);
+    EXPECT_EQ(AudioDocument::readContents(folder.path("take selection.wav")).buffer.frameCount(), 100);
+    document->perform(E::saveAs);
+    EXPECT_EQ(document->fileURL(), folder.path("copy.wav"));
+    EXPECT_EQ(AudioDocument::readContents(folder.path("copy.wav")).buffer, model().buffer.peek());
+
+    EXPECT_EQ(beeps(), before);
+    EXPECT_EQ(panels, (std::vector<QString>{QStringLiteral("Save Selection As"), QStringLiteral("Save As")}));
 }
 
 TEST_F(DocumentCommands, ADisabledCommandBeepsAndLeavesTheDialogOpen)

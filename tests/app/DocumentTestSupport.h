@@ -149,6 +149,9 @@ struct FakeWindow final : DocumentWindow {
     int textEditingEnded = 0;
     int closes = 0;
     int raised = 0;
+    int fileChanges = 0;
+    // The parent of the save panels and alerts; none unless a test sets one.
+    QWidget* parent = nullptr;
 
     void showLoopWindow(bool shown) override { loopPanel.push_back(shown); }
     void showEqWindow(bool shown) override { eqPanel.push_back(shown); }
@@ -158,6 +161,8 @@ struct FakeWindow final : DocumentWindow {
     bool isActive() const override { return active; }
     void bringToFront() override { ++raised; }
     void editedChanged(bool edited) override { editedMarks.push_back(edited); }
+    void fileChanged() override { ++fileChanges; }
+    QWidget* widget() override { return parent; }
 };
 
 // A factory that makes FakeWindows and remembers the last one.

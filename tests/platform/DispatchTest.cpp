@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -96,4 +99,20 @@ TEST(Dispatch, ConcurrentPerformUsesMoreThanOneThread)
         threads.insert(std::this_thread::get_id());
     });
     EXPECT_GT(threads.size(), 1u);
+}
+
+// Background work can finish while the process ends, after main's
+// application object is gone: its hand-back to the main thread is dropped
+// (nothing would run it) instead of failing on the missing application.
+TEST(DispatchDeathTest, WorkHandedBackAfterTheApplicationIsGoneIsDropped)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static_cast<QApplication*>(QCoreApplication::instance())->~QApplication();
+            std::thread worker([] { onMain([] {}); });
+            worker.join();
+            std::_Exit(7);
+        },
+        testing::ExitedWithCode(7), "");
 }

@@ -27,13 +27,8 @@ int64_t frameArgument(std::string_view text)
 
 AudioSaveFormat saveFormat(std::string_view id)
 {
-    using C = AudioSaveFormat::Container;
-    for (const AudioSaveFormat& f : {AudioSaveFormat{C::wav, 16, false}, AudioSaveFormat{C::wav, 24, false},
-             AudioSaveFormat{C::wav, 32, true}, AudioSaveFormat{C::aiff, 16, false}, AudioSaveFormat{C::aiff, 24, false},
-             AudioSaveFormat{C::flac, 16, false}, AudioSaveFormat{C::flac, 24, false}}) {
-        if (f.id() == id)
-            return f;
-    }
+    if (const auto format = AudioSaveFormat::withID(id))
+        return *format;
     throw FileCommandUsageError("unknown format " + std::string(id)
         + " (wav16, wav24, wav32f, aiff16, aiff24, flac16 or flac24)");
 }

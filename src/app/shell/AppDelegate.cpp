@@ -148,6 +148,7 @@ std::unique_ptr<DocumentWindow> AppDelegate::makeWindow(AudioDocument& document)
     document.onPresentError = [this](const std::string& message) {
         options_.alert(QString::fromStdString(message), {});
     };
+    document.runDialog = options_.runDialog;
     window->show();
     window->raise();
     window->activateWindow();

@@ -24,6 +24,7 @@ namespace {
 
 QString titleOf(const AudioDocument& document)
 {
+    // The file's name as the system spells it, which need not be UTF-8.
     if (const auto& file = document.fileURL())
         return QFile::decodeName(file->filename().string().c_str());
     return QString::fromStdString(document.displayName());
@@ -139,6 +140,11 @@ void DocumentWindowController::bringToFront()
 void DocumentWindowController::editedChanged(bool edited)
 {
     setWindowModified(edited);
+}
+
+void DocumentWindowController::fileChanged()
+{
+    setWindowTitle(titleOf(document_) + QStringLiteral("[*]"));
 }
 
 bool DocumentWindowController::handleDialogKey(const Shortcut& pressed, std::string_view characters,

@@ -71,6 +71,8 @@ public:
     bool isActive() const override;
     void bringToFront() override;
     void editedChanged(bool edited) override;
+    void fileChanged() override;
+    QWidget* widget() override { return this; }
 
     // KeyTarget (hasAttachedSheet and endTextEditing as above)
     bool handleDialogKey(const Shortcut& pressed, std::string_view characters, bool fieldFocused) override;
