@@ -27,6 +27,10 @@ QObject* mainContext()
 
 void onMain(std::function<void()> fn)
 {
+    // Background work may finish while the process ends, after the event loop
+    // and the application object are gone: nothing would ever run its result.
+    if (!QCoreApplication::instance() && QCoreApplication::closingDown())
+        return;
     QMetaObject::invokeMethod(mainContext(), std::move(fn), Qt::QueuedConnection);
 }
 

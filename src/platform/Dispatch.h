@@ -10,7 +10,8 @@ namespace zorv::platform {
 // must exist before any of these is called.
 
 // Runs fn on the main thread, after the current event has been handled.
-// Safe to call from any thread.
+// Safe to call from any thread. Once the application object has been
+// destroyed (the process is ending) fn is dropped.
 void onMain(std::function<void()> fn);
 
 // Runs fn on the main thread after the given delay (negative counts as 0).
