@@ -6,7 +6,6 @@
 #include <QVariant>
 
 namespace zorv::CommandMenuItem {
-namespace {
 
 std::optional<EditorCommand> commandOf(const QAction& action)
 {
@@ -15,8 +14,6 @@ std::optional<EditorCommand> commandOf(const QAction& action)
         return std::nullopt;
     return EditorCommand::fromRawValue(data.toString().toStdString());
 }
-
-} // namespace
 
 void mark(QAction& action, const char* rawValue)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/EditorCommand.h"
+
 #include <optional>
 
 class QAction;
@@ -15,6 +17,9 @@ class AudioDocument;
 namespace CommandMenuItem {
 
 inline constexpr const char* performsEditorCommand = "performsEditorCommand";
+
+// The command an item's data names, marked or not; nothing for other items.
+std::optional<EditorCommand> commandOf(const QAction& action);
 
 // Marks an action as a command item carrying the raw value.
 void mark(QAction& action, const char* rawValue);

@@ -231,14 +231,6 @@ std::vector<QAction*> actionsUnder(QWidget& menu)
     return all;
 }
 
-std::optional<EditorCommand> commandOf(const QAction& action)
-{
-    const QVariant data = action.data();
-    if (data.typeId() != QMetaType::QString)
-        return std::nullopt;
-    return EditorCommand::fromRawValue(data.toString().toStdString());
-}
-
 } // namespace
 
 void build(QMenuBar& bar, QWidget& window, ShellActions& shell, DocumentLookup document)
@@ -268,7 +260,7 @@ void build(QMenuBar& bar, QWidget& window, ShellActions& shell, DocumentLookup d
 void applyShortcuts(QWidget& menu, const ShortcutStore& store)
 {
     for (QAction* action : actionsUnder(menu)) {
-        const auto command = commandOf(*action);
+        const auto command = CommandMenuItem::commandOf(*action);
         if (!command)
             continue;
         const auto shortcut = store.shortcut(*command);
@@ -286,7 +278,7 @@ void applyShortcutsEverywhere(const ShortcutStore& store)
 void validate(QWidget& menu, AudioDocument* document)
 {
     for (QAction* action : actionsUnder(menu)) {
-        const auto command = commandOf(*action);
+        const auto command = CommandMenuItem::commandOf(*action);
         if (!command || action->menu())
             continue;
         if (!document) {
