@@ -10,9 +10,12 @@
 #include "audio/MappedFile.h"
 #include "support/BenchAudio.h"
 
+#include <benchmark/benchmark.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <numeric>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -85,6 +88,23 @@ inline const std::filesystem::path& hourWavFile()
         return file;
     }();
     return path;
+}
+
+// The native reader decoding the hour file once an iteration: the codec's
+// own reading figure, and the peer of opening the file as a document.
+inline void readHourNatively(benchmark::State& state)
+{
+    const std::filesystem::path& path = hourWavFile();
+    for (auto _ : state) {
+        const MappedFile file(path);
+        std::optional<AudioFileContents> contents = AudioFileCodec::readNative(file.bytes());
+        if (!contents || contents->buffer.frameCount() != codecBenchFrames) {
+            state.SkipWithError("the native reader did not read the file");
+            break;
+        }
+        benchmark::DoNotOptimize(contents->buffer.samples().data());
+        benchmark::ClobberMemory();
+    }
 }
 
 } // namespace zorv::bench

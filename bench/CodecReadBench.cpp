@@ -14,19 +14,6 @@ namespace {
 
 using namespace zorv;
 
-void readZorv(benchmark::State& state)
-{
-    const std::filesystem::path& path = bench::hourWavFile();
-    for (auto _ : state) {
-        const MappedFile file(path);
-        std::optional<AudioFileContents> contents = AudioFileCodec::readNative(file.bytes());
-        if (!contents || contents->buffer.frameCount() != bench::codecBenchFrames)
-            state.SkipWithError("the native reader did not read the file");
-        benchmark::DoNotOptimize(contents->buffer.samples().data());
-        benchmark::ClobberMemory();
-    }
-}
-
 void readPeer(benchmark::State& state)
 {
     const std::filesystem::path& path = bench::hourWavFile();
@@ -48,6 +35,6 @@ void readPeer(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(readZorv)->Name("CodecRead/zorv")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(bench::readHourNatively)->Name("CodecRead/zorv")->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(readPeer)->Name("CodecRead/peer")->UseRealTime()->Unit(benchmark::kMillisecond);
 ZORV_FIGURE_TARGET("CodecRead", 0.5);

@@ -44,22 +44,9 @@ void openZorv(benchmark::State& state)
         document->read(path);
         document->makeWindowControllers({});
         const AudioEditorModel& model = document->model();
-        if (model.frameCount() != bench::codecBenchFrames || model.peaks.peek().blockCount() == 0)
+        if (model.frameCount() != bench::codecBenchFrames || model.peaks.peek()->blockCount() == 0)
             state.SkipWithError("the document did not load the file");
         benchmark::DoNotOptimize(model.buffer.peek().samples().data());
-        benchmark::ClobberMemory();
-    }
-}
-
-void openPeer(benchmark::State& state)
-{
-    const std::filesystem::path& path = bench::hourWavFile();
-    for (auto _ : state) {
-        const MappedFile file(path);
-        std::optional<AudioFileContents> contents = AudioFileCodec::readNative(file.bytes());
-        if (!contents || contents->buffer.frameCount() != bench::codecBenchFrames)
-            state.SkipWithError("the native reader did not read the file");
-        benchmark::DoNotOptimize(contents->buffer.samples().data());
         benchmark::ClobberMemory();
     }
 }
@@ -67,5 +54,5 @@ void openPeer(benchmark::State& state)
 } // namespace
 
 BENCHMARK(openZorv)->Name("DocumentOpen/zorv")->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(openPeer)->Name("DocumentOpen/peer")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(bench::readHourNatively)->Name("DocumentOpen/peer")->UseRealTime()->Unit(benchmark::kMillisecond);
 ZORV_FIGURE_TARGET("DocumentOpen", 1.3);

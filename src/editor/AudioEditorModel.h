@@ -123,8 +123,9 @@ public:
     // --- The audio and its versions --------------------------------------
     // Announces every install of other samples without comparing them (see setBuffer).
     platform::Observable<AudioEditorBuffer, platform::Announce::onEverySet> buffer;
-    // Derived from buffer; has no cheap equality, so every install announces.
-    platform::Observable<AudioEditorPeaks, platform::Announce::onEverySet> peaks;
+    // Derived from buffer and shared with the views; every install announces.
+    platform::Observable<std::shared_ptr<const AudioEditorPeaks>, platform::Announce::onEverySet> peaks{
+        std::make_shared<const AudioEditorPeaks>()};
     // Grows with every installed buffer; caches and background results are keyed on it.
     platform::Observable<int64_t> generation{0};
     // The audible content and loop; the document is edited while it differs from the saved one.

@@ -62,11 +62,12 @@ void AudioEditorModel::setBuffer(AudioEditorBuffer newBuffer)
                       newBuffer.sampleRate == current.sampleRate;
     if (!same)
         buffer.set(std::move(newBuffer));
-    // The old peaks go before the new ones are built, so that their memory is
-    // reused rather than both being held while fresh pages are faulted in.
-    peaks.update([&](AudioEditorPeaks& held) {
-        held = AudioEditorPeaks();
-        held = AudioEditorPeaks(buffer.peek());
+    // The model lets go of the old peaks before the new ones are built, so
+    // that their memory is reused rather than both being held while fresh
+    // pages are faulted in. Views share the peaks rather than copying them.
+    peaks.update([&](std::shared_ptr<const AudioEditorPeaks>& held) {
+        held.reset();
+        held = std::make_shared<const AudioEditorPeaks>(buffer.peek());
     });
     generation.update([](int64_t& value) { ++value; });
     maxLevel.set(std::nullopt);

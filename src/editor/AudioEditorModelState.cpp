@@ -101,7 +101,7 @@ void AudioEditorModel::detectSlices()
         break;
     }
     case AudioEditorSlicer::Mode::stripSilence:
-        detected = AudioEditorSlicer::detect(audio, peaks.get(), static_cast<double>(sliceThresholdDb.get()),
+        detected = AudioEditorSlicer::detect(audio, *peaks.get(), static_cast<double>(sliceThresholdDb.get()),
                                              sliceMinSilenceMs.get());
         break;
     case AudioEditorSlicer::Mode::grid:

@@ -229,7 +229,7 @@ TEST_F(CommitFixture, SetBufferCapsTheZoom)
     model->setBuffer(test::rampBuffer(160000));
     EXPECT_EQ(model->zoom.peek(), 10000.0);
     EXPECT_EQ(model->generation.peek(), 2);
-    EXPECT_EQ(model->peaks.peek(), AudioEditorPeaks(model->buffer.peek()));
+    EXPECT_EQ(*model->peaks.peek(), AudioEditorPeaks(model->buffer.peek()));
 }
 
 TEST_F(CommitFixture, CommitInSliceModeDetectsOnTheNewAudio)

@@ -55,9 +55,9 @@ const WaveformSource& WaveformSourceTracker::source(const AudioEditorModel& mode
 {
     const int64_t generation = model.generation.get();
     const AudioEditorBuffer& buffer = model.buffer.get();
-    const AudioEditorPeaks& peaks = model.peaks.get();
+    const std::shared_ptr<const AudioEditorPeaks>& peaks = model.peaks.get();
     if (!source_ || source_->generation != generation)
-        source_ = WaveformSource::make(buffer, std::make_shared<const AudioEditorPeaks>(peaks), generation);
+        source_ = WaveformSource::make(buffer, peaks, generation);
     return *source_;
 }
 

@@ -42,9 +42,9 @@ private:
     int64_t rebuilds_ = 0;
 };
 
-// Hands out the waveform source of a model, sharing the peak cache: it copies
-// the model's peaks once per buffer generation, not once per drawing. Reads
-// buffer, peaks and generation through observation.
+// Hands out the waveform source of a model, sharing the model's peaks; the
+// coarser peak groups are built once per buffer generation, not once per
+// drawing. Reads buffer, peaks and generation through observation.
 class WaveformSourceTracker {
 public:
     const WaveformSource& source(const AudioEditorModel& model);
