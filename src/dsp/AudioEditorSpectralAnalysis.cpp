@@ -44,46 +44,86 @@ void accumulatePowerPlain(const float* bins, float* power, int64_t from, int64_t
 }
 
 #if defined(__x86_64__)
-// Eight bins at a time straight from the interleaved spectrum: squares, then
-// pairwise sums (re^2 + im^2, the scalar order) and one lane permute.
+// |bins k ... k + 7|^2 of an interleaved spectrum, in bin order. The two
+// 128-bit halves of each load are four bins apart, so that one in-lane
+// shuffle splits real and imaginary parts in order (no lane crossing).
+// Squares and sum as the scalar code has them, then times 4, which is the
+// doubling of both parts before squaring (exact: a power of two).
+__attribute__((target("avx2"))) inline __m256 eightPowers(const float* bins)
+{
+    const __m256 a = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(bins)), _mm_loadu_ps(bins + 8), 1);
+    const __m256 b = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(bins + 4)), _mm_loadu_ps(bins + 12), 1);
+    const __m256 re = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m256 im = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m256 sum = _mm256_add_ps(_mm256_mul_ps(re, re), _mm256_mul_ps(im, im));
+    return _mm256_mul_ps(_mm256_set1_ps(4.0f), sum);
+}
+
 // _mm256_max_ps(p, q) is p > q ? p : q, the scalar rule.
 __attribute__((target("avx2"))) int64_t accumulatePowerAvx2(const float* bins, float* power, int64_t half,
                                                             bool first)
 {
-    const __m256 two = _mm256_set1_ps(2.0f);
     int64_t k = 0;
     for (; k + 8 <= half; k += 8) {
-        const __m256 a = _mm256_mul_ps(two, _mm256_loadu_ps(bins + 2 * k));     // bins k ... k + 3
-        const __m256 b = _mm256_mul_ps(two, _mm256_loadu_ps(bins + 2 * k + 8)); // bins k + 4 ... k + 7
-        // k, k+1, k+4, k+5 | k+2, k+3, k+6, k+7
-        const __m256 sums = _mm256_hadd_ps(_mm256_mul_ps(a, a), _mm256_mul_ps(b, b));
-        __m256 p = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(sums), _MM_SHUFFLE(3, 1, 2, 0)));
+        __m256 p = eightPowers(bins + 2 * k);
         if (!first)
             p = _mm256_max_ps(p, _mm256_loadu_ps(power + k));
         _mm256_storeu_ps(power + k, p);
     }
     return k;
 }
+
+// Both channels of a stereo column in one pass: power[k] = max(left, right)
+// as accumulating left and then right gives it.
+__attribute__((target("avx2"))) int64_t stereoPowerAvx2(const float* left, const float* right, float* power,
+                                                        int64_t half)
+{
+    int64_t k = 0;
+    for (; k + 8 <= half; k += 8)
+        _mm256_storeu_ps(power + k, _mm256_max_ps(eightPowers(right + 2 * k), eightPowers(left + 2 * k)));
+    return k;
+}
 #endif
+
+// The bins past `done` (and DC and Nyquist, which are real: their imaginary
+// slots are not read) of power[k] = |packed output k|^2, or the larger of
+// that and power[k] when not the first channel.
+void finishPower(const float* bins, float* power, int64_t done, int64_t half, bool first)
+{
+    const float dcBefore = power[0];
+    accumulatePowerPlain(bins, power, done, half, first);
+    const float dc = (2.0f * bins[0]) * (2.0f * bins[0]);
+    const float nyquist = (2.0f * bins[2 * half]) * (2.0f * bins[2 * half]);
+    power[0] = first || dc > dcBefore ? dc : dcBefore;
+    power[half] = first || nyquist > power[half] ? nyquist : power[half];
+}
 
 // power[k] = |packed output k|^2 of the first channel, max(power[k], that)
 // for the others, k = 0 ... N/2: squared magnitudes, so the square root is
 // taken only where a band reads a bin. bins: the FFT library's layout.
 void accumulatePower(const float* bins, float* power, int64_t half, bool first)
 {
-    const float dcBefore = power[0];
     int64_t done = 0;
 #if defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2)
         done = accumulatePowerAvx2(bins, power, half, first);
 #endif
-    accumulatePowerPlain(bins, power, done, half, first);
-    // DC and Nyquist are real: their imaginary slots are not read.
-    const float dc = (2.0f * bins[0]) * (2.0f * bins[0]);
-    const float nyquist = (2.0f * bins[2 * half]) * (2.0f * bins[2 * half]);
-    power[0] = first || dc > dcBefore ? dc : dcBefore;
-    power[half] = first || nyquist > power[half] ? nyquist : power[half];
+    finishPower(bins, power, done, half, first);
+}
+
+// accumulatePower of the left channel and then of the right, in one pass
+// where the processor has the vector path.
+void stereoPower(const float* left, const float* right, float* power, int64_t half)
+{
+    int64_t done = 0;
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        done = stereoPowerAvx2(left, right, power, half);
+#endif
+    finishPower(left, power, done, half, true);
+    finishPower(right, power, done, half, false);
 }
 
 // The first frame of column c's window.
@@ -124,9 +164,9 @@ void analyzeColumn(const AnalysisJob& job, Scratch& s, int64_t column)
         windowedStereoFrames(audio, start, job.fft.window(), s.frame.data(), s.frame2.data());
         prefetchNextColumn(job, column, start);
         fft.forwardBins(s.frame.data(), s.spectrum.data());
-        accumulatePower(s.spectrum.data(), power, n / 2, true);
-        fft.forwardBins(s.frame2.data(), s.spectrum.data());
-        accumulatePower(s.spectrum.data(), power, n / 2, false);
+        // The left frame is done with: it takes the right channel's bins.
+        fft.forwardBins(s.frame2.data(), s.frame.data());
+        stereoPower(s.spectrum.data(), s.frame.data(), power, n / 2);
     } else {
         for (int64_t ch = 0; ch < audio.channels; ++ch) {
             windowedFrame(audio, ch, start, job.fft.window(), s.frame.data());

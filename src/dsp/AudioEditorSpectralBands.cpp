@@ -6,54 +6,60 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace zorv::AudioEditorSpectral {
 
 namespace {
 
-#if defined(__x86_64__)
-// The largest of count >= 8 powers, four lanes at a time in two running
-// maxima (std::max_element's compare-and-branch per bin was most of the band
-// stage); the last block overlaps the one before it rather than leaving a
-// tail. Powers are squares, never -0, so the maximum is the one
-// std::max_element finds, unless a NaN is among them: then that answers.
-// SSE is part of every x86-64 processor, so this needs no dispatch.
+// The largest of count >= 8 powers as std::max_element finds it: a later
+// value replaces the running one only when greater, so a NaN is kept only
+// when it comes first. Eight lanes of running maxima (four with SSE, which
+// every x86-64 processor has), each started from the first power: then a
+// NaN first makes every lane NaN, and a NaN later is never taken, since
+// max(x, m) is x > m ? x : m. The last block overlaps the one before it
+// rather than leaving a tail; a maximum does not mind seeing a value twice.
 float widePeak(const float* p, int64_t count)
 {
-    __m128 m0 = _mm_loadu_ps(p);
-    __m128 m1 = _mm_loadu_ps(p + 4);
-    __m128 nan = _mm_or_ps(_mm_cmpunord_ps(m0, m0), _mm_cmpunord_ps(m1, m1));
-    for (int64_t k = 8; k < count; k += 8) {
+#if defined(__x86_64__)
+    __m128 m0 = _mm_set1_ps(p[0]);
+    __m128 m1 = m0;
+    for (int64_t k = 0; k < count; k += 8) {
         const int64_t at = std::min(k, count - 8);
-        const __m128 a = _mm_loadu_ps(p + at);
-        const __m128 b = _mm_loadu_ps(p + at + 4);
-        nan = _mm_or_ps(nan, _mm_or_ps(_mm_cmpunord_ps(a, a), _mm_cmpunord_ps(b, b)));
-        m0 = _mm_max_ps(m0, a);
-        m1 = _mm_max_ps(m1, b);
+        m0 = _mm_max_ps(_mm_loadu_ps(p + at), m0);
+        m1 = _mm_max_ps(_mm_loadu_ps(p + at + 4), m1);
     }
-    if (_mm_movemask_ps(nan) != 0)
-        return *std::max_element(p, p + count);
     __m128 m = _mm_max_ps(m0, m1);
     m = _mm_max_ps(m, _mm_movehl_ps(m, m));
     m = _mm_max_ss(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 1, 1, 1)));
     return _mm_cvtss_f32(m);
-}
-#endif
-
-// The largest of count >= 1 powers, as std::max_element finds it: a later
-// value replaces the running one only when greater, so a NaN is kept only
-// when it comes first. Written without a branch (a max instruction), as the
-// short bands' compares are not predictable.
-float rangePeak(const float* p, int64_t count)
-{
-#if defined(__x86_64__)
-    if (count >= 8)
-        return widePeak(p, count);
-#endif
+#else
     float m = p[0];
     for (int64_t k = 1; k < count; ++k)
         m = m < p[k] ? p[k] : m;
     return m;
+#endif
+}
+
+// The narrow bands of one width W < 8, each the largest of W powers by the
+// same rule, unrolled (the compiler turns each step into a max instruction).
+template <int W>
+void narrowPeaks(const float* power, const std::vector<BandTable::Reach>& reaches, float* low)
+{
+    for (const BandTable::Reach& r : reaches) {
+        const float* p = power + r.lo;
+        float m = p[0];
+        for (int k = 1; k < W; ++k)
+            m = m < p[k] ? p[k] : m;
+        low[r.band] = m;
+    }
+}
+
+template <int... W>
+void allNarrowPeaks(const float* power, const std::array<std::vector<BandTable::Reach>, BandTable::narrowest>& byWidth,
+                    float* low, std::integer_sequence<int, W...>)
+{
+    (narrowPeaks<W + 1>(power, byWidth[W], low), ...);
 }
 
 } // namespace
@@ -71,28 +77,29 @@ BandTable::BandTable(int64_t sampleRate, int64_t n)
         const int64_t lo = std::max<int64_t>(0, static_cast<int64_t>(std::ceil(loHz / binHz)));
         const int64_t hi = std::min<int64_t>(half, static_cast<int64_t>(std::floor(hiHz / binHz)));
         if (hi >= lo) {
-            reaches_.push_back({b, lo, hi - lo + 1});
+            const int32_t width = static_cast<int32_t>(hi - lo + 1);
+            if (width <= narrowest)
+                narrow_[static_cast<std::size_t>(width - 1)].push_back({b, static_cast<int32_t>(lo)});
+            else
+                wide_.push_back({b, static_cast<int32_t>(lo), width});
             continue;
         }
         // Narrower than a bin: bin j = floor(centre) and the weight of bin
         // j + 1, centre - j.
         const double centre = bandFrequency(b, sampleRate) / binHz;
         const int64_t j = std::min<int64_t>(half - 1, static_cast<int64_t>(centre));
-        betweens_.push_back({b, j});
+        betweens_.push_back({b, static_cast<int32_t>(j)});
         fraction_[static_cast<std::size_t>(b)] = static_cast<float>(centre - static_cast<double>(j));
         interpolated_[static_cast<std::size_t>(b)] = -1;
         groupInterpolates_[static_cast<std::size_t>(b / 8)] = true;
     }
-    // Bands of one width after another: the scans' loop exits then repeat
-    // long runs the branch predictor follows.
-    std::stable_sort(reaches_.begin(), reaches_.end(),
-                     [](const Reach& a, const Reach& b) { return a.count < b.count; });
 }
 
 void BandTable::collect(const float* power, float* low, float* high) const
 {
-    for (const Reach& r : reaches_)
-        low[r.band] = rangePeak(power + r.lo, r.count);
+    allNarrowPeaks(power, narrow_, low, std::make_integer_sequence<int, narrowest>());
+    for (const Wide& w : wide_)
+        low[w.band] = widePeak(power + w.lo, w.count);
     for (const Between& i : betweens_) {
         low[i.band] = power[i.j];
         high[i.band] = power[i.j + 1];

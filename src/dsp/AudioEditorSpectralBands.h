@@ -30,17 +30,25 @@ public:
     void magnitudesAvx2(const float* power, float* out) const;
 #endif
 
-private:
-    // A band taking the largest power of bins lo ... lo + count - 1.
+    // A band taking the largest power of bins lo ... lo + width - 1, for a
+    // width known by where it is kept (public for the band stage's helpers).
     struct Reach {
-        int band = 0;
-        int64_t lo = 0;
-        int64_t count = 1;
+        int32_t band = 0;
+        int32_t lo = 0;
+    };
+    // Bands up to this many bins wide are kept by width.
+    static constexpr int narrowest = 7;
+
+private:
+    struct Wide {
+        int32_t band = 0;
+        int32_t lo = 0;
+        int32_t count = 8;
     };
     // A band interpolated between bins j and j + 1 (j held below N / 2).
     struct Between {
-        int band = 0;
-        int64_t j = 0;
+        int32_t band = 0;
+        int32_t j = 0;
     };
 
     // low[b]: the peak power of a reaching band, or the power of bin j of an
@@ -48,7 +56,10 @@ private:
     // 0 elsewhere). The square roots are then taken over whole arrays.
     void collect(const float* power, float* low, float* high) const;
 
-    std::vector<Reach> reaches_;
+    // narrow_[w - 1]: the bands w bins wide, w = 1 ... narrowest; one
+    // unrolled loop per width leaves no loop exit to mispredict.
+    std::array<std::vector<Reach>, narrowest> narrow_;
+    std::vector<Wide> wide_;
     std::vector<Between> betweens_;
     // Per band: the weight of bin j + 1 (0 for reaching bands), and all bits
     // set where the band is interpolated.

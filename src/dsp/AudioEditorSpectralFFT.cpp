@@ -41,7 +41,7 @@ void AlignedFloats::Free::operator()(float* p) const
 
 Scratch::Scratch(int64_t n)
     : n(n)
-    , frame(static_cast<std::size_t>(n))
+    , frame(static_cast<std::size_t>(n + 2))
     , frame2(static_cast<std::size_t>(n))
     , real(static_cast<std::size_t>(n / 2))
     , imag(static_cast<std::size_t>(n / 2))
@@ -72,24 +72,23 @@ void windowPairPlain(const float* src, const float* window, float* left, float* 
 }
 
 #if defined(__x86_64__)
-// Hot in the analysis of long stereo files: eight frames at a time, split
-// into their channels with 256-bit shuffles (the compiler's own stride-2
-// loads cost about twice as much). Plain multiplies, so the frames are the
-// same to the bit as the scalar loop's.
+// Hot in the analysis of long stereo files: eight frames at a time. The two
+// 128-bit halves of each register are loaded four frames apart, so one
+// in-lane shuffle splits the channels in order (lane-crossing permutes, or
+// the compiler's own stride-2 loads, cost about twice as much). Plain
+// multiplies, so the frames are the same to the bit as the scalar loop's.
 __attribute__((target("avx2"))) void windowPairAvx2(const float* src, const float* window, float* left,
                                                      float* right, int64_t count)
 {
     int64_t k = 0;
     for (; k + 8 <= count; k += 8) {
-        const __m256 low = _mm256_loadu_ps(src + 2 * k);      // l0 r0 l1 r1 | l2 r2 l3 r3
-        const __m256 high = _mm256_loadu_ps(src + 2 * k + 8); // l4 r4 l5 r5 | l6 r6 l7 r7
-        // Within each 128-bit lane: l0 l1 l4 l5 | l2 l3 l6 l7; then swap the
-        // middle 64-bit pairs into order.
-        const __m256d l = _mm256_castps_pd(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
-        const __m256d r = _mm256_castps_pd(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
+        const float* at = src + 2 * k;
+        // l0 r0 l1 r1 | l4 r4 l5 r5 and l2 r2 l3 r3 | l6 r6 l7 r7
+        const __m256 a = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(at)), _mm_loadu_ps(at + 8), 1);
+        const __m256 b = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(at + 4)), _mm_loadu_ps(at + 12), 1);
         const __m256 w = _mm256_loadu_ps(window + k);
-        _mm256_storeu_ps(left + k, _mm256_mul_ps(_mm256_castpd_ps(_mm256_permute4x64_pd(l, _MM_SHUFFLE(3, 1, 2, 0))), w));
-        _mm256_storeu_ps(right + k, _mm256_mul_ps(_mm256_castpd_ps(_mm256_permute4x64_pd(r, _MM_SHUFFLE(3, 1, 2, 0))), w));
+        _mm256_storeu_ps(left + k, _mm256_mul_ps(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)), w));
+        _mm256_storeu_ps(right + k, _mm256_mul_ps(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)), w));
     }
     windowPairPlain(src + 2 * k, window + k, left + k, right + k, count - k);
 }
