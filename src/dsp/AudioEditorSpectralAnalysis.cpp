@@ -135,7 +135,7 @@ int64_t windowStart(const Geometry& g, int64_t column)
 
 // Asks for the audio the next column's window adds to this one's while this
 // column's transforms run: reading the file is otherwise a stall on memory at
-// the start of every column.
+// the start of every column. (Stereo windowing prefetches as it goes.)
 void prefetchNextColumn(const AnalysisJob& job, int64_t column, int64_t start)
 {
     const Geometry& g = job.state.geometry;
@@ -162,7 +162,6 @@ void analyzeColumn(const AnalysisJob& job, Scratch& s, int64_t column)
     const platform::RealFft& fft = job.fft.setup();
     if (audio.channels == 2) {
         windowedStereoFrames(audio, start, job.fft.window(), s.frame.data(), s.frame2.data());
-        prefetchNextColumn(job, column, start);
         fft.forwardBins(s.frame.data(), s.spectrum.data());
         // The left frame is done with: it takes the right channel's bins.
         fft.forwardBins(s.frame2.data(), s.frame.data());

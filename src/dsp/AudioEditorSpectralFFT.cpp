@@ -83,6 +83,9 @@ __attribute__((target("avx2"))) void windowPairAvx2(const float* src, const floa
     int64_t k = 0;
     for (; k + 8 <= count; k += 8) {
         const float* at = src + 2 * k;
+        // The audio one window length on: the next windows' new frames, which
+        // are otherwise a stall on memory at the start of each of them.
+        __builtin_prefetch(at + 2 * count, 0, 2);
         // l0 r0 l1 r1 | l4 r4 l5 r5 and l2 r2 l3 r3 | l6 r6 l7 r7
         const __m256 a = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(at)), _mm_loadu_ps(at + 8), 1);
         const __m256 b = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(at + 4)), _mm_loadu_ps(at + 12), 1);
