@@ -2,7 +2,6 @@
 
 #include "audio/AudioFileError.h"
 #include "audio/ByteOrder.h"
-#include "audio/HugePages.h"
 #include "audio/NativeReaderSupport.h"
 #include "audio/PcmCoding.h"
 
@@ -84,7 +83,6 @@ AudioEditorBuffer decodeAudio(const Bytes& bytes, int64_t offset, int64_t frames
     const int64_t count = frames * channels;
     SampleVector samples;
     samples.resize(size_t(count)); // not zeroed: decoding writes every sample once
-    adviseHugePages(samples.data(), samples.size() * sizeof(float));
     if (count > 0)
         decodeConcurrently(bytes.start + offset, count, encoding, samples.data());
     return AudioEditorBuffer(std::move(samples), channels, sampleRate);

@@ -2,7 +2,6 @@
 
 #include "audio/AudioFileError.h"
 #include "audio/ByteOrder.h"
-#include "audio/HugePages.h"
 #include "audio/NativeWriterSupport.h"
 #include "audio/PcmCoding.h"
 
@@ -107,7 +106,6 @@ ByteString assembleFile(std::string_view formID, std::string_view formType, cons
 
     ByteString out;
     out.resize(size_t(total)); // every byte is written below
-    adviseHugePages(out.data(), out.size());
     uint8_t* p = out.data();
     putID(p, formID);
     storeU32(p + 4, uint32_t(total - 8), bigEndian);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "audio/HugePages.h"
+
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -7,7 +10,14 @@ namespace zorv {
 
 // An allocator whose value-less construct() leaves floats uninitialised, so a
 // decoder can size a fresh sample vector and write every sample exactly once
-// (a zero-fill first would touch hundreds of megabytes for nothing).
+// (a zero-fill first would touch hundreds of megabytes for nothing). Large
+// allocations are backed by huge pages where the system offers them: fewer
+// page faults when they are first written and fewer TLB misses every time a
+// long recording is streamed through (drawing, analysis, edits).
+// Below this size an allocation may share its pages with others, and a huge
+// page would not pay for itself.
+inline constexpr std::size_t hugePageAdviceBytes = std::size_t(8) << 20;
+
 template <typename T>
 struct DefaultInitAllocator : std::allocator<T> {
     template <typename U>
@@ -17,6 +27,14 @@ struct DefaultInitAllocator : std::allocator<T> {
     DefaultInitAllocator() = default;
     template <typename U>
     DefaultInitAllocator(const DefaultInitAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n)
+    {
+        T* p = std::allocator<T>::allocate(n);
+        if (n * sizeof(T) >= hugePageAdviceBytes)
+            adviseHugePages(p, n * sizeof(T));
+        return p;
+    }
 
     template <typename U>
     void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
