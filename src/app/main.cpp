@@ -1,4 +1,5 @@
 #include "app/EditorViewFactory.h"
+#include "app/PreferencesWindowAdapter.h"
 #include "app/shell/AppDelegate.h"
 #include "platform/NotificationCenter.h"
 #include "settings/ThemeStore.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
     zorv::ThemeStore& themes = zorv::ThemeStore::createShared();
     zorv::AppDelegate::Options options;
     options.editorFactory = zorv::editorViewFactory(themes, zorv::platform::NotificationCenter::shared());
+    options.preferencesFactory = zorv::preferencesWindowFactory();
     // The delegate lives for the whole run.
     zorv::AppDelegate delegate(std::move(options));
 
