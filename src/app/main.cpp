@@ -1,6 +1,7 @@
 #include "app/EditorViewFactory.h"
 #include "app/PreferencesWindowAdapter.h"
 #include "app/shell/AppDelegate.h"
+#include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "settings/ThemeStore.h"
 
@@ -36,5 +37,10 @@ int main(int argc, char** argv)
     for (qsizetype i = 1; i < arguments.size(); ++i)
         files.emplace_back(QFile::encodeName(arguments[i]).toStdString());
     delegate.finishLaunching(files);
-    return app.exec();
+    const int status = app.exec();
+    // Background work (a file being read, a loop search) may still be running
+    // and about to post its result; it must end before the documents and the
+    // application object go.
+    zorv::platform::waitForBackgroundWork();
+    return status;
 }

@@ -90,6 +90,11 @@ void runInBackground(std::function<void()> fn)
     WorkerPool::shared().submit(std::move(fn));
 }
 
+void waitForBackgroundWork()
+{
+    WorkerPool::shared().waitUntilIdle();
+}
+
 namespace {
 
 // Shared between the caller and the helpers it enlisted. Helpers that start

@@ -45,6 +45,12 @@ int activeProcessorCount();
 // Runs fn on a background worker thread (a small pool shared by the process).
 void runInBackground(std::function<void()> fn);
 
+// Waits until every job of that pool has finished, those queued meanwhile
+// included. A program calls it after its event loop ends and before the
+// application object is destroyed, so that no job still running posts to (or
+// otherwise reaches) an application that is going away. Main thread only.
+void waitForBackgroundWork();
+
 // Calls fn(i) for every i in 0 ..< count, spread over the cores, and returns
 // when every call has finished. The calling thread takes part, so it may be
 // called from a background worker too. Each call must touch only its own slot.

@@ -24,8 +24,15 @@ void WorkerPool::submit(std::function<void()> job)
     {
         std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));
+        ++unfinished_;
     }
     wake_.notify_one();
+}
+
+void WorkerPool::waitUntilIdle()
+{
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return unfinished_ == 0; });
 }
 
 void WorkerPool::run(std::stop_token stop)
@@ -40,6 +47,10 @@ void WorkerPool::run(std::stop_token stop)
             jobs_.pop_front();
         }
         job();
+        job = nullptr; // what it holds goes before the pool counts it finished
+        std::lock_guard lock(mutex_);
+        if (--unfinished_ == 0)
+            idle_.notify_all();
     }
 }
 

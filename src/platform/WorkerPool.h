@@ -20,6 +20,12 @@ public:
     void submit(std::function<void()> job);
     int threadCount() const { return static_cast<int>(threads_.size()); }
 
+    // Blocks until no job is queued or running, jobs submitted meanwhile
+    // included. The process calls it on the shared pool before the
+    // application object goes, so that no job still reaches for it. Must not
+    // be called from a job of this pool.
+    void waitUntilIdle();
+
     // The process-wide pool, one thread per core.
     static WorkerPool& shared();
 
@@ -28,7 +34,10 @@ private:
 
     std::mutex mutex_;
     std::condition_variable_any wake_;
+    std::condition_variable idle_;
     std::deque<std::function<void()>> jobs_;
+    // Jobs submitted and not yet finished (queued or running).
+    std::size_t unfinished_ = 0;
     std::vector<std::jthread> threads_;
 };
 

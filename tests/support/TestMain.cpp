@@ -1,6 +1,8 @@
 // The main of every test program: a QApplication on the offscreen platform
 // (main-thread dispatch and widgets need one) and the user settings pointed at
 // a temporary folder, so no test reads or writes a person's real settings.
+#include "platform/Dispatch.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -21,5 +23,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // A test may leave background work running that posts to the main
+    // thread: it ends before the application object does.
+    zorv::platform::waitForBackgroundWork();
+    return status;
 }

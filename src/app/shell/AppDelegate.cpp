@@ -143,6 +143,8 @@ std::unique_ptr<DocumentWindow> AppDelegate::makeWindow(AudioDocument& document)
         options_.editorFactory,
         [this](DocumentWindowController& window) { return shouldClose(window); },
         [this](AudioDocument& closed) { documentWindowClosed(closed); },
+        options_.loopPanelFactory,
+        options_.eqPanelFactory,
     };
     auto window = std::make_unique<DocumentWindowController>(document, std::move(services));
     document.onPresentError = [this](const std::string& message) {

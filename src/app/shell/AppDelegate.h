@@ -2,6 +2,7 @@
 
 #include "app/DialogRunner.h"
 #include "app/DocumentController.h"
+#include "app/shell/DocumentPanel.h"
 #include "app/shell/DocumentRootView.h"
 #include "app/shell/RecentDocuments.h"
 #include "app/shell/ShellActions.h"
@@ -48,6 +49,10 @@ public:
     struct Options {
         // Makes the editor view of a document window (a placeholder without it).
         DocumentRootView::EditorFactory editorFactory;
+        // Make the contents of a document's loop panel and equaliser panel
+        // (empty placeholders without them).
+        DocumentPanel::ContentFactory loopPanelFactory;
+        DocumentPanel::ContentFactory eqPanelFactory;
         // Makes the preferences window (nothing opens without it).
         std::function<std::unique_ptr<PreferencesWindow>()> preferencesFactory;
         // Shows an alert: its text and its detail. A non-modal message box without it.

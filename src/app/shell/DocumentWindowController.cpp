@@ -3,6 +3,8 @@
 #include "app/AudioDocument.h"
 #include "app/shell/DocumentHostingView.h"
 #include "app/shell/DropWindowController.h"
+#include "app/shell/EqWindow.h"
+#include "app/shell/LoopWindow.h"
 #include "app/shell/MainMenu.h"
 #include "app/shell/NamedWindowFrame.h"
 #include "app/shell/ShellActions.h"
@@ -16,13 +18,13 @@
 #include <QDialog>
 #include <QFile>
 #include <QMenuBar>
+#include <QMoveEvent>
 
 #include <cstdlib>
 
 namespace zorv {
-namespace {
 
-QString titleOf(const AudioDocument& document)
+QString DocumentWindowController::displayName(const AudioDocument& document)
 {
     // The file's name as the system spells it, which need not be UTF-8.
     if (const auto& file = document.fileURL())
@@ -30,13 +32,11 @@ QString titleOf(const AudioDocument& document)
     return QString::fromStdString(document.displayName());
 }
 
-} // namespace
-
 DocumentWindowController::DocumentWindowController(AudioDocument& document, Services services)
     : document_(document)
     , services_(std::move(services))
 {
-    setWindowTitle(titleOf(document_) + QStringLiteral("[*]"));
+    setWindowTitle(displayName(document_) + QStringLiteral("[*]"));
     resize(initialSize);
     setMinimumSize(minimumSize);
 
@@ -54,6 +54,7 @@ DocumentWindowController::DocumentWindowController(AudioDocument& document, Serv
                                                          [this](const void*) { applyTheme(); }));
 }
 
+// The panels go first, while the window they belong to is still whole.
 DocumentWindowController::~DocumentWindowController() = default;
 
 void DocumentWindowController::placeWindow()
@@ -90,17 +91,62 @@ void DocumentWindowController::cascade()
 void DocumentWindowController::applyTheme()
 {
     WindowTheme::apply(*this, services_.themes);
+    for (DocumentPanel* panel : panels())
+        if (panel)
+            WindowTheme::apply(*panel, services_.themes);
 }
 
-void DocumentWindowController::showLoopWindow(bool)
+void DocumentWindowController::showLoopWindow(bool shown)
 {
-    // The loop panel window is not part of the shell yet; the editor shows
-    // loop editing in the document window itself.
+    if (shown && !loopWindow_)
+        loopWindow_ = std::make_unique<LoopWindow>(document_, services_.loopPanelFactory, services_.defaults, *this);
+    present(loopWindow_.get(), shown);
 }
 
-void DocumentWindowController::showEqWindow(bool)
+void DocumentWindowController::showEqWindow(bool shown)
 {
-    // As for the loop panel: the equaliser panel window is not part of the shell yet.
+    if (shown && !eqWindow_)
+        eqWindow_ = std::make_unique<EqWindow>(document_, services_.eqPanelFactory, services_.defaults, *this);
+    present(eqWindow_.get(), shown);
+}
+
+void DocumentWindowController::present(DocumentPanel* panel, bool shown)
+{
+    if (!panel)
+        return;
+    if (!shown) {
+        panel->hide();
+        return;
+    }
+    // A panel made just now takes the current theme before it is seen.
+    applyTheme();
+    panel->place(*this);
+    panel->show();
+    panel->raise();
+}
+
+std::array<DocumentPanel*, 2> DocumentWindowController::panels() const
+{
+    return {loopWindow_.get(), eqWindow_.get()};
+}
+
+void DocumentWindowController::closePanels()
+{
+    for (DocumentPanel* panel : panels())
+        if (panel)
+            panel->hide();
+    loopWindow_.reset();
+    eqWindow_.reset();
+}
+
+void DocumentWindowController::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    // The panels are attached to the window: they go where it goes.
+    const QPoint delta = event->pos() - event->oldPos();
+    for (DocumentPanel* panel : panels())
+        if (panel && panel->isVisible() && !delta.isNull())
+            panel->move(panel->pos() + delta);
 }
 
 bool DocumentWindowController::hasAttachedSheet() const
@@ -144,7 +190,7 @@ void DocumentWindowController::editedChanged(bool edited)
 
 void DocumentWindowController::fileChanged()
 {
-    setWindowTitle(titleOf(document_) + QStringLiteral("[*]"));
+    setWindowTitle(displayName(document_) + QStringLiteral("[*]"));
 }
 
 bool DocumentWindowController::handleDialogKey(const Shortcut& pressed, std::string_view characters,
@@ -171,6 +217,7 @@ void DocumentWindowController::closeEvent(QCloseEvent* event)
     }
     frameAutosave_->flush();
     event->accept();
+    closePanels();
     if (std::exchange(closed_, true))
         return;
     // The document owns this window: it is closed (and the window deleted)

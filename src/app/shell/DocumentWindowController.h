@@ -2,6 +2,7 @@
 
 #include "app/DocumentWindow.h"
 #include "app/DialogRunner.h"
+#include "app/shell/DocumentPanel.h"
 #include "app/shell/DocumentRootView.h"
 #include "app/shell/KeyTarget.h"
 #include "app/shell/WindowFrameAutosave.h"
@@ -9,6 +10,7 @@
 
 #include <QMainWindow>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -21,6 +23,8 @@ class UserDefaults;
 
 class AudioDocument;
 class DocumentHostingView;
+class EqWindow;
+class LoopWindow;
 class ShellActions;
 class ThemeStore;
 
@@ -29,8 +33,10 @@ class ThemeStore;
 // "ZorvDocumentWindow", cascaded off other document windows, coloured from
 // the current theme, with the document's root view inside a hosting view
 // that opens dropped audio files, and the menu bar whose items act on this
-// document. The document owns it (AudioDocument::window()); the key router
-// finds the document through it.
+// document. It owns the document's loop and equaliser panels, made on their
+// first show, styled with the window, moved along with it and closed with it.
+// The document owns it (AudioDocument::window()); the key router finds the
+// document through it.
 class DocumentWindowController final : public QMainWindow, public DocumentWindow, public KeyTarget {
 public:
     static constexpr const char* frameName = "ZorvDocumentWindow";
@@ -53,6 +59,10 @@ public:
         // Told after the window closed; the document is to be closed then
         // (later, never inside this call's stack).
         std::function<void(AudioDocument&)> closed;
+        // Make the contents of the loop panel and the equaliser panel (an
+        // empty placeholder without them).
+        DocumentPanel::ContentFactory loopPanelFactory;
+        DocumentPanel::ContentFactory eqPanelFactory;
     };
 
     DocumentWindowController(AudioDocument& document, Services services);
@@ -60,7 +70,15 @@ public:
 
     AudioDocument& document() const { return document_; }
     DocumentHostingView& hostingView() const { return *hosting_; }
+    // The window and its panels take the current theme.
     void applyTheme();
+    // The panels, once first shown (until the window closes).
+    LoopWindow* loopWindow() const { return loopWindow_.get(); }
+    EqWindow* eqWindow() const { return eqWindow_.get(); }
+
+    // The document's name as a window title shows it: the file's name as the
+    // system spells it, or the display name of a document without a file.
+    static QString displayName(const AudioDocument& document);
 
     // DocumentWindow
     void showLoopWindow(bool shown) override;
@@ -86,15 +104,24 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void placeWindow();
+    // Shows the panel placed over this window, or hides it; nothing without a panel.
+    void present(DocumentPanel* panel, bool shown);
+    void closePanels();
+    // The loop panel, then the equaliser panel; null where there is none.
+    std::array<DocumentPanel*, 2> panels() const;
 
     AudioDocument& document_;
     Services services_;
     DocumentHostingView* hosting_ = nullptr;
     WindowFrameAutosave* frameAutosave_ = nullptr;
     std::vector<platform::NotificationCenter::Observation> observers_;
+    // Children of this window as well; owned here so that closing drops them.
+    std::unique_ptr<LoopWindow> loopWindow_;
+    std::unique_ptr<EqWindow> eqWindow_;
     bool closed_ = false;
 };
 

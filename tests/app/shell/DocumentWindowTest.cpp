@@ -41,7 +41,7 @@ protected:
 
     DocumentWindowController::Services services()
     {
-        return {shell_, defaults(), ThemeStore::shared(), platform::NotificationCenter::shared(), {}, {}, {}};
+        return {shell_, defaults(), ThemeStore::shared(), platform::NotificationCenter::shared(), {}, {}, {}, {}, {}};
     }
 
     DocumentWindowController& openWindow(const std::string& name = "take.wav", bool show = true)
