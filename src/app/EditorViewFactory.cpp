@@ -1,12 +1,11 @@
 #include "app/EditorViewFactory.h"
 
 #include "app/AudioDocument.h"
+#include "app/ThemeFollower.h"
 #include "platform/NotificationCenter.h"
 #include "settings/ThemeStore.h"
 #include "ui/kit/ObservedPaint.h"
 #include "ui/view/AudioEditorView.h"
-
-#include <string>
 
 namespace zorv {
 namespace {
@@ -24,15 +23,13 @@ public:
         // brings this back (once, from the event loop).
         , status_(&view,
                   [&view, &document] { view.setStatusText(QString::fromStdString(document.statusText())); })
-        , theme_(notifications.observe(std::string(ThemeStore::didChange),
-                                       [&view, &themes](const void*) { view.setTheme(themes.currentTheme()); }))
     {
         status_.start();
+        new ThemeFollower(view, notifications, [&view, &themes] { view.setTheme(themes.currentTheme()); });
     }
 
 private:
     ui::ObservedRefresh status_;
-    platform::NotificationCenter::Observation theme_;
 };
 
 } // namespace

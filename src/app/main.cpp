@@ -1,4 +1,5 @@
 #include "app/EditorViewFactory.h"
+#include "app/PanelViewFactory.h"
 #include "app/PreferencesWindowAdapter.h"
 #include "app/shell/AppDelegate.h"
 #include "platform/Dispatch.h"
@@ -27,7 +28,10 @@ int main(int argc, char** argv)
 
     zorv::ThemeStore& themes = zorv::ThemeStore::createShared();
     zorv::AppDelegate::Options options;
-    options.editorFactory = zorv::editorViewFactory(themes, zorv::platform::NotificationCenter::shared());
+    zorv::platform::NotificationCenter& notifications = zorv::platform::NotificationCenter::shared();
+    options.editorFactory = zorv::editorViewFactory(themes, notifications);
+    options.loopPanelFactory = zorv::loopPanelViewFactory(themes, notifications);
+    options.eqPanelFactory = zorv::eqPanelViewFactory(themes, notifications);
     options.preferencesFactory = zorv::preferencesWindowFactory();
     // The delegate lives for the whole run.
     zorv::AppDelegate delegate(std::move(options));

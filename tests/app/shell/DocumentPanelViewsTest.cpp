@@ -1,0 +1,121 @@
+// The document's panels with the application's own contents: the loop panel
+// over the editor model and the equaliser view over the equaliser model,
+// shown by the document's commands and restyled with the theme.
+
+#include "app/DocumentTestSupport.h"
+#include "app/shell/ShellTestSupport.h"
+
+#include "app/EditorViewFactory.h"
+#include "app/PanelViewFactory.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/DocumentWindowController.h"
+#include "app/shell/EqWindow.h"
+#include "app/shell/LoopWindow.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "settings/Preferences.h"
+#include "settings/ThemeStore.h"
+#include "support/MainLoop.h"
+#include "ui/buttons/EditorButton.h"
+#include "ui/eq/EqView.h"
+#include "ui/loop/AudioEditorLoopPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <string>
+
+namespace zorv {
+namespace {
+
+constexpr int64_t rate = 44100;
+
+class DocumentPanelViewsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::UserDefaults::standard().remove(Preferences::emptyWindowAtLaunchKey);
+        ThemeStore& themes = ThemeStore::shared();
+        platform::NotificationCenter& notifications = platform::NotificationCenter::shared();
+        AppDelegate::Options options;
+        options.editorFactory = editorViewFactory(themes, notifications);
+        options.loopPanelFactory = loopPanelViewFactory(themes, notifications);
+        options.eqPanelFactory = eqPanelViewFactory(themes, notifications);
+        options.startAudioDevices = false;
+        options.alert = [](const QString& text, const QString& detail) {
+            ADD_FAILURE() << text.toStdString() << ": " << detail.toStdString();
+        };
+        options.terminate = [] {};
+        delegate_ = std::make_unique<AppDelegate>(std::move(options));
+        delegate_->finishLaunching({files_.writeWav("tone.wav", test::rampBuffer(2 * rate, 2, rate))});
+        ASSERT_TRUE(test::runMainLoopUntil([&] { return window() != nullptr; }));
+    }
+    void TearDown() override
+    {
+        delegate_.reset();
+        test::closeAllWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    DocumentWindowController* window() const
+    {
+        const auto& documents = delegate_->documents().documents();
+        return documents.empty() ? nullptr : dynamic_cast<DocumentWindowController*>(documents.front()->window());
+    }
+    AudioDocument& document() const { return window()->document(); }
+
+    std::unique_ptr<AppDelegate> delegate_;
+    test::TestFolder files_;
+};
+
+TEST_F(DocumentPanelViewsTest, LoopEditingShowsTheLoopPanelOverTheDocumentsModel)
+{
+    document().perform(EditorCommand::editLoop);
+    ASSERT_NE(window()->loopWindow(), nullptr);
+    EXPECT_TRUE(window()->loopWindow()->isVisible());
+    auto* panel = dynamic_cast<ui::AudioEditorLoopPanel*>(&window()->loopWindow()->content());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->theme(), ThemeStore::shared().currentTheme());
+
+    // The panel's find button searches the document's own audio.
+    ASSERT_NE(panel->controls().find, nullptr);
+    EXPECT_TRUE(panel->controls().find->isEnabled());
+
+    document().perform(EditorCommand::editLoop);
+    EXPECT_FALSE(window()->loopWindow()->isVisible());
+}
+
+TEST_F(DocumentPanelViewsTest, TheEqualiserViewsApplyButtonFollowsTheSelection)
+{
+    document().perform(EditorCommand::eq);
+    ASSERT_NE(window()->eqWindow(), nullptr);
+    auto* view = dynamic_cast<EqView*>(&window()->eqWindow()->content());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->applyButton()->text(), QStringLiteral("Apply"));
+
+    document().model().selection.set(FrameRange{100, 20000});
+    EXPECT_TRUE(test::runMainLoopUntil([&] { return view->applyButton()->text() == "Apply to Selection"; }));
+    document().model().selection.set(std::nullopt);
+    EXPECT_TRUE(test::runMainLoopUntil([&] { return view->applyButton()->text() == "Apply"; }));
+}
+
+TEST_F(DocumentPanelViewsTest, AThemeChangeRestylesThePanelsContents)
+{
+    document().perform(EditorCommand::editLoop);
+    auto* panel = dynamic_cast<ui::AudioEditorLoopPanel*>(&window()->loopWindow()->content());
+    ASSERT_NE(panel, nullptr);
+
+    ThemeStore& themes = ThemeStore::shared();
+    const std::string chosen = themes.selectedID();
+    const std::string other(themes.current() && themes.current()->id == ThemeStore::lightID ? ThemeStore::darkID
+                                                                                            : ThemeStore::lightID);
+    ASSERT_TRUE(themes.file(other));
+    themes.setSelectedID(other);
+    EXPECT_EQ(panel->theme(), themes.file(other)->theme);
+    themes.setSelectedID(chosen);
+    EXPECT_EQ(panel->theme(), themes.currentTheme());
+}
+
+} // namespace
+} // namespace zorv
