@@ -93,6 +93,10 @@ BandTable::BandTable(int64_t sampleRate, int64_t n)
         interpolated_[static_cast<std::size_t>(b)] = -1;
         groupInterpolates_[static_cast<std::size_t>(b / 8)] = true;
     }
+    // Wide bands of one width after another: the scan's loop exit then
+    // repeats in long runs the branch predictor follows (in band order it
+    // mispredicts about once a band).
+    std::stable_sort(wide_.begin(), wide_.end(), [](const Wide& a, const Wide& b) { return a.count < b.count; });
 }
 
 void BandTable::collect(const float* power, float* low, float* high) const
