@@ -1,8 +1,10 @@
 // The spectral engine against the bare FFTW transforms it is built on.
 //
 // SpectralAnalysis10min: the spectrogram of ten minutes of stereo at 44100 Hz
-// (24000 columns, a 2048-point transform per column and channel) on one
-// core, against the same number of bare 2048-point FFTW real transforms.
+// (24000 columns of 2048-point windows of both channels) on one core, against
+// the bare FFTW real transforms of every column's two channels (48000). The
+// analysis itself transforms a column's two channels together, as one
+// complex transform.
 // "SpectralAnalysis10min/allCores" times the analysis as the editor runs it.
 //
 // SpectralResynthesis10s: rendering ten seconds of stereo whose mask is

@@ -11,6 +11,7 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 
 namespace zorv::AudioEditorSpectral {
 
@@ -73,16 +74,6 @@ __attribute__((target("avx2"))) int64_t accumulatePowerAvx2(const float* bins, f
     return k;
 }
 
-// Both channels of a stereo column in one pass: power[k] = max(left, right)
-// as accumulating left and then right gives it.
-__attribute__((target("avx2"))) int64_t stereoPowerAvx2(const float* left, const float* right, float* power,
-                                                        int64_t half)
-{
-    int64_t k = 0;
-    for (; k + 8 <= half; k += 8)
-        _mm256_storeu_ps(power + k, _mm256_max_ps(eightPowers(right + 2 * k), eightPowers(left + 2 * k)));
-    return k;
-}
 #endif
 
 // The bins past `done` (and DC and Nyquist, which are real: their imaginary
@@ -112,18 +103,83 @@ void accumulatePower(const float* bins, float* power, int64_t half, bool first)
     finishPower(bins, power, done, half, first);
 }
 
-// accumulatePower of the left channel and then of the right, in one pass
-// where the processor has the vector path.
-void stereoPower(const float* left, const float* right, float* power, int64_t half)
+// Of both channels' packed outputs at bin k, from the one complex transform
+// Z of left + i right (a + ib = Z[k], c + id = Z[N - k]): twice the left
+// channel's DFT is Z[k] + conj Z[N - k], twice the right's is
+// -i (Z[k] - conj Z[N - k]); their squared magnitudes, the larger kept by the
+// rule accumulating left and then right follows.
+inline float pairBinPower(float a, float b, float c, float d)
 {
-    int64_t done = 0;
+    const float left = (a + c) * (a + c) + (b - d) * (b - d);
+    const float right = (a - c) * (a - c) + (b + d) * (b + d);
+    return right > left ? right : left;
+}
+
+// Returns false when a value read was infinite or NaN.
+bool pairPowerPlain(const float* z, float* power, int64_t n, int64_t from, int64_t to)
+{
+    bool finite = true;
+    for (int64_t k = from; k < to; ++k) {
+        const int64_t j = (n - k) & (n - 1); // Z[N] is Z[0]
+        const float a = z[2 * k], b = z[2 * k + 1], c = z[2 * j], d = z[2 * j + 1];
+        finite = finite && std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
+        power[k] = pairBinPower(a, b, c, d);
+    }
+    return finite;
+}
+
+#if defined(__x86_64__)
+// Bins k ... k + 3 at a time against N - k - 3 ... N - k, the latter's four
+// complex values reversed in one permute. Sums and squares in the plain
+// order (the horizontal add is left + right of each pair), so the bits are
+// pairBinPower's. Returns the first bin left to do; clears `finite` when a
+// value read was infinite or NaN (x - x is then NaN).
+__attribute__((target("avx2"))) int64_t pairPowerAvx2(const float* z, float* power, int64_t n, bool& finite)
+{
+    const int64_t half = n / 2;
+    __m256 nonFinite = _mm256_setzero_ps();
+    int64_t k = 1;
+    for (; k + 3 <= half; k += 4) {
+        const __m256 at = _mm256_loadu_ps(z + 2 * k);
+        const __m256 mirrored = _mm256_castpd_ps(
+            _mm256_permute4x64_pd(_mm256_castps_pd(_mm256_loadu_ps(z + 2 * (n - k - 3))), _MM_SHUFFLE(0, 1, 2, 3)));
+        nonFinite = _mm256_or_ps(nonFinite, _mm256_sub_ps(at, at));
+        nonFinite = _mm256_or_ps(nonFinite, _mm256_sub_ps(mirrored, mirrored));
+        const __m256 sum = _mm256_add_ps(at, mirrored);       // a + c, b + d
+        const __m256 difference = _mm256_sub_ps(at, mirrored); // a - c, b - d
+        const __m256 left = _mm256_blend_ps(sum, difference, 0xAA);  // a + c, b - d
+        const __m256 right = _mm256_blend_ps(difference, sum, 0xAA); // a - c, b + d
+        // Per 128-bit lane: left k, left k + 1, right k, right k + 1.
+        const __m256 powers = _mm256_hadd_ps(_mm256_mul_ps(left, left), _mm256_mul_ps(right, right));
+        const __m256 swapped = _mm256_permute_ps(powers, _MM_SHUFFLE(1, 0, 3, 2));
+        const __m256 larger = _mm256_max_ps(swapped, powers); // right > left ? right : left
+        const __m256d inOrder = _mm256_permute4x64_pd(_mm256_castps_pd(larger), _MM_SHUFFLE(3, 1, 2, 0));
+        _mm_storeu_ps(power + k, _mm256_castps256_ps128(_mm256_castpd_ps(inOrder)));
+    }
+    // Finite values leave +0 in every lane; an infinity or NaN leaves a NaN,
+    // whose bits survive the ORs.
+    if (_mm256_movemask_ps(_mm256_cmp_ps(nonFinite, nonFinite, _CMP_UNORD_Q)) != 0)
+        finite = false;
+    return k;
+}
+#endif
+
+// power[k] for k = 0 ... N/2 of a stereo column from its pair transform.
+// False when the transform holds an infinity or NaN: then one channel's
+// values leak into the other's (infinity minus infinity), and the column must
+// be transformed channel by channel.
+bool pairPower(const float* z, float* power, int64_t n)
+{
+    bool finite = true;
+    int64_t done = 1;
 #if defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2)
-        done = stereoPowerAvx2(left, right, power, half);
+        done = pairPowerAvx2(z, power, n, finite);
 #endif
-    finishPower(left, power, done, half, true);
-    finishPower(right, power, done, half, false);
+    finite = pairPowerPlain(z, power, n, 0, 1) && finite;
+    finite = pairPowerPlain(z, power, n, done, n / 2 + 1) && finite;
+    return finite;
 }
 
 // The first frame of column c's window.
@@ -160,13 +216,14 @@ void analyzeColumn(const AnalysisJob& job, Scratch& s, int64_t column)
         std::fill(s.bins.begin(), s.bins.end(), 0.0f);
     const AudioEditorBuffer& audio = job.state.original;
     const platform::RealFft& fft = job.fft.setup();
+    bool done = false;
     if (audio.channels == 2) {
-        windowedStereoFrames(audio, start, job.fft.window(), s.frame.data(), s.frame2.data());
-        fft.forwardBins(s.frame.data(), s.spectrum.data());
-        // The left frame is done with: it takes the right channel's bins.
-        fft.forwardBins(s.frame2.data(), s.frame.data());
-        stereoPower(s.spectrum.data(), s.frame.data(), power, n / 2);
-    } else {
+        // Both channels in one complex transform: half the transforms.
+        windowedStereoPairs(audio, start, job.fft.window(), s.pairs.data());
+        fft.forwardPair(s.pairs.data(), s.pairBins.data());
+        done = pairPower(s.pairBins.data(), power, n);
+    }
+    if (!done) {
         for (int64_t ch = 0; ch < audio.channels; ++ch) {
             windowedFrame(audio, ch, start, job.fft.window(), s.frame.data());
             if (ch == 0)

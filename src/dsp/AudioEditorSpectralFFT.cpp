@@ -48,6 +48,8 @@ Scratch::Scratch(int64_t n)
     , spectrum(static_cast<std::size_t>(n + 2))
     , bins(static_cast<std::size_t>(n / 2 + 1))
     , bandValues(bandCount)
+    , pairs(static_cast<std::size_t>(2 * n))
+    , pairBins(static_cast<std::size_t>(2 * n))
 {
 }
 
@@ -109,7 +111,60 @@ void windowPair(const float* src, const float* window, float* left, float* right
     windowPairPlain(src, window, left, right, count);
 }
 
+void windowPairsPlain(const float* src, const float* window, float* pairs, int64_t count)
+{
+    for (int64_t k = 0; k < count; ++k) {
+        pairs[2 * k] = src[2 * k] * window[k];
+        pairs[2 * k + 1] = src[2 * k + 1] * window[k];
+    }
+}
+
+#if defined(__x86_64__)
+// Eight frames at a time: each window value twice over, in lane order, times
+// the samples as they lie. Prefetches like windowPairAvx2.
+__attribute__((target("avx2"))) void windowPairsAvx2(const float* src, const float* window, float* pairs,
+                                                      int64_t count)
+{
+    const __m256i firstFour = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+    const __m256i lastFour = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+    int64_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const float* at = src + 2 * k;
+        __builtin_prefetch(at + 2 * count, 0, 2);
+        const __m256 w = _mm256_loadu_ps(window + k);
+        _mm256_storeu_ps(pairs + 2 * k, _mm256_mul_ps(_mm256_loadu_ps(at), _mm256_permutevar8x32_ps(w, firstFour)));
+        _mm256_storeu_ps(pairs + 2 * k + 8,
+                         _mm256_mul_ps(_mm256_loadu_ps(at + 8), _mm256_permutevar8x32_ps(w, lastFour)));
+    }
+    windowPairsPlain(src + 2 * k, window + k, pairs + 2 * k, count - k);
+}
+#endif
+
+void windowPairs(const float* src, const float* window, float* pairs, int64_t count)
+{
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        windowPairsAvx2(src, window, pairs, count);
+        return;
+    }
+#endif
+    windowPairsPlain(src, window, pairs, count);
+}
+
 } // namespace
+
+void windowedStereoPairs(const AudioEditorBuffer& audio, int64_t start, const std::vector<float>& window,
+                         float* pairs)
+{
+    const int64_t n = static_cast<int64_t>(window.size());
+    const int64_t kLo = std::clamp<int64_t>(-start, 0, n);
+    const int64_t kHi = std::clamp<int64_t>(audio.frameCount() - start, kLo, n);
+    std::fill(pairs, pairs + 2 * kLo, 0.0f);
+    if (kHi > kLo)
+        windowPairs(audio.samples().data() + (start + kLo) * 2, window.data() + kLo, pairs + 2 * kLo, kHi - kLo);
+    std::fill(pairs + 2 * kHi, pairs + 2 * n, 0.0f);
+}
 
 void windowedStereoFrames(const AudioEditorBuffer& audio, int64_t start, const std::vector<float>& window, float* left,
                           float* right)

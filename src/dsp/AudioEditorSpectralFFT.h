@@ -66,6 +66,8 @@ struct Scratch {
     AlignedFloats spectrum;   // 2 (n / 2 + 1): bins in the FFT library's own layout
     AlignedFloats bins;       // n / 2 + 1
     AlignedFloats bandValues; // bandCount
+    AlignedFloats pairs;      // 2 n: both channels of a stereo window, interleaved
+    AlignedFloats pairBins;   // 2 n: their transform as one complex DFT
 };
 
 // frame[k] = the channel's sample start + k times window[k], for the
@@ -77,5 +79,11 @@ void windowedFrame(const AudioEditorBuffer& audio, int64_t channel, int64_t star
 // samples: left[k], right[k] as windowedFrame gives them for channels 0, 1.
 void windowedStereoFrames(const AudioEditorBuffer& audio, int64_t start, const std::vector<float>& window, float* left,
                           float* right);
+
+// Both channels of stereo audio windowed as they lie, interleaved:
+// pairs[2k + c] is what windowedFrame gives for channel c at k, for the
+// transform of both channels at once (RealFft::forwardPair).
+void windowedStereoPairs(const AudioEditorBuffer& audio, int64_t start, const std::vector<float>& window,
+                         float* pairs);
 
 } // namespace zorv::AudioEditorSpectral

@@ -25,6 +25,8 @@ struct RealFft::Plans {
     fftwf_plan forwardUnaligned = nullptr;
     fftwf_plan inverseAligned = nullptr;
     fftwf_plan inverseUnaligned = nullptr;
+    fftwf_plan pairAligned = nullptr;
+    fftwf_plan pairUnaligned = nullptr;
 };
 
 namespace {
@@ -141,7 +143,9 @@ const RealFft::Plans& RealFft::plansFor(int size)
     std::unique_ptr<float[], FftwFree> samples(fftwf_alloc_real(static_cast<std::size_t>(size)));
     std::unique_ptr<fftwf_complex[], FftwFree> spectrum(
         fftwf_alloc_complex(static_cast<std::size_t>(size) / 2 + 1));
-    if (!samples || !spectrum)
+    std::unique_ptr<fftwf_complex[], FftwFree> pairs(fftwf_alloc_complex(static_cast<std::size_t>(size)));
+    std::unique_ptr<fftwf_complex[], FftwFree> pairSpectrum(fftwf_alloc_complex(static_cast<std::size_t>(size)));
+    if (!samples || !spectrum || !pairs || !pairSpectrum)
         throw std::bad_alloc();
 
     const unsigned forwardFlags = FFTW_ESTIMATE | FFTW_PRESERVE_INPUT;
@@ -153,6 +157,10 @@ const RealFft::Plans& RealFft::plansFor(int size)
     plans.inverseAligned = checked(fftwf_plan_dft_c2r_1d(size, spectrum.get(), samples.get(), inverseFlags));
     plans.inverseUnaligned = checked(
         fftwf_plan_dft_c2r_1d(size, spectrum.get(), samples.get(), inverseFlags | FFTW_UNALIGNED));
+    plans.pairAligned = checked(
+        fftwf_plan_dft_1d(size, pairs.get(), pairSpectrum.get(), FFTW_FORWARD, forwardFlags));
+    plans.pairUnaligned = checked(fftwf_plan_dft_1d(size, pairs.get(), pairSpectrum.get(), FFTW_FORWARD,
+                                                    forwardFlags | FFTW_UNALIGNED));
     return cache.emplace(size, plans).first->second;
 }
 
@@ -205,6 +213,14 @@ void RealFft::inverseBins(float* bins, float* output) const
     const bool aligned = isAligned(bins) && isAligned(output);
     fftwf_execute_dft_c2r(aligned ? plans_->inverseAligned : plans_->inverseUnaligned,
                           reinterpret_cast<fftwf_complex*>(bins), output);
+}
+
+void RealFft::forwardPair(const float* pairs, float* spectrum) const
+{
+    auto* in = reinterpret_cast<fftwf_complex*>(const_cast<float*>(pairs)); // FFTW_PRESERVE_INPUT
+    auto* out = reinterpret_cast<fftwf_complex*>(spectrum);
+    const bool aligned = isAligned(pairs) && isAligned(spectrum);
+    fftwf_execute_dft(aligned ? plans_->pairAligned : plans_->pairUnaligned, in, out);
 }
 
 } // namespace zorv::platform

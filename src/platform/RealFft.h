@@ -55,6 +55,15 @@ public:
     void forwardBins(const float* input, float* bins) const;
     void inverseBins(float* bins, float* output) const;
 
+    // The transforms of two real signals a and b at once, as the one complex
+    // DFT of a + i b: pairs holds a0 b0 a1 b1 ... (2 N floats, the layout of
+    // interleaved stereo), spectrum gets Z[0] ... Z[N - 1] interleaved re, im
+    // (2 N floats), Z[k] = A[k] + i B[k]. Then, with Z[N] = Z[0],
+    //   A[k] = (Z[k] + conj Z[N - k]) / 2,  B[k] = (Z[k] - conj Z[N - k]) / 2i.
+    // For small sizes one complex transform costs well under two real ones.
+    // The values equal forwardBins' up to rounding, not to the bit.
+    void forwardPair(const float* pairs, float* spectrum) const;
+
 private:
     struct Plans;
     static const Plans& plansFor(int size);

@@ -2,7 +2,10 @@
 // at a time, one channel at a time, every band by std::max_element or by
 // interpolating two bins, every level by the logarithm. The analysis's fast
 // paths (vector windowing and band maxima, the level table) must give the
-// same bytes, also for audio holding infinities and NaNs.
+// same bytes, also for audio holding infinities and NaNs. Finite stereo is
+// transformed as one complex DFT of both channels, equal to the channels' own
+// transforms up to rounding: there a level may lie one step off where a
+// magnitude sits on the edge between two steps, and nowhere more.
 #include "dsp/AudioEditorSpectralAnalysis.h"
 #include "dsp/AudioEditorSpectralFFT.h"
 #include "dsp/AudioEditorSpectralGeometry.h"
@@ -18,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace zorv::AudioEditorSpectral {
@@ -83,18 +87,34 @@ TEST(AudioEditorSpectralAnalysis, SameLevelsAsThePlainComputation)
     struct Case {
         const char* name;
         AudioEditorBuffer audio;
+        bool exact;
     };
     const Case cases[] = {
-        {"stereo noise", test::noiseBuffer(12000, 2)},
-        {"mono noise", test::noiseBuffer(9000, 1, 3)},
-        {"three channels", test::noiseBuffer(7000, 3, 5)},
-        {"stereo sines at 48 kHz", test::spectralSines(11000, 48000, 1234.5, {0.5, 0.01})},
-        {"stereo with infinities and a NaN", withSpecials(test::noiseBuffer(12000, 2, 9))},
-        {"mono with infinities and a NaN", withSpecials(test::noiseBuffer(20000, 1, 11))},
+        {"stereo noise", test::noiseBuffer(12000, 2), false},
+        {"mono noise", test::noiseBuffer(9000, 1, 3), true},
+        {"three channels", test::noiseBuffer(7000, 3, 5), true},
+        {"stereo sines at 48 kHz", test::spectralSines(11000, 48000, 1234.5, {0.5, 0.01}), false},
+        {"stereo sines at 96 kHz", test::spectralSines(30000, 96000, 880.0, {0.01, 0.7}), false},
+        // Columns whose transform is not finite go channel by channel.
+        {"stereo with infinities and a NaN", withSpecials(test::noiseBuffer(12000, 2, 9)), true},
+        {"mono with infinities and a NaN", withSpecials(test::noiseBuffer(20000, 1, 11)), true},
     };
     for (const Case& c : cases) {
         const State state(c.audio, 1);
-        EXPECT_EQ(analyze(state, 1)->levels(), referenceLevels(state)) << c.name;
+        const std::vector<uint8_t> levels = analyze(state, 1)->levels();
+        const std::vector<uint8_t> expected = referenceLevels(state);
+        if (c.exact) {
+            EXPECT_EQ(levels, expected) << c.name;
+            continue;
+        }
+        ASSERT_EQ(levels.size(), expected.size()) << c.name;
+        std::size_t stepOff = 0;
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            const int difference = std::abs(int(levels[i]) - int(expected[i]));
+            ASSERT_LE(difference, 1) << c.name << ", cell " << i;
+            stepOff += difference;
+        }
+        EXPECT_LE(stepOff, levels.size() / 100) << c.name;
     }
 }
 

@@ -321,3 +321,44 @@ TEST(RealFft, BinLayoutMatchesThePackedFormToTheBit)
         }
     }
 }
+
+// Two real signals through one complex transform: each separated spectrum is
+// the signal's own DFT, against the definition in double precision, at sizes
+// small and large and at any alignment.
+TEST(RealFft, APairTransformHoldsBothSignalsSpectra)
+{
+    for (int n : {4, 8, 64, 2048}) {
+        for (std::size_t offset : {std::size_t(0), std::size_t(1)}) {
+            SCOPED_TRACE("size " + std::to_string(n) + " offset " + std::to_string(offset));
+            const RealFft fft(n);
+            const auto size = static_cast<std::size_t>(n), half = size / 2;
+            const auto a = randomSignal(n, unsigned(n) + 11u);
+            const auto b = randomSignal(n, unsigned(n) + 12u);
+            std::vector<float> pairStore, spectrumStore;
+            float* pairs = placed(pairStore, 2 * size, offset);
+            float* z = placed(spectrumStore, 2 * size, offset);
+            for (std::size_t i = 0; i < size; ++i) {
+                pairs[2 * i] = a[i];
+                pairs[2 * i + 1] = b[i];
+            }
+            fft.forwardPair(pairs, z);
+            EXPECT_EQ(pairs[1], b[0]) << "input changed";
+
+            const Packed wantA = referenceForward(a), wantB = referenceForward(b);
+            const double tolerance = 1e-4 * std::sqrt(double(n));
+            for (std::size_t k = 1; k < half; ++k) {
+                const std::size_t j = size - k;
+                // Twice A[k] = Z[k] + conj Z[N - k]; twice B[k] = -i (Z[k] - conj Z[N - k]).
+                EXPECT_NEAR(z[2 * k] + z[2 * j], wantA.real[k], tolerance) << k;
+                EXPECT_NEAR(z[2 * k + 1] - z[2 * j + 1], wantA.imag[k], tolerance) << k;
+                EXPECT_NEAR(z[2 * k + 1] + z[2 * j + 1], wantB.real[k], tolerance) << k;
+                EXPECT_NEAR(z[2 * j] - z[2 * k], wantB.imag[k], tolerance) << k;
+            }
+            // DC and Nyquist of both: the real and imaginary parts of Z[0], Z[N/2].
+            EXPECT_NEAR(2.0 * z[0], wantA.real[0], tolerance);
+            EXPECT_NEAR(2.0 * z[1], wantB.real[0], tolerance);
+            EXPECT_NEAR(2.0 * z[2 * half], wantA.imag[0], tolerance);
+            EXPECT_NEAR(2.0 * z[2 * half + 1], wantB.imag[0], tolerance);
+        }
+    }
+}
