@@ -41,7 +41,7 @@ void AlignedFloats::Free::operator()(float* p) const
 
 Scratch::Scratch(int64_t n)
     : n(n)
-    , frame(static_cast<std::size_t>(n + 2))
+    , frame(static_cast<std::size_t>(n))
     , frame2(static_cast<std::size_t>(n))
     , real(static_cast<std::size_t>(n / 2))
     , imag(static_cast<std::size_t>(n / 2))

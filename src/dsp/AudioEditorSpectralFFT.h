@@ -59,7 +59,7 @@ struct Scratch {
     explicit Scratch(int64_t n);
 
     int64_t n;
-    AlignedFloats frame;      // n, and room for 2 (n / 2 + 1) bins once transformed
+    AlignedFloats frame;      // n
     AlignedFloats frame2;     // n: the right channel, when stereo is windowed in one pass
     AlignedFloats real;       // n / 2
     AlignedFloats imag;       // n / 2
