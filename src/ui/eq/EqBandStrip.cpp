@@ -45,17 +45,7 @@ QColor primaryLabelColor(const QColor& panelBackground)
 
 ui::EditorButtonLook powerLook(const EqTheme& theme)
 {
-    ui::EditorButtonLook look;
-    look.bg = theme.buttonBg;
-    look.text = theme.buttonText;
-    look.border = theme.buttonBorder;
-    look.accentBg = theme.accentBg;
-    look.accentFg = theme.accentFg;
-    look.radius = theme.buttonRadius;
-    look.height = EqBandStripLayout::powerHeight;
-    look.padding = 0;
-    look.minWidth = EqBandStripLayout::powerHeight;
-    return look;
+    return theme.buttonLook(EqBandStripLayout::powerHeight, 0, EqBandStripLayout::powerHeight);
 }
 
 ui::EditorButtonLabel powerLabel(const EqTheme& theme)

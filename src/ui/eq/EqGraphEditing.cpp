@@ -18,20 +18,11 @@ const double lnHundred = std::log(100.0);
 
 EqGraphDrag EqGraphDrag::begin(const EqSettings& settings, int64_t node, bool shiftHeld)
 {
-    double hz = 1000;
-    double gain = 0;
-    double q = cutQ;
-    if (node == -1) {
-        hz = settings.lowCut.freqHz;
-    } else if (node == -2) {
-        hz = settings.highCut.freqHz;
-    } else if (node >= 0 && static_cast<std::size_t>(node) < settings.bands.size()) {
-        const EqBand& band = settings.bands[static_cast<std::size_t>(node)];
-        hz = band.freqHz;
-        gain = band.gainDb;
-        q = band.q;
-    }
-    return EqGraphDrag{node, shiftHeld, false, QSizeF(0, 0), std::log(hz), gain, std::log(q)};
+    const EqBand* band = EqGraphGeometry::nodeBand(settings, node);
+    const double gain = band ? band->gainDb : 0.0;
+    const double q = band ? band->q : cutQ;
+    return EqGraphDrag{node, shiftHeld, false, QSizeF(0, 0), std::log(EqGraphGeometry::nodeFrequency(settings, node)), gain,
+                       std::log(q)};
 }
 
 std::optional<EqSettings> EqGraphDrag::step(const EqSettings& current, const EqGrid& grid, QSizeF t,

@@ -61,21 +61,30 @@ double insetClamp(double value, double extent)
 
 } // namespace
 
+const EqBand* nodeBand(const EqSettings& settings, int64_t node)
+{
+    if (node < 0 || static_cast<std::size_t>(node) >= settings.bands.size())
+        return nullptr;
+    return &settings.bands[static_cast<std::size_t>(node)];
+}
+
+double nodeFrequency(const EqSettings& settings, int64_t node)
+{
+    if (node == -1)
+        return settings.lowCut.freqHz;
+    if (node == -2)
+        return settings.highCut.freqHz;
+    const EqBand* band = nodeBand(settings, node);
+    return band ? band->freqHz : 1000.0;
+}
+
 QPointF handlePoint(const EqGrid& grid, const EqSettings& settings, int64_t node)
 {
-    double hz = 1000;
     double db = settings.gainDb;
-    if (node == -1) {
-        hz = settings.lowCut.freqHz;
-    } else if (node == -2) {
-        hz = settings.highCut.freqHz;
-    } else if (node >= 0 && static_cast<std::size_t>(node) < settings.bands.size()) {
-        const EqBand& band = settings.bands[static_cast<std::size_t>(node)];
-        hz = band.freqHz;
-        if (band.on)
-            db += band.gainDb;
-    }
-    return {insetClamp(xForHz(grid, hz), grid.width), insetClamp(grid.yForDb(db), grid.height)};
+    if (const EqBand* band = nodeBand(settings, node); band && band->on)
+        db += band->gainDb;
+    return {insetClamp(xForHz(grid, nodeFrequency(settings, node)), grid.width),
+            insetClamp(grid.yForDb(db), grid.height)};
 }
 
 int64_t nearestNode(const EqGrid& grid, const EqSettings& settings, QPointF point)

@@ -49,6 +49,12 @@ bool nodeIsOn(const EqSettings& settings, int64_t node);
 // the lower bound is applied first, so an area under 8 points keeps the upper.
 QPointF handlePoint(const EqGrid& grid, const EqSettings& settings, int64_t node);
 
+// The band a graph node stands for (nodes 0 ... 3), or none for the cuts and
+// for nodes the settings do not hold.
+const EqBand* nodeBand(const EqSettings& settings, int64_t node);
+// A node's frequency: its cut's or band's, else 1 kHz.
+double nodeFrequency(const EqSettings& settings, int64_t node);
+
 // The node whose handle is nearest to `point`, however far away it is; on
 // equal distances the one earlier in graphNodes wins.
 int64_t nearestNode(const EqGrid& grid, const EqSettings& settings, QPointF point);

@@ -55,4 +55,19 @@ EqTheme::EqTheme(const AudioEditorTheme& theme)
 {
 }
 
+ui::EditorButtonLook EqTheme::buttonLook(double height, double padding, std::optional<double> minWidth) const
+{
+    ui::EditorButtonLook look;
+    look.bg = buttonBg;
+    look.text = buttonText;
+    look.border = buttonBorder;
+    look.accentBg = accentBg;
+    look.accentFg = accentFg;
+    look.radius = buttonRadius;
+    look.height = height;
+    look.padding = padding;
+    look.minWidth = minWidth;
+    return look;
+}
+
 } // namespace zorv

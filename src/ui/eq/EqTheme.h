@@ -1,8 +1,11 @@
 #pragma once
 
 #include "settings/AudioEditorTheme.h"
+#include "ui/buttons/EditorButton.h"
 
 #include <QColor>
+
+#include <optional>
 
 namespace zorv {
 
@@ -12,6 +15,9 @@ namespace zorv {
 // alpha of their own (the comments give it).
 struct EqTheme {
     explicit EqTheme(const AudioEditorTheme& theme);
+
+    // The look of the panel's buttons in these colours, `height` high.
+    ui::EditorButtonLook buttonLook(double height, double padding, std::optional<double> minWidth) const;
 
     // The top bar and its buttons.
     QColor topbarBg;     // topbar_bg, opaque

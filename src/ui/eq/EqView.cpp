@@ -23,29 +23,14 @@ const char* const closeTip = "Close the EQ: nothing is written into the audio (t
 const char* const applyTip = "Write the EQ into the audio (undoable), then close it";
 const char* const chipTip = "Display range of the graph";
 
-ui::EditorButtonLook buttonLook(const EqTheme& theme, double height, double padding, std::optional<double> minWidth)
-{
-    ui::EditorButtonLook look;
-    look.bg = theme.buttonBg;
-    look.text = theme.buttonText;
-    look.border = theme.buttonBorder;
-    look.accentBg = theme.accentBg;
-    look.accentFg = theme.accentFg;
-    look.radius = theme.buttonRadius;
-    look.height = height;
-    look.padding = padding;
-    look.minWidth = minWidth;
-    return look;
-}
-
 ui::EditorButtonLook topBarLook(const EqTheme& theme, const EqLayout& layout)
 {
-    return buttonLook(theme, layout.buttonHeight, layout.buttonPadding, std::nullopt);
+    return theme.buttonLook(layout.buttonHeight, layout.buttonPadding, std::nullopt);
 }
 
 ui::EditorButtonLook chipLook(const EqTheme& theme)
 {
-    return buttonLook(theme, EqView::chipHeight, EqView::chipPadding, EqView::chipMinWidth);
+    return theme.buttonLook(EqView::chipHeight, EqView::chipPadding, EqView::chipMinWidth);
 }
 
 ui::EditorButtonLabel chipLabel(double dbRange)

@@ -2,8 +2,7 @@
 // view, the status line after an edit, a theme change, and keys reaching an
 // open value dialog through the document.
 
-#include "app/DocumentTestSupport.h"
-#include "app/shell/ShellTestSupport.h"
+#include "app/shell/AppWithDocumentTest.h"
 
 #include "app/EditorViewFactory.h"
 #include "app/shell/AppDelegate.h"
@@ -34,44 +33,24 @@ namespace {
 
 constexpr int64_t rate = 44100;
 
-class DocumentEditorViewTest : public ::testing::Test {
+class DocumentEditorViewTest : public test::AppWithDocumentTest {
 protected:
     void SetUp() override
     {
         platform::UserDefaults::standard().remove(DocumentWindowController::frameName);
-        platform::UserDefaults::standard().remove(Preferences::emptyWindowAtLaunchKey);
         AppDelegate::Options options;
         options.editorFactory = editorViewFactory(ThemeStore::shared(), platform::NotificationCenter::shared());
-        options.startAudioDevices = false;
-        options.alert = [](const QString& text, const QString& detail) {
-            ADD_FAILURE() << text.toStdString() << ": " << detail.toStdString();
-        };
-        options.terminate = [] {};
-        delegate_ = std::make_unique<AppDelegate>(std::move(options));
         // Two seconds of stereo.
-        delegate_->finishLaunching({files_.writeWav("tone.wav", test::rampBuffer(2 * rate, 2, rate))});
-        ASSERT_TRUE(test::runMainLoopUntil([&] { return window() != nullptr; }));
+        launch(std::move(options), files_.writeWav("tone.wav", test::rampBuffer(2 * rate, 2, rate)));
+        if (HasFatalFailure())
+            return;
         view_ = window()->findChild<ui::AudioEditorView*>();
         ASSERT_NE(view_, nullptr);
     }
-    void TearDown() override
-    {
-        delegate_.reset();
-        test::closeAllWindows();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 
-    DocumentWindowController* window() const
-    {
-        const auto& documents = delegate_->documents().documents();
-        return documents.empty() ? nullptr : dynamic_cast<DocumentWindowController*>(documents.front()->window());
-    }
-    AudioDocument& document() const { return window()->document(); }
     QString shownStatus() const { return view_->statusBar()->statusText(); }
     QString documentStatus() const { return QString::fromStdString(document().statusText()); }
 
-    std::unique_ptr<AppDelegate> delegate_;
-    test::TestFolder files_;
     ui::AudioEditorView* view_ = nullptr;
 };
 

@@ -2,27 +2,19 @@
 // over the editor model and the equaliser view over the equaliser model,
 // shown by the document's commands and restyled with the theme.
 
-#include "app/DocumentTestSupport.h"
-#include "app/shell/ShellTestSupport.h"
+#include "app/shell/AppWithDocumentTest.h"
 
 #include "app/EditorViewFactory.h"
 #include "app/PanelViewFactory.h"
-#include "app/shell/AppDelegate.h"
-#include "app/shell/DocumentWindowController.h"
 #include "app/shell/EqWindow.h"
 #include "app/shell/LoopWindow.h"
 #include "platform/NotificationCenter.h"
-#include "platform/UserDefaults.h"
-#include "settings/Preferences.h"
 #include "settings/ThemeStore.h"
-#include "support/MainLoop.h"
 #include "ui/buttons/EditorButton.h"
 #include "ui/eq/EqView.h"
 #include "ui/loop/AudioEditorLoopPanel.h"
 
 #include <gtest/gtest.h>
-
-#include <QApplication>
 
 #include <string>
 
@@ -31,42 +23,18 @@ namespace {
 
 constexpr int64_t rate = 44100;
 
-class DocumentPanelViewsTest : public ::testing::Test {
+class DocumentPanelViewsTest : public test::AppWithDocumentTest {
 protected:
     void SetUp() override
     {
-        platform::UserDefaults::standard().remove(Preferences::emptyWindowAtLaunchKey);
         ThemeStore& themes = ThemeStore::shared();
         platform::NotificationCenter& notifications = platform::NotificationCenter::shared();
         AppDelegate::Options options;
         options.editorFactory = editorViewFactory(themes, notifications);
         options.loopPanelFactory = loopPanelViewFactory(themes, notifications);
         options.eqPanelFactory = eqPanelViewFactory(themes, notifications);
-        options.startAudioDevices = false;
-        options.alert = [](const QString& text, const QString& detail) {
-            ADD_FAILURE() << text.toStdString() << ": " << detail.toStdString();
-        };
-        options.terminate = [] {};
-        delegate_ = std::make_unique<AppDelegate>(std::move(options));
-        delegate_->finishLaunching({files_.writeWav("tone.wav", test::rampBuffer(2 * rate, 2, rate))});
-        ASSERT_TRUE(test::runMainLoopUntil([&] { return window() != nullptr; }));
+        launch(std::move(options), files_.writeWav("tone.wav", test::rampBuffer(2 * rate, 2, rate)));
     }
-    void TearDown() override
-    {
-        delegate_.reset();
-        test::closeAllWindows();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    DocumentWindowController* window() const
-    {
-        const auto& documents = delegate_->documents().documents();
-        return documents.empty() ? nullptr : dynamic_cast<DocumentWindowController*>(documents.front()->window());
-    }
-    AudioDocument& document() const { return window()->document(); }
-
-    std::unique_ptr<AppDelegate> delegate_;
-    test::TestFolder files_;
 };
 
 TEST_F(DocumentPanelViewsTest, LoopEditingShowsTheLoopPanelOverTheDocumentsModel)
