@@ -59,7 +59,7 @@ std::optional<AudioEditorDbRange> dbRangeOf(Dialog dialog)
 QString dbFieldToolTip(AudioEditorDbRange range)
 {
     return boundText(range.lower) + QStringLiteral(" to ") + boundText(range.upper) +
-           QString::fromUtf8(" dB \u00B7 \u2191 \u2193 \u00B11, \u21E7 \u00B110");
+           QString::fromUtf8(" dB \u00B7 \u2191 \u2193 \u00B11, Shift \u00B110");
 }
 
 } // namespace zorv::ui

@@ -21,9 +21,9 @@ std::vector<AudioEditorSlicerFieldInfo> makeInfos()
          "Level a slice must reach: drag up / down, double-click = default. Resets the slices."},
         {F::minSilence, "Min. silence:", &M::sliceMinSilenceMs, {10, 5000, 50, 10, 1, 2}, true, unit(" ms"),
          "Minimum time to accept as silence: shorter dips below the threshold do not split a slice. Scroll or drag "
-         "up / down = 10 ms, with \u21E7 = 1 ms; double-click = default. Resets the slices."},
+         "up / down = 10 ms, with Shift = 1 ms; double-click = default. Resets the slices."},
         {F::sensitivity, "Sensitivity:", &M::sliceSensitivity, {0, 100, 50, 5, 1, 3}, true, unit(" %"),
-         "Higher = softer hits split too (too high: noise splits). Scroll or drag up / down = 5 %, with \u21E7 = 1 %; "
+         "Higher = softer hits split too (too high: noise splits). Scroll or drag up / down = 5 %, with Shift = 1 %; "
          "double-click = default. Resets the slices."},
         {F::preRoll, "Pre-roll:", &M::sliceTransientPreRollMs, {0, 100, 5, 1, std::nullopt, 3}, true, unit(" ms"),
          "Audio kept before each attack. Scroll or drag up / down = 1 ms; double-click = default. Resets the slices."},
@@ -33,12 +33,12 @@ std::vector<AudioEditorSlicerFieldInfo> makeInfos()
          "slices."},
         {F::transientLength, "Length:", &M::sliceTransientLengthPercent, {0, 500, 100, 5, 1, 3}, true, unit(" %"),
          "Each slice's detected length scaled by this (100 % = as detected), at the latest up to the next slice. "
-         "Scroll or drag up / down = 5 %, with \u21E7 = 1 %; double-click = 100 %. Resets the slices."},
+         "Scroll or drag up / down = 5 %, with Shift = 1 %; double-click = 100 %. Resets the slices."},
         {F::offset, "Offset:", &M::sliceGridOffset, {-10000, 10000, 0, 10, 1, 2}, true, offsetText,
-         "Moves every slice start, in samples. Scroll or drag up / down = 10, with \u21E7 = 1; double-click = 0. "
+         "Moves every slice start, in samples. Scroll or drag up / down = 10, with Shift = 1; double-click = 0. "
          "Resets the slices."},
         {F::gridLength, "Length:", &M::sliceGridLengthPercent, {0, 100, 100, 5, 1, 3}, true, unit(" %"),
-         "Shortens each slice to this share of its length. Scroll or drag up / down = 5 %, with \u21E7 = 1 %; "
+         "Shortens each slice to this share of its length. Scroll or drag up / down = 5 %, with Shift = 1 %; "
          "double-click = 100 %. Resets the slices."},
         {F::fadeIn, "Fade:", &M::sliceFadeInSamples, {0, 500, 0, 1, std::nullopt, 1}, true, unit(" smp"),
          "Fade in at the start of each slice, in samples (removes clicks): heard by Play Slice, applied to the saved "

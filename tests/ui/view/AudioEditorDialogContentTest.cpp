@@ -7,7 +7,7 @@ namespace {
 
 TEST(AudioEditorDialogContent, DbFieldToolTipShowsSignedBoundsAndZeroPlain)
 {
-    const QString hint = QString::fromUtf8(" dB \u00B7 \u2191 \u2193 \u00B11, \u21E7 \u00B110");
+    const QString hint = QString::fromUtf8(" dB \u00B7 \u2191 \u2193 \u00B11, Shift \u00B110");
     EXPECT_EQ(dbFieldToolTip(*dbRangeOf(AudioEditorModel::Dialog::gain)), "-24 to +24" + hint);
     EXPECT_EQ(dbFieldToolTip(*dbRangeOf(AudioEditorModel::Dialog::normalize)), "-24 to 0" + hint);
     // Bounds round to hundredths; one that rounds to zero reads "0", never "-0".
