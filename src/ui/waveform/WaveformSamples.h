@@ -13,12 +13,13 @@
 namespace zorv::ui {
 
 // A coarser level over a peak cache: per channel, the minimum and maximum of
-// every complete group of 64 blocks (16,384 frames). Zoomed far out a
+// every complete group of 16 blocks (4,096 frames). Zoomed far out a
 // column covers hundreds of blocks; reading groups instead keeps a repaint's
 // memory traffic small however long the audio is. Exact: a group's extremes
-// are its blocks' extremes.
+// are its blocks' extremes. Small groups leave few single blocks to read at
+// a column's two ends (larger ones made those most of an hour's repaint).
 struct PeakGroups {
-    static constexpr int64_t blocksPerGroup = 64;
+    static constexpr int64_t blocksPerGroup = 16;
     std::vector<std::vector<float>> mins;
     std::vector<std::vector<float>> maxs;
 

@@ -226,8 +226,11 @@ TEST(WaveformReader, peakGroupsGiveTheSameExtremesAsTheBlocks)
     const WaveformSource plain = sourceOf(noise, 2);
     const WaveformSource grouped = WaveformSource::make(plain.buffer, plain.peaks, 1);
     ASSERT_TRUE(grouped.groups);
-    const int64_t ranges[][2] = {{0, frames}, {1, frames - 1}, {256 * 64, 256 * 192}, {300, 256 * 200 + 5},
-                                 {256 * 63, 256 * 129}, {5000, 5001}};
+    constexpr int64_t g = PeakGroups::blocksPerGroup;
+    static_assert(3 * g + 8 < 300, "the noise holds the ranges below");
+    const int64_t ranges[][2] = {{0, frames},          {1, frames - 1},
+                                 {256 * g, 256 * 3 * g}, {300, 256 * (3 * g + 8) + 5},
+                                 {256 * (g - 1), 256 * (2 * g + 1)}, {5000, 5001}};
     for (const auto& range : ranges) {
         for (std::optional<int64_t> channel : {std::optional<int64_t>{}, std::optional<int64_t>{1}}) {
             const auto expected = WaveformDrawing::Reader::of(plain, channel).minMax(range[0], range[1]);
@@ -235,9 +238,9 @@ TEST(WaveformReader, peakGroupsGiveTheSameExtremesAsTheBlocks)
             EXPECT_EQ(reader.minMax(range[0], range[1]), expected) << range[0] << " " << range[1];
         }
     }
-    // A run of two whole groups reads 2 group entries instead of 128 blocks.
+    // A run of two whole groups reads 2 group entries instead of 2 g blocks.
     const WaveformDrawing::Reader reader = WaveformDrawing::Reader::of(grouped, 0);
-    reader.minMax(256 * 64, 256 * 192);
+    reader.minMax(256 * g, 256 * 3 * g);
     EXPECT_EQ(reader.blockReads, 2);
 }
 
