@@ -48,16 +48,15 @@ void accumulatePowerPlain(const float* bins, float* power, int64_t from, int64_t
 // |bins k ... k + 7|^2 of an interleaved spectrum, in bin order. The two
 // 128-bit halves of each load are four bins apart, so that one in-lane
 // shuffle splits real and imaginary parts in order (no lane crossing).
-// Squares and sum as the scalar code has them, then times 4, which is the
-// doubling of both parts before squaring (exact: a power of two).
+// Doubled, squared and summed as binPower has them, so the bits are its bits.
 __attribute__((target("avx2"))) inline __m256 eightPowers(const float* bins)
 {
     const __m256 a = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(bins)), _mm_loadu_ps(bins + 8), 1);
     const __m256 b = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(bins + 4)), _mm_loadu_ps(bins + 12), 1);
-    const __m256 re = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
-    const __m256 im = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
-    const __m256 sum = _mm256_add_ps(_mm256_mul_ps(re, re), _mm256_mul_ps(im, im));
-    return _mm256_mul_ps(_mm256_set1_ps(4.0f), sum);
+    const __m256 two = _mm256_set1_ps(2.0f);
+    const __m256 re = _mm256_mul_ps(two, _mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m256 im = _mm256_mul_ps(two, _mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+    return _mm256_add_ps(_mm256_mul_ps(re, re), _mm256_mul_ps(im, im));
 }
 
 // _mm256_max_ps(p, q) is p > q ? p : q, the scalar rule.
