@@ -4,6 +4,7 @@
 #include "dsp/AudioEditorSpectralFFT.h"
 #include "dsp/AudioEditorSpectralLevels.h"
 #include "dsp/AudioEditorSpectralWorkers.h"
+#include "platform/CpuFeatures.h"
 #include "platform/Dispatch.h"
 
 #if defined(__x86_64__)
@@ -95,8 +96,7 @@ void accumulatePower(const float* bins, float* power, int64_t half, bool first)
 {
     int64_t done = 0;
 #if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2)
+    if (platform::hasAvx2())
         done = accumulatePowerAvx2(bins, power, half, first);
 #endif
     finishPower(bins, power, done, half, first);
@@ -172,8 +172,7 @@ bool pairPower(const float* z, float* power, int64_t n)
     bool finite = true;
     int64_t done = 1;
 #if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2)
+    if (platform::hasAvx2())
         done = pairPowerAvx2(z, power, n, finite);
 #endif
     finite = pairPowerPlain(z, power, n, 0, 1) && finite;

@@ -1,5 +1,7 @@
 #include "dsp/AudioEditorSpectralBands.h"
 
+#include "platform/CpuFeatures.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -113,7 +115,7 @@ void BandTable::collect(const float* power, float* low, float* high) const
 void BandTable::magnitudes(const float* power, float* out) const
 {
 #if defined(__x86_64__)
-    static const bool avx2 = hasAvx2();
+    const bool avx2 = platform::hasAvx2();
     if (avx2) {
         magnitudesAvx2(power, out);
         return;
@@ -138,11 +140,6 @@ void BandTable::magnitudesPlain(const float* power, float* out) const
 }
 
 #if defined(__x86_64__)
-bool BandTable::hasAvx2()
-{
-    return __builtin_cpu_supports("avx2");
-}
-
 // Eight bands at a time: _mm256_sqrt_ps is the correctly rounded square root
 // std::sqrt is, and the multiplies and adds are separate (never fused), so
 // the bits are the plain path's. Groups without an interpolated band skip

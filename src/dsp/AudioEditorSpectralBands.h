@@ -22,11 +22,10 @@ public:
     // path where the processor has one; every path gives the same bits.
     void magnitudes(const float* power, float* out) const;
 
-    // The portable path, and the vector one (x86-64 with AVX2 only): public
+    // The portable path, and the vector one (only where platform::hasAvx2()): public
     // so that the tests can hold one to the other.
     void magnitudesPlain(const float* power, float* out) const;
 #if defined(__x86_64__)
-    static bool hasAvx2();
     void magnitudesAvx2(const float* power, float* out) const;
 #endif
 

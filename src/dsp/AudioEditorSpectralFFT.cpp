@@ -1,6 +1,7 @@
 #include "dsp/AudioEditorSpectralFFT.h"
 
 #include "dsp/AudioEditorSpectralGeometry.h"
+#include "platform/CpuFeatures.h"
 #include "platform/HannWindow.h"
 
 #if defined(__x86_64__)
@@ -102,8 +103,7 @@ __attribute__((target("avx2"))) void windowPairAvx2(const float* src, const floa
 void windowPair(const float* src, const float* window, float* left, float* right, int64_t count)
 {
 #if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) {
+    if (platform::hasAvx2()) {
         windowPairAvx2(src, window, left, right, count);
         return;
     }
@@ -143,8 +143,7 @@ __attribute__((target("avx2"))) void windowPairsAvx2(const float* src, const flo
 void windowPairs(const float* src, const float* window, float* pairs, int64_t count)
 {
 #if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) {
+    if (platform::hasAvx2()) {
         windowPairsAvx2(src, window, pairs, count);
         return;
     }

@@ -1,5 +1,7 @@
 #include "dsp/AudioEditorSpectralLevels.h"
 
+#include "platform/CpuFeatures.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -74,7 +76,7 @@ LevelTable::LevelTable()
 void LevelTable::levels(const float* v, uint8_t* out, int count) const
 {
 #if defined(__x86_64__)
-    static const bool avx2 = hasAvx2();
+    const bool avx2 = platform::hasAvx2();
     if (avx2) {
         levelsAvx2(v, out, count);
         return;
@@ -94,11 +96,6 @@ void LevelTable::levelsPlain(const float* v, uint8_t* out, int count) const
 }
 
 #if defined(__x86_64__)
-bool LevelTable::hasAvx2()
-{
-    return __builtin_cpu_supports("avx2");
-}
-
 // lookup() eight values at a time, the table reads as gathers. Bit patterns
 // compare as signed integers here, which orders them as the floats for
 // every positive value; the others (and NaN) read 0 before that matters.

@@ -34,11 +34,10 @@ public:
     // processor has one; every path gives the same bytes.
     void levels(const float* v, uint8_t* out, int count) const;
 
-    // The portable path, and the vector one (x86-64 with AVX2 only): public
+    // The portable path, and the vector one (only where platform::hasAvx2()): public
     // so that the tests can hold one to the other.
     void levelsPlain(const float* v, uint8_t* out, int count) const;
 #if defined(__x86_64__)
-    static bool hasAvx2();
     void levelsAvx2(const float* v, uint8_t* out, int count) const;
 #endif
 

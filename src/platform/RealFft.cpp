@@ -1,5 +1,7 @@
 #include "platform/RealFft.h"
 
+#include "platform/CpuFeatures.h"
+
 #include <fftw3.h>
 
 #if defined(__x86_64__)
@@ -95,8 +97,7 @@ __attribute__((target("avx2"))) void unpackDoubledAvx2(const float* bins, float*
 void unpackDoubled(const float* bins, float* real, float* imag, int half)
 {
 #if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) {
+    if (hasAvx2()) {
         unpackDoubledAvx2(bins, real, imag, half);
         return;
     }

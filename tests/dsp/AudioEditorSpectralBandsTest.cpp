@@ -3,6 +3,7 @@
 // formulas, for ordinary powers and for zeros, infinities and NaNs alike.
 #include "dsp/AudioEditorSpectralBands.h"
 #include "dsp/AudioEditorSpectralLevels.h"
+#include "platform/CpuFeatures.h"
 
 #include "SpectralReferenceBand.h"
 
@@ -62,7 +63,7 @@ TEST(AudioEditorSpectralBands, EveryPathGivesTheDefinedMagnitudes)
             table.magnitudesPlain(power.data(), plain.data());
             EXPECT_TRUE(sameBits(plain, expected)) << c.rate << " Hz, seed " << seed;
 #if defined(__x86_64__)
-            if (BandTable::hasAvx2()) {
+            if (platform::hasAvx2()) {
                 std::vector<float> vector(bandCount, -1.0f);
                 table.magnitudesAvx2(power.data(), vector.data());
                 EXPECT_TRUE(sameBits(vector, expected)) << c.rate << " Hz, seed " << seed << " (AVX2)";
@@ -86,7 +87,7 @@ void expectLevelsOfEveryPath(const std::vector<float>& values)
     table.levelsPlain(values.data(), plain.data(), count);
     ASSERT_EQ(plain, expected);
 #if defined(__x86_64__)
-    if (LevelTable::hasAvx2()) {
+    if (platform::hasAvx2()) {
         std::vector<uint8_t> vector(values.size(), 77);
         table.levelsAvx2(values.data(), vector.data(), count);
         ASSERT_EQ(vector, expected) << "AVX2";
