@@ -257,7 +257,7 @@ std::shared_ptr<const Analysis> analyze(const State& state, int maxWorkers)
         const int64_t end = split.end(static_cast<int64_t>(part), g.columns);
         if (first >= end)
             return;
-        Scratch scratch(g.fftSize);
+        Scratch scratch(g.fftSize, state.original.channels == 2);
         for (int64_t c = first; c < end; ++c)
             analyzeColumn(job, scratch, c);
     });

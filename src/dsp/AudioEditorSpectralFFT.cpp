@@ -40,7 +40,7 @@ void AlignedFloats::Free::operator()(float* p) const
     ::operator delete[](p, vectorAlignment);
 }
 
-Scratch::Scratch(int64_t n)
+Scratch::Scratch(int64_t n, bool stereoPairs)
     : n(n)
     , frame(static_cast<std::size_t>(n))
     , frame2(static_cast<std::size_t>(n))
@@ -49,8 +49,8 @@ Scratch::Scratch(int64_t n)
     , spectrum(static_cast<std::size_t>(n + 2))
     , bins(static_cast<std::size_t>(n / 2 + 1))
     , bandValues(bandCount)
-    , pairs(static_cast<std::size_t>(2 * n))
-    , pairBins(static_cast<std::size_t>(2 * n))
+    , pairs(stereoPairs ? static_cast<std::size_t>(2 * n) : 0)
+    , pairBins(stereoPairs ? static_cast<std::size_t>(2 * n) : 0)
 {
 }
 

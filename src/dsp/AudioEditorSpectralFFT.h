@@ -56,7 +56,9 @@ private:
 // One worker's buffers for transforms of size n, zero at creation. Never
 // shared between threads.
 struct Scratch {
-    explicit Scratch(int64_t n);
+    // stereoPairs: room for transforming both channels of stereo at once
+    // (pairs and pairBins are empty without it).
+    explicit Scratch(int64_t n, bool stereoPairs = false);
 
     int64_t n;
     AlignedFloats frame;      // n
@@ -66,8 +68,8 @@ struct Scratch {
     AlignedFloats spectrum;   // 2 (n / 2 + 1): bins in the FFT library's own layout
     AlignedFloats bins;       // n / 2 + 1
     AlignedFloats bandValues; // bandCount
-    AlignedFloats pairs;      // 2 n: both channels of a stereo window, interleaved
-    AlignedFloats pairBins;   // 2 n: their transform as one complex DFT
+    AlignedFloats pairs;      // 2 n or none: both channels of a stereo window, interleaved
+    AlignedFloats pairBins;   // 2 n or none: their transform as one complex DFT
 };
 
 // frame[k] = the channel's sample start + k times window[k], for the
