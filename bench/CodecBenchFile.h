@@ -5,9 +5,9 @@
 // timed region and read once so that it sits in the page cache. The folder
 // (under $TMPDIR, else /tmp) is removed when the program ends.
 
-#include "audio/AudioEditorBuffer.h"
-#include "audio/AudioFileCodec.h"
-#include "audio/MappedFile.h"
+#include "audio/buffer/AudioEditorBuffer.h"
+#include "audio/codec/AudioFileCodec.h"
+#include "audio/codec/MappedFile.h"
 #include "support/BenchAudio.h"
 
 #include <benchmark/benchmark.h>

@@ -5,8 +5,8 @@
 // the peaks twice. Both sides release what they made inside the timed region.
 #include "CodecBenchFile.h"
 
-#include "app/AudioDocument.h"
-#include "app/DocumentPlayer.h"
+#include "app/document/AudioDocument.h"
+#include "app/document/DocumentPlayer.h"
 #include "platform/UserDefaults.h"
 #include "support/Bench.h"
 

@@ -4,7 +4,7 @@
 // is in the page cache; both write into the benchmark's temporary folder.
 #include "CodecBenchFile.h"
 
-#include "audio/FlacStream.h"
+#include "audio/flac/FlacStream.h"
 
 #include "support/Bench.h"
 

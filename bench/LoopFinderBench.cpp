@@ -8,7 +8,7 @@
 #include "support/Bench.h"
 #include "support/BenchAudio.h"
 
-#include "dsp/AudioEditorLoopFinder.h"
+#include "dsp/loop/AudioEditorLoopFinder.h"
 
 #include <cstdint>
 

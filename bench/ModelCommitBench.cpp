@@ -2,8 +2,8 @@
 // the one piece of work neither can avoid: rebuilding the waveform peaks of
 // the audio being installed. Everything else a commit or undo does (the
 // snapshot, markers, loop, versions, selection) must stay in the noise.
-#include "audio/AudioEditorBuffer.h"
-#include "audio/AudioEditorPeaks.h"
+#include "audio/buffer/AudioEditorBuffer.h"
+#include "audio/buffer/AudioEditorPeaks.h"
 #include "editor/AudioEditorModel.h"
 #include "platform/UserDefaults.h"
 

@@ -6,8 +6,8 @@
 #include "support/Bench.h"
 #include "support/BenchAudio.h"
 
-#include "audio/AudioEditorBuffer.h"
-#include "dsp/AudioEditorOps.h"
+#include "audio/buffer/AudioEditorBuffer.h"
+#include "dsp/ops/AudioEditorOps.h"
 
 #include <soxr.h>
 

@@ -1,8 +1,8 @@
 // Building the waveform overview of an hour of 48 kHz stereo (1.4 GB of
 // samples) against the least any overview can cost: one plain pass that
 // finds each channel's minimum and maximum over the same samples.
-#include "audio/AudioEditorBuffer.h"
-#include "audio/AudioEditorPeaks.h"
+#include "audio/buffer/AudioEditorBuffer.h"
+#include "audio/buffer/AudioEditorPeaks.h"
 
 #include "support/Bench.h"
 #include "support/BenchAudio.h"

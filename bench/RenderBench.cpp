@@ -9,8 +9,8 @@
 #include "support/BenchAudio.h"
 #include "support/BenchEq.h"
 
-#include "audio/AudioEditorBuffer.h"
-#include "dsp/EqProcessor.h"
+#include "audio/buffer/AudioEditorBuffer.h"
+#include "dsp/eq/EqProcessor.h"
 #include "playback/RenderCycle.h"
 #include "playback/RenderShared.h"
 

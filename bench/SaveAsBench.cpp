@@ -3,7 +3,7 @@
 // conversion without dither, timed as a whole. The WAV is in the page cache.
 #include "CodecBenchFile.h"
 
-#include "audio/AudioFileConversion.h"
+#include "audio/codec/AudioFileConversion.h"
 
 #include "support/Bench.h"
 

@@ -5,7 +5,7 @@
 #include "support/Bench.h"
 #include "support/BenchAudio.h"
 
-#include "dsp/AudioEditorSlicer.h"
+#include "dsp/slicer/AudioEditorSlicer.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -14,7 +14,7 @@
 #include "support/Bench.h"
 #include "support/BenchAudio.h"
 
-#include "dsp/AudioEditorSpectral.h"
+#include "dsp/spectral/AudioEditorSpectral.h"
 
 #include <fftw3.h>
 

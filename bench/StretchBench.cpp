@@ -9,8 +9,8 @@
 #include "support/Bench.h"
 #include "support/BenchAudio.h"
 
-#include "audio/AudioEditorBuffer.h"
-#include "dsp/AudioEditorOpsStretch.h"
+#include "audio/buffer/AudioEditorBuffer.h"
+#include "dsp/stretch/AudioEditorOpsStretch.h"
 
 #include <rubberband/RubberBandStretcher.h>
 #include <sndfile.h>

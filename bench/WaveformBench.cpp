@@ -4,7 +4,7 @@
 // audio, so the hour must cost about what the minute does.
 #include "ui/waveform/WaveformDrawing.h"
 
-#include "audio/AudioEditorPeaks.h"
+#include "audio/buffer/AudioEditorPeaks.h"
 
 #include "support/Bench.h"
 #include "support/BenchAudio.h"

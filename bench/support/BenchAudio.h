@@ -2,7 +2,7 @@
 
 // Generated test audio for benchmarks that need long or musical input.
 
-#include "audio/AudioEditorBuffer.h"
+#include "audio/buffer/AudioEditorBuffer.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/EqSettings.h"
+#include "dsp/eq/EqSettings.h"
 
 namespace zorv::bench {
 

@@ -1,6 +1,6 @@
 #include "editor/AudioClipboard.h"
 
-#include "dsp/AudioEditorOps.h"
+#include "dsp/ops/AudioEditorOps.h"
 
 namespace zorv {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/AudioEditorBuffer.h"
+#include "audio/buffer/AudioEditorBuffer.h"
 
 #include <cstdint>
 #include <optional>

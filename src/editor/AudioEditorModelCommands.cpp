@@ -1,7 +1,7 @@
 #include "editor/AudioEditorModel.h"
 
-#include "dsp/AudioEditorOps.h"
-#include "dsp/EqProcessor.h"
+#include "dsp/ops/AudioEditorOps.h"
+#include "dsp/eq/EqProcessor.h"
 
 #include <new>
 #include <stdexcept>

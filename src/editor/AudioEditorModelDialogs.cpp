@@ -1,8 +1,8 @@
 #include "editor/AudioEditorModel.h"
 
-#include "audio/Decibel.h"
-#include "dsp/AudioEditorOps.h"
-#include "dsp/AudioEditorOpsStretch.h"
+#include "audio/buffer/Decibel.h"
+#include "dsp/ops/AudioEditorOps.h"
+#include "dsp/stretch/AudioEditorOpsStretch.h"
 #include "platform/Beep.h"
 #include "platform/NumberFormat.h"
 

@@ -1,6 +1,6 @@
 #include "editor/AudioEditorModel.h"
 
-#include "audio/RawValueLookup.h"
+#include "audio/codec/RawValueLookup.h"
 
 #include <algorithm>
 #include <charconv>

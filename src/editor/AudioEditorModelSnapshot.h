@@ -1,8 +1,8 @@
 #pragma once
 
-#include "audio/AudioEditorBuffer.h"
-#include "audio/FrameRange.h"
-#include "dsp/AudioEditorSpectralState.h"
+#include "audio/buffer/AudioEditorBuffer.h"
+#include "audio/buffer/FrameRange.h"
+#include "dsp/spectral/AudioEditorSpectralState.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "playback/PlaybackEngine.h"
 
-#include "audio/AudioFileError.h"
+#include "audio/codec/AudioFileError.h"
 #include "playback/AudioDevices.h"
 #include "playback/RenderCycle.h"
 #include "platform/Log.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "audio/AudioEditorBuffer.h"
-#include "audio/FrameRange.h"
-#include "dsp/EqSettings.h"
+#include "audio/buffer/AudioEditorBuffer.h"
+#include "audio/buffer/FrameRange.h"
+#include "dsp/eq/EqSettings.h"
 #include "playback/RenderShared.h"
 #include "platform/AudioOutputSystem.h"
 #include "platform/Dispatch.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "audio/AudioEditorBuffer.h"
-#include "dsp/EqProcessor.h"
-#include "dsp/EqTargets.h"
+#include "audio/buffer/AudioEditorBuffer.h"
+#include "dsp/eq/EqProcessor.h"
+#include "dsp/eq/EqTargets.h"
 #include "platform/UnfairLock.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "settings/AudioEditorThemeColor.h"
 
-#include "audio/RawValueLookup.h"
+#include "audio/codec/RawValueLookup.h"
 
 #include <utility>
 

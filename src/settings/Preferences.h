@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/AudioEditorTimeUnit.h"
+#include "audio/buffer/AudioEditorTimeUnit.h"
 
 #include <string_view>
 

@@ -1,6 +1,6 @@
 #include "settings/PreferencesTab.h"
 
-#include "audio/RawValueLookup.h"
+#include "audio/codec/RawValueLookup.h"
 
 namespace zorv {
 

@@ -1,7 +1,7 @@
 #include "ModelTestSupport.h"
 
-#include "audio/Decibel.h"
-#include "dsp/EqSettings.h"
+#include "audio/buffer/Decibel.h"
+#include "dsp/eq/EqSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "ModelTestSupport.h"
 
-#include "audio/Decibel.h"
+#include "audio/buffer/Decibel.h"
 #include "platform/Beep.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "RenderTestSupport.h"
 
 #include "support/allocation/AllocationCounter.h"
-#include "dsp/EqProcessor.h"
+#include "dsp/eq/EqProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "CodecFuzzEntry.h"
 
-#include "audio/AudioFileCodec.h"
+#include "audio/codec/AudioFileCodec.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,11 +2,11 @@
 
 #include "ContentsFiles.h"
 #include "EqSettingsJson.h"
-#include "audio/ByteOrder.h"
-#include "audio/Decibel.h"
-#include "audio/Extended80.h"
-#include "dsp/AudioEditorOps.h"
-#include "dsp/EqProcessor.h"
+#include "audio/codec/ByteOrder.h"
+#include "audio/buffer/Decibel.h"
+#include "audio/codec/Extended80.h"
+#include "dsp/ops/AudioEditorOps.h"
+#include "dsp/eq/EqProcessor.h"
 #include "platform/NumberFormat.h"
 
 #include <algorithm>

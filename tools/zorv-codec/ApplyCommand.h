@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/AudioFileContents.h"
+#include "audio/codec/AudioFileContents.h"
 
 #include <functional>
 #include <span>

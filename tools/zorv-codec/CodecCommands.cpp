@@ -3,7 +3,7 @@
 #include "ContentsFiles.h"
 #include "FileCommands.h"
 #include "Json.h"
-#include "audio/AudioFileCodec.h"
+#include "audio/codec/AudioFileCodec.h"
 
 namespace zorv::tool {
 

@@ -1,7 +1,7 @@
 #include "ContentsFiles.h"
 
-#include "audio/AudioFileCodec.h"
-#include "audio/MappedFile.h"
+#include "audio/codec/AudioFileCodec.h"
+#include "audio/codec/MappedFile.h"
 #include "platform/AtomicFile.h"
 
 #include <stdexcept>

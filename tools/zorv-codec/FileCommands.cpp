@@ -2,11 +2,11 @@
 #include "FileCommands.h"
 
 #include "ContentsFiles.h"
-#include "audio/AudioFileConversion.h"
-#include "audio/AudioFileError.h"
-#include "audio/AudioFileLoopEditing.h"
-#include "audio/FlacStream.h"
-#include "audio/PlatformAudioFile.h"
+#include "audio/codec/AudioFileConversion.h"
+#include "audio/codec/AudioFileError.h"
+#include "audio/codec/AudioFileLoopEditing.h"
+#include "audio/flac/FlacStream.h"
+#include "audio/platform/PlatformAudioFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/NumberFormat.h"
 

@@ -2,7 +2,7 @@
 
 #include "ContentsFiles.h"
 #include "Json.h"
-#include "dsp/AudioEditorLoopFinder.h"
+#include "dsp/loop/AudioEditorLoopFinder.h"
 
 #include <cstdio>
 

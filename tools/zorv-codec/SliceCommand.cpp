@@ -1,8 +1,8 @@
 #include "SliceCommand.h"
 
 #include "ContentsFiles.h"
-#include "audio/AudioEditorPeaks.h"
-#include "dsp/AudioEditorSlicer.h"
+#include "audio/buffer/AudioEditorPeaks.h"
+#include "dsp/slicer/AudioEditorSlicer.h"
 #include "platform/NumberFormat.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "ContentsFiles.h"
 #include "SpectralMaskJson.h"
-#include "dsp/AudioEditorSpectral.h"
+#include "dsp/spectral/AudioEditorSpectral.h"
 
 #include <QImage>
 #include <QImageWriter>

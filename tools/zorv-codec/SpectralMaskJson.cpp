@@ -1,6 +1,6 @@
 #include "SpectralMaskJson.h"
 
-#include "dsp/AudioEditorSpectralStroke.h"
+#include "dsp/spectral/AudioEditorSpectralStroke.h"
 #include "platform/DefaultsJson.h"
 
 #include <algorithm>

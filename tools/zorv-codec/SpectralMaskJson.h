@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/AudioEditorSpectralMask.h"
-#include "dsp/AudioEditorSpectralGeometry.h"
+#include "dsp/spectral/AudioEditorSpectralMask.h"
+#include "dsp/spectral/AudioEditorSpectralGeometry.h"
 
 #include <optional>
 #include <string>

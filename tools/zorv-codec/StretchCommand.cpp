@@ -2,7 +2,7 @@
 
 #include "ApplyCommand.h"
 #include "ContentsFiles.h"
-#include "dsp/AudioEditorOpsStretch.h"
+#include "dsp/stretch/AudioEditorOpsStretch.h"
 #include "platform/NumberFormat.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "app/shell/AppDelegate.h"
 
-#include "app/SaveAlerts.h"
+#include "app/saving/SaveAlerts.h"
 #include "app/shell/AboutDialog.h"
 #include "app/shell/DocumentWindowController.h"
 #include "app/shell/DropWindowController.h"

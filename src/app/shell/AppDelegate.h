@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/DialogRunner.h"
-#include "app/DocumentController.h"
+#include "app/document/DialogRunner.h"
+#include "app/document/DocumentController.h"
 #include "app/shell/DocumentPanel.h"
 #include "app/shell/DocumentRootView.h"
 #include "app/shell/RecentDocuments.h"

@@ -1,6 +1,6 @@
 #include "app/shell/DocumentHostingView.h"
 
-#include "app/ReadableAudioExtensions.h"
+#include "app/document/ReadableAudioExtensions.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

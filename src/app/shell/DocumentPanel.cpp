@@ -1,6 +1,6 @@
 #include "app/shell/DocumentPanel.h"
 
-#include "app/AudioDocument.h"
+#include "app/document/AudioDocument.h"
 #include "platform/UserDefaults.h"
 
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #include "app/shell/DocumentRootView.h"
 
-#include "app/AudioDocument.h"
+#include "app/document/AudioDocument.h"
 #include "settings/ShortcutStore.h"
 
 #include <QFile>

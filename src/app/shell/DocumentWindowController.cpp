@@ -1,6 +1,6 @@
 #include "app/shell/DocumentWindowController.h"
 
-#include "app/AudioDocument.h"
+#include "app/document/AudioDocument.h"
 #include "app/shell/DocumentHostingView.h"
 #include "app/shell/DropWindowController.h"
 #include "app/shell/EqWindow.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/FrameRange.h"
+#include "audio/buffer/FrameRange.h"
 
 #include <QString>
 

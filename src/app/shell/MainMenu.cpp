@@ -1,7 +1,7 @@
 #include "app/shell/MainMenu.h"
 
-#include "app/AudioDocument.h"
-#include "app/CommandMenuItem.h"
+#include "app/document/AudioDocument.h"
+#include "app/document/CommandMenuItem.h"
 #include "app/shell/RecentDocuments.h"
 #include "app/shell/ShellActions.h"
 #include "settings/EditorCommand.h"

@@ -1,6 +1,6 @@
 #include "ui/body/AudioEditorLevelGrid.h"
 
-#include "audio/Decibel.h"
+#include "audio/buffer/Decibel.h"
 
 #include <cmath>
 #include <limits>

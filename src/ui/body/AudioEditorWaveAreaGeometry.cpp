@@ -1,6 +1,6 @@
 #include "ui/body/AudioEditorWaveAreaGeometry.h"
 
-#include "audio/Decibel.h"
+#include "audio/buffer/Decibel.h"
 #include "editor/AudioEditorModel.h"
 #include "ui/body/AudioEditorLevelGrid.h"
 

@@ -1,6 +1,6 @@
 #include "ui/controls/AudioEditorChoices.h"
 
-#include "dsp/AudioEditorSlicer.h"
+#include "dsp/slicer/AudioEditorSlicer.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/AudioEditorSlicerMode.h"
-#include "dsp/AudioEditorSpectralBrush.h"
+#include "dsp/slicer/AudioEditorSlicerMode.h"
+#include "dsp/spectral/AudioEditorSpectralBrush.h"
 #include "ui/controls/AudioEditorChoiceGroup.h"
 #include "ui/view/AudioEditorHelp.h"
 

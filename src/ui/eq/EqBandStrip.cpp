@@ -1,6 +1,6 @@
 #include "ui/eq/EqBandStrip.h"
 
-#include "dsp/EqModel.h"
+#include "dsp/eq/EqModel.h"
 #include "ui/buttons/EditorButton.h"
 #include "ui/kit/ViewKit.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/EqKnobID.h"
+#include "dsp/eq/EqKnobID.h"
 #include "ui/eq/EqBandStripLayout.h"
 #include "ui/eq/EqKnob.h"
 #include "ui/eq/EqLayout.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/EqKnobID.h"
+#include "dsp/eq/EqKnobID.h"
 #include "ui/eq/EqLayout.h"
 
 #include <QRectF>

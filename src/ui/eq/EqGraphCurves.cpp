@@ -1,8 +1,8 @@
 #include "ui/eq/EqGraphCurves.h"
 
-#include "dsp/EqBandKind.h"
-#include "dsp/EqBiquad.h"
-#include "dsp/EqResponse.h"
+#include "dsp/eq/EqBandKind.h"
+#include "dsp/eq/EqBiquad.h"
+#include "dsp/eq/EqResponse.h"
 #include "ui/eq/EqGraphGeometry.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dsp/EqAnalyzer.h"
-#include "dsp/EqGrid.h"
-#include "dsp/EqSettings.h"
+#include "dsp/eq/EqAnalyzer.h"
+#include "dsp/eq/EqGrid.h"
+#include "dsp/eq/EqSettings.h"
 
 #include <QPointF>
 

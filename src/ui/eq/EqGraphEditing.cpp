@@ -1,6 +1,6 @@
 #include "ui/eq/EqGraphEditing.h"
 
-#include "dsp/EqModel.h"
+#include "dsp/eq/EqModel.h"
 #include "ui/eq/EqGraphGeometry.h"
 
 #include <algorithm>

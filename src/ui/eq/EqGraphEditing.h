@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/EqGrid.h"
-#include "dsp/EqSettings.h"
+#include "dsp/eq/EqGrid.h"
+#include "dsp/eq/EqSettings.h"
 
 #include <QPointF>
 #include <QSizeF>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dsp/EqAnalyzer.h"
-#include "dsp/EqKnobID.h"
-#include "dsp/EqSettings.h"
+#include "dsp/eq/EqAnalyzer.h"
+#include "dsp/eq/EqKnobID.h"
+#include "dsp/eq/EqSettings.h"
 
 #include <QSizeF>
 

@@ -1,6 +1,6 @@
 #include "ui/eq/EqGraphReadout.h"
 
-#include "dsp/EqGrid.h"
+#include "dsp/eq/EqGrid.h"
 #include "platform/NumberFormat.h"
 
 #include <cstddef>

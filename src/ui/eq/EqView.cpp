@@ -1,6 +1,6 @@
 #include "ui/eq/EqView.h"
 
-#include "dsp/EqModel.h"
+#include "dsp/eq/EqModel.h"
 #include "platform/NumberFormat.h"
 #include "ui/buttons/EditorButton.h"
 #include "ui/eq/EqBandStrip.h"

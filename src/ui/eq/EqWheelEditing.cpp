@@ -1,6 +1,6 @@
 #include "ui/eq/EqWheelEditing.h"
 
-#include "dsp/EqModel.h"
+#include "dsp/eq/EqModel.h"
 #include "platform/Dispatch.h"
 #include "ui/eq/EqGraphGeometry.h"
 

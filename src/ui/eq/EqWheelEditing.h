@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/EqKnobID.h"
-#include "dsp/EqSettings.h"
+#include "dsp/eq/EqKnobID.h"
+#include "dsp/eq/EqSettings.h"
 #include "ui/eq/EqLayout.h"
 
 #include <QPointF>

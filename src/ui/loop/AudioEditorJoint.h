@@ -1,7 +1,7 @@
 #pragma once
 
-#include "audio/AudioEditorBuffer.h"
-#include "audio/FrameRange.h"
+#include "audio/buffer/AudioEditorBuffer.h"
+#include "audio/buffer/FrameRange.h"
 
 #include <cstdint>
 #include <optional>

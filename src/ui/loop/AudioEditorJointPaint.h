@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/AudioEditorTimeUnit.h"
+#include "audio/buffer/AudioEditorTimeUnit.h"
 #include "settings/AudioEditorTheme.h"
 #include "ui/loop/AudioEditorJoint.h"
 #include "ui/waveform/WaveformSamples.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/AudioEditorLoopFinder.h"
+#include "dsp/loop/AudioEditorLoopFinder.h"
 
 #include <QString>
 

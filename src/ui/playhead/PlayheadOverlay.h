@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/AudioEditorPlayhead.h"
+#include "audio/buffer/AudioEditorPlayhead.h"
 #include "ui/kit/FrameMapping.h"
 #include "ui/kit/ObservedPaint.h"
 

@@ -2,8 +2,8 @@
 
 #include "ui/kit/FrameMapping.h"
 
-#include "dsp/AudioEditorSpectralGeometry.h"
-#include "dsp/AudioEditorSpectralPalette.h"
+#include "dsp/spectral/AudioEditorSpectralGeometry.h"
+#include "dsp/spectral/AudioEditorSpectralPalette.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/AudioEditorSpectralAnalysis.h"
-#include "dsp/AudioEditorSpectralMask.h"
+#include "dsp/spectral/AudioEditorSpectralAnalysis.h"
+#include "dsp/spectral/AudioEditorSpectralMask.h"
 #include "settings/AudioEditorTheme.h"
 #include "ui/kit/ObservedPaint.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/AudioEditorSlicerMode.h"
+#include "dsp/slicer/AudioEditorSlicerMode.h"
 #include "settings/AudioEditorTheme.h"
 #include "ui/controls/ValueBinding.h"
 #include "ui/kit/ObservedPaint.h"

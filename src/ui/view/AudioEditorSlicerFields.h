@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/AudioEditorSlicerMode.h"
+#include "dsp/slicer/AudioEditorSlicerMode.h"
 #include "platform/Observation.h"
 #include "ui/controls/StepperGesture.h"
 

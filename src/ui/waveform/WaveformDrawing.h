@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/AudioEditorPeaks.h"
+#include "audio/buffer/AudioEditorPeaks.h"
 #include "ui/waveform/WaveformSamples.h"
 
 #include <QPainterPath>

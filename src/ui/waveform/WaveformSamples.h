@@ -1,7 +1,7 @@
 #pragma once
 
-#include "audio/AudioEditorBuffer.h"
-#include "audio/AudioEditorPeaks.h"
+#include "audio/buffer/AudioEditorBuffer.h"
+#include "audio/buffer/AudioEditorPeaks.h"
 
 #include <QColor>
 

@@ -2,7 +2,7 @@
 // opening files (dropped, broken, missing), the menu bars following the
 // shortcut store, and key presses reaching a real document.
 
-#include "app/DocumentTestSupport.h"
+#include "app/document/DocumentTestSupport.h"
 #include "app/shell/ShellTestSupport.h"
 
 #include "app/shell/AboutDialog.h"

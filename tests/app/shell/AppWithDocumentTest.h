@@ -2,7 +2,7 @@
 
 // A test fixture running the application's delegate with one document open.
 
-#include "app/DocumentTestSupport.h"
+#include "app/document/DocumentTestSupport.h"
 #include "app/shell/ShellTestSupport.h"
 
 #include "app/shell/AppDelegate.h"

@@ -1,7 +1,7 @@
 // The loop and equaliser panels over a document window: where they appear,
 // what they remember, how they close, their theme and the keyboard.
 
-#include "app/DocumentTestSupport.h"
+#include "app/document/DocumentTestSupport.h"
 #include "app/shell/ShellTestSupport.h"
 
 #include "app/shell/DocumentHostingView.h"

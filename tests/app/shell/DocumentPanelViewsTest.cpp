@@ -4,8 +4,8 @@
 
 #include "app/shell/AppWithDocumentTest.h"
 
-#include "app/EditorViewFactory.h"
-#include "app/PanelViewFactory.h"
+#include "app/document/EditorViewFactory.h"
+#include "app/document/PanelViewFactory.h"
 #include "app/shell/EqWindow.h"
 #include "app/shell/LoopWindow.h"
 #include "platform/NotificationCenter.h"

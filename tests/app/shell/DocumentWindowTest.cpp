@@ -1,7 +1,7 @@
 // The document window: its frame (shared, saved, widened, cascaded), its
 // theme, its title and edited mark, and the drop window it replaces.
 
-#include "app/DocumentTestSupport.h"
+#include "app/document/DocumentTestSupport.h"
 #include "app/shell/ShellTestSupport.h"
 
 #include "app/shell/DocumentHostingView.h"

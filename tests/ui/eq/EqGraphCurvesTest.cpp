@@ -1,6 +1,6 @@
 #include "ui/eq/EqGraphCurves.h"
 
-#include "dsp/EqAnalyzer.h"
+#include "dsp/eq/EqAnalyzer.h"
 #include "ui/eq/EqGraphGeometry.h"
 
 #include <gtest/gtest.h>

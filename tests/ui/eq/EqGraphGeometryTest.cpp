@@ -1,7 +1,7 @@
 #include "ui/eq/EqGraphGeometry.h"
 
-#include "dsp/EqGrid.h"
-#include "dsp/EqSettings.h"
+#include "dsp/eq/EqGrid.h"
+#include "dsp/eq/EqSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "ui/eq/EqGraphReadout.h"
 
-#include "dsp/EqBandParam.h"
-#include "dsp/EqKnobID.h"
-#include "dsp/EqSettings.h"
+#include "dsp/eq/EqBandParam.h"
+#include "dsp/eq/EqKnobID.h"
+#include "dsp/eq/EqSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "ui/eq/EqKnob.h"
 
-#include "dsp/EqKnobID.h"
-#include "dsp/EqSettings.h"
+#include "dsp/eq/EqKnobID.h"
+#include "dsp/eq/EqSettings.h"
 #include "ui/support/ViewTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "ui/eq/EqResponseGraph.h"
 
-#include "dsp/EqModel.h"
+#include "dsp/eq/EqModel.h"
 #include "settings/AudioEditorTheme.h"
 #include "ui/support/ViewTestSupport.h"
 #include "ui/eq/EqGraphGeometry.h"

@@ -1,6 +1,6 @@
 #include "ui/eq/EqView.h"
 
-#include "dsp/EqModel.h"
+#include "dsp/eq/EqModel.h"
 #include "support/MainLoop.h"
 #include "ui/buttons/EditorButton.h"
 #include "ui/eq/EqBandStrip.h"

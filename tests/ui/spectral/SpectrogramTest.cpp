@@ -4,7 +4,7 @@
 
 #include "ui/support/ViewTestSupport.h"
 
-#include "dsp/AudioEditorSpectralPalette.h"
+#include "dsp/spectral/AudioEditorSpectralPalette.h"
 #include "editor/ModelTestSupport.h"
 #include "support/MainLoop.h"
 

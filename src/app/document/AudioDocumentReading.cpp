@@ -1,0 +1,176 @@
+#include "app/document/AudioDocument.h"
+
+#include "audio/codec/AudioFileCodec.h"
+#include "audio/codec/AudioFileLoopEditing.h"
+#include "audio/codec/MappedFile.h"
+#include "audio/platform/PlatformAudioFile.h"
+#include "platform/NumberFormat.h"
+
+#include <cmath>
+#include <system_error>
+
+namespace zorv {
+
+namespace {
+
+// The file mapped for reading. A file that cannot be opened (a folder, no
+// permission, gone) fails with the reading error a person is shown, carrying
+// the system's reason ("Is a directory"), not the call that failed.
+MappedFile mapForReading(const std::filesystem::path& file)
+{
+    try {
+        return MappedFile(file);
+    } catch (const std::system_error& error) {
+        throw AudioFileError::unreadable(error.code().message());
+    }
+}
+
+} // namespace
+
+AudioFileContents AudioDocument::readContents(const std::filesystem::path& file)
+{
+    std::optional<AudioFileContents> contents;
+    {
+        // The file is parsed in place; the mapping goes before the fallback
+        // reader opens the file again.
+        const MappedFile mapped = mapForReading(file);
+        contents = AudioFileCodec::readNative(mapped.bytes());
+    }
+    if (!contents)
+        contents = AudioFileCodec::readCoreAudio(file);
+    if (contents->buffer.frameCount() < 1)
+        throw AudioFileError::unreadable(noAudioDetail);
+    return std::move(*contents);
+}
+
+void AudioDocument::adoptRead(const std::filesystem::path& file, AudioFileContents contents)
+{
+    contents_ = std::move(contents);
+    fileURL_ = file;
+    if (windowMade_)
+        loadModel();
+}
+
+void AudioDocument::read(const std::filesystem::path& file)
+{
+    adoptRead(file, readContents(file));
+}
+
+void AudioDocument::makeWindowControllers(const WindowFactory& factory)
+{
+    loadModel();
+    windowMade_ = true;
+    if (factory)
+        window_ = factory(*this);
+}
+
+void AudioDocument::revertToSaved()
+{
+    if (!fileURL_)
+        return;
+    read(*fileURL_);
+    updateEditedState();
+}
+
+void AudioDocument::loadModel()
+{
+    if (!contents_ || contents_->buffer.isEmpty())
+        return;
+    stopOwnPlayback();
+    AudioFileCodec::EditorPositions positions = AudioFileCodec::editorPositions(*contents_);
+    model_->canStoreLoop.set(contents_->format.container != AudioContainer::coreAudio);
+    info_.format.set(contents_->format);
+    // The samples move into the model; the contents keep the file's skeleton.
+    AudioEditorBuffer samples = std::exchange(contents_->buffer, AudioEditorBuffer());
+    model_->load(std::move(samples), std::move(positions.markers), positions.loop, std::nullopt, 0);
+    eq_->sampleRate.set(static_cast<double>(model_->buffer.peek().sampleRate));
+    savedVersion_ = model_->contentVersion.peek();
+    if (model_->slicesName.peek().empty())
+        model_->slicesName.set(fileStem());
+}
+
+std::string AudioDocument::displayName() const
+{
+    if (fileURL_)
+        return fileURL_->filename().string();
+    return displayName_;
+}
+
+std::string AudioDocument::fileStem() const
+{
+    if (fileURL_)
+        return fileURL_->stem().string();
+    return std::filesystem::path(displayName_).stem().string();
+}
+
+namespace {
+
+std::string rateText(int64_t sampleRate)
+{
+    const double kHz = static_cast<double>(sampleRate) / 1000;
+    if (kHz == std::trunc(kHz))
+        return platform::formatC("%.0f kHz", kHz);
+    return platform::formatC("%g kHz", kHz);
+}
+
+std::string channelText(int64_t channels)
+{
+    if (channels == 1)
+        return "Mono";
+    if (channels == 2)
+        return "Stereo";
+    return std::to_string(channels) + " ch";
+}
+
+} // namespace
+
+std::string AudioDocument::statusText() const
+{
+    const auto& format = info_.format.get();
+    if (!format)
+        return {};
+    const AudioEditorBuffer& buffer = model_->buffer.get();
+    const std::string parts[] = {
+        format->typeName,
+        format->bitsDescription,
+        rateText(buffer.sampleRate),
+        channelText(buffer.channels),
+        AudioEditorTimeUnit(AudioEditorTimeUnit::seconds)
+            .format(static_cast<double>(buffer.frameCount()), buffer.sampleRate),
+    };
+    std::string text;
+    for (const std::string& part : parts) {
+        if (part.empty())
+            continue;
+        if (!text.empty())
+            text += " \u00B7 ";
+        text += part;
+    }
+    return text;
+}
+
+void AudioDocument::updateEditedState()
+{
+    const bool edited = model_->contentVersion.peek() != savedVersion_;
+    if (edited == edited_)
+        return;
+    edited_ = edited;
+    if (window_)
+        window_->editedChanged(edited);
+}
+
+void AudioDocument::didWrite(AudioFileContents written, const std::filesystem::path& destination)
+{
+    written.buffer = AudioEditorBuffer();
+    model_->canStoreLoop.set(written.format.container != AudioContainer::coreAudio);
+    info_.format.set(written.format);
+    contents_ = std::move(written);
+    const bool moved = fileURL_ != destination;
+    fileURL_ = destination;
+    savedVersion_ = model_->contentVersion.peek();
+    updateEditedState();
+    if (moved && window_)
+        window_->fileChanged();
+}
+
+} // namespace zorv

@@ -1,0 +1,108 @@
+#include "app/document/AudioDocument.h"
+
+#include "app/saving/DocumentSaver.h"
+#include "app/saving/SaveAlerts.h"
+#include "app/saving/SaveAsPanel.h"
+#include "app/saving/SelectionSaver.h"
+#include "app/saving/SliceExporter.h"
+
+namespace zorv {
+
+// Every command here may run a modal panel or alert, whose event loop can
+// close the document meanwhile: each holds the document until it is done.
+
+QWidget* AudioDocument::windowWidget() const
+{
+    return window_ ? window_->widget() : nullptr;
+}
+
+bool AudioDocument::confirmEqBeforeSaving()
+{
+    const auto self = shared_from_this();
+    return SaveAlerts::confirmEqBeforeSaving(
+        {eqPending(), windowWidget(), model_->selection.peek().has_value(), [this] { applyEq(); }, runDialog});
+}
+
+namespace {
+
+SaveSource saveSource(const AudioEditorModel& model)
+{
+    return {model.buffer.peek(), model.markerFrames.peek(), model.loopPoints.peek()};
+}
+
+} // namespace
+
+void AudioDocument::saveDocument()
+{
+    const auto self = shared_from_this();
+    if (!confirmEqBeforeSaving())
+        return;
+    // A file the system cannot write back, or none yet, needs a new one.
+    if ((contents_ && DocumentSaver::needsSaveAs(*contents_)) || !fileURL_) {
+        showSaveAsPanel();
+        return;
+    }
+    const std::filesystem::path destination = *fileURL_;
+    SaveAlerts::writeReportingErrors(windowWidget(), [&] {
+        didWrite(DocumentSaver::save(contents_, saveSource(*model_), destination), destination);
+    }, runDialog);
+}
+
+void AudioDocument::runSaveAsPanel()
+{
+    const auto self = shared_from_this();
+    if (confirmEqBeforeSaving())
+        showSaveAsPanel();
+}
+
+void AudioDocument::showSaveAsPanel()
+{
+    QWidget* window = windowWidget();
+    if (!window || !contents_)
+        return;
+    const auto choice = zorv::runSaveAsPanel(
+        {window, contents_->format, contents_->canSaveInPlace(), fileURL_, fileStem(), &defaults_, runDialog});
+    if (!choice)
+        return;
+    SaveAlerts::writeReportingErrors(window, [&] {
+        didWrite(DocumentSaver::save(contents_, saveSource(*model_), choice->file, choice->format), choice->file);
+    }, runDialog);
+}
+
+void AudioDocument::runSaveSelectionPanel()
+{
+    const auto self = shared_from_this();
+    SelectionSaver::run({
+        windowWidget(),
+        contents_,
+        fileURL_,
+        fileStem(),
+        [this] { return model_->selection.peek(); },
+        [this] { return model_->buffer.peek(); },
+        [this] { return confirmEqBeforeSaving(); },
+        runDialog,
+    });
+}
+
+void AudioDocument::saveSlices(const std::vector<FrameRange>& slices, const std::string& name)
+{
+    const auto self = shared_from_this();
+    SliceExporter::Export request;
+    request.window = windowWidget();
+    request.file = fileURL_;
+    request.fileStem = fileStem();
+    request.contents = contents_;
+    request.slices = slices;
+    request.name = name;
+    request.audio = [this] {
+        return SliceExporter::SliceAudio{
+            model_->buffer.peek(), model_->sliceFadeInSamples.peek(), model_->sliceFadeOutSamples.peek()};
+    };
+    request.confirmEq = [this] { return confirmEqBeforeSaving(); };
+    request.defaults = &defaults_;
+    request.run = runDialog;
+    if (auto notice = SliceExporter::run(request))
+        model_->slicerNotice.set(*notice);
+}
+
+} // namespace zorv

@@ -1,0 +1,144 @@
+#include "app/document/DocumentController.h"
+
+#include "platform/Dispatch.h"
+
+#include <algorithm>
+#include <exception>
+#include <system_error>
+
+namespace zorv {
+namespace {
+
+std::filesystem::path normalised(const std::filesystem::path& file)
+{
+    std::error_code ignored;
+    std::filesystem::path absolute = std::filesystem::absolute(file, ignored);
+    return (absolute.empty() ? file : absolute).lexically_normal();
+}
+
+} // namespace
+
+DocumentController::DocumentController(AudioDocument::WindowFactory windowFactory, DocumentPlayer& player,
+                                       platform::UserDefaults& defaults)
+    : windowFactory_(std::move(windowFactory))
+    , player_(player)
+    , defaults_(defaults)
+{
+}
+
+DocumentController::~DocumentController()
+{
+    for (const auto& document : documents_)
+        document->close();
+}
+
+std::shared_ptr<AudioDocument> DocumentController::documentFor(const std::filesystem::path& file) const
+{
+    const std::filesystem::path key = normalised(file);
+    for (const auto& document : documents_)
+        if (document->fileURL() && normalised(*document->fileURL()) == key)
+            return document;
+    return nullptr;
+}
+
+std::shared_ptr<AudioDocument> DocumentController::documentForWindow(const DocumentWindow* window) const
+{
+    if (!window)
+        return nullptr;
+    for (const auto& document : documents_)
+        if (document->window() == window)
+            return document;
+    return nullptr;
+}
+
+std::shared_ptr<AudioDocument> DocumentController::currentDocument() const
+{
+    for (const auto& document : documents_)
+        if (document->window() && document->window()->isActive())
+            return document;
+    return nullptr;
+}
+
+bool DocumentController::hasEditedDocuments() const
+{
+    return std::any_of(documents_.begin(), documents_.end(),
+                       [](const auto& document) { return document->isDocumentEdited(); });
+}
+
+void DocumentController::openDocument(const std::filesystem::path& file, OpenCompletion completion)
+{
+    const std::filesystem::path key = normalised(file);
+    if (auto open = documentFor(key)) {
+        if (DocumentWindow* window = open->window())
+            window->bringToFront();
+        platform::onMain([open, completion = std::move(completion)] {
+            if (completion)
+                completion(open, std::nullopt);
+        });
+        return;
+    }
+    auto [waiting, first] = opening_.try_emplace(key);
+    waiting->second.push_back(std::move(completion));
+    if (!first)
+        return;
+    std::weak_ptr<int> alive = alive_;
+    platform::runInBackground([this, alive, key, file] {
+        std::optional<AudioFileContents> contents;
+        std::optional<std::string> error;
+        try {
+            contents = AudioDocument::readContents(file);
+        } catch (const std::exception& failure) {
+            error = failure.what();
+        }
+        auto result = std::make_shared<std::optional<AudioFileContents>>(std::move(contents));
+        platform::onMain([this, alive, key, file, result, error] {
+            if (alive.lock())
+                finishOpening(key, file, std::move(*result), error);
+        });
+    });
+}
+
+void DocumentController::finishOpening(const std::filesystem::path& key, const std::filesystem::path& file,
+                                       std::optional<AudioFileContents> contents, std::optional<std::string> error)
+{
+    std::vector<OpenCompletion> waiting = std::move(opening_[key]);
+    opening_.erase(key);
+    std::shared_ptr<AudioDocument> document;
+    if (contents) {
+        document = AudioDocument::create(player_, defaults_);
+        std::weak_ptr<int> alive = alive_;
+        document->onOpenPanel = [this, alive] {
+            if (alive.lock() && onOpenPanel)
+                onOpenPanel();
+        };
+        document->adoptRead(file, std::move(*contents));
+        documents_.push_back(document);
+        document->makeWindowControllers(windowFactory_);
+    }
+    for (auto& completion : waiting)
+        if (completion)
+            completion(document, error);
+}
+
+std::optional<std::string> DocumentController::revertDocumentToSaved(AudioDocument& document)
+{
+    try {
+        document.revertToSaved();
+    } catch (const std::exception& failure) {
+        return std::string(failure.what());
+    }
+    return std::nullopt;
+}
+
+void DocumentController::closeDocument(AudioDocument& document)
+{
+    const auto found = std::find_if(documents_.begin(), documents_.end(),
+                                    [&](const auto& held) { return held.get() == &document; });
+    if (found == documents_.end())
+        return;
+    const std::shared_ptr<AudioDocument> keep = *found; // alive until close() returns
+    documents_.erase(found);
+    keep->close();
+}
+
+} // namespace zorv

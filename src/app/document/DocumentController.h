@@ -1,0 +1,69 @@
+#pragma once
+
+#include "app/document/AudioDocument.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zorv {
+
+// The registry of open documents, as the desktop's document machinery keeps
+// it: opening a file by path (decoded on a worker thread, the document and
+// its window made on the main thread), the document of a window, the current
+// document, revert and closing. Windows come from an injected factory, so
+// the controller runs without any. Main thread only.
+class DocumentController final {
+public:
+    // The document, or the error message the user is shown.
+    using OpenCompletion = std::function<void(std::shared_ptr<AudioDocument> document, std::optional<std::string> error)>;
+
+    explicit DocumentController(AudioDocument::WindowFactory windowFactory,
+                                DocumentPlayer& player = EnginePlayer::shared(),
+                                platform::UserDefaults& defaults = platform::UserDefaults::standard());
+    ~DocumentController();
+    DocumentController(const DocumentController&) = delete;
+    DocumentController& operator=(const DocumentController&) = delete;
+
+    // Open documents, oldest first.
+    const std::vector<std::shared_ptr<AudioDocument>>& documents() const { return documents_; }
+    // The open document of a file (paths compared after making them absolute
+    // and normal), else nothing.
+    std::shared_ptr<AudioDocument> documentFor(const std::filesystem::path& file) const;
+    std::shared_ptr<AudioDocument> documentForWindow(const DocumentWindow* window) const;
+    // The document whose window is active, else nothing.
+    std::shared_ptr<AudioDocument> currentDocument() const;
+    bool hasEditedDocuments() const;
+
+    // Opens a file: an open document of it comes to the front; otherwise the
+    // file is decoded on a worker and the document is made on the main
+    // thread. Requests for a file already being read wait for that read.
+    // The completion runs on the main thread, never inside this call.
+    void openDocument(const std::filesystem::path& file, OpenCompletion completion);
+    // Re-reads the document's file; the error message when it failed.
+    std::optional<std::string> revertDocumentToSaved(AudioDocument& document);
+    // Closes the document and forgets it.
+    void closeDocument(AudioDocument& document);
+
+    // The application's open panel, installed on every document for the open command.
+    std::function<void()> onOpenPanel;
+
+private:
+    void finishOpening(const std::filesystem::path& key, const std::filesystem::path& file,
+                       std::optional<AudioFileContents> contents, std::optional<std::string> error);
+
+    AudioDocument::WindowFactory windowFactory_;
+    DocumentPlayer& player_;
+    platform::UserDefaults& defaults_;
+    std::vector<std::shared_ptr<AudioDocument>> documents_;
+    // Reads in flight, by file, with everyone waiting for each.
+    std::map<std::filesystem::path, std::vector<OpenCompletion>> opening_;
+    // Worker results are dropped once the controller is gone.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+} // namespace zorv

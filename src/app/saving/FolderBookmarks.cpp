@@ -1,0 +1,110 @@
+#include "app/saving/FolderBookmarks.h"
+
+#include "platform/UserDefaults.h"
+
+#include <optional>
+#include <system_error>
+
+namespace zorv {
+
+namespace {
+
+using platform::DefaultsValue;
+
+std::set<std::string>& startedFolders()
+{
+    static std::set<std::string> folders;
+    return folders;
+}
+
+std::optional<std::string> bookmarkPath(const DefaultsValue& entry)
+{
+    const DefaultsValue::Bytes* bytes = entry.get<DefaultsValue::Bytes>();
+    if (!bytes)
+        return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+}
+
+DefaultsValue bookmark(const std::string& path)
+{
+    return DefaultsValue(DefaultsValue::Bytes(path.begin(), path.end()));
+}
+
+// The folder a bookmark stands for, while it is there.
+std::optional<std::string> resolved(const DefaultsValue& entry)
+{
+    const auto path = bookmarkPath(entry);
+    if (!path || path->empty())
+        return std::nullopt;
+    std::error_code error;
+    if (!std::filesystem::is_directory(*path, error))
+        return std::nullopt;
+    return FolderBookmarks::standardized(*path);
+}
+
+} // namespace
+
+FolderBookmarks::FolderBookmarks(platform::UserDefaults& defaults)
+    : defaults_(defaults)
+{
+}
+
+std::string FolderBookmarks::standardized(const std::filesystem::path& path)
+{
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error)
+        absolute = path;
+    std::string text = absolute.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+bool FolderBookmarks::covers(const std::filesystem::path& folder, const std::filesystem::path& path)
+{
+    const std::string grant = standardized(folder);
+    const std::string target = standardized(path);
+    return grant == "/" || grant == target || target.starts_with(grant + "/");
+}
+
+const std::set<std::string>& FolderBookmarks::started()
+{
+    return startedFolders();
+}
+
+std::vector<std::filesystem::path> FolderBookmarks::folders() const
+{
+    std::vector<std::filesystem::path> result;
+    for (const DefaultsValue& entry : defaults_.array(defaultsKey).value_or(DefaultsValue::Array{})) {
+        if (const auto path = bookmarkPath(entry))
+            result.emplace_back(*path);
+    }
+    return result;
+}
+
+void FolderBookmarks::remember(const std::filesystem::path& folder)
+{
+    const std::string path = standardized(folder);
+    DefaultsValue::Array entries{bookmark(path)};
+    for (DefaultsValue& entry : defaults_.array(defaultsKey).value_or(DefaultsValue::Array{})) {
+        if (entries.size() == maxCount)
+            break;
+        if (resolved(entry) != path)
+            entries.push_back(std::move(entry));
+    }
+    defaults_.set(defaultsKey, std::move(entries));
+}
+
+void FolderBookmarks::startCovering(const std::filesystem::path& path)
+{
+    // There is no sandbox to open here: starting access is the bookkeeping
+    // alone, and a bookmark never goes stale, so nothing is written back.
+    for (const DefaultsValue& entry : defaults_.array(defaultsKey).value_or(DefaultsValue::Array{})) {
+        const auto folder = resolved(entry);
+        if (folder && covers(*folder, path))
+            startedFolders().insert(*folder);
+    }
+}
+
+} // namespace zorv

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/document/DialogRunner.h"
+
+#include <functional>
+#include <string>
+
+#include <QString>
+
+class QWidget;
+
+// The alerts of writing audio: the equaliser question every writing command
+// asks first, the unsaved-changes question on close and quit, and the report
+// of a failed write. Each is shown on the document's window through a
+// DialogRunner, so tests can read it and answer it.
+namespace zorv::SaveAlerts {
+
+// The equaliser is heard but not yet in the audio.
+struct EqQuestion {
+    // Whether the equaliser is pending (heard, not written).
+    bool eqPending = false;
+    // The document's window; without one nothing is asked.
+    QWidget* window = nullptr;
+    // The editor has a selection: the equaliser goes into it alone.
+    bool hasSelection = false;
+    // Writes the equaliser into the audio (the selection or all of it).
+    std::function<void()> applyEq;
+    DialogRunner run = runDialogModally;
+};
+
+// True when the write goes on: at once when nothing is pending or there is
+// no window; after "Apply EQ and Save" (which applies it first) or "Save
+// Without EQ". False after "Cancel" or any other end of the alert.
+bool confirmEqBeforeSaving(const EqQuestion& question);
+
+enum class UnsavedChangesAnswer { save, discard, cancel };
+
+// Asked before a window with unsaved changes closes (or the application
+// quits): save, close without saving, or keep the window open.
+UnsavedChangesAnswer askAboutUnsavedChanges(QWidget* window, const QString& documentName,
+    const DialogRunner& run = runDialogModally);
+
+// Shows a failed write once, with the error's own message. Nothing is shown
+// without a window.
+void presentWriteError(QWidget* window, const std::string& message, const DialogRunner& run = runDialogModally);
+
+// Runs a write; when it throws, presents the error and answers false.
+bool writeReportingErrors(QWidget* window, const std::function<void()>& write,
+    const DialogRunner& run = runDialogModally);
+
+} // namespace zorv::SaveAlerts

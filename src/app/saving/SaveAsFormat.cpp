@@ -1,0 +1,86 @@
+#include "app/saving/SaveAsFormat.h"
+
+#include "platform/UserDefaults.h"
+
+#include <algorithm>
+
+namespace zorv::SaveAsFormat {
+
+using Container = AudioSaveFormat::Container;
+
+const std::array<AudioSaveFormat, 7>& all()
+{
+    return AudioSaveFormat::all();
+}
+
+std::string title(const AudioSaveFormat& format)
+{
+    std::string name(AudioSaveFormat::rawValue(format.container));
+    for (char& c : name)
+        c = static_cast<char>(c - 'a' + 'A');
+    return name + " " + std::to_string(format.bits) + "-bit" + (format.float_ ? " float" : "");
+}
+
+std::string_view typeIdentifier(const AudioSaveFormat& format)
+{
+    switch (format.container) {
+    case Container::wav:
+        return "com.microsoft.waveform-audio";
+    case Container::aiff:
+        return "public.aiff-audio";
+    case Container::flac:
+        return "org.xiph.flac";
+    }
+    return {};
+}
+
+std::string_view fileExtension(const AudioSaveFormat& format)
+{
+    switch (format.container) {
+    case Container::wav:
+        return "wav";
+    case Container::aiff:
+        return "aif";
+    case Container::flac:
+        return "flac";
+    }
+    return {};
+}
+
+std::vector<std::string_view> writableTypes()
+{
+    std::vector<std::string_view> types;
+    for (const AudioSaveFormat& format : all()) {
+        const std::string_view type = typeIdentifier(format);
+        if (std::find(types.begin(), types.end(), type) == types.end())
+            types.push_back(type);
+    }
+    return types;
+}
+
+std::optional<AudioSaveFormat> withID(std::string_view id)
+{
+    return AudioSaveFormat::withID(id);
+}
+
+AudioSaveFormat preselected(const std::optional<AudioFileFormat>& fileFormat, const platform::UserDefaults& defaults)
+{
+    if (fileFormat) {
+        for (const AudioSaveFormat& format : all()) {
+            if (format.matches(*fileFormat))
+                return format;
+        }
+    }
+    if (const auto stored = defaults.string(defaultsKey)) {
+        if (const auto remembered = withID(*stored))
+            return *remembered;
+    }
+    return all()[1];
+}
+
+void remember(const AudioSaveFormat& format, platform::UserDefaults& defaults)
+{
+    defaults.set(defaultsKey, format.id());
+}
+
+} // namespace zorv::SaveAsFormat

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/document/DialogRunner.h"
+#include "audio/codec/AudioFileFormat.h"
+#include "audio/codec/AudioSaveFormat.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace zorv {
+
+namespace platform {
+class UserDefaults;
+} // namespace platform
+
+// What the Save As panel is opened for.
+struct SaveAsPanelRequest {
+    // The document's window; without one there is no panel.
+    QWidget* window = nullptr;
+    // The document file's current format.
+    AudioFileFormat fileFormat;
+    // False for a format that cannot be written: the panel says so.
+    bool canSaveInPlace = true;
+    // The document's file; its folder is where the panel starts.
+    std::optional<std::filesystem::path> file;
+    // The name the panel offers, without extension.
+    std::string fileStem;
+    platform::UserDefaults* defaults = nullptr;
+    DialogRunner run = runDialogModally;
+};
+
+// Where and in which format the user chose to save.
+struct SaveAsChoice {
+    std::filesystem::path file;
+    AudioSaveFormat format;
+};
+
+// The Save As panel with its format chooser, preselecting the file's own
+// format, else the remembered one, else WAV 24-bit. On OK the chosen
+// format is remembered under "save_as_format" and the choice answered;
+// nothing when there is no window or the panel is cancelled.
+std::optional<SaveAsChoice> runSaveAsPanel(const SaveAsPanelRequest& request);
+
+} // namespace zorv

@@ -1,0 +1,79 @@
+#include "app/saving/SelectionSaver.h"
+
+#include "app/saving/ClipWriter.h"
+#include "app/saving/SaveAlerts.h"
+#include "app/saving/SavePanelFields.h"
+#include "audio/codec/AudioFileError.h"
+#include "dsp/ops/AudioEditorOps.h"
+
+#include <QFileDialog>
+
+namespace zorv::SelectionSaver {
+
+std::string suggestedName(const std::string& fileStem, const std::string& extension)
+{
+    return fileStem + " selection." + extension;
+}
+
+std::optional<std::string> panelMessage(const AudioFileContents& contents)
+{
+    if (contents.canSaveInPlace())
+        return std::nullopt;
+    return contents.format.typeName + " files can't be written: the selection is saved as WAV.";
+}
+
+void write(const std::optional<AudioFileContents>& contents, const AudioEditorBuffer& buffer,
+    std::optional<FrameRange> range, const std::filesystem::path& destination)
+{
+    if (!contents || !range)
+        throw AudioFileError::unsupported("no selection");
+    ClipWriter::write(*contents, AudioEditorOps::slice(buffer, *range), destination);
+}
+
+namespace {
+
+std::optional<std::filesystem::path> chooseFile(const Command& command, const AudioFileContents& contents)
+{
+    const std::string extension = ClipWriter::clipExtension(contents, command.file);
+    QFileDialog panel(command.window, QStringLiteral("Save Selection As"));
+    panel.setOption(QFileDialog::DontUseNativeDialog);
+    panel.setAcceptMode(QFileDialog::AcceptSave);
+    panel.setFileMode(QFileDialog::AnyFile);
+    if (const auto message = panelMessage(contents))
+        SavePanelFields::setMessage(panel, QString::fromStdString(*message));
+    if (command.file)
+        panel.setDirectory(QString::fromStdString(command.file->parent_path().string()));
+    panel.setNameFilter(SavePanelFields::nameFilter(QString::fromStdString(extension)));
+    panel.setDefaultSuffix(QString::fromStdString(extension));
+    SavePanelFields::setName(panel, QString::fromStdString(suggestedName(command.fileStem, extension)));
+    if (command.run(panel) != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList files = panel.selectedFiles();
+    if (files.isEmpty() || files.first().isEmpty())
+        return std::nullopt;
+    return std::filesystem::path(files.first().toStdString());
+}
+
+} // namespace
+
+std::optional<std::filesystem::path> run(const Command& command)
+{
+    if (!command.window || !command.contents || !command.selection || !command.selection())
+        return std::nullopt;
+    // The contents as they are now; the range once the equaliser question
+    // is answered, since applying it changes the audio but not the range.
+    const AudioFileContents contents = *command.contents;
+    if (command.confirmEq && !command.confirmEq())
+        return std::nullopt;
+    const std::optional<FrameRange> range = command.selection();
+    if (!range)
+        return std::nullopt;
+    const auto destination = chooseFile(command, contents);
+    if (!destination)
+        return std::nullopt;
+    const bool written = SaveAlerts::writeReportingErrors(command.window,
+        [&] { write(contents, command.buffer(), range, *destination); }, command.run);
+    return written ? destination : std::nullopt;
+}
+
+} // namespace zorv::SelectionSaver

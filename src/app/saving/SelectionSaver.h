@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/document/DialogRunner.h"
+#include "audio/buffer/AudioEditorBuffer.h"
+#include "audio/codec/AudioFileContents.h"
+#include "audio/buffer/FrameRange.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace zorv {
+
+// Save Selection As: the selected frames written to a new file beside the
+// document's, in its own format when that can be written, else as WAV. The
+// document itself (its file, contents, saved state) is left as it was.
+namespace SelectionSaver {
+
+// "Take 3 selection.wav" for the stem "Take 3" and the extension "wav".
+std::string suggestedName(const std::string& fileStem, const std::string& extension);
+
+// The panel's message for a format that cannot be written ("MP3 files
+// can't be written: the selection is saved as WAV."); nothing otherwise.
+std::optional<std::string> panelMessage(const AudioFileContents& contents);
+
+// Writes the range of the buffer (no fades) as ClipWriter does. Throws
+// AudioFileError::unsupported("no selection") without contents or range,
+// else like ContentsWriter::write.
+void write(const std::optional<AudioFileContents>& contents, const AudioEditorBuffer& buffer,
+    std::optional<FrameRange> range, const std::filesystem::path& destination);
+
+// The command, from the document's state at the moment it is chosen.
+struct Command {
+    // The document's window; without one nothing happens.
+    QWidget* window = nullptr;
+    std::optional<AudioFileContents> contents;
+    std::optional<std::filesystem::path> file;
+    std::string fileStem;
+    // The editor's selection and audio, read when they are needed: after the
+    // equaliser question (which may have changed the audio) and when the
+    // panel ends.
+    std::function<std::optional<FrameRange>()> selection;
+    std::function<AudioEditorBuffer()> buffer;
+    // The equaliser question; true when the write goes on.
+    std::function<bool()> confirmEq;
+    DialogRunner run = runDialogModally;
+};
+
+// Asks the equaliser question, offers "<stem> selection.<ext>" in the
+// document's folder, writes the selection there and shows a failure on the
+// window. Answers the written file, or nothing when nothing was written.
+std::optional<std::filesystem::path> run(const Command& command);
+
+} // namespace SelectionSaver
+} // namespace zorv

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "app/document/DialogRunner.h"
+#include "audio/buffer/AudioEditorBuffer.h"
+#include "audio/codec/AudioFileContents.h"
+#include "audio/buffer/FrameRange.h"
+#include "editor/AudioEditorNotice.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace zorv {
+
+namespace platform {
+class UserDefaults;
+} // namespace platform
+
+// The slicer's slices written one file each into "<stem>.slices" beside the
+// document's file: "<name>-01.wav", "<name>-02.wav", ... Earlier audio files
+// in that folder go to the Trash first, once the user agreed.
+namespace SliceExporter {
+
+// "<folder of file>/<fileStem>.slices".
+std::filesystem::path sliceFolder(const std::filesystem::path& file, const std::string& fileStem);
+
+// The file name of slice `index` (0-based) of `count`, without extension:
+// "/" and ":" in the name become "-", then "-" and index + 1 zero-padded to
+// the digits of the count, at least 2 ("Kick-01", "Kick-007" of 100).
+std::string sliceFileStem(const std::string& name, int64_t index, int64_t count);
+
+// Why the folder panel asks, naming the slices folder and its parent.
+std::string permissionMessage(const std::filesystem::path& sliceFolder);
+
+// The files in the folder with an audio extension the editor reads, in
+// name order; nothing when the folder cannot be listed.
+std::vector<std::filesystem::path> earlierAudioFiles(const std::filesystem::path& folder);
+
+// Asks "Replace the slices in “<folder>”?" with "Replace" and "Cancel";
+// true for "Replace".
+bool askToReplace(QWidget* window, const std::filesystem::path& folder, int64_t fileCount,
+    const DialogRunner& run = runDialogModally);
+
+// "Saved 1 slice to “Drums.slices”", "Saved 12 slices to “Drums.slices”".
+std::string noticeText(int64_t sliceCount, const std::filesystem::path& folder);
+
+// The editor's audio and slice fades at the moment of writing.
+struct SliceAudio {
+    AudioEditorBuffer buffer;
+    int64_t fadeInSamples = 0;
+    int64_t fadeOutSamples = 0;
+};
+
+// Creates the folder, moves `replacing` to the Trash in order, then writes
+// each slice (cut, faded) as ClipWriter writes a clip. The first failure
+// stops the export and is thrown (files already trashed or written stay
+// so). Answers the notice for the slicer bar.
+AudioEditorNotice write(const AudioFileContents& contents, const std::optional<std::filesystem::path>& file,
+    const std::vector<FrameRange>& slices, const std::string& name, const SliceAudio& audio,
+    const std::filesystem::path& folder, const std::vector<std::filesystem::path>& replacing);
+
+// The export as the slicer asks for it.
+struct Export {
+    // The document's window and file; without either nothing happens.
+    QWidget* window = nullptr;
+    std::optional<std::filesystem::path> file;
+    std::string fileStem;
+    std::optional<AudioFileContents> contents;
+    std::vector<FrameRange> slices;
+    std::string name;
+    // Read after the equaliser question, which may change the audio.
+    std::function<SliceAudio()> audio;
+    // The equaliser question; true when the export goes on.
+    std::function<bool()> confirmEq;
+    // Asked when earlier audio files are in the folder; true to replace them.
+    std::function<bool(const std::filesystem::path& folder, const std::vector<std::filesystem::path>& files)>
+        confirmReplace;
+    platform::UserDefaults* defaults = nullptr;
+    DialogRunner run = runDialogModally;
+    // Whether the system lets this process write in a folder.
+    std::function<bool(const std::filesystem::path&)> isWritable;
+};
+
+// Asks the equaliser question, gets write access to the folder, asks before
+// replacing earlier files, writes the slices and shows a failure on the
+// window. Answers the notice when every slice was written.
+std::optional<AudioEditorNotice> run(const Export& request);
+
+} // namespace SliceExporter
+} // namespace zorv

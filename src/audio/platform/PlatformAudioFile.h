@@ -1,0 +1,46 @@
+#pragma once
+
+#include "audio/codec/AudioFileContents.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+
+// Every file the own WAV and AIFF/AIFC codec does not handle (FLAC, Ogg, MP3,
+// CAF, ...), read and written through libsndfile. Contents read here have the
+// container coreAudio and keep the reader's settings, so the file can be
+// written again in its own format.
+namespace zorv::AudioFileCodec {
+
+// The FLAC blocks carried from a file into its saved copy: APPLICATION,
+// VORBIS_COMMENT and PICTURE.
+inline constexpr std::array<uint8_t, 3> keptFLACBlockTypes{2, 4, 6};
+
+// Settings key under which the library's own format code (major type and
+// sample coding) is kept, so a file is written back exactly as it was read.
+inline constexpr const char* sndfileFormatKey = "sndfileFormat"; // int64_t
+
+// Decodes the whole file as 32-bit float. Throws AudioFileError::unreadable
+// when the library cannot open it.
+AudioFileContents readCoreAudio(const std::filesystem::path& file);
+
+// Test seams: each runs on the temporary file at its point of the write.
+struct PlatformWriteHooks {
+    // After the library's writer has closed the file, before the check.
+    std::function<void(const std::filesystem::path&)> afterPlatformWrite;
+    // After the file passed the check, before it replaces the destination.
+    std::function<void(const std::filesystem::path&)> beforeReplace;
+};
+
+// Writes the contents in the format their settings describe. The file is
+// written into a temporary folder beside the destination, read back and
+// checked (length, rate, channels), and only then renamed over the
+// destination, so a failure leaves any file there untouched. A FLAC file that
+// fails the check is written again by the own verbatim encoder; the kept FLAC
+// blocks are spliced into either. Throws AudioFileError (writeCheckFailed,
+// unsupported) or std::runtime_error with the library's or system's reason.
+void writeCoreAudio(const AudioFileContents& contents, const std::filesystem::path& destination,
+    const PlatformWriteHooks& hooks = {});
+
+} // namespace zorv::AudioFileCodec

@@ -1,0 +1,167 @@
+// readCoreAudio: files of every format libsndfile reads.
+#include "audio/platform/PlatformAudioFile.h"
+
+#include "audio/codec/AudioFileError.h"
+#include "audio/codec/AudioFileSettings.h"
+#include "audio/flac/FlacStream.h"
+#include "audio/codec/MappedFile.h"
+#include "audio/platform/SndFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <system_error>
+
+namespace zorv::AudioFileCodec {
+
+namespace {
+
+std::string caseMapped(std::string text, int (*map)(int))
+{
+    std::transform(text.begin(), text.end(), text.begin(), [map](unsigned char c) { return char(map(c)); });
+    return text;
+}
+
+bool isALAC(int subtype)
+{
+    return subtype >= SF_FORMAT_ALAC_16 && subtype <= SF_FORMAT_ALAC_32;
+}
+
+// The four-character identifier of the file's audio format.
+uint32_t formatID(int format)
+{
+    const int major = format & SF_FORMAT_TYPEMASK;
+    const int subtype = format & SF_FORMAT_SUBMASK;
+    if (major == SF_FORMAT_FLAC)
+        return AudioFormatID::flac;
+    if (isALAC(subtype))
+        return AudioFormatID::appleLossless;
+    switch (subtype) {
+    case SF_FORMAT_MPEG_LAYER_I:
+        return AudioFormatID::mpegLayer1;
+    case SF_FORMAT_MPEG_LAYER_II:
+        return AudioFormatID::mpegLayer2;
+    case SF_FORMAT_MPEG_LAYER_III:
+        return AudioFormatID::mpegLayer3;
+    case SF_FORMAT_VORBIS:
+        return fourCharCode("vorb");
+    case SF_FORMAT_OPUS:
+        return fourCharCode("opus");
+    case SF_FORMAT_ULAW:
+        return fourCharCode("ulaw");
+    case SF_FORMAT_ALAW:
+        return fourCharCode("alaw");
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE:
+        return AudioFormatID::linearPCM;
+    default:
+        return detail::integerBits(subtype) ? AudioFormatID::linearPCM : fourCharCode("othr");
+    }
+}
+
+// "16-bit", "24-bit float": the bit depth of lossless and PCM files; empty
+// for lossy and other codings.
+std::string bitsDescription(int format)
+{
+    const int subtype = format & SF_FORMAT_SUBMASK;
+    if (subtype == SF_FORMAT_FLOAT)
+        return "32-bit float";
+    if (subtype == SF_FORMAT_DOUBLE)
+        return "64-bit float";
+    const int bits = detail::integerBits(subtype);
+    return bits ? std::to_string(bits) + "-bit" : std::string();
+}
+
+AudioFileSettings settingsOf(const detail::SndFile& file)
+{
+    const SF_INFO& info = file.info();
+    AudioFileSettings settings{
+        {AudioSettingsKey::formatID, formatID(info.format)},
+        {AudioSettingsKey::numberOfChannels, int64_t(info.channels)},
+        {AudioSettingsKey::sampleRate, double(info.samplerate)},
+        {sndfileFormatKey, int64_t(info.format)},
+    };
+    std::vector<int> map(size_t(std::max(1, info.channels)));
+    if (sf_command(file.get(), SFC_GET_CHANNEL_MAP_INFO, map.data(), int(map.size() * sizeof(int))) == SF_TRUE) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(map.data());
+        settings[AudioSettingsKey::channelLayout] = ByteString(bytes, bytes + map.size() * sizeof(int));
+    }
+    return settings;
+}
+
+// Every sample, interleaved. The header's frame count only sizes the first
+// reservation, and no more than the file could plausibly decode to: a lying
+// header cannot make the reader allocate more than the audio that is there.
+SampleVector readSamples(const detail::SndFile& file, int64_t fileBytes)
+{
+    const int64_t channels = std::max(1, file.info().channels);
+    const int64_t declared = std::max<int64_t>(0, file.info().frames);
+    const int64_t plausible = fileBytes * 64 + (int64_t(1) << 20);
+    SampleVector samples;
+    samples.reserve(size_t(std::min(declared, plausible / channels) * channels));
+    constexpr int64_t run = 65536;
+    while (true) {
+        const size_t at = samples.size();
+        samples.resize(at + size_t(run * channels));
+        const sf_count_t got = sf_readf_float(file.get(), samples.data() + at, run);
+        samples.resize(at + size_t(std::max<sf_count_t>(0, got) * channels));
+        if (got < run)
+            break;
+    }
+    if (sf_error(file.get()) != SF_ERR_NO_ERROR)
+        throw AudioFileError::unreadable(sf_strerror(file.get()));
+    return samples;
+}
+
+// The APPLICATION, VORBIS_COMMENT and PICTURE blocks; none when the file's
+// metadata cannot be read or walked.
+std::vector<ByteString> keptFLACBlocks(const std::filesystem::path& path)
+{
+    std::vector<ByteString> kept;
+    try {
+        const MappedFile mapped(path);
+        const auto walked = flacBlocks(mapped.bytes());
+        if (!walked)
+            return kept;
+        for (const ByteString& block : walked->blocks) {
+            if (std::find(keptFLACBlockTypes.begin(), keptFLACBlockTypes.end(), block[0] & 0x7F)
+                != keptFLACBlockTypes.end())
+                kept.push_back(block);
+        }
+    } catch (const std::system_error&) {
+    }
+    return kept;
+}
+
+} // namespace
+
+AudioFileContents readCoreAudio(const std::filesystem::path& file)
+{
+    const detail::SndFile sf(file, SFM_READ);
+    if (!sf) {
+        // The message is wrapped in a sentence that ends with its own period.
+        std::string reason = sf_strerror(nullptr);
+        while (!reason.empty() && (reason.back() == '.' || reason.back() == ' '))
+            reason.pop_back();
+        throw AudioFileError::unreadable(reason);
+    }
+    std::error_code ignored;
+    const auto fileBytes = std::filesystem::file_size(file, ignored);
+
+    AudioFileContents contents;
+    const SF_INFO& info = sf.info();
+    const std::string extension = file.extension().string();
+    contents.format.container = AudioContainer::coreAudio;
+    contents.format.sampleRate = double(info.samplerate);
+    contents.format.typeName = extension.size() > 1 ? caseMapped(extension.substr(1), ::toupper) : "Audio";
+    contents.format.fileExtension = extension.size() > 1 ? caseMapped(extension.substr(1), ::tolower) : "caf";
+    contents.format.bitsDescription = bitsDescription(info.format);
+    const int64_t channels = std::max(1, info.channels);
+    contents.buffer = AudioEditorBuffer(readSamples(sf, ignored ? 0 : int64_t(fileBytes)), channels,
+        std::max(1, info.samplerate));
+    contents.coreAudioSettings = settingsOf(sf);
+    if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC)
+        contents.flacMetadata = keptFLACBlocks(file);
+    return contents;
+}
+
+} // namespace zorv::AudioFileCodec

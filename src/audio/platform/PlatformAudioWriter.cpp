@@ -1,0 +1,234 @@
+// writeCoreAudio: files of every format libsndfile writes, replaced only
+// after the new file is complete and reads back right.
+#include "audio/platform/PlatformAudioFile.h"
+
+#include "audio/codec/AudioFileError.h"
+#include "audio/codec/AudioFileSettings.h"
+#include "audio/flac/FlacStream.h"
+#include "audio/codec/MappedFile.h"
+#include "audio/platform/SndFile.h"
+#include "platform/AtomicFile.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fcntl.h>
+#include <random>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace zorv::AudioFileCodec {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+template <typename T>
+std::optional<T> setting(const AudioFileSettings& settings, const char* key)
+{
+    const auto found = settings.find(key);
+    if (found == settings.end() || !std::holds_alternative<T>(found->second))
+        return std::nullopt;
+    return std::get<T>(found->second);
+}
+
+// The number formed by the text's leading decimal digits.
+std::optional<int64_t> leadingBits(const std::string& text)
+{
+    int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end == text.data() || value <= 0)
+        return std::nullopt;
+    return value;
+}
+
+struct Target {
+    int format = 0; // libsndfile's major type and sample coding
+    bool flac = false;
+    std::optional<int64_t> bits;
+    AudioFileSettings settings;
+};
+
+int flacSubtype(std::optional<int64_t> bits)
+{
+    if (bits == 8)
+        return SF_FORMAT_PCM_S8;
+    return bits == 16 ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_24;
+}
+
+Target targetOf(const AudioFileContents& contents)
+{
+    Target t;
+    t.settings = contents.coreAudioSettings.value_or(AudioFileSettings{});
+    const auto stored = setting<int64_t>(t.settings, AudioSettingsKey::numberOfChannels);
+    t.settings[AudioSettingsKey::numberOfChannels] = contents.buffer.channels;
+    t.settings[AudioSettingsKey::sampleRate] = double(contents.buffer.sampleRate);
+    if (stored != contents.buffer.channels)
+        t.settings.erase(AudioSettingsKey::channelLayout);
+
+    const auto id = setting<uint32_t>(t.settings, AudioSettingsKey::formatID);
+    t.flac = id == AudioFormatID::flac;
+    if (id == AudioFormatID::flac || id == AudioFormatID::appleLossless) {
+        t.bits = leadingBits(contents.format.bitsDescription);
+        if (t.bits)
+            t.settings[AudioSettingsKey::encoderBitDepthHint] = *t.bits;
+    }
+    if (t.flac) {
+        t.format = SF_FORMAT_FLAC | flacSubtype(t.bits);
+    } else if (const auto format = setting<int64_t>(t.settings, sndfileFormatKey)) {
+        t.format = int(*format);
+    } else {
+        throw AudioFileError::unsupported("no writable format for \"" + contents.format.fileExtension + "\"");
+    }
+    return t;
+}
+
+// Integer codings get samples quantised at their own depth (halves away from
+// zero, like every other writer of the editor), handed over as 32-bit.
+void writeRuns(const detail::SndFile& file, const AudioEditorBuffer& buffer, int depth)
+{
+    constexpr int64_t run = 65536;
+    const int64_t channels = buffer.channels;
+    const int64_t frames = buffer.frameCount();
+    const float* samples = buffer.samples().data();
+    std::vector<int> ints(depth ? size_t(run * channels) : 0);
+    const double scale = std::ldexp(1.0, depth - 1);
+    for (int64_t first = 0; first < frames; first += run) {
+        const int64_t n = std::min(run, frames - first);
+        const float* from = samples + first * channels;
+        sf_count_t written = 0;
+        if (depth == 0) {
+            written = sf_writef_float(file.get(), from, n);
+        } else {
+            for (int64_t i = 0; i < n * channels; ++i) {
+                const float x = from[i];
+                const double y = std::isfinite(x) ? std::clamp(std::round(double(x) * scale), -scale, scale - 1) : 0;
+                ints[size_t(i)] = int(uint32_t(int64_t(y)) << (32 - depth));
+            }
+            written = sf_writef_int(file.get(), ints.data(), n);
+        }
+        if (written != n)
+            throw std::runtime_error(sf_strerror(file.get()));
+    }
+}
+
+void platformWrite(const fs::path& temp, const AudioFileContents& contents, const Target& target)
+{
+    const AudioEditorBuffer& buffer = contents.buffer;
+    SF_INFO info{};
+    info.samplerate = int(std::min<int64_t>(buffer.sampleRate, INT32_MAX));
+    info.channels = int(std::min<int64_t>(buffer.channels, INT32_MAX));
+    info.format = target.format;
+    if (!sf_format_check(&info))
+        throw AudioFileError::unsupported(std::to_string(buffer.channels) + " channels");
+    detail::SndFile file(temp, SFM_WRITE, info);
+    if (!file)
+        throw std::runtime_error(sf_strerror(nullptr));
+    if (const auto layout = setting<ByteString>(target.settings, AudioSettingsKey::channelLayout);
+        layout && layout->size() == size_t(buffer.channels) * sizeof(int))
+        sf_command(file.get(), SFC_SET_CHANNEL_MAP_INFO, const_cast<uint8_t*>(layout->data()), int(layout->size()));
+    writeRuns(file, buffer, detail::integerBits(target.format));
+    if (!file.close())
+        throw std::runtime_error("the audio file could not be closed");
+}
+
+// Whether the file reads back with the buffer's length, rate and channels.
+bool isWritten(const fs::path& file, const AudioEditorBuffer& buffer)
+{
+    const detail::SndFile sf(file, SFM_READ);
+    return sf && sf.info().frames == buffer.frameCount() && sf.info().samplerate == buffer.sampleRate
+        && sf.info().channels == buffer.channels;
+}
+
+void writeBytes(const fs::path& path, std::span<const uint8_t> bytes)
+{
+    std::string reason;
+    if (!platform::writeFileAtomically(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, reason))
+        throw std::runtime_error(reason);
+}
+
+// A fresh folder beside the destination (so the final rename stays within one
+// file system and is atomic), removed with everything in it when it goes.
+class TemporaryFolder {
+public:
+    explicit TemporaryFolder(const fs::path& destination)
+    {
+        std::random_device random;
+        char name[40];
+        std::snprintf(name, sizeof name, ".zorv-save-%08x%08x", random(), random());
+        path_ = destination.parent_path().empty() ? fs::path(name) : destination.parent_path() / name;
+        std::error_code error;
+        if (!fs::create_directory(path_, error))
+            throw std::runtime_error(path_.string() + ": "
+                + (error ? error.message() : std::string("the folder already exists")));
+    }
+    ~TemporaryFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// Flushes the file to disk, gives it the permissions of the file it replaces
+// and renames it over the destination in one step.
+void replace(const fs::path& temp, const fs::path& destination)
+{
+    const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    std::error_code error;
+    const auto status = fs::status(destination, error);
+    if (!error && fs::is_regular_file(status))
+        fs::permissions(temp, status.permissions(), error);
+    fs::rename(temp, destination); // throws fs::filesystem_error with the system's reason
+}
+
+} // namespace
+
+void writeCoreAudio(const AudioFileContents& contents, const fs::path& destination, const PlatformWriteHooks& hooks)
+{
+    const Target target = targetOf(contents);
+    const TemporaryFolder folder(destination);
+    const fs::path temp = folder.path() / ("audio." + contents.format.fileExtension);
+    bool written = true;
+    try {
+        platformWrite(temp, contents, target);
+    } catch (...) {
+        // The library's FLAC writer refuses some shapes (more than 8
+        // channels, 20 or 32 bits): the own encoder still gets its turn.
+        if (!target.flac)
+            throw;
+        written = false;
+    }
+    if (written && hooks.afterPlatformWrite)
+        hooks.afterPlatformWrite(temp);
+    if (!written || !isWritten(temp, contents.buffer)) {
+        if (!target.flac)
+            throw AudioFileError::writeCheckFailed();
+        writeBytes(temp, verbatimFLAC(contents.buffer, target.bits.value_or(24)));
+        if (!isWritten(temp, contents.buffer))
+            throw AudioFileError::writeCheckFailed();
+    }
+    if (target.flac && !contents.flacMetadata.empty()) {
+        std::optional<ByteString> spliced;
+        {
+            const MappedFile written(temp);
+            spliced = splicedFLAC(written.bytes(), contents.flacMetadata);
+        }
+        if (spliced)
+            writeBytes(temp, *spliced);
+    }
+    if (hooks.beforeReplace)
+        hooks.beforeReplace(temp);
+    replace(temp, destination);
+}
+
+} // namespace zorv::AudioFileCodec

@@ -1,0 +1,305 @@
+// The writing commands through the document: what reaches the disk, the
+// edited mark, the format and name after a Save As, the equaliser question,
+// failures, Save Selection and the slice export. The bytes each writer
+// produces are proven by the save path's own tests; these prove the wiring.
+#include "app/document/DocumentTestSupport.h"
+#include "WriteFailures.h"
+
+#include "app/saving/SaveAsAccessory.h"
+#include "app/saving/SaveAsFormat.h"
+#include "app/saving/SavePanelFields.h"
+#include "app/saving/SliceExporter.h"
+#include "audio/codec/AudioFileLoopEditing.h"
+#include "support/Fixtures.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace zorv {
+namespace {
+
+using namespace test;
+namespace fs = std::filesystem;
+using E = EditorCommand;
+
+ByteString bytesOf(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return ByteString(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// What the document showed, and how each kind of dialog is answered.
+struct Dialogs {
+    std::vector<QString> alerts;       // each alert's text
+    std::vector<QString> panels;       // each file panel's title
+    std::vector<QString> panelMessages;
+    QString alertButton = QStringLiteral("OK");
+    std::function<int(QFileDialog&)> answerPanel = [](QFileDialog&) { return int(QDialog::Rejected); };
+
+    DialogRunner runner()
+    {
+        return [this](QDialog& dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+                alerts.push_back(box->text());
+                for (QAbstractButton* button : box->buttons())
+                    if (button->text() == alertButton)
+                        button->click();
+                return 0;
+            }
+            auto& panel = static_cast<QFileDialog&>(dialog);
+            panels.push_back(panel.windowTitle());
+            panelMessages.push_back(SavePanelFields::message(panel));
+            return answerPanel(panel);
+        };
+    }
+};
+
+// Chooses an entry of the Save As panel's format chooser and accepts.
+std::function<int(QFileDialog&)> choosingFormat(int index)
+{
+    return [index](QFileDialog& panel) {
+        auto* accessory = panel.findChild<SaveAsAccessory*>();
+        if (!accessory)
+            return int(QDialog::Rejected);
+        accessory->popup()->setCurrentIndex(index);
+        emit accessory->popup()->activated(index);
+        return int(QDialog::Accepted);
+    };
+}
+
+// A document over a copy of a file, with a window whose widget shows the
+// document's dialogs, answered by `dialogs`.
+struct SavingDocument {
+    RecordingPlayer player;
+    TestFolder folder;
+    FakeWindows windows;
+    QWidget shown;
+    Dialogs dialogs;
+    fs::path file;
+    std::shared_ptr<AudioDocument> document;
+
+    explicit SavingDocument(const std::string& fixture, const std::string& name)
+    {
+        file = folder.path(name);
+        fs::copy_file(fixturePath(fixture), file);
+        document = AudioDocument::create(player, folder.defaults());
+        document->read(file);
+        document->makeWindowControllers(windows.factory());
+        windows.last->parent = &shown;
+        document->runDialog = dialogs.runner();
+    }
+    AudioEditorModel& model() { return document->model(); }
+};
+
+constexpr const char* loopFile = "libsndfile-loop-cue-16bit-stereo.wav";
+constexpr FrameRange fileLoop{4410, 8820};
+
+TEST(DocumentSaving, SaveAfterMovingTheLoopEndRewritesOnlyThatFieldAndClearsTheEditedMark)
+{
+    SavingDocument s(loopFile, "Take.wav");
+    const ByteString original = bytesOf(s.file);
+    ASSERT_EQ(s.model().loopPoints.peek(), fileLoop);
+    s.model().setLoop({fileLoop.lower, 9000});
+    ASSERT_TRUE(s.document->isDocumentEdited());
+
+    s.document->perform(E::save);
+
+    EXPECT_FALSE(s.document->isDocumentEdited());
+    EXPECT_EQ(s.windows.last->editedMarks, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(s.dialogs.alerts.empty());
+    const ByteString saved = bytesOf(s.file);
+    ASSERT_EQ(saved.size(), original.size());
+    std::vector<size_t> changed;
+    for (size_t i = 0; i < saved.size(); ++i)
+        if (saved[i] != original[i])
+            changed.push_back(i);
+    ASSERT_FALSE(changed.empty());
+    EXPECT_LT(changed.back() - changed.front(), 4u) << "more than the loop end changed";
+    const AudioFileContents reread = AudioDocument::readContents(s.file);
+    EXPECT_EQ(AudioFileCodec::editorPositions(reread).loop, (FrameRange{fileLoop.lower, 9000}));
+    // Later edits count from the saved state.
+    s.model().undo();
+    EXPECT_TRUE(s.document->isDocumentEdited());
+}
+
+TEST(DocumentSaving, ASaveIntoAReadOnlyFolderLeavesTheOriginalAndTheDocumentEdited)
+{
+    SavingDocument s(loopFile, "Take.wav");
+    const ByteString original = bytesOf(s.file);
+    s.model().setLoop({fileLoop.lower, 9000});
+    {
+        ReadOnlyFolder readOnly(s.folder.path(""));
+        if (!readOnly.ok())
+            GTEST_SKIP() << "this process writes in read-only folders";
+        s.document->perform(E::save);
+    }
+    EXPECT_EQ(bytesOf(s.file), original);
+    EXPECT_TRUE(s.document->isDocumentEdited());
+    ASSERT_EQ(s.dialogs.alerts.size(), 1u);
+    EXPECT_FALSE(s.dialogs.alerts[0].trimmed().isEmpty());
+    EXPECT_EQ(s.document->fileURL(), s.file);
+}
+
+TEST(DocumentSaving, SaveAsAiff16TakesTheNewFormatNameAndTitle)
+{
+    SavingDocument s(loopFile, "Song.wav");
+    const ByteString original = bytesOf(s.file);
+    s.model().select({0, 100});
+    s.model().silence();
+    s.dialogs.answerPanel = choosingFormat(3);
+
+    s.document->perform(E::saveAs);
+
+    const fs::path aif = s.folder.path("Song.aif");
+    EXPECT_EQ(s.dialogs.panels, (std::vector<QString>{QStringLiteral("Save As")}));
+    EXPECT_EQ(s.document->fileURL(), aif);
+    EXPECT_EQ(s.document->displayName(), "Song.aif");
+    EXPECT_EQ(s.document->fileStem(), "Song");
+    EXPECT_EQ(s.windows.last->fileChanges, 1);
+    EXPECT_FALSE(s.document->isDocumentEdited());
+    EXPECT_EQ(s.document->statusText().substr(0, 14), "AIFF \u00B7 16-bit");
+    EXPECT_EQ(s.folder.defaults().string(SaveAsFormat::defaultsKey), "aiff16");
+    EXPECT_EQ(bytesOf(s.file), original) << "Save As changed the file it came from";
+    const AudioFileContents written = AudioDocument::readContents(aif);
+    EXPECT_EQ(written.format.container, AudioContainer::aiff);
+    EXPECT_EQ(AudioFileCodec::editorPositions(written).loop, fileLoop);
+    EXPECT_EQ(written.buffer, s.model().buffer.peek());
+
+    // A Save now writes the AIFF file in place.
+    s.model().undo();
+    s.document->perform(E::save);
+    EXPECT_EQ(AudioDocument::readContents(aif).buffer, s.model().buffer.peek());
+    EXPECT_EQ(s.dialogs.panels.size(), 1u);
+}
+
+TEST(DocumentSaving, SavingAFormatThatCannotBeWrittenAsksForAnotherAndACancelKeepsEverything)
+{
+    SavingDocument s("lame-128k-stereo.mp3", "Live.mp3");
+    const ByteString original = bytesOf(s.file);
+    s.model().select({0, 100});
+    s.model().silence();
+
+    s.document->perform(E::save);
+
+    EXPECT_EQ(s.dialogs.panels, (std::vector<QString>{QStringLiteral("Save As")}));
+    EXPECT_EQ(s.dialogs.panelMessages.back(), QStringLiteral("MP3 files can't be written: choose a format."));
+    EXPECT_EQ(bytesOf(s.file), original);
+    EXPECT_TRUE(s.document->isDocumentEdited());
+    EXPECT_EQ(s.document->fileURL(), s.file);
+}
+
+TEST(DocumentSaving, TheEqualiserQuestionComesFirstAndItsAnswerDecides)
+{
+    struct Case {
+        const char* button;
+        bool written;
+        bool eqStillOn;
+    };
+    const Case cases[] = {
+        {"Apply EQ and Save", true, false},
+        {"Save Without EQ", true, true},
+        {"Cancel", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        SavingDocument s("sox-sine-16bit-mono.wav", "Sine.wav");
+        s.model().select({0, 100});
+        s.model().silence();
+        s.model().selectNone();
+        const ByteString original = bytesOf(s.file);
+        const AudioEditorBuffer before = s.model().buffer.peek();
+        s.model().toggleEq();
+        EqSettings cut;
+        cut.lowCut.on = true;
+        s.document->eq().set(cut);
+        ASSERT_TRUE(s.document->eqPending());
+        s.dialogs.alertButton = QString::fromUtf8(c.button);
+
+        s.document->perform(E::save);
+
+        EXPECT_EQ(s.dialogs.alerts, (std::vector<QString>{QStringLiteral("The EQ is not applied")}));
+        EXPECT_EQ(bytesOf(s.file) != original, c.written);
+        EXPECT_EQ(s.model().eqEnabled.peek(), c.eqStillOn);
+        // Only the applied equaliser changes the audio that was written.
+        EXPECT_EQ(s.model().buffer.peek() != before, !c.eqStillOn);
+        if (c.written) {
+            // What the model holds, within the file's 16-bit steps.
+            const AudioEditorBuffer saved = AudioDocument::readContents(s.file).buffer;
+            const AudioEditorBuffer held = s.model().buffer.peek();
+            ASSERT_EQ(saved.sampleCount(), held.sampleCount());
+            for (int64_t i = 0; i < held.sampleCount(); ++i)
+                ASSERT_NEAR(saved.samples()[size_t(i)], held.samples()[size_t(i)], 1.0 / 32768) << i;
+        }
+    }
+}
+
+TEST(DocumentSaving, SaveSelectionWritesBesideTheFileAndLeavesTheDocument)
+{
+    SavingDocument s(loopFile, "Take 3.wav");
+    s.model().select({1000, 1500});
+    s.dialogs.answerPanel = [](QFileDialog&) { return int(QDialog::Accepted); };
+
+    s.document->perform(E::saveSelection);
+
+    const AudioFileContents clip = AudioDocument::readContents(s.folder.path("Take 3 selection.wav"));
+    EXPECT_EQ(clip.buffer.frameCount(), 500);
+    EXPECT_EQ(s.document->fileURL(), s.file);
+    EXPECT_FALSE(s.document->isDocumentEdited());
+    EXPECT_EQ(s.windows.last->fileChanges, 0);
+}
+
+TEST(DocumentSaving, SavingSlicesWritesThemAndShowsTheNotice)
+{
+    SavingDocument s(loopFile, "Drums.wav");
+    s.model().sliceMode.set(AudioEditorSlicer::Mode::grid);
+    s.model().toggleSlicer();
+    s.model().slicesName.set("Kick");
+    ASSERT_TRUE(s.document->isEnabled(E::saveSlices));
+    const auto slices = s.model().slices.peek();
+    ASSERT_GT(slices.size(), 1u);
+
+    s.document->perform(E::saveSlices);
+
+    const fs::path folder = s.folder.path("Drums.slices");
+    const auto notice = s.model().slicerNotice.peek();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->folder, folder);
+    EXPECT_EQ(notice->text, "Saved " + std::to_string(slices.size()) + " slices to \u201CDrums.slices\u201D");
+    for (size_t i = 0; i < slices.size(); ++i) {
+        const auto stem = SliceExporter::sliceFileStem("Kick", int64_t(i), int64_t(slices.size()));
+        EXPECT_EQ(AudioDocument::readContents(folder / (stem + ".wav")).buffer.frameCount(),
+                  slices[i].upper - slices[i].lower) << stem;
+    }
+    EXPECT_FALSE(s.document->isDocumentEdited());
+}
+
+TEST(DocumentSaving, WithoutAWindowOnlyASaveInPlaceWrites)
+{
+    RecordingPlayer player;
+    TestFolder folder;
+    auto document = openedDocument(player, folder, rampBuffer(4410, 1, 44100));
+    document->runDialog = [](QDialog&) {
+        ADD_FAILURE() << "a dialog was shown without a window";
+        return int(QDialog::Rejected);
+    };
+    document->model().select({0, 100});
+    document->model().silence();
+    document->perform(E::saveSelection);
+    document->perform(E::saveAs);
+    EXPECT_FALSE(fs::exists(folder.path("take selection.wav")));
+    EXPECT_TRUE(document->isDocumentEdited());
+    document->perform(E::save);
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_EQ(AudioDocument::readContents(folder.path("take.wav")).buffer, document->model().buffer.peek());
+}
+
+} // namespace
+} // namespace zorv

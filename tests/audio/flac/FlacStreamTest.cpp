@@ -1,0 +1,202 @@
+// The own verbatim FLAC encoder, its checksums and the metadata walk and
+// splice; streams are decoded by libFLAC's `flac` (skipped when absent).
+
+#include "audio/flac/FlacChecksums.h"
+#include "audio/flac/FlacStream.h"
+
+#include "audio/codec/CodecTestFiles.h"
+#include "audio/codec/MappedFile.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+namespace zorv {
+namespace {
+
+using namespace test;
+using AudioFileCodec::flacBlocks;
+using AudioFileCodec::splicedFLAC;
+using AudioFileCodec::verbatimFLAC;
+
+bool haveFlac()
+{
+    return std::system("command -v flac >/dev/null 2>&1") == 0;
+}
+
+void writeFile(const std::filesystem::path& path, const ByteString& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// Frame byte offsets found by walking the stream with the known frame sizes.
+struct StreamInfo {
+    int64_t minBlock, maxBlock, minFrame, maxFrame, rate, channels, bits, total;
+};
+
+StreamInfo streamInfo(const ByteString& s)
+{
+    const auto be = [&](int at, int n) {
+        int64_t v = 0;
+        for (int i = 0; i < n; ++i)
+            v = v << 8 | s[size_t(at + i)];
+        return v;
+    };
+    const int64_t packed = be(18, 8);
+    return {be(8, 2), be(10, 2), be(12, 3), be(15, 3), packed >> 44, ((packed >> 41) & 7) + 1,
+        ((packed >> 36) & 31) + 1, packed & 0xFFFFFFFFF};
+}
+
+AudioEditorBuffer noise(int64_t frames, int64_t channels, int64_t rate, float level)
+{
+    SampleVector samples(size_t(frames * channels));
+    uint32_t state = 12345;
+    for (float& x : samples) {
+        state = state * 1664525u + 1013904223u;
+        x = level * (float(int32_t(state)) / 2147483648.0f);
+    }
+    return AudioEditorBuffer(std::move(samples), channels, rate);
+}
+
+TEST(FlacStream, ChecksumsHaveTheirStandardCheckValues)
+{
+    const ByteString digits = text("123456789");
+    EXPECT_EQ(AudioFileCodec::detail::crc8(digits), 0xF4);
+    EXPECT_EQ(AudioFileCodec::detail::crc16(digits), 0xFEE8);
+    EXPECT_EQ(AudioFileCodec::detail::crc16({}), 0);
+    // The eight-byte path against the byte-wise one on a longer run.
+    ByteString long_;
+    for (int i = 0; i < 1000; ++i)
+        long_.push_back(uint8_t(i * 37 + 11));
+    uint16_t slow = 0;
+    for (uint8_t b : long_) {
+        slow ^= uint16_t(b << 8);
+        for (int k = 0; k < 8; ++k)
+            slow = uint16_t((slow & 0x8000) ? (slow << 1) ^ 0x8005 : slow << 1);
+    }
+    EXPECT_EQ(AudioFileCodec::detail::crc16(long_), slow);
+}
+
+TEST(FlacStream, MetadataWalk)
+{
+    EXPECT_FALSE(flacBlocks(text("fLaC\x80\0\0")));
+    EXPECT_FALSE(flacBlocks(cat({text("fLaC"), bytes({0, 0, 0, 2, 9, 9})}))); // never flagged last
+    EXPECT_FALSE(flacBlocks(cat({text("fLaC"), bytes({0x80, 0, 0, 9, 1})}))); // runs past the end
+    EXPECT_FALSE(flacBlocks(cat({text("RIFF"), zeros(8)})));
+    const auto walked = flacBlocks(cat({text("fLaC"), bytes({0, 0, 0, 1, 7, 0x84, 0, 0, 2, 'a', 'b', 0xFF, 0xF8})}));
+    ASSERT_TRUE(walked);
+    EXPECT_EQ(walked->blocks, (std::vector<ByteString>{bytes({0, 7}), bytes({4, 'a', 'b'})}));
+    EXPECT_EQ(walked->audioStart, 15);
+}
+
+TEST(FlacStream, SpliceReplacesCommentsDropsPaddingAndFlagsOnlyTheLast)
+{
+    const ByteString stream = cat({text("fLaC"), bytes({0, 0, 0, 1, 7, 1, 0, 0, 2, 0, 0, 4, 0, 0, 1, 'c', 0x81, 0, 0, 0}),
+        bytes({0xFF, 0xF8, 1, 2})});
+    const auto withComment = splicedFLAC(stream, {bytes({2, 'Z'}), bytes({4, 'n'})});
+    ASSERT_TRUE(withComment);
+    EXPECT_EQ(*withComment, cat({text("fLaC"), bytes({0, 0, 0, 1, 7, 2, 0, 0, 1, 'Z', 0x84, 0, 0, 1, 'n'}),
+                                bytes({0xFF, 0xF8, 1, 2})}));
+    const auto keepsComment = splicedFLAC(stream, {bytes({6, 'p'})});
+    ASSERT_TRUE(keepsComment);
+    EXPECT_EQ(*keepsComment, cat({text("fLaC"), bytes({0, 0, 0, 1, 7, 4, 0, 0, 1, 'c', 0x86, 0, 0, 1, 'p'}),
+                                 bytes({0xFF, 0xF8, 1, 2})}));
+    EXPECT_FALSE(splicedFLAC(text("fLaC"), {}));
+}
+
+TEST(FlacStream, VerbatimLayout)
+{
+    const ByteString s = verbatimFLAC(noise(10000, 2, 44100, 0.5f), 16);
+    const StreamInfo info = streamInfo(s);
+    EXPECT_EQ(info.minBlock, 4096);
+    EXPECT_EQ(info.maxBlock, 4096);
+    EXPECT_EQ(info.rate, 44100);
+    EXPECT_EQ(info.channels, 2);
+    EXPECT_EQ(info.bits, 16);
+    EXPECT_EQ(info.total, 10000);
+    // Three frames of 4096, 4096 and 1808: header 4 + 1 + 2 + 1, subframes, CRC.
+    const int64_t full = 8 + 2 * (1 + 4096 * 2) + 2;
+    const int64_t last = 8 + 2 * (1 + 1808 * 2) + 2;
+    EXPECT_EQ(info.maxFrame, full);
+    EXPECT_EQ(info.minFrame, last);
+    ASSERT_EQ(int64_t(s.size()), 42 + 2 * full + last);
+    for (int64_t frame : {0, 1, 2})
+        EXPECT_EQ(s[size_t(42 + frame * full + 4)], frame); // frame number
+    EXPECT_EQ(s[42 + 2] >> 4, 7);
+    EXPECT_EQ(s[42 + 2] & 15, 9); // 44.1 kHz by its code
+}
+
+TEST(FlacStream, SampleRateCodesAndFields)
+{
+    struct Case {
+        int64_t rate;
+        int code;
+        int64_t field; // -1: none
+    };
+    for (const Case k : {Case{44100, 9, -1}, Case{11025, 13, 11025}, Case{100000, 14, 10000}, Case{100001, 0, -1}}) {
+        const ByteString s = verbatimFLAC(AudioEditorBuffer(SampleVector(1, 0.0f), 1, k.rate), 16);
+        EXPECT_EQ(s[42 + 2] & 15, k.code) << k.rate;
+        const int64_t headerEnd = 42 + 4 + 1 + 2;
+        if (k.field >= 0) {
+            EXPECT_EQ(int64_t(s[size_t(headerEnd)]) << 8 | s[size_t(headerEnd + 1)], k.field) << k.rate;
+        }
+        EXPECT_EQ(streamInfo(s).rate, k.rate);
+    }
+}
+
+TEST(FlacStream, SamplesAreRoundedClampedAndNanIsZero)
+{
+    const ByteString s = verbatimFLAC(AudioEditorBuffer(SampleVector{1.0f, -1.0f, NAN, 2.0f, 0.5f / 32768}, 1, 44100), 16);
+    const size_t at = 42 + 8 + 1; // after the header and the subframe byte
+    const auto sample = [&](int i) { return int16_t(uint16_t(s[at + 2 * size_t(i)] << 8 | s[at + 2 * size_t(i) + 1])); };
+    EXPECT_EQ(sample(0), 32767);
+    EXPECT_EQ(sample(1), -32768);
+    EXPECT_EQ(sample(2), 0);
+    EXPECT_EQ(sample(3), 32767);
+    EXPECT_EQ(sample(4), 1); // half away from zero
+}
+
+// libFLAC decodes the stream to the samples the encoder meant to store.
+TEST(FlacStream, DecodesBitExactWithLibFlac)
+{
+    if (!haveFlac())
+        GTEST_SKIP() << "flac is not installed";
+    QTemporaryDir dir;
+    const std::filesystem::path folder = dir.path().toStdString();
+    struct Case {
+        int64_t channels, bits, frames;
+        float level;
+    };
+    std::vector<Case> cases;
+    for (int64_t channels = 1; channels <= 8; ++channels)
+        cases.push_back({channels, channels % 3 == 0 ? 8 : channels % 3 == 1 ? 16 : 24, 5000, 0.7f});
+    cases.push_back({2, 16, 1, 0.3f});
+    cases.push_back({2, 24, 9000, 0.0f}); // silence
+    cases.push_back({2, 24, 9000, 1.0f}); // full scale
+    cases.push_back({1, 8, 4096, 1.0f});
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.channels << " channels, " << k.bits << " bits, " << k.frames << " frames");
+        const AudioEditorBuffer in = noise(k.frames, k.channels, 48000, k.level);
+        writeFile(folder / "in.flac", verbatimFLAC(in, k.bits));
+        const std::string command = "flac -s -d -f -o '" + (folder / "out.wav").string() + "' '"
+            + (folder / "in.flac").string() + "' 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        const MappedFile out(folder / "out.wav");
+        const AudioFileContents decoded = readOrFail(ByteString(out.bytes().begin(), out.bytes().end()));
+        ASSERT_EQ(decoded.buffer.channels, k.channels);
+        ASSERT_EQ(decoded.buffer.frameCount(), k.frames);
+        const double scale = std::ldexp(1.0, int(k.bits) - 1);
+        int64_t mismatches = 0;
+        for (int64_t i = 0; i < in.sampleCount(); ++i) {
+            const double q = std::clamp(std::round(double(in.samples()[size_t(i)]) * scale), -scale, scale - 1);
+            mismatches += double(decoded.buffer.samples()[size_t(i)]) * scale != q;
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
+}
+
+} // namespace
+} // namespace zorv
