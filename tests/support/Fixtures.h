@@ -5,7 +5,7 @@
 
 namespace zorv::test {
 
-// A file of ../shared/fixtures (audio written by other programs).
+// A file of tests/fixtures/external (audio written by other programs).
 inline std::filesystem::path fixturePath(const std::string& name)
 {
     return std::filesystem::path(ZORV_FIXTURES_DIR) / name;

@@ -1,5 +1,5 @@
 // Runs the codec fuzz check over every file in the folders given on the command
-// line (the committed seed corpus and the shared fixtures), so the normal
+// line (the committed seed corpus and the external fixtures), so the normal
 // sanitizer build replays the corpus through the fuzzer's own entry point.
 #include "CodecFuzzEntry.h"
 
