@@ -105,6 +105,47 @@ void unpackDoubled(const float* bins, float* real, float* imag, int half)
     unpackDoubledPlain(bins, real, imag, half);
 }
 
+// Interleaves split halves into FFTW's bins 0 ... half - 1.
+void packInterleavedPlain(const float* __restrict real, const float* __restrict imag, float* __restrict bins,
+                          int half)
+{
+    for (int k = 0; k < half; ++k) {
+        bins[2 * k] = real[k];
+        bins[2 * k + 1] = imag[k];
+    }
+}
+
+#if defined(__x86_64__)
+// The inverse's counterpart of unpackDoubledAvx2: eight bins at a time.
+__attribute__((target("avx2"))) void packInterleavedAvx2(const float* real, const float* imag, float* bins,
+                                                         int half)
+{
+    int k = 0;
+    for (; k + 8 <= half; k += 8) {
+        const __m256 re = _mm256_loadu_ps(real + k);
+        const __m256 im = _mm256_loadu_ps(imag + k);
+        // Within each 128-bit lane: re0 im0 re1 im1 | re4 im4 re5 im5 and
+        // re2 im2 re3 im3 | re6 im6 re7 im7; then the lanes into order.
+        const __m256 low = _mm256_unpacklo_ps(re, im);
+        const __m256 high = _mm256_unpackhi_ps(re, im);
+        _mm256_storeu_ps(bins + 2 * k, _mm256_permute2f128_ps(low, high, 0x20));
+        _mm256_storeu_ps(bins + 2 * k + 8, _mm256_permute2f128_ps(low, high, 0x31));
+    }
+    packInterleavedPlain(real + k, imag + k, bins + 2 * k, half - k);
+}
+#endif
+
+void packInterleaved(const float* real, const float* imag, float* bins, int half)
+{
+#if defined(__x86_64__)
+    if (hasAvx2()) {
+        packInterleavedAvx2(real, imag, bins, half);
+        return;
+    }
+#endif
+    packInterleavedPlain(real, imag, bins, half);
+}
+
 fftwf_plan checked(fftwf_plan plan)
 {
     if (!plan)
@@ -182,16 +223,12 @@ void RealFft::inverse(const float* real, const float* imag, float* output) const
 {
     fftwf_complex* spectrum = threadSpectrum(size_);
     const int half = size_ / 2;
-    float* __restrict bins = &spectrum[0][0];
-    const float* __restrict re = real;
-    const float* __restrict im = imag;
-    bins[0] = re[0];
+    float* bins = &spectrum[0][0];
+    // Bin 0's imaginary slot carries the Nyquist bin, which goes last.
+    const float nyquist = imag[0];
+    packInterleaved(real, imag, bins, half);
     bins[1] = 0.0f;
-    for (int k = 1; k < half; ++k) {
-        bins[2 * k] = re[k];
-        bins[2 * k + 1] = im[k];
-    }
-    bins[2 * half] = im[0];
+    bins[2 * half] = nyquist;
     bins[2 * half + 1] = 0.0f;
 
     fftwf_execute_dft_c2r(isAligned(output) ? plans_->inverseAligned : plans_->inverseUnaligned,
