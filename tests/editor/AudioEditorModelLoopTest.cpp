@@ -100,11 +100,11 @@ TEST(AudioEditorModelLoopTest, ASearchOnASteadyToneShowsItsBestProposalAsOneStep
     EXPECT_FALSE(m.model->loopFindNotice.peek());
 
     // With a valid cache the next request steps instead of searching.
-    if (candidates.size() > 1) {
-        m.model->findLoop();
-        EXPECT_FALSE(m.model->loopAnalyzing.peek());
-        EXPECT_EQ(m.model->loopPoints.peek(), candidates[1].loop);
-    }
+    ASSERT_GT(candidates.size(), 1u);
+    m.model->findLoop();
+    EXPECT_FALSE(m.model->loopAnalyzing.peek());
+    EXPECT_EQ(m.model->loopPoints.peek(), candidates[1].loop);
+    EXPECT_EQ(m.model->loopCandidateIndex(), 1u);
     while (!m.model->undoStack.peek().empty())
         m.model->undo();
     EXPECT_FALSE(m.model->loopPoints.peek());

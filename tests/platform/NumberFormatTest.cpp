@@ -1,19 +1,17 @@
 #include "platform/NumberFormat.h"
 
-#include <gtest/gtest.h>
+#include "support/CommaLocale.h"
 
-#include <clocale>
+#include <gtest/gtest.h>
 
 using namespace zorv::platform;
 
 TEST(NumberFormat, FormatsWithAPointUnderACommaLocale)
 {
-    const char* german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    const zorv::test::CommaLocale comma;
+    ZORV_REQUIRE_COMMA_LOCALE(comma);
     EXPECT_EQ(formatC("%.3f s", 1.5), "1.500 s");
     EXPECT_EQ(formatC("%d:%02d.%03d", 1, 1, 500), "1:01.500");
-    std::setlocale(LC_NUMERIC, "C");
-    if (!german)
-        GTEST_LOG_(INFO) << "no German locale here; checked under C only";
 }
 
 TEST(NumberFormat, FormatsLongTexts)

@@ -42,18 +42,20 @@ TEST(UnfairLock, GuardsSharedStateAcrossThreads)
             ++counter;
         }
     };
-    // The audio-thread pattern: only try, and skip when busy.
+    // The audio-thread pattern: only try, and skip when busy. A successful
+    // try must exclude the others as a lock does, or increments get lost.
     auto trier = [&] {
         for (int i = 0; i < 20000; ++i) {
             std::unique_lock attempt(lock, std::try_to_lock);
-            if (attempt.owns_lock())
+            if (attempt.owns_lock()) {
+                ++counter;
                 ++tried;
+            }
         }
     };
     std::thread a(work), b(work), c(trier);
     a.join();
     b.join();
     c.join();
-    EXPECT_EQ(counter, 40000);
-    EXPECT_LE(tried, 20000);
+    EXPECT_EQ(counter, 40000 + tried);
 }

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
+#include <QMetaObject>
+
 #include <functional>
 
 namespace zorv::test {
@@ -14,6 +16,21 @@ inline bool runMainLoopUntil(const std::function<bool()>& done, int timeoutMs = 
     while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
+}
+
+// Lets everything already posted happen, without waiting on the clock: each
+// round posts a marker behind what is queued and spins until it has run, so
+// events posted and window-system reports made while handling those get a
+// round of their own. Timers still to fire are not waited for.
+inline void settleEvents(int rounds = 3)
+{
+    for (int i = 0; i < rounds; ++i) {
+        bool reached = false;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
+        while (!reached)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 } // namespace zorv::test

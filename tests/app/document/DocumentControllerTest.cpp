@@ -147,7 +147,9 @@ TEST(ControllerLifetime, AReadFinishingAfterTheControllerIsGoneIsDropped)
         DocumentController controller(windows.factory(), player, folder.defaults());
         controller.openDocument(file, [&](auto, auto) { called = true; });
     }
-    runMainLoopUntil([] { return false; }, 300);
+    // The read has finished and posted its result: let that run.
+    platform::waitForBackgroundWork();
+    settleEvents();
     EXPECT_FALSE(called);
     EXPECT_EQ(windows.made, 0);
 }

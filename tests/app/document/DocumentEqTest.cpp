@@ -11,6 +11,10 @@ using namespace zorv::test;
 
 namespace {
 
+// After playback stops the analyser is still polled for 90 silent polls
+// (three seconds at 30 a second), then freezes.
+constexpr int64_t silentPolls = 90;
+
 class DocumentEq : public testing::Test {
 protected:
     void SetUp() override { document = openedDocument(player, folder, rampBuffer(44100, 2, 44100), &windows); }
@@ -45,8 +49,8 @@ TEST_F(DocumentEq, NothingReachesTheAnalyserUntilAudioPlaysThenNinetySilentPolls
     EXPECT_TRUE(document->eq().analyzer().hasData(EqAnalyzer::Point::output));
 
     document->stopOwnPlayback();
-    EXPECT_EQ(poll(200), 2 * AudioDocument::eqSilentPolls);
-    EXPECT_EQ(document->eqIdlePolls(), AudioDocument::eqSilentPolls);
+    EXPECT_EQ(poll(200), 2 * silentPolls);
+    EXPECT_EQ(document->eqIdlePolls(), silentPolls);
 
     // Audio again restarts the count.
     document->startPlayback();

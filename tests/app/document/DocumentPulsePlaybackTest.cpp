@@ -21,6 +21,10 @@ using namespace zorv::test;
 
 namespace {
 
+// After playback stops the analyser is still polled for 90 silent polls
+// (three seconds at 30 a second), then freezes.
+constexpr int64_t silentPolls = 90;
+
 AudioEditorBuffer sine(int64_t frames, int64_t channels, int64_t rate, float amplitude)
 {
     SampleVector samples(static_cast<std::size_t>(frames * channels));
@@ -122,10 +126,10 @@ TEST_F(DocumentPulse, TheAnalyserHearsThisDocumentThenDecaysForNinetyPollsAndFre
     document->stopOwnPlayback();
     const int64_t atStop = document->eq().analyzerRevision.peek();
     // 90 polls at 30 a second take three seconds.
-    ASSERT_TRUE(runMainLoopUntil([&] { return document->eqIdlePolls() >= AudioDocument::eqSilentPolls; }, 6000));
-    EXPECT_EQ(document->eq().analyzerRevision.peek() - atStop, 2 * AudioDocument::eqSilentPolls);
+    ASSERT_TRUE(runMainLoopUntil([&] { return document->eqIdlePolls() >= silentPolls; }, 6000));
+    EXPECT_EQ(document->eq().analyzerRevision.peek() - atStop, 2 * silentPolls);
     runMainLoopUntil([] { return false; }, 200);
-    EXPECT_EQ(document->eq().analyzerRevision.peek() - atStop, 2 * AudioDocument::eqSilentPolls);
+    EXPECT_EQ(document->eq().analyzerRevision.peek() - atStop, 2 * silentPolls);
 }
 
 } // namespace

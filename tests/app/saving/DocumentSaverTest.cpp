@@ -191,6 +191,7 @@ TEST(DocumentSaver, AFailedSaveLeavesTheOriginalAsItWasAndIsShown)
         {"WAV cut short by the file size limit", "Take.wav", Failure::fileSizeLimit},
         {"FLAC cut short by the file size limit", "Take.flac", Failure::fileSizeLimit},
     };
+    std::string notRun;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
@@ -216,8 +217,10 @@ TEST(DocumentSaver, AFailedSaveLeavesTheOriginalAsItWasAndIsShown)
             std::optional<FileSizeLimit> limit;
             if (c.failure == Failure::readOnlyFolder) {
                 readOnly.emplace(folder.path());
-                if (!readOnly->ok())
-                    GTEST_SKIP() << "this process writes in read-only folders";
+                if (!readOnly->ok()) {
+                    notRun += std::string(notRun.empty() ? "" : ", ") + c.name;
+                    continue;
+                }
             } else {
                 limit.emplace(4096);
             }
@@ -228,6 +231,9 @@ TEST(DocumentSaver, AFailedSaveLeavesTheOriginalAsItWasAndIsShown)
         EXPECT_EQ(readFile(file), original);
         EXPECT_EQ(folderEntries(folder.path()), std::vector<fs::path>{c.fileName}) << "a temporary file was left";
     }
+    // The other cases ran and were checked; only these could not be made here.
+    if (!notRun.empty())
+        GTEST_SKIP() << "this process writes in read-only folders; not run: " << notRun;
 }
 
 TEST(DocumentSaver, WhatCannotBeSavedIsSaidSo)

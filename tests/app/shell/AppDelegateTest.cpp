@@ -11,6 +11,7 @@
 #include "app/shell/DocumentWindowController.h"
 #include "app/shell/DropWindowController.h"
 #include "platform/Beep.h"
+#include "platform/Dispatch.h"
 #include "platform/UserDefaults.h"
 #include "settings/Preferences.h"
 #include "settings/ShortcutStore.h"
@@ -93,7 +94,11 @@ TEST_F(AppDelegateTest, LaunchingWithAFileOpensItsWindowAndNoDropWindow)
     ASSERT_TRUE(test::runMainLoopUntil([&] { return !documentWindows().empty(); }));
     EXPECT_EQ(documentWindows().front()->windowTitle(), QStringLiteral("kick.wav[*]"));
     EXPECT_TRUE(documentWindows().front()->isVisible());
-    QTest::qWait(int(AppDelegate::emptyWindowDelay * 1000) + 200);
+    // The launch's empty-window check is due now; a timer armed after it with
+    // the same delay fires after it.
+    bool checked = false;
+    platform::after(AppDelegate::emptyWindowDelay, [&] { checked = true; });
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return checked; }));
     EXPECT_EQ(DropWindowController::current(), nullptr);
     EXPECT_TRUE(alerts_.empty());
 }

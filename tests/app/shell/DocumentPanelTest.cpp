@@ -111,7 +111,10 @@ TEST_F(DocumentPanelTest, AFirstShownPanelSitsInTheWindowsLowerRightCorner)
 
     // Placing is no move of the user's: showing saves nothing. (The equaliser
     // panel, wider than the test screen, is moved by the platform itself.)
-    test::runMainLoopUntil([] { return false; }, 2 * 250 + 50);
+    // Once the platform's reports are in, hiding writes any frame still
+    // waiting to be written.
+    test::settleEvents();
+    loop->hide();
     EXPECT_FALSE(saved(LoopWindow::defaultsKey));
 }
 
@@ -297,7 +300,7 @@ TEST_F(DocumentPanelTest, ThePanelNeverTakesTheKeyboardFromTheDocumentWindow)
     window.showLoopWindow(true);
     ASSERT_TRUE(field);
     QTest::mouseClick(field, Qt::LeftButton);
-    test::runMainLoopUntil([] { return false; }, 50);
+    test::settleEvents();
     EXPECT_EQ(QApplication::activeWindow(), &window);
     EXPECT_EQ(QApplication::focusWidget(), &window.hostingView());
     EXPECT_FALSE(field->hasFocus());

@@ -1,8 +1,9 @@
 #include "dsp/eq/EqGrid.h"
 
+#include "support/CommaLocale.h"
+
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 
 using namespace zorv;
@@ -45,9 +46,10 @@ TEST(EqGrid, MinorLinesSkipTheLabelledOnes)
     EXPECT_EQ(EqGrid::minorHz(), expected);
 }
 
-TEST(EqGrid, LabelsAndReadouts)
+namespace {
+
+void expectLabelsAndReadouts()
 {
-    const char* german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
     struct Case {
         double hz;
         const char* label;
@@ -69,7 +71,18 @@ TEST(EqGrid, LabelsAndReadouts)
         EXPECT_EQ(EqGrid::label(c.hz), c.label) << c.hz;
         EXPECT_EQ(EqGrid::readout(c.hz), c.readout) << c.hz;
     }
-    std::setlocale(LC_NUMERIC, "C");
-    if (!german)
-        GTEST_LOG_(INFO) << "no German locale here; checked under C only";
+}
+
+} // namespace
+
+TEST(EqGrid, LabelsAndReadouts)
+{
+    expectLabelsAndReadouts();
+}
+
+TEST(EqGrid, LabelsAndReadoutsKeepThePointUnderACommaLocale)
+{
+    const zorv::test::CommaLocale comma;
+    ZORV_REQUIRE_COMMA_LOCALE(comma);
+    expectLabelsAndReadouts();
 }

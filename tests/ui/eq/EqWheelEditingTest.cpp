@@ -32,13 +32,13 @@ TEST(EqWheelEditingTest, StepChangesOnlyTheTargetedParameter)
         EqWheelTarget target;
         double delta;
         bool shift;
-        std::function<double(const EqSettings&)> read;
+        std::function<double&(EqSettings&)> field;
         double expected;
     };
-    const auto q1 = [](const EqSettings& s) { return s.bands[1].q; };
-    const auto q2 = [](const EqSettings& s) { return s.bands[2].q; };
-    const auto output = [](const EqSettings& s) { return s.gainDb; };
-    const auto lowCut = [](const EqSettings& s) { return s.lowCut.freqHz; };
+    const auto q1 = [](EqSettings& s) -> double& { return s.bands[1].q; };
+    const auto q2 = [](EqSettings& s) -> double& { return s.bands[2].q; };
+    const auto output = [](EqSettings& s) -> double& { return s.gainDb; };
+    const auto lowCut = [](EqSettings& s) -> double& { return s.lowCut.freqHz; };
     const Case cases[] = {
         // 900 units multiply Q by 100; 120 of them by 100^(120/900) = 1.848.
         {"Q up", EqWheelQ{1}, 120, false, q1, std::pow(100.0, 120.0 / 900)},
@@ -55,19 +55,13 @@ TEST(EqWheelEditingTest, StepChangesOnlyTheTargetedParameter)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const EqSettings next = EqWheelEditing::step(settings, c.target, c.delta, c.shift);
-        EXPECT_NEAR(c.read(next), c.expected, 1e-9 * std::max(1.0, std::abs(c.expected)));
-        // Nothing else moved.
-        EqSettings others = next;
-        if (std::holds_alternative<EqWheelQ>(c.target))
-            others.bands[static_cast<std::size_t>(std::get<EqWheelQ>(c.target).band)].q =
-                settings.bands[static_cast<std::size_t>(std::get<EqWheelQ>(c.target).band)].q;
-        else
-            std::get<EqKnobID>(c.target).apply(std::get<EqKnobID>(c.target).normalized(settings), others);
-        EXPECT_EQ(others.gainDb, settings.gainDb);
-        EXPECT_EQ(others.bands, settings.bands);
-        EXPECT_EQ(others.lowCut.on, settings.lowCut.on);
-        EXPECT_EQ(others.highCut, settings.highCut);
+        EqSettings next = EqWheelEditing::step(settings, c.target, c.delta, c.shift);
+        EXPECT_NEAR(c.field(next), c.expected, 1e-9 * std::max(1.0, std::abs(c.expected)));
+        // Nothing else moved: put the case's own parameter back by hand and
+        // the rest must be as it was.
+        EqSettings before = settings;
+        c.field(next) = c.field(before);
+        EXPECT_EQ(next, settings);
     }
 }
 
@@ -135,7 +129,7 @@ TEST(EqWheelEditingTest, GestureKeepsItsTargetUntilThePauseEnds)
     EXPECT_EQ(rig.model.settings().gainDb, 0);
     EXPECT_NEAR(rig.model.settings().bands[1].q, std::pow(100.0, 240.0 / 900), 1e-12);
     ASSERT_EQ(rig.tasks.size(), 2u);
-    EXPECT_EQ(rig.delays.back(), EqWheelEditing::endDelay);
+    EXPECT_EQ(rig.delays.back(), 0.35); // the gesture ends 0.35 s after its last event
 
     // Only the last event's end task acts.
     rig.tasks[0]();

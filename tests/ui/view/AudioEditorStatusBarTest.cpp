@@ -52,7 +52,10 @@ TEST_F(StatusBar, ABelowFullScaleLevelHasNoBadge)
 {
     model->maxLevel.set(0.5f);
     const QRectF field = bar.geometryNow().levelField;
-    EXPECT_NE(pixelAt(QPointF(field.left() + 2, 2)).rgb(), AudioEditorStatusBar::clipRed().rgb());
+    ASSERT_TRUE(field.width() > 10);
+    // Where the badge's padding would be, the bar's own background.
+    const QColor background = themeColor(theme, AudioEditorThemeColor::rulerBg);
+    EXPECT_EQ(pixelAt(QPointF(field.left() + 2, field.center().y())).rgb(), background.rgb());
 }
 
 TEST_F(StatusBar, ClicksOutsideTheLevelFieldLeaveTheLevel)
