@@ -2,6 +2,7 @@
 #include "app/document/PanelViewFactory.h"
 #include "app/document/PreferencesWindowAdapter.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/ApplicationIdentity.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "settings/ThemeStore.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zorv Audio Editor"));
     QApplication::setApplicationVersion(QStringLiteral(ZORV_VERSION));
+    zorv::ApplicationIdentity::apply();
     // Number texts are locale-free; Qt sets the C locale from the environment.
     std::setlocale(LC_NUMERIC, "C");
     // Closing the last window brings back the drop window; the application

@@ -1,5 +1,7 @@
 #include "app/shell/AboutDialog.h"
 
+#include "app/shell/ApplicationIdentity.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -13,6 +15,10 @@ AboutDialog::AboutDialog(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 24, 32, 20);
     layout->setSpacing(8);
+
+    auto* icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("icon"));
+    icon->setPixmap(ApplicationIdentity::icon().pixmap(QSize(64, 64), devicePixelRatioF()));
 
     auto* name = new QLabel(QStringLiteral("Zorv Audio Editor"), this);
     QFont nameFont = name->font();
@@ -32,7 +38,7 @@ AboutDialog::AboutDialog(QWidget* parent)
     small.setPixelSize(11);
     credits->setFont(small);
 
-    for (QLabel* label : {name, version, credits}) {
+    for (QLabel* label : {icon, name, version, credits}) {
         label->setAlignment(Qt::AlignCenter);
         layout->addWidget(label);
     }
