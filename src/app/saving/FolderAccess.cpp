@@ -1,28 +1,45 @@
 #include "app/saving/FolderAccess.h"
 
 #include "app/saving/FolderBookmarks.h"
+#include "app/saving/SaveAlerts.h"
 #include "app/saving/SavePanelFields.h"
 #include "platform/Beep.h"
 #include "settings/Preferences.h"
 
 #include <QFileDialog>
 
+#include <cerrno>
+#include <system_error>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace zorv {
 
-bool FolderAccess::isWritableFolder(const std::filesystem::path& folder)
+int FolderAccess::folderWriteError(const std::filesystem::path& folder)
 {
-    return ::access(folder.c_str(), W_OK) == 0;
+    // Effective rights: plain access() judges root by its permitted
+    // capabilities, which may allow what its writes will be refused.
+    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
 bool FolderAccess::withAccess(const std::function<void()>& action) const
 {
     FolderBookmarks bookmarks(defaults ? *defaults : Preferences::defaults());
     bookmarks.startCovering(target);
-    if (isWritable(target)) {
+    const int refusal = writeError(target);
+    if (refusal == 0) {
         action();
         return true;
+    }
+    // Only a folder this process cannot see (missing, or hidden by a
+    // sandbox) can be granted by picking it; any other refusal is the
+    // file system's answer, which no pick changes.
+    if (refusal != ENOENT && refusal != ENOTDIR) {
+        SaveAlerts::presentWriteError(window,
+            "The folder “" + target.string() + "” cannot be written: " + std::generic_category().message(refusal) + ".",
+            run);
+        return false;
     }
 
     QFileDialog panel(window);
@@ -42,7 +59,7 @@ bool FolderAccess::withAccess(const std::function<void()>& action) const
 
     bookmarks.remember(std::filesystem::path(chosen.first().toStdString()));
     bookmarks.startCovering(target);
-    if (!isWritable(target)) {
+    if (writeError(target) != 0) {
         platform::beep();
         return false;
     }

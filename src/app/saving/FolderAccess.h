@@ -16,7 +16,8 @@ class UserDefaults;
 
 // Writing in a folder the user may have to grant first: stored grants
 // ("folder_bookmarks") that cover it are started; when the folder is still
-// not writable the user is asked to pick it (or an ancestor) in a panel.
+// out of sight the user is asked to pick it (or an ancestor) in a panel. A
+// folder that is there but refuses writing is reported in an alert.
 struct FolderAccess {
     // The folder to write in.
     std::filesystem::path target;
@@ -26,16 +27,22 @@ struct FolderAccess {
     std::string message;
     platform::UserDefaults* defaults = nullptr;
     DialogRunner run = runDialogModally;
-    // Whether the system lets this process write in a folder.
-    std::function<bool(const std::filesystem::path&)> isWritable = isWritableFolder;
+    // Why the system does not let this process write in a folder: 0 when
+    // it does, else the error number of the refusal.
+    std::function<int(const std::filesystem::path&)> writeError = folderWriteError;
 
-    // Runs `action` once the target is writable: at once, or after the user
-    // picked a folder with "Allow" (which is remembered even when it does
-    // not cover the target; then the system beeps and nothing runs).
-    // Answers whether the action ran.
+    // Runs `action` once the target is writable: at once, or, when the
+    // target cannot be seen, after the user picked a folder with "Allow"
+    // (which is remembered even when it does not cover the target; then the
+    // system beeps and nothing runs). A target refusing writes for another
+    // reason (permissions, a read-only file system) gets an alert naming it
+    // and the reason instead of the panel. Answers whether the action ran.
     bool withAccess(const std::function<void()>& action) const;
 
-    static bool isWritableFolder(const std::filesystem::path& folder);
+    // The refusal the file system gives this process's writes in the
+    // folder, as writing would meet it (root without the capability to
+    // override permissions is refused too); 0 when writing is allowed.
+    static int folderWriteError(const std::filesystem::path& folder);
 };
 
 } // namespace zorv

@@ -4,14 +4,13 @@
 #include "app/saving/FolderAccess.h"
 #include "app/document/ReadableAudioExtensions.h"
 #include "app/saving/SaveAlerts.h"
+#include "app/saving/SliceStaging.h"
+#include "app/saving/Trash.h"
 #include "dsp/ops/AudioEditorOps.h"
 #include "platform/NumberFormat.h"
 
-#include <QDir>
-#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <stdexcept>
@@ -45,26 +44,13 @@ void createFolder(const fs::path& folder)
         throw std::runtime_error("The folder “" + lastComponent(folder) + "” could not be created: " + error.message() + ".");
 }
 
-// The home Trash's folders, made when missing (as the desktop's Trash
-// convention asks, private to the user). Without them Qt 6.4 reports
-// success while it moves the file into "files" and "info" folders under the
-// current directory.
-void ensureHomeTrash()
+// The folder itself, or the nearest folder above it when it is not made yet.
+fs::path nearestExisting(fs::path folder)
 {
-    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
-    for (const QString& part : {trash + QStringLiteral("/files"), trash + QStringLiteral("/info")}) {
-        if (!QDir().mkpath(part))
-            return; // the move below then fails and says so
-    }
-    QFile::setPermissions(trash, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
-
-void moveToTrash(const fs::path& file)
-{
-    ensureHomeTrash();
-    QString inTrash;
-    if (!QFile::moveToTrash(QString::fromStdString(file.string()), &inTrash) || QDir::isRelativePath(inTrash))
-        throw std::runtime_error("“" + file.filename().string() + "” could not be moved to the Trash.");
+    std::error_code error;
+    while (!folder.empty() && !fs::is_directory(folder, error) && folder != folder.parent_path())
+        folder = folder.parent_path();
+    return folder;
 }
 
 } // namespace
@@ -87,6 +73,22 @@ std::string permissionMessage(const fs::path& sliceFolder)
 {
     return "Saving slices writes the folder “" + lastComponent(sliceFolder) + "” in “"
         + lastComponent(sliceFolder.parent_path()) + "”. Click Allow to let Zorv Audio Editor write in this folder.";
+}
+
+std::optional<std::string> nameProblem(const std::string& name, int64_t count, const std::string& extension,
+    const fs::path& folder)
+{
+    if (name.find('\0') != std::string::npos)
+        return std::string("The slices name cannot contain a NUL character.");
+    // The last slice's name is the longest: its number has the most digits.
+    const std::string suffix = sliceFileStem("", count - 1, count) + "." + extension;
+    const std::size_t length = sliceFileStem(name, count - 1, count).size() + 1 + extension.size();
+    const std::size_t longest = Trash::longestName(nearestExisting(folder));
+    if (length > longest)
+        return "The slices name is too long: with “" + suffix + "” added it makes a file name of "
+            + std::to_string(length) + " bytes, and slice files here can have at most " + std::to_string(longest)
+            + " (the rest is kept for the Trash). Choose a shorter name.";
+    return std::nullopt;
 }
 
 std::vector<fs::path> earlierAudioFiles(const fs::path& folder)
@@ -128,15 +130,15 @@ AudioEditorNotice write(const AudioFileContents& contents, const std::optional<f
 {
     const std::string extension = ClipWriter::clipExtension(contents, file);
     createFolder(folder);
-    for (const fs::path& earlier : replacing)
-        moveToTrash(earlier);
+    SliceStaging staging(folder);
     const int64_t count = int64_t(slices.size());
     for (int64_t i = 0; i < count; ++i) {
-        const fs::path destination = folder / (sliceFileStem(name, i, count) + "." + extension);
         const AudioEditorBuffer clip = AudioEditorOps::sliceFaded(
             AudioEditorOps::slice(audio.buffer, slices[size_t(i)]), audio.fadeInSamples, audio.fadeOutSamples);
-        ClipWriter::write(contents, clip, destination);
+        staging.add(sliceFileStem(name, i, count) + "." + extension,
+            [&](const fs::path& at) { ClipWriter::write(contents, clip, at); });
     }
+    staging.replace(replacing);
     return AudioEditorNotice::make(noticeText(count, folder), folder);
 }
 
@@ -144,21 +146,34 @@ std::optional<AudioEditorNotice> run(const Export& request)
 {
     if (!request.file || !request.window || !request.audio)
         return std::nullopt;
+    const fs::path folder = sliceFolder(*request.file, request.fileStem);
+    if (request.contents && !request.slices.empty()) {
+        const std::string extension = ClipWriter::clipExtension(*request.contents, request.file);
+        if (auto problem = nameProblem(request.name, int64_t(request.slices.size()), extension, folder)) {
+            SaveAlerts::presentWriteError(request.window, *problem, request.run);
+            return std::nullopt;
+        }
+    }
     if (request.confirmEq && !request.confirmEq())
         return std::nullopt;
     if (!request.contents)
         return std::nullopt;
     const AudioFileContents& contents = *request.contents;
-    const fs::path folder = sliceFolder(*request.file, request.fileStem);
     std::error_code error;
     const fs::path target = fs::exists(folder, error) ? folder : request.file->parent_path();
 
     std::optional<AudioEditorNotice> notice;
     FolderAccess access{target, request.window, permissionMessage(folder), request.defaults, request.run};
-    if (request.isWritable)
-        access.isWritable = request.isWritable;
+    if (request.writeError)
+        access.writeError = request.writeError;
     access.withAccess([&] {
         const std::vector<fs::path> earlier = earlierAudioFiles(folder);
+        for (const fs::path& file : earlier) {
+            if (auto problem = Trash::problem(file)) {
+                SaveAlerts::presentWriteError(request.window, *problem, request.run);
+                return;
+            }
+        }
         if (!earlier.empty()) {
             const bool replace = request.confirmReplace
                 ? request.confirmReplace(folder, earlier)

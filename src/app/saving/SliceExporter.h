@@ -34,6 +34,13 @@ std::filesystem::path sliceFolder(const std::filesystem::path& file, const std::
 // the digits of the count, at least 2 ("Kick-01", "Kick-007" of 100).
 std::string sliceFileStem(const std::string& name, int64_t index, int64_t count);
 
+// Why slice files of this name cannot be written in the folder, as a
+// message; nothing when they can. A NUL character, or a name too long once
+// "-NN.<extension>" is added: the file system's limit less the room the
+// Trash needs to take such a file later ("/" and ":" are replaced, above).
+std::optional<std::string> nameProblem(const std::string& name, int64_t count, const std::string& extension,
+    const std::filesystem::path& folder);
+
 // Why the folder panel asks, naming the slices folder and its parent.
 std::string permissionMessage(const std::filesystem::path& sliceFolder);
 
@@ -56,10 +63,11 @@ struct SliceAudio {
     int64_t fadeOutSamples = 0;
 };
 
-// Creates the folder, moves `replacing` to the Trash in order, then writes
-// each slice (cut, faded) as ClipWriter writes a clip. The first failure
-// stops the export and is thrown (files already trashed or written stay
-// so). Answers the notice for the slicer bar.
+// Creates the folder, writes each slice (cut, faded) as ClipWriter writes a
+// clip, then moves `replacing` to the Trash in order and puts the new slices
+// in place (SliceStaging). The first failure stops the export and is thrown,
+// leaving the earlier files where they were and none of the new ones.
+// Answers the notice for the slicer bar.
 AudioEditorNotice write(const AudioFileContents& contents, const std::optional<std::filesystem::path>& file,
     const std::vector<FrameRange>& slices, const std::string& name, const SliceAudio& audio,
     const std::filesystem::path& folder, const std::vector<std::filesystem::path>& replacing);
@@ -82,13 +90,16 @@ struct Export {
         confirmReplace;
     platform::UserDefaults* defaults = nullptr;
     DialogRunner run = runDialogModally;
-    // Whether the system lets this process write in a folder.
-    std::function<bool(const std::filesystem::path&)> isWritable;
+    // Why the system does not let this process write in a folder (0 when
+    // it does); FolderAccess::folderWriteError when not given.
+    std::function<int(const std::filesystem::path&)> writeError;
 };
 
-// Asks the equaliser question, gets write access to the folder, asks before
-// replacing earlier files, writes the slices and shows a failure on the
-// window. Answers the notice when every slice was written.
+// Refuses a name the file system cannot take, asks the equaliser question,
+// gets write access to the folder (an existing folder it may not write is
+// reported, not asked for), refuses earlier files the Trash cannot take, asks
+// before replacing earlier files, writes the slices and shows a failure on
+// the window. Answers the notice when every slice was written.
 std::optional<AudioEditorNotice> run(const Export& request);
 
 } // namespace SliceExporter

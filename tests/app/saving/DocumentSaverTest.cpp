@@ -43,14 +43,6 @@ std::set<size_t> differingOffsets(const ByteString& a, const ByteString& b)
     return offsets;
 }
 
-std::vector<fs::path> folderEntries(const fs::path& folder)
-{
-    std::vector<fs::path> entries;
-    for (const auto& entry : fs::directory_iterator(folder))
-        entries.push_back(entry.path().filename());
-    return entries;
-}
-
 TEST(DocumentSaver, SavingInPlaceChangesOnlyTheBytesThatWereEdited)
 {
     const size_t dataStart = wavLoopEndOffset + 4 + 8 + 8; // rest of the loop record, "data" header

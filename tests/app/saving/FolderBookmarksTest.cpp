@@ -8,6 +8,8 @@
 #include <QFileDialog>
 #include <QWidget>
 
+#include <cerrno>
+
 namespace zorv {
 namespace {
 
@@ -86,9 +88,9 @@ TEST(FolderAccess, APickedFolderThatDoesNotCoverTheTargetBeepsButIsRemembered)
 {
     TempFolder temp;
     platform::UserDefaults defaults(temp / "defaults.json");
-    fs::create_directory(temp / "target");
+    // The target is missing (as a sandbox shows a folder not granted).
     fs::create_directory(temp / "elsewhere");
-    const auto neverWritable = [](const fs::path&) { return false; };
+    const auto neverWritable = [](const fs::path&) { return ENOENT; };
     int ran = 0;
     const auto beeps = platform::beepCount();
 

@@ -13,12 +13,15 @@
 #include <QByteArray>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
 
 namespace zorv::test {
 
@@ -76,6 +79,17 @@ inline AudioFileContents readContents(const std::filesystem::path& file)
     if (auto contents = AudioFileCodec::readNative(mapped.bytes()))
         return std::move(*contents);
     return AudioFileCodec::readCoreAudio(file);
+}
+
+// The names in a folder, sorted; nothing when it cannot be listed.
+inline std::vector<std::filesystem::path> folderEntries(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> entries;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        entries.push_back(it->path().filename());
+    std::sort(entries.begin(), entries.end());
+    return entries;
 }
 
 // A temporary folder as a path.

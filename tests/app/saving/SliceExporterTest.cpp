@@ -1,4 +1,5 @@
 #include "SaveTestFiles.h"
+#include "WriteFailures.h"
 
 #include "app/saving/FolderBookmarks.h"
 #include "app/saving/SavePanelFields.h"
@@ -12,7 +13,10 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include <cerrno>
 #include <cmath>
+
+#include <unistd.h>
 
 namespace zorv {
 namespace {
@@ -41,7 +45,38 @@ struct SliceDocument {
         contents.buffer = AudioEditorBuffer();
     }
 
-    fs::path trashed(const std::string& name) const { return home.path() / ".local/share/Trash/files" / name; }
+    fs::path trash() const { return home.path() / ".local/share/Trash"; }
+    fs::path trashed(const std::string& name) const { return trash() / "files" / name; }
+    fs::path slicesFolder() const { return folder / "Drums.slices"; }
+
+    // Everything in the Trash: its files and their information files.
+    std::vector<fs::path> inTrash() const
+    {
+        std::vector<fs::path> all = folderEntries(trash() / "files");
+        for (const fs::path& info : folderEntries(trash() / "info"))
+            all.push_back(info);
+        return all;
+    }
+
+    // Earlier slices "Kick-01.wav" ... in the slices folder, holding "old 1" ...
+    std::vector<fs::path> writeEarlierSlices(int count) const
+    {
+        std::vector<fs::path> names;
+        fs::create_directories(slicesFolder());
+        for (int i = 1; i <= count; ++i) {
+            names.push_back(SliceExporter::sliceFileStem("Kick", i - 1, count) + ".wav");
+            writeFile(slicesFolder() / names.back(), text("old " + std::to_string(i)));
+        }
+        return names;
+    }
+
+    // The earlier slices are all in their place, as they were, and nothing else is.
+    void expectEarlierSlices(const std::vector<fs::path>& names) const
+    {
+        EXPECT_EQ(folderEntries(slicesFolder()), names);
+        for (size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(readFile(slicesFolder() / names[i]), text("old " + std::to_string(i + 1))) << names[i];
+    }
 
     SliceExporter::Export request(std::vector<FrameRange> slices, std::string name)
     {
@@ -61,6 +96,24 @@ struct SliceDocument {
             return int(QDialog::Rejected);
         };
         return e;
+    }
+};
+
+// The dialogs an export showed: the texts of its alerts, and how many other
+// dialogs (folder panels) it showed.
+struct ShownDialogs {
+    std::vector<std::string> alerts;
+    int panels = 0;
+
+    DialogRunner runner()
+    {
+        return [this](QDialog& dialog) {
+            if (const auto* box = qobject_cast<QMessageBox*>(&dialog))
+                alerts.push_back(box->text().toStdString());
+            else
+                ++panels;
+            return int(QDialog::Rejected);
+        };
     }
 };
 
@@ -214,18 +267,18 @@ TEST(SliceExporter, AFolderThatCannotBeMadeIsShownAndStopsTheExport)
 TEST(SliceExporter, AFolderNotYetGrantedIsAskedForOnceAndRemembered)
 {
     SliceDocument s;
-    // Writable only where a started grant covers it.
+    // As a sandbox shows the folders outside what the user granted: as missing.
     const auto granted = [](const fs::path& path) {
         for (const std::string& folder : FolderBookmarks::started()) {
             if (FolderBookmarks::covers(folder, path))
-                return true;
+                return 0;
         }
-        return false;
+        return ENOENT;
     };
     int panels = 0;
     QString message, accept;
     auto request = s.request(evenSlices(2, wavFrames), "Kick");
-    request.isWritable = granted;
+    request.writeError = granted;
     request.run = [&](QDialog& dialog) {
         auto& panel = static_cast<QFileDialog&>(dialog);
         ++panels;
@@ -247,6 +300,184 @@ TEST(SliceExporter, AFolderNotYetGrantedIsAskedForOnceAndRemembered)
     request.confirmReplace = [](const fs::path&, const std::vector<fs::path>&) { return true; };
     EXPECT_TRUE(SliceExporter::run(request));
     EXPECT_EQ(panels, 1);
+}
+
+TEST(SliceExporter, ANameTheFileSystemCannotTakeIsRefusedBeforeAnythingMoves)
+{
+    struct Case {
+        std::string name;
+        const char* says;
+    };
+    const Case cases[] = {
+        {std::string(260, 'x'), "The slices name is too long"},
+        {std::string("Kick\0Snare", 10), "The slices name cannot contain a NUL character."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        SliceDocument s;
+        const auto earlier = s.writeEarlierSlices(16);
+        ShownDialogs shown;
+        auto request = s.request(evenSlices(16, wavFrames), c.name);
+        request.run = shown.runner();
+        EXPECT_FALSE(SliceExporter::run(request));
+        ASSERT_EQ(shown.alerts.size(), 1u);
+        EXPECT_NE(shown.alerts[0].find(c.says), std::string::npos) << shown.alerts[0];
+        EXPECT_EQ(shown.panels, 0);
+        s.expectEarlierSlices(earlier);
+        EXPECT_EQ(s.inTrash(), std::vector<fs::path>{});
+    }
+}
+
+TEST(SliceExporter, TheLongestNameLeavesTheTrashRoomWhenTheSlicesAreReplaced)
+{
+    SliceDocument s;
+    const long nameMax = ::pathconf(s.folder.path().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(nameMax, 30);
+    // The Trash keeps a record "<file name>.trashinfo" beside each file, and
+    // "<file name>-0001.trashinfo" when it already holds a file of that name.
+    const size_t longest = size_t(nameMax) - std::string("-0001.trashinfo").size();
+    const std::string suffix = "-16.wav";
+    const std::string name(longest - suffix.size(), 'k');
+    // The third export trashes files whose names the Trash already holds.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ShownDialogs shown;
+        auto request = s.request(evenSlices(16, wavFrames), name);
+        request.run = shown.runner();
+        ASSERT_TRUE(SliceExporter::run(request)) << (shown.alerts.empty() ? "" : shown.alerts[0]);
+        EXPECT_EQ(folderEntries(s.slicesFolder()).size(), 16u);
+        EXPECT_TRUE(fs::exists(s.slicesFolder() / (name + suffix)));
+    }
+    EXPECT_EQ(folderEntries(s.trash() / "files").size(), 32u);
+
+    ShownDialogs shown;
+    auto request = s.request(evenSlices(16, wavFrames), name + "k");
+    request.run = shown.runner();
+    EXPECT_FALSE(SliceExporter::run(request));
+    ASSERT_EQ(shown.alerts.size(), 1u);
+    EXPECT_NE(shown.alerts[0].find("The slices name is too long"), std::string::npos) << shown.alerts[0];
+    EXPECT_EQ(folderEntries(s.trash() / "files").size(), 32u);
+}
+
+TEST(SliceExporter, ASliceWriteFailingPartWayKeepsTheEarlierSlicesAndAddsNoneOfTheNew)
+{
+    SliceDocument s;
+    const auto earlier = s.writeEarlierSlices(3);
+    ShownDialogs shown;
+    // 100 frames of 24-bit stereo fit in 4 KiB, 900 do not.
+    auto request = s.request({{0, 100}, {100, 1000}}, "Kick");
+    request.run = shown.runner();
+    std::optional<AudioEditorNotice> notice;
+    {
+        FileSizeLimit limit(4096);
+        notice = SliceExporter::run(request);
+    }
+    EXPECT_FALSE(notice);
+    ASSERT_EQ(shown.alerts.size(), 1u);
+    EXPECT_NE(shown.alerts[0].find("“Kick-02.wav”"), std::string::npos) << shown.alerts[0];
+    s.expectEarlierSlices(earlier);
+    EXPECT_EQ(s.inTrash(), std::vector<fs::path>{});
+}
+
+TEST(SliceExporter, ATrashMoveFailingPartWayPutsBackWhatWentToTheTrash)
+{
+    SliceDocument s;
+    s.writeEarlierSlices(3);
+    ShownDialogs shown;
+    auto request = s.request(evenSlices(3, wavFrames), "Kick");
+    request.run = shown.runner();
+    // Another program takes the second file away while the question is up:
+    // its move fails after the first file went to the Trash.
+    request.confirmReplace = [&](const fs::path&, const std::vector<fs::path>&) {
+        fs::remove(s.slicesFolder() / "Kick-02.wav");
+        return true;
+    };
+    EXPECT_FALSE(SliceExporter::run(request));
+    ASSERT_EQ(shown.alerts.size(), 1u);
+    EXPECT_EQ(shown.alerts[0], "“Kick-02.wav” could not be moved to the Trash.");
+    EXPECT_EQ(folderEntries(s.slicesFolder()), (std::vector<fs::path>{"Kick-01.wav", "Kick-03.wav"}));
+    EXPECT_EQ(readFile(s.slicesFolder() / "Kick-01.wav"), text("old 1"));
+    EXPECT_EQ(readFile(s.slicesFolder() / "Kick-03.wav"), text("old 3"));
+    EXPECT_EQ(s.inTrash(), std::vector<fs::path>{});
+}
+
+TEST(SliceExporter, AnEarlierFileTheTrashCannotTakeIsRefusedBeforeAnythingMoves)
+{
+    enum class Obstacle { longName, readOnlyTrash };
+    bool skipped = false;
+    for (const Obstacle obstacle : {Obstacle::longName, Obstacle::readOnlyTrash}) {
+        SCOPED_TRACE(int(obstacle));
+        SliceDocument s;
+        auto earlier = s.writeEarlierSlices(2);
+        std::string says = "The Trash cannot be written";
+        if (obstacle == Obstacle::longName) {
+            // The Trash's record of it, "<name>.trashinfo", is longer than a file name may be.
+            const long nameMax = ::pathconf(s.folder.path().c_str(), _PC_NAME_MAX);
+            const std::string name = std::string(size_t(nameMax) - 8, 'z') + ".wav";
+            std::ofstream(s.slicesFolder() / name, std::ios::binary) << "old 3";
+            earlier.push_back(name);
+            says = "“" + name + "” cannot be moved to the Trash";
+        }
+        fs::create_directories(s.trash() / "files");
+        fs::create_directories(s.trash() / "info");
+        ShownDialogs shown;
+        auto request = s.request(evenSlices(3, wavFrames), "Kick");
+        request.run = shown.runner();
+        {
+            std::optional<ReadOnlyFolder> readOnly;
+            if (obstacle == Obstacle::readOnlyTrash) {
+                readOnly.emplace(s.trash() / "info");
+                if (!readOnly->ok()) {
+                    skipped = true;
+                    continue;
+                }
+            }
+            EXPECT_FALSE(SliceExporter::run(request));
+        }
+        ASSERT_EQ(shown.alerts.size(), 1u);
+        EXPECT_NE(shown.alerts[0].find(says), std::string::npos) << shown.alerts[0];
+        s.expectEarlierSlices(earlier);
+        EXPECT_EQ(s.inTrash(), std::vector<fs::path>{});
+    }
+    if (skipped)
+        GTEST_SKIP() << "this process writes in read-only folders: the read-only Trash was not tried";
+}
+
+TEST(SliceExporter, AnUnwritableFolderIsReportedWithoutTheFolderPanel)
+{
+    enum class ReadOnly { slicesFolder, documentFolder };
+    bool skipped = false;
+    for (const ReadOnly which : {ReadOnly::slicesFolder, ReadOnly::documentFolder}) {
+        SCOPED_TRACE(int(which));
+        SliceDocument s;
+        std::vector<fs::path> earlier;
+        fs::path folder = s.folder.path();
+        if (which == ReadOnly::slicesFolder) {
+            earlier = s.writeEarlierSlices(2);
+            folder = s.slicesFolder();
+        }
+        ShownDialogs shown;
+        auto request = s.request(evenSlices(3, wavFrames), "Kick");
+        request.run = shown.runner();
+        {
+            ReadOnlyFolder readOnly(folder);
+            if (!readOnly.ok()) {
+                skipped = true;
+                continue;
+            }
+            EXPECT_FALSE(SliceExporter::run(request));
+        }
+        EXPECT_EQ(shown.panels, 0);
+        ASSERT_EQ(shown.alerts.size(), 1u);
+        EXPECT_EQ(shown.alerts[0], "The folder “" + folder.string() + "” cannot be written: Permission denied.");
+        if (which == ReadOnly::slicesFolder)
+            s.expectEarlierSlices(earlier);
+        else
+            EXPECT_FALSE(fs::exists(s.slicesFolder()));
+        EXPECT_EQ(s.inTrash(), std::vector<fs::path>{});
+    }
+    if (skipped)
+        GTEST_SKIP() << "this process writes in read-only folders";
 }
 
 } // namespace

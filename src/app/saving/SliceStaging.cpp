@@ -1,0 +1,82 @@
+#include "app/saving/SliceStaging.h"
+
+#include "app/saving/Trash.h"
+
+#include <cstdio>
+#include <random>
+#include <stdexcept>
+#include <system_error>
+
+namespace zorv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The part of a file name from its last dot on ("" without one).
+std::string dottedExtension(const std::string& fileName)
+{
+    const size_t dot = fileName.rfind('.');
+    return dot == std::string::npos ? std::string() : fileName.substr(dot);
+}
+
+} // namespace
+
+SliceStaging::SliceStaging(fs::path folder)
+    : folder_(std::move(folder))
+{
+    std::random_device random;
+    char name[40];
+    std::snprintf(name, sizeof name, ".zorv-slices-%08x%08x", random(), random());
+    hidden_ = folder_ / name;
+    std::error_code error;
+    if (!fs::create_directory(hidden_, error))
+        throw std::runtime_error("The folder “" + folder_.filename().string() + "” could not be written: "
+            + (error ? error.message() : std::string("a file of the same name is in the way")) + ".");
+}
+
+SliceStaging::~SliceStaging()
+{
+    std::error_code ignored;
+    fs::remove_all(hidden_, ignored);
+}
+
+void SliceStaging::add(const std::string& fileName, const std::function<void(const fs::path&)>& write)
+{
+    const fs::path waiting = hidden_ / (std::to_string(added_.size() + 1) + dottedExtension(fileName));
+    try {
+        write(waiting);
+    } catch (const std::exception& error) {
+        throw std::runtime_error("“" + fileName + "” could not be written: " + error.what());
+    }
+    added_.emplace_back(fileName, waiting);
+}
+
+void SliceStaging::replace(const std::vector<fs::path>& earlier)
+{
+    std::vector<std::pair<fs::path, fs::path>> trashed; // where each was, where it is now
+    size_t placed = 0;
+    try {
+        for (const fs::path& file : earlier)
+            trashed.emplace_back(file, Trash::move(file));
+        for (; placed < added_.size(); ++placed) {
+            std::error_code error;
+            fs::rename(added_[placed].second, folder_ / added_[placed].first, error);
+            if (error)
+                throw std::runtime_error("“" + added_[placed].first + "” could not be written: " + error.message() + ".");
+        }
+    } catch (...) {
+        // Back out in reverse: the new slices leave the names the earlier
+        // files come back to.
+        std::error_code ignored;
+        while (placed > 0) {
+            --placed;
+            fs::rename(folder_ / added_[placed].first, added_[placed].second, ignored);
+        }
+        for (auto it = trashed.rbegin(); it != trashed.rend(); ++it)
+            Trash::restore(it->second, it->first);
+        throw;
+    }
+}
+
+} // namespace zorv

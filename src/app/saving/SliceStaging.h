@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zorv {
+
+// A new set of slice files, written completely in a hidden folder inside the
+// slices folder before any earlier file moves. Only then do the earlier files
+// go to the Trash and the new ones take their names, so a failure at any step
+// leaves the earlier files where they were and none of the new set. Short
+// names inside the hidden folder keep every temporary file name within the
+// file system's limit, however long the slices' names are.
+class SliceStaging {
+public:
+    // Makes the hidden folder; throws std::runtime_error when it cannot.
+    explicit SliceStaging(std::filesystem::path folder);
+    // Removes the hidden folder with whatever is still in it.
+    ~SliceStaging();
+    SliceStaging(const SliceStaging&) = delete;
+    SliceStaging& operator=(const SliceStaging&) = delete;
+
+    // Writes the slice to be called `fileName` through `write`, which gets
+    // the path to write it at. A failure is thrown again naming the file.
+    void add(const std::string& fileName, const std::function<void(const std::filesystem::path&)>& write);
+
+    // Moves `earlier` to the Trash in order, then gives every added slice its
+    // name in the folder. When a step fails, what was done is undone (the
+    // trashed files come back) and the failure is thrown.
+    void replace(const std::vector<std::filesystem::path>& earlier);
+
+private:
+    std::filesystem::path folder_;
+    std::filesystem::path hidden_;
+    // The final name of each added slice and where it waits.
+    std::vector<std::pair<std::string, std::filesystem::path>> added_;
+};
+
+} // namespace zorv
