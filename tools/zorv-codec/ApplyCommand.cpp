@@ -1,10 +1,11 @@
 #include "ApplyCommand.h"
 
-#include "ContentsFiles.h"
 #include "EqSettingsJson.h"
 #include "audio/codec/ByteOrder.h"
 #include "audio/buffer/Decibel.h"
 #include "audio/codec/Extended80.h"
+#include "audio/file/ContentsReader.h"
+#include "audio/file/ContentsWriter.h"
 #include "dsp/ops/AudioEditorOps.h"
 #include "dsp/eq/EqProcessor.h"
 #include "platform/NumberFormat.h"
@@ -186,9 +187,9 @@ void runApply(std::span<const std::string_view> words)
     if (words.size() < 3)
         throw ApplyUsageError("an op, IN and OUT were expected");
     const ContentsEdit edit = parseApplyOp(words.first(words.size() - 2));
-    AudioFileContents contents = readContentsFile(words[words.size() - 2]);
+    AudioFileContents contents = ContentsReader::read(std::filesystem::path(words[words.size() - 2]));
     edit(contents);
-    writeContentsFile(contents, words.back());
+    ContentsWriter::write(contents, std::filesystem::path(words.back()));
 }
 
 } // namespace zorv::tool

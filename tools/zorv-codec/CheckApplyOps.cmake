@@ -108,10 +108,10 @@ if(EXISTS ${WORK}/x.wav)
   message(FATAL_ERROR "a refused apply wrote its output")
 endif()
 
-# A file the codec cannot read is reported, and an existing output is left as
-# it was.
+# A file that cannot be written back in its own format is reported, and an
+# existing output is left as it was.
 file(COPY_FILE ${WORK}/sine.wav ${WORK}/kept.wav)
-expect_tool_output(1 [=[{"error":"This audio format is not supported (not a WAV, AIFF or AIFC file)."}]=]
+expect_tool_output(1 [=[{"error":"This audio format is not supported (MP3 files can't be written)."}]=]
   apply reverse ${FIXTURES}/lame-128k-stereo.mp3 ${WORK}/kept.wav)
 expect_same(${WORK}/kept.wav ${WORK}/sine.wav "output after a failed apply")
 file(GLOB left ${WORK}/.*)

@@ -27,9 +27,9 @@ foreach(name libsndfile-loop-cue-16bit-stereo.wav sox-16bit-6ch.wav sox-16bit-st
   endif()
 endforeach()
 
-# A file the codec cannot read leaves no output behind, and an existing output
-# is left as it was.
-expect_tool_output(1 [=[{"error":"This audio format is not supported (not a WAV, AIFF or AIFC file)."}]=]
+# A file that cannot be written back in its own format leaves no output
+# behind, and an existing output is left as it was.
+expect_tool_output(1 [=[{"error":"This audio format is not supported (MP3 files can't be written)."}]=]
   roundtrip ${FIXTURES}/lame-128k-stereo.mp3 ${WORK}/out.wav)
 if(EXISTS ${WORK}/out.wav)
   message(FATAL_ERROR "a failed round trip wrote its output")

@@ -1,9 +1,10 @@
 #include "CodecCommands.h"
 
-#include "ContentsFiles.h"
 #include "FileCommands.h"
 #include "Json.h"
 #include "audio/codec/AudioFileCodec.h"
+#include "audio/file/ContentsReader.h"
+#include "audio/file/ContentsWriter.h"
 
 namespace zorv::tool {
 
@@ -80,7 +81,7 @@ std::string infoJson(const std::filesystem::path& file)
 
 void roundTrip(const std::filesystem::path& in, const std::filesystem::path& out)
 {
-    writeContentsFile(readContentsFile(in), out);
+    ContentsWriter::write(ContentsReader::read(in), out);
 }
 
 } // namespace zorv::tool

@@ -10,10 +10,10 @@ namespace zorv::tool {
 // message the user would see) when neither can read it.
 std::string infoJson(const std::filesystem::path& file);
 
-// Reads `in` with the codec and writes it back unedited, in its own container,
-// to `out` (through a temporary file beside it, so `out` is never left
-// half-written). Throws AudioFileError, or std::runtime_error when the file
-// cannot be written.
+// Reads `in` as the document reads it and writes it back unedited in its own
+// format, through the writer a Save uses (ContentsWriter), to `out`; `out` is
+// never left half-written. Throws AudioFileError, or std::runtime_error when
+// the file cannot be written.
 void roundTrip(const std::filesystem::path& in, const std::filesystem::path& out);
 
 } // namespace zorv::tool

@@ -2,9 +2,7 @@
 
 #include "audio/codec/AudioFileCodec.h"
 #include "audio/codec/MappedFile.h"
-#include "platform/AtomicFile.h"
 
-#include <stdexcept>
 #include <system_error>
 
 namespace zorv::tool {
@@ -41,16 +39,6 @@ AudioFileContents readContentsFile(const std::filesystem::path& file)
     if (!contents)
         throw nativeRefusal(mapped->bytes());
     return std::move(*contents);
-}
-
-void writeContentsFile(const AudioFileContents& contents, const std::filesystem::path& file)
-{
-    const ByteString bytes = contents.format.container == AudioContainer::wav
-        ? AudioFileCodec::writeWAVData(contents)
-        : AudioFileCodec::writeAIFFData(contents);
-    std::string reason;
-    if (!platform::writeFileAtomically(file, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, reason))
-        throw std::runtime_error(reason);
 }
 
 } // namespace zorv::tool

@@ -1,12 +1,12 @@
 // The loop, Save As and FLAC subcommands of zorv-codec.
 #include "FileCommands.h"
 
-#include "ContentsFiles.h"
 #include "audio/codec/AudioFileConversion.h"
 #include "audio/codec/AudioFileError.h"
 #include "audio/codec/AudioFileLoopEditing.h"
+#include "audio/file/ContentsReader.h"
+#include "audio/file/ContentsWriter.h"
 #include "audio/flac/FlacStream.h"
-#include "audio/platform/PlatformAudioFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/NumberFormat.h"
 
@@ -56,23 +56,10 @@ AudioFileContents read(std::string_view path)
 
 AudioFileContents readDocumentFile(const std::filesystem::path& file, std::string& reader)
 {
-    try {
-        reader = "native";
-        return readContentsFile(file);
-    } catch (const AudioFileError& error) {
-        if (error.kind() != AudioFileError::Kind::unsupported)
-            throw;
-    }
-    reader = "platform";
-    return AudioFileCodec::readCoreAudio(file);
-}
-
-void writeDocumentFile(const AudioFileContents& contents, const std::filesystem::path& file)
-{
-    if (contents.format.container == AudioContainer::coreAudio)
-        AudioFileCodec::writeCoreAudio(contents, file);
-    else
-        writeContentsFile(contents, file);
+    AudioFileContents contents = ContentsReader::read(file);
+    // Only the platform reader makes contents of this container.
+    reader = contents.format.container == AudioContainer::coreAudio ? "platform" : "native";
+    return contents;
 }
 
 bool isFileCommand(std::string_view command)
@@ -89,12 +76,12 @@ void runFileCommand(std::string_view command, const std::vector<std::string_view
         const auto added = AudioFileCodec::addingLoop(AudioFileCodec::removingLoop(read(args[2])), range);
         if (!added)
             throw std::runtime_error("This file cannot hold that loop.");
-        writeDocumentFile(*added, out);
+        ContentsWriter::write(*added, out);
     } else if (command == "removeloop" && args.size() == 2) {
-        writeDocumentFile(AudioFileCodec::removingLoop(read(args[0])), out);
+        ContentsWriter::write(AudioFileCodec::removingLoop(read(args[0])), out);
     } else if (command == "convert" && args.size() == 3) {
         const AudioSaveFormat target = saveFormat(args[0]);
-        writeDocumentFile(AudioFileCodec::converted(read(args[1]), target), out);
+        ContentsWriter::write(AudioFileCodec::converted(read(args[1]), target), out);
     } else if (command == "encode-flac" && args.size() == 2) {
         const AudioFileContents contents = read(args[0]);
         const ByteString stream = AudioFileCodec::verbatimFLAC(contents.buffer, flacBits(contents));

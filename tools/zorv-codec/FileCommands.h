@@ -9,13 +9,9 @@
 
 namespace zorv::tool {
 
-// Reads a file as the document does: the own WAV/AIFF reader first, the
-// platform reader when that one does not handle the data. `reader` becomes
+// Reads a file as the document does (ContentsReader). `reader` becomes
 // "native" or "platform".
 AudioFileContents readDocumentFile(const std::filesystem::path& file, std::string& reader);
-
-// Writes contents with the writer of their container (native or platform).
-void writeDocumentFile(const AudioFileContents& contents, const std::filesystem::path& file);
 
 // addloop START END IN OUT, removeloop IN OUT, convert ID IN OUT and
 // encode-flac IN OUT. Throws FileCommandUsageError for wrong arguments.

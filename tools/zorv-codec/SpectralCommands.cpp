@@ -1,6 +1,7 @@
 #include "SpectralCommands.h"
 
 #include "ContentsFiles.h"
+#include "audio/file/ContentsWriter.h"
 #include "SpectralMaskJson.h"
 #include "dsp/spectral/AudioEditorSpectral.h"
 
@@ -85,7 +86,7 @@ void paintSpectrum(std::string_view maskJson, const std::filesystem::path& in, c
     const std::optional<ColumnRange> changed = paintMaskJson(text, *state.mask);
     if (changed)
         contents.buffer = render(state, *state.mask, *changed, contents.buffer);
-    writeContentsFile(contents, out);
+    ContentsWriter::write(contents, out);
 }
 
 std::string spectralUsage()

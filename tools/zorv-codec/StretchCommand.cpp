@@ -2,6 +2,7 @@
 
 #include "ApplyCommand.h"
 #include "ContentsFiles.h"
+#include "audio/file/ContentsWriter.h"
 #include "dsp/stretch/AudioEditorOpsStretch.h"
 #include "platform/NumberFormat.h"
 
@@ -69,7 +70,7 @@ int runStretch(std::span<const std::string_view> words)
     }
     AudioFileContents contents = readContentsFile(words[4]);
     edit(contents);
-    writeContentsFile(contents, words[5]);
+    ContentsWriter::write(contents, words[5]);
     return 0;
 }
 

@@ -1,4 +1,4 @@
-// zorv-codec: inspect and round-trip WAV/AIFF/AIFC files with the native codec.
+// zorv-codec: inspect, round-trip and edit audio files with the editor's codec.
 //
 //   zorv-codec info FILE          one JSON object describing what the reader read
 //   zorv-codec roundtrip IN OUT   read IN and write it back, unedited, to OUT

@@ -2,45 +2,19 @@
 
 #include "audio/codec/AudioFileCodec.h"
 #include "audio/codec/AudioFileLoopEditing.h"
-#include "audio/codec/MappedFile.h"
-#include "audio/platform/PlatformAudioFile.h"
+#include "audio/file/ContentsReader.h"
 #include "platform/NumberFormat.h"
 
 #include <cmath>
-#include <system_error>
 
 namespace zorv {
 
-namespace {
-
-// The file mapped for reading. A file that cannot be opened (a folder, no
-// permission, gone) fails with the reading error a person is shown, carrying
-// the system's reason ("Is a directory"), not the call that failed.
-MappedFile mapForReading(const std::filesystem::path& file)
-{
-    try {
-        return MappedFile(file);
-    } catch (const std::system_error& error) {
-        throw AudioFileError::unreadable(error.code().message());
-    }
-}
-
-} // namespace
-
 AudioFileContents AudioDocument::readContents(const std::filesystem::path& file)
 {
-    std::optional<AudioFileContents> contents;
-    {
-        // The file is parsed in place; the mapping goes before the fallback
-        // reader opens the file again.
-        const MappedFile mapped = mapForReading(file);
-        contents = AudioFileCodec::readNative(mapped.bytes());
-    }
-    if (!contents)
-        contents = AudioFileCodec::readCoreAudio(file);
-    if (contents->buffer.frameCount() < 1)
+    AudioFileContents contents = ContentsReader::read(file);
+    if (contents.buffer.frameCount() < 1)
         throw AudioFileError::unreadable(noAudioDetail);
-    return std::move(*contents);
+    return contents;
 }
 
 void AudioDocument::adoptRead(const std::filesystem::path& file, AudioFileContents contents)

@@ -1,6 +1,6 @@
 #include "app/saving/ClipWriter.h"
 
-#include "app/saving/ContentsWriter.h"
+#include "audio/file/ContentsWriter.h"
 #include "audio/codec/AudioFileConversion.h"
 #include "audio/codec/NativeWriter.h"
 

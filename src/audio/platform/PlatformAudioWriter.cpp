@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <fcntl.h>
+#include <limits>
 #include <random>
 #include <stdexcept>
 #include <unistd.h>
@@ -83,29 +84,76 @@ Target targetOf(const AudioFileContents& contents)
     return t;
 }
 
-// Integer codings get samples quantised at their own depth (halves away from
-// zero, like every other writer of the editor), handed over as 32-bit.
-void writeRuns(const detail::SndFile& file, const AudioEditorBuffer& buffer, int depth)
+// How a coding takes its samples: integer PCM quantised by us at its own
+// depth; float as they are (a float file holds any value); every other coding
+// (u-law, A-law, ADPCM, GSM, lossy) as floats clipped to full scale, because
+// the library's converters for those wrap a sample beyond full scale around
+// (a sign-flipped click) or index past their tables.
+struct Coding {
+    enum Kind { integer, float_, clipped } kind = float_;
+    int depth = 0; // integer only
+};
+
+Coding codingOf(int format)
+{
+    if (const int depth = detail::integerBits(format))
+        return {Coding::integer, depth};
+    const int subtype = format & SF_FORMAT_SUBMASK;
+    if (subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE)
+        return {Coding::float_, 0};
+    return {Coding::clipped, 0};
+}
+
+// Halves away from zero and clamped, like every other writer of the editor;
+// left-justified in 32 bits as the library takes integers. A non-finite
+// sample is 0.
+void quantise(const float* from, int64_t count, int depth, int* to)
+{
+    const double scale = std::ldexp(1.0, depth - 1);
+    for (int64_t i = 0; i < count; ++i) {
+        const float x = from[i];
+        const double y = std::isfinite(x) ? std::clamp(std::round(double(x) * scale), -scale, scale - 1) : 0;
+        to[i] = int(uint32_t(int64_t(y)) << (32 - depth));
+    }
+}
+
+// Full scale at most; a non-finite sample is 0, as the PCM coder stores it.
+void clip(const float* from, int64_t count, float* to)
+{
+    constexpr float largest = std::numeric_limits<float>::max();
+    for (int64_t i = 0; i < count; ++i) {
+        const float x = from[i];
+        to[i] = std::fabs(x) <= largest ? std::min(std::max(x, -1.0f), 1.0f) : 0.0f;
+    }
+}
+
+// The audio in runs of up to 65,536 frames; integer and clipped codings are
+// converted run by run into one reused buffer, in the pass that copies them.
+void writeRuns(const detail::SndFile& file, const AudioEditorBuffer& buffer, Coding coding)
 {
     constexpr int64_t run = 65536;
     const int64_t channels = buffer.channels;
     const int64_t frames = buffer.frameCount();
     const float* samples = buffer.samples().data();
-    std::vector<int> ints(depth ? size_t(run * channels) : 0);
-    const double scale = std::ldexp(1.0, depth - 1);
+    const size_t room = size_t(std::min(run, frames) * channels);
+    std::vector<int> ints(coding.kind == Coding::integer ? room : 0);
+    std::vector<float> clipped(coding.kind == Coding::clipped ? room : 0);
     for (int64_t first = 0; first < frames; first += run) {
         const int64_t n = std::min(run, frames - first);
         const float* from = samples + first * channels;
         sf_count_t written = 0;
-        if (depth == 0) {
-            written = sf_writef_float(file.get(), from, n);
-        } else {
-            for (int64_t i = 0; i < n * channels; ++i) {
-                const float x = from[i];
-                const double y = std::isfinite(x) ? std::clamp(std::round(double(x) * scale), -scale, scale - 1) : 0;
-                ints[size_t(i)] = int(uint32_t(int64_t(y)) << (32 - depth));
-            }
+        switch (coding.kind) {
+        case Coding::integer:
+            quantise(from, n * channels, coding.depth, ints.data());
             written = sf_writef_int(file.get(), ints.data(), n);
+            break;
+        case Coding::clipped:
+            clip(from, n * channels, clipped.data());
+            written = sf_writef_float(file.get(), clipped.data(), n);
+            break;
+        case Coding::float_:
+            written = sf_writef_float(file.get(), from, n);
+            break;
         }
         if (written != n)
             throw std::runtime_error(sf_strerror(file.get()));
@@ -127,7 +175,7 @@ void platformWrite(const fs::path& temp, const AudioFileContents& contents, cons
     if (const auto layout = setting<ByteString>(target.settings, AudioSettingsKey::channelLayout);
         layout && layout->size() == size_t(buffer.channels) * sizeof(int))
         sf_command(file.get(), SFC_SET_CHANNEL_MAP_INFO, const_cast<uint8_t*>(layout->data()), int(layout->size()));
-    writeRuns(file, buffer, detail::integerBits(target.format));
+    writeRuns(file, buffer, codingOf(target.format));
     if (!file.close())
         throw std::runtime_error("the audio file could not be closed");
 }

@@ -1,5 +1,6 @@
-#include "app/saving/ContentsWriter.h"
+#include "audio/file/ContentsWriter.h"
 
+#include "audio/codec/AudioFileError.h"
 #include "audio/codec/NativeWriter.h"
 #include "audio/platform/PlatformAudioFile.h"
 #include "platform/AtomicFile.h"
@@ -20,6 +21,8 @@ void writeBytes(std::span<const uint8_t> bytes, const std::filesystem::path& des
 
 void write(const AudioFileContents& contents, const std::filesystem::path& destination)
 {
+    if (!contents.canSaveInPlace())
+        throw AudioFileError::unsupported(contents.format.typeName + " files can't be written");
     switch (contents.format.container) {
     case AudioContainer::wav:
         writeBytes(AudioFileCodec::writeWAVData(contents), destination);
