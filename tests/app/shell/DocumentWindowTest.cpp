@@ -241,5 +241,42 @@ TEST_F(DocumentWindowTest, TheDropWindowOpensWhereTheLastWindowWas)
     EXPECT_EQ(drop.geometry(), QRect(300, 200, 900, 450));
 }
 
+// A frame saved on a monitor since unplugged: the document window and the
+// drop window come back at the default place (centred), while a frame that
+// still overlaps the screen is kept. The offscreen screen is 800 x 800.
+TEST_F(DocumentWindowTest, AFrameOffEveryScreenComesBackAtTheDefaultPlace)
+{
+    struct Case {
+        const char* what;
+        QRect saved;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"on the screen", QRect(40, 30, 760, 400), true},
+        {"partly on the screen", QRect(700, 700, 760, 400), true},
+        {"right of it", QRect(1920, 100, 900, 450), false},
+        {"above and left of it", QRect(-2000, -1200, 900, 450), false},
+    };
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_EQ(QGuiApplication::screens().size(), 1);
+    for (const Case& c : cases) {
+        defaults().set(DocumentWindowController::frameName,
+                       platform::DefaultsValue::Array{c.saved.x(), c.saved.y(), c.saved.width(), c.saved.height()});
+        DocumentWindowController& window = openWindow("a.wav", false);
+        DropWindowController& drop = showDropWindow();
+        for (QWidget* shown : {static_cast<QWidget*>(&window), static_cast<QWidget*>(&drop)}) {
+            if (c.kept) {
+                EXPECT_EQ(shown->geometry().topLeft(), c.saved.topLeft()) << c.what;
+            } else {
+                EXPECT_TRUE(screen.intersects(shown->geometry())) << c.what;
+                EXPECT_LE((shown->geometry().center() - screen.center()).manhattanLength(), 4) << c.what;
+            }
+        }
+        drop.close();
+        windows_.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 } // namespace
 } // namespace zorv
