@@ -19,8 +19,11 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QMoveEvent>
+#include <QScreen>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace zorv {
 
@@ -69,23 +72,61 @@ void DocumentWindowController::placeWindow()
 
 void DocumentWindowController::cascade()
 {
+    std::vector<QWidget*> others;
+    for (QWidget* other : QApplication::topLevelWidgets())
+        if (other != this && other->isVisible() && dynamic_cast<DocumentWindowController*>(other))
+            others.push_back(other);
+    // The desktop's decorations around a content rectangle, as a shown
+    // document window has them (a window not shown yet has none of its own).
+    QMargins decorations;
+    if (!others.empty())
+        decorations = frameMargins(*others.front());
     for (int step = 0; step < maxCascadeSteps; ++step) {
         const QRect frame = geometry();
-        bool covered = false;
-        for (QWidget* other : QApplication::topLevelWidgets()) {
-            if (other == this || !other->isVisible() || !dynamic_cast<DocumentWindowController*>(other))
-                continue;
+        const bool covered = std::any_of(others.begin(), others.end(), [&](const QWidget* other) {
             const QRect otherFrame = other->geometry();
-            if (std::abs(otherFrame.left() - frame.left()) < cascadeTolerance
-                && std::abs(otherFrame.top() - frame.top()) < cascadeTolerance) {
-                covered = true;
-                break;
-            }
-        }
+            return std::abs(otherFrame.left() - frame.left()) < cascadeTolerance &&
+                   std::abs(otherFrame.top() - frame.top()) < cascadeTolerance;
+        });
         if (!covered)
             return;
-        move(pos() + QPoint(cascadeOffset, cascadeOffset));
+        // Content rectangles throughout: move() would place the outer frame
+        // and add the title bar to the offset.
+        setGeometry(cascadeStep(frame, decorations, availableArea(frame)));
     }
+}
+
+QMargins DocumentWindowController::frameMargins(const QWidget& window)
+{
+    const QRect outer = window.frameGeometry();
+    const QRect inner = window.geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+std::optional<QRect> DocumentWindowController::availableArea(const QRect& frame) const
+{
+    const QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return std::nullopt;
+    return screen->availableGeometry();
+}
+
+QRect DocumentWindowController::cascadeStep(const QRect& frame, const QMargins& decorations,
+                                            std::optional<QRect> available)
+{
+    QRect next = frame.translated(cascadeOffset, cascadeOffset);
+    if (!available)
+        return next;
+    // A window that fits the screen's available area stays on it: when the
+    // next step would leave it, the cascade starts again at its top-left.
+    const QRect outer = frame.marginsAdded(decorations);
+    const bool fits = outer.width() <= available->width() && outer.height() <= available->height();
+    if (fits && !available->contains(next.marginsAdded(decorations)))
+        next.moveTopLeft(available->topLeft() + QPoint(decorations.left(), decorations.top()));
+    return next;
 }
 
 void DocumentWindowController::applyTheme()

@@ -9,10 +9,13 @@
 #include "platform/NotificationCenter.h"
 
 #include <QMainWindow>
+#include <QMargins>
+#include <QRect>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zorv {
@@ -101,6 +104,10 @@ public:
     // corner lies within 4 pixels of its own, 24 right and 24 down at a
     // time, at most 20 times.
     void cascade();
+    // One step of the cascade for a content rectangle: 24 right and 24 down,
+    // or, when that would take a window that fits the available area (with
+    // its decorations) out of it, to the area's top-left corner.
+    static QRect cascadeStep(const QRect& frame, const QMargins& decorations, std::optional<QRect> available);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -108,6 +115,9 @@ protected:
 
 private:
     void placeWindow();
+    static QMargins frameMargins(const QWidget& window);
+    // The available area of the screen the frame is on (or the window's).
+    std::optional<QRect> availableArea(const QRect& frame) const;
     // Shows the panel placed over this window, or hides it; nothing without a panel.
     void present(DocumentPanel* panel, bool shown);
     void closePanels();

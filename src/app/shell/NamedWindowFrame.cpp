@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -51,9 +52,18 @@ void save(const QWidget& window, std::string_view name, platform::UserDefaults& 
     defaults.set(name, platform::DefaultsValue::Array{frame.x(), frame.y(), frame.width(), frame.height()});
 }
 
+bool onSomeScreen(const QRect& frame)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    return std::any_of(screens.begin(), screens.end(),
+                       [&](const QScreen* screen) { return screen->availableGeometry().intersects(frame); });
+}
+
 bool restore(QWidget& window, std::string_view name, const platform::UserDefaults& defaults)
 {
-    if (const auto frame = saved(name, defaults)) {
+    // A frame left on a screen that is no longer attached would open the
+    // window out of reach: it takes the default place instead.
+    if (const auto frame = saved(name, defaults); frame && onSomeScreen(*frame)) {
         window.setGeometry(*frame);
         return true;
     }

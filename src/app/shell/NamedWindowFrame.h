@@ -27,8 +27,12 @@ std::optional<QRect> saved(std::string_view name, const platform::UserDefaults& 
 // Saves the window's frame, when the window is visible and not full screen.
 void save(const QWidget& window, std::string_view name, platform::UserDefaults& defaults);
 
+// Whether the frame overlaps the available area of an attached screen.
+bool onSomeScreen(const QRect& frame);
+
 // Gives the window the saved frame; centres it on its screen when nothing
-// is saved. Answers whether a saved frame was used.
+// is saved, or when the saved frame lies off every attached screen. Answers
+// whether a saved frame was used.
 bool restore(QWidget& window, std::string_view name, const platform::UserDefaults& defaults);
 
 } // namespace NamedWindowFrame

@@ -61,9 +61,13 @@ AudioEditorWaveArea::AudioEditorWaveArea(AudioEditorModel& model, const AudioEdi
     });
 
     // Alt over the spectrogram hands a press to the waveform; read from the
-    // keyboard's state when the press arrives, not from the event.
+    // keyboard's state when the press arrives, not from the event. A middle
+    // press does the same where the window manager keeps Alt-drag.
     if (!model_.alternateKeyHeld)
-        model_.alternateKeyHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier); };
+        model_.alternateKeyHeld = [] {
+            return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier) ||
+                   PointerBridgeHost::alternateButtonHeld();
+        };
 
     hadSelection_ = model_.selection.peek().has_value();
     highlightOpacity_ = hadSelection_ ? 1.0 : 0.0;
@@ -183,6 +187,7 @@ void AudioEditorWaveArea::followInput()
     bridge.onDoubleClick = [handlers](QPointF p) { handlers->doubleClick(p); };
     bridge.contextMenu = [handlers](QPointF p) { return handlers->contextMenu(p).release(); };
     bridge.onRightDown = [handlers](QPointF p) { return handlers->rightDown(p); };
+    bridge.middleIsAlternate = true;
     input_->setBridge(std::move(bridge));
     input_->setHoverCursor(HoverCursor{cursor, std::move(edges), std::move(zones),
                                        [handlers](std::optional<QPointF> p) { handlers->hover(p); }});

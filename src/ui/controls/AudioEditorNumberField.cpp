@@ -33,6 +33,9 @@ AudioEditorNumberField::AudioEditorNumberField(ValueBinding<std::string> text, P
     , selectsOnFocus_(selectOnFocus)
     , sync_(this, [this] { syncFromBinding(); })
 {
+    // A drop here is the window's: a dropped file opens as a document, as
+    // anywhere else on the window, and never lands in the text.
+    setAcceptDrops(false);
     setFrame(false);
     setAttribute(Qt::WA_MacShowFocusRect, false);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);

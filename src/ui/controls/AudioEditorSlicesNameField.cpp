@@ -19,6 +19,9 @@ AudioEditorSlicesNameField::AudioEditorSlicesNameField(ValueBinding<std::string>
     , layout_(layout)
     , sync_(this, [this] { syncFromBinding(); })
 {
+    // A drop here is the window's: a dropped file opens as a document, as
+    // anywhere else on the window, and never lands in the text.
+    setAcceptDrops(false);
     setFrame(false);
     setPlaceholderText(QStringLiteral("Name"));
     setToolTip(QStringLiteral("Slice files: Name-01, Name-02…"));

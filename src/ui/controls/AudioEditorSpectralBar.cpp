@@ -131,8 +131,11 @@ void AudioEditorSpectralBar::refresh()
     const auto brush = model_.spectralBrush.get();
     const int intensity = static_cast<int>(std::clamp<int64_t>(model_.spectralIntensity.get(), -1000, 1000));
     level_->setText(QString::fromStdString(AudioEditorSpectral::levelText(brush, intensity)));
-    hint_->setText(model_.spectralAnalysis.get() ? QStringLiteral("Drag = paint · right drag = other brush · Alt drag = select")
-                                                 : QStringLiteral("Analyzing…"));
+    // Alt-drag as the other platform has it, and the middle button, which
+    // reaches the view where the window manager keeps Alt-drag.
+    hint_->setText(model_.spectralAnalysis.get()
+                       ? QStringLiteral("Drag = paint · right drag = other brush · Alt or middle drag = select")
+                       : QStringLiteral("Analyzing…"));
     layout_->invalidate();
 }
 

@@ -14,11 +14,12 @@ namespace zorv {
 
 namespace {
 
-// The keys held at this very event: a drag reads them afresh each time.
-EqGraphModifiers modifiersOf(const QMouseEvent& event)
+// The keys held at this very event: a drag reads them afresh each time. A
+// drag with the middle button is fine throughout, as with Alt held.
+EqGraphModifiers modifiersOf(const QMouseEvent& event, Qt::MouseButton dragButton)
 {
     const Qt::KeyboardModifiers held = event.modifiers();
-    return {held.testFlag(Qt::ShiftModifier), held.testFlag(Qt::AltModifier)};
+    return {held.testFlag(Qt::ShiftModifier), held.testFlag(Qt::AltModifier) || dragButton == Qt::MiddleButton};
 }
 
 } // namespace
@@ -114,7 +115,7 @@ void EqResponseGraph::resizeEvent(QResizeEvent*)
 
 void EqResponseGraph::press(QMouseEvent* event, bool secondClick)
 {
-    if (event->button() != Qt::LeftButton) {
+    if (event->button() != Qt::LeftButton && event->button() != Qt::MiddleButton) {
         event->ignore();
         return;
     }
@@ -122,8 +123,9 @@ void EqResponseGraph::press(QMouseEvent* event, bool secondClick)
     if (pressPoint_)
         editing_.ended();
     pressPoint_ = event->position();
+    pressButton_ = event->button();
     secondClick_ = secondClick;
-    editing_.changed(grid(), *pressPoint_, QSizeF(0, 0), modifiersOf(*event));
+    editing_.changed(grid(), *pressPoint_, QSizeF(0, 0), modifiersOf(*event, pressButton_));
     event->accept();
 }
 
@@ -140,15 +142,15 @@ void EqResponseGraph::mouseDoubleClickEvent(QMouseEvent* event)
 
 void EqResponseGraph::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!pressPoint_ || !event->buttons().testFlag(Qt::LeftButton))
+    if (!pressPoint_ || !event->buttons().testFlag(pressButton_))
         return;
     const QPointF t = event->position() - *pressPoint_;
-    editing_.changed(grid(), *pressPoint_, QSizeF(t.x(), t.y()), modifiersOf(*event));
+    editing_.changed(grid(), *pressPoint_, QSizeF(t.x(), t.y()), modifiersOf(*event, pressButton_));
 }
 
 void EqResponseGraph::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || !pressPoint_)
+    if (event->button() != pressButton_ || !pressPoint_)
         return;
     pressPoint_.reset();
     editing_.ended();

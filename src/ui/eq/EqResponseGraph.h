@@ -71,6 +71,9 @@ private:
     QPointer<QWidget> chip_;
     // The press of the drag under way, and whether it is a double click's second.
     std::optional<QPointF> pressPoint_;
+    // The button of the drag in progress: the left one, or the middle one,
+    // which drags finely as Alt does (many window managers keep Alt-drag).
+    Qt::MouseButton pressButton_ = Qt::LeftButton;
     bool secondClick_ = false;
 };
 

@@ -15,8 +15,12 @@ LoopPanelText::LoopPanelText(const QString& text, Style style, QWidget* parent)
     , text_(text)
     , style_(std::move(style))
 {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setSizePolicy(style_.fills ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // A note keeps the pointer, for the tooltip of a text cut short.
+    if (!style_.fills)
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    QSizePolicy policy(style_.fills ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    policy.setHeightForWidth(style_.fills);
+    setSizePolicy(policy);
 }
 
 void LoopPanelText::setText(const QString& text)
@@ -25,14 +29,54 @@ void LoopPanelText::setText(const QString& text)
         return;
     text_ = text;
     updateGeometry();
+    updateToolTip();
     update();
+}
+
+LoopPanelText::Fit LoopPanelText::fitIn(double width) const
+{
+    if (!style_.fills || textWidth(style_.font, text_) <= width)
+        return Fit::oneLine;
+    // Wrapping helps only while every word fits the width.
+    for (const QString& word : text_.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (textWidth(style_.font, word) > width)
+            return Fit::elided;
+    return Fit::wrapped;
 }
 
 QString LoopPanelText::shownText() const
 {
-    if (!style_.fills)
+    if (fitIn(width()) != Fit::elided)
         return text_;
     return QFontMetricsF(style_.font).elidedText(text_, Qt::ElideRight, width());
+}
+
+bool LoopPanelText::hasHeightForWidth() const
+{
+    return style_.fills;
+}
+
+int LoopPanelText::heightForWidth(int width) const
+{
+    const QFontMetricsF metrics(style_.font);
+    if (fitIn(width) != Fit::wrapped)
+        return static_cast<int>(std::ceil(metrics.height()));
+    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text_);
+    return static_cast<int>(std::ceil(bounds.height()));
+}
+
+void LoopPanelText::updateToolTip()
+{
+    if (!style_.fills)
+        return;
+    const QString tip = fitIn(width()) == Fit::elided ? text_ : QString();
+    if (toolTip() != tip)
+        setToolTip(tip);
+}
+
+void LoopPanelText::resizeEvent(QResizeEvent*)
+{
+    updateToolTip();
 }
 
 QSize LoopPanelText::sizeHint() const
@@ -54,8 +98,8 @@ void LoopPanelText::paintEvent(QPaintEvent*)
     prepareCanvas(painter);
     painter.setFont(style_.font);
     painter.setPen(style_.color);
-    painter.drawText(QRectF(rect()), static_cast<int>(style_.alignment | Qt::AlignVCenter) | Qt::TextSingleLine,
-                     shownText());
+    const int wrap = fitIn(width()) == Fit::wrapped ? Qt::TextWordWrap : Qt::TextSingleLine;
+    painter.drawText(QRectF(rect()), static_cast<int>(style_.alignment | Qt::AlignVCenter) | wrap, shownText());
 }
 
 } // namespace zorv::ui

@@ -8,8 +8,11 @@
 namespace zorv::ui {
 
 // One line of the loop panel's text: a label (natural size, never cut), a
-// value (at least a given width, centred) or a note (takes the row's spare
-// width, aligned left or right, cut at the tail with an ellipsis).
+// value (at least a given width, centred) or a note. A note takes the row's
+// spare width, aligned left or right; when it does not fit on one line it
+// wraps at word boundaries (its row grows), and where even a word does not
+// fit it is cut at the tail with an ellipsis and shows the whole text as its
+// tooltip.
 class LoopPanelText final : public QWidget {
 public:
     struct Style {
@@ -30,11 +33,19 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    enum class Fit { oneLine, wrapped, elided };
+    // How a note's text is shown in `width`.
+    Fit fitIn(double width) const;
+    void updateToolTip();
+
     QString text_;
     Style style_;
 };

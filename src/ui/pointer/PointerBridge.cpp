@@ -22,6 +22,9 @@ namespace zorv::ui {
 
 namespace {
 
+// Set by the host whose middle press is standing in for an Alt press.
+bool alternateButtonDown = false;
+
 // A press in an input surface first ends the text editing in progress.
 void endTextEditing()
 {
@@ -114,6 +117,29 @@ PointerBridgeHost::PointerBridgeHost(QWidget* parent)
     };
 }
 
+PointerBridgeHost::~PointerBridgeHost()
+{
+    setAlternatePress(false);
+}
+
+bool PointerBridgeHost::alternateButtonHeld()
+{
+    return alternateButtonDown;
+}
+
+void PointerBridgeHost::setAlternatePress(bool held)
+{
+    if (!held && !alternatePress_)
+        return;
+    alternatePress_ = held;
+    alternateButtonDown = held;
+}
+
+bool PointerBridgeHost::isPrimary(Qt::MouseButton button) const
+{
+    return button == Qt::LeftButton || (button == Qt::MiddleButton && bridge_ && bridge_->middleIsAlternate);
+}
+
 void PointerBridgeHost::setBridge(PointerBridge bridge)
 {
     bridge_ = std::move(bridge);
@@ -146,8 +172,10 @@ bool PointerBridgeHost::isSecondClick(const QMouseEvent& event) const
     if (!lastClick_)
         return false;
     const QStyleHints* hints = QGuiApplication::styleHints();
-    const quint64 elapsed = event.timestamp() - lastClick_->first;
-    const QPointF moved = event.position() - lastClick_->second;
+    if (event.button() != lastClick_->button)
+        return false;
+    const quint64 elapsed = event.timestamp() - lastClick_->time;
+    const QPointF moved = event.position() - lastClick_->point;
     return elapsed < static_cast<quint64>(hints->mouseDoubleClickInterval()) &&
            moved.manhattanLength() <= hints->mouseDoubleClickDistance();
 }
@@ -173,8 +201,11 @@ void PointerBridgeHost::mousePressEvent(QMouseEvent* event)
         showMenu(p, event->globalPosition().toPoint());
         return;
     }
-    if (event->button() != Qt::LeftButton)
+    if (!isPrimary(event->button()))
         return;
+    // Handlers read the alternate state from the press on, through its double
+    // click, until the release.
+    setAlternatePress(event->button() == Qt::MiddleButton);
     // The desktop's Control key (Qt's Meta) with a click asks for the menu.
     if ((event->modifiers() & Qt::MetaModifier) && showMenu(p, event->globalPosition().toPoint()))
         return;
@@ -183,7 +214,7 @@ void PointerBridgeHost::mousePressEvent(QMouseEvent* event)
         doubleClick(p);
         return;
     }
-    lastClick_ = std::make_pair(event->timestamp(), p);
+    lastClick_ = Click{event->timestamp(), p, event->button()};
     dragging_ = true;
     if (bridge_ && bridge_->onDown)
         bridge_->onDown(p, (event->modifiers() & Qt::ShiftModifier) != 0);
@@ -191,7 +222,7 @@ void PointerBridgeHost::mousePressEvent(QMouseEvent* event)
 
 void PointerBridgeHost::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton) {
+    if (!isPrimary(event->button())) {
         mousePressEvent(event);
         return;
     }
@@ -201,6 +232,7 @@ void PointerBridgeHost::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     }
     endTextEditing();
+    setAlternatePress(event->button() == Qt::MiddleButton);
     doubleClick(event->position());
 }
 
@@ -216,11 +248,14 @@ void PointerBridgeHost::mouseMoveEvent(QMouseEvent* event)
 
 void PointerBridgeHost::mouseReleaseEvent(QMouseEvent*)
 {
-    if (!dragging_)
+    if (!dragging_) {
+        setAlternatePress(false);
         return;
+    }
     dragging_ = false;
     if (bridge_ && bridge_->onUp)
         bridge_->onUp();
+    setAlternatePress(false);
 }
 
 void PointerBridgeHost::wheelEvent(QWheelEvent* event)

@@ -44,6 +44,11 @@ struct PointerBridge {
     std::function<QMenu*(QPointF point)> contextMenu;
     // A right press; true takes it as the start of a drag.
     std::function<bool(QPointF point)> onRightDown;
+    // A middle press acts as a left press made with the alternate key (Alt)
+    // held: many window managers keep Alt-drag for moving windows, so the
+    // middle button is the gesture that always reaches the view. While that
+    // press lasts PointerBridgeHost::alternateButtonHeld() is true.
+    bool middleIsAlternate = false;
 };
 
 // The hover cursor of a view: a resize cursor within 6 points of an edge or
@@ -64,6 +69,7 @@ struct HoverCursor {
 class PointerBridgeHost : public QWidget {
 public:
     explicit PointerBridgeHost(QWidget* parent = nullptr);
+    ~PointerBridgeHost() override;
 
     // Replaces all callbacks at once; drag, pinch and scroll-gate state stay.
     void setBridge(PointerBridge bridge);
@@ -77,6 +83,9 @@ public:
     static const QCursor& zoomCursor();
 
     bool isDragging() const { return dragging_; }
+    // A middle press taken as an alternate left press is in progress, in any
+    // host (there is one pointer): read with the keyboard's Alt state.
+    static bool alternateButtonHeld();
     double magnifyScale() const { return magnifyScale_; }
 
     // Precise scroll deltas per axis are held back until their sum in the
@@ -102,6 +111,10 @@ private:
     bool showMenu(QPointF point, QPoint globalPosition);
     void hover(QPointF point);
     bool isSecondClick(const QMouseEvent& event) const;
+    // The left button, or the middle one when the bridge takes it as an
+    // alternate left press.
+    bool isPrimary(Qt::MouseButton button) const;
+    void setAlternatePress(bool held);
     void doubleClick(QPointF point);
 
     std::optional<PointerBridge> bridge_;
@@ -112,8 +125,14 @@ private:
     ScrollGate gateY_;
     // The last left press that began a click, to tell a double click's second
     // press whether Qt delivers it as a press, a double click or both.
-    std::optional<std::pair<quint64, QPointF>> lastClick_;
+    struct Click {
+        quint64 time = 0;
+        QPointF point;
+        Qt::MouseButton button = Qt::LeftButton;
+    };
+    std::optional<Click> lastClick_;
     bool doubleClickHandled_ = false;
+    bool alternatePress_ = false;
 };
 
 } // namespace zorv::ui

@@ -1,6 +1,7 @@
 #include "ui/prefs/GeneralPane.h"
 
 #include "ui/prefs/PaneStyle.h"
+#include "ui/prefs/WrappingCheckBox.h"
 
 #include "settings/PreferencesModel.h"
 
@@ -53,8 +54,10 @@ GeneralPane::GeneralPane(PreferencesModel& model, QWidget* parent)
     form->addRow(PaneStyle::secondaryLabel(
         QStringLiteral("For newly opened files. A click on a window's time ruler switches it."), settings));
 
-    followPlayhead_ = new QCheckBox(QStringLiteral("Scroll the view with the playhead"), settings);
-    emptyWindow_ = new QCheckBox(
+    // The window has a fixed size: a toggle's text wraps rather than run out
+    // of it at a larger desktop font.
+    followPlayhead_ = new WrappingCheckBox(QStringLiteral("Scroll the view with the playhead"), settings);
+    emptyWindow_ = new WrappingCheckBox(
         QStringLiteral("Show an empty window to drop a file on when the app starts with no file"), settings);
     form->addRow(followPlayhead_);
     form->addRow(emptyWindow_);

@@ -17,15 +17,19 @@
 #include "ui/view/AudioEditorDialogOverlay.h"
 #include "ui/view/AudioEditorStatusBar.h"
 #include "ui/view/AudioEditorView.h"
+#include "ui/controls/AudioEditorSlicesNameField.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 namespace zorv {
@@ -96,6 +100,50 @@ TEST_F(DocumentEditorViewTest, AThemeChangeRestylesTheOpenView)
     EXPECT_EQ(shownStatus(), documentStatus()) << "the rebuilt status line keeps its text";
     themes.setSelectedID(chosen);
     EXPECT_EQ(view_->theme(), themes.currentTheme());
+}
+
+// A file dropped on a text field of the document window (the slices name,
+// a value dialog's field) opens like a drop anywhere else on the window, and
+// puts nothing into the field. Delivered through the window, as the desktop
+// delivers a drop to the widget under the pointer.
+TEST_F(DocumentEditorViewTest, AFileDroppedOnATextFieldOpensAndLeavesTheFieldAlone)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+        std::function<QLineEdit*()> field;
+    };
+    const Case cases[] = {
+        {"slices name", [&] { document().model().toggleSlicer(); },
+         [&]() -> QLineEdit* { return window()->findChild<ui::AudioEditorSlicesNameField*>(); }},
+        {"gain dialog", [&] { document().model().openGainDialog(); },
+         [&] { return view_->dialogOverlay()->findChild<QLineEdit*>(); }},
+    };
+    std::size_t opened = 1;
+    for (const Case& c : cases) {
+        c.open();
+        QLineEdit* field = nullptr;
+        ASSERT_TRUE(test::runMainLoopUntil([&] {
+            field = c.field();
+            return field && field->isVisible();
+        })) << c.what;
+        const auto dropped = files_.writeWav("dropped-" + std::to_string(opened) + ".wav",
+                                             test::rampBuffer(rate / 10, 1, rate));
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(dropped.string()))});
+        data.setText(QString::fromStdString(dropped.string()));
+        const QString before = field->text();
+        const QPointF at = field->mapTo(window(), QPointF(field->rect().center()));
+        ASSERT_EQ(window()->childAt(at.toPoint()), field) << c.what;
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window()->windowHandle(), &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window()->windowHandle(), &drop);
+        ++opened;
+        EXPECT_TRUE(test::runMainLoopUntil([&] { return delegate_->documents().documents().size() == opened; }))
+            << c.what;
+        EXPECT_EQ(field->text(), before) << c.what;
+    }
 }
 
 // The key router hands keys to the open value dialog through the document,

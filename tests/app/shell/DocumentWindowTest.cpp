@@ -157,6 +157,52 @@ TEST_F(DocumentWindowTest, CascadingStopsAtFourPixelsAndAfterTwentyMoves)
     EXPECT_EQ(last.geometry().topLeft(), QPoint(200 + 24 * 20, 200 + 24 * 20));
 }
 
+// Where the desktop draws a frame (the offscreen platform pretends one), the
+// cascade moves content rectangles: each window lands 24 right and 24 down
+// of the previous one once shown, not 24 plus the frame's edges.
+TEST_F(DocumentWindowTest, ShownWindowsCascadeByTwentyFourWithTheirFrames)
+{
+    defaults().set(DocumentWindowController::frameName, platform::DefaultsValue::Array{10, 40, 760, 380});
+    DocumentWindowController& first = openWindow();
+    DocumentWindowController& second = openWindow("b.wav");
+    QCoreApplication::processEvents();
+    ASSERT_NE(first.frameGeometry(), first.geometry()) << "the platform gives no frame to test with";
+    EXPECT_EQ(second.geometry().topLeft() - first.geometry().topLeft(), QPoint(24, 24));
+    EXPECT_EQ(second.frameGeometry().topLeft() - first.frameGeometry().topLeft(), QPoint(24, 24));
+
+    // The next step would leave the screen: the third starts again with its
+    // frame at the available area's top-left corner.
+    DocumentWindowController& third = openWindow("c.wav");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(third.frameGeometry().topLeft(), third.screen()->availableGeometry().topLeft());
+}
+
+TEST_F(DocumentWindowTest, ACascadeStepStaysOnTheAvailableArea)
+{
+    const QRect area(0, 0, 800, 800);
+    const QMargins frame(1, 20, 1, 1); // a title bar 20 high, thin edges
+    struct Case {
+        const char* what;
+        QRect window;
+        std::optional<QRect> available;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"room to the right and below", QRect(10, 40, 760, 380), area, QPoint(34, 64)},
+        {"last step that fits exactly", QRect(15, 395, 760, 380), area, QPoint(39, 419)},
+        {"right edge passed", QRect(16, 40, 760, 380), area, QPoint(1, 20)},
+        {"bottom edge passed", QRect(10, 396, 760, 380), area, QPoint(1, 20)},
+        {"area below a top panel", QRect(10, 396, 760, 380), QRect(0, 30, 800, 770), QPoint(1, 50)},
+        {"larger than the area: cascades on", QRect(10, 40, 900, 500), QRect(0, 0, 800, 400), QPoint(34, 64)},
+        {"no screen", QRect(700, 700, 760, 380), std::nullopt, QPoint(724, 724)},
+    };
+    for (const Case& c : cases) {
+        const QRect next = DocumentWindowController::cascadeStep(c.window, frame, c.available);
+        EXPECT_EQ(next.topLeft(), c.expected) << c.what;
+        EXPECT_EQ(next.size(), c.window.size()) << c.what;
+    }
+}
+
 TEST_F(DocumentWindowTest, WindowsTakeTheThemeAndFollowItsChanges)
 {
     DocumentWindowController& window = openWindow();
@@ -193,6 +239,43 @@ TEST_F(DocumentWindowTest, TheDropWindowOpensWhereTheLastWindowWas)
     defaults().set(DocumentWindowController::frameName, platform::DefaultsValue::Array{300, 200, 900, 450});
     DropWindowController& drop = showDropWindow();
     EXPECT_EQ(drop.geometry(), QRect(300, 200, 900, 450));
+}
+
+// A frame saved on a monitor since unplugged: the document window and the
+// drop window come back at the default place (centred), while a frame that
+// still overlaps the screen is kept. The offscreen screen is 800 x 800.
+TEST_F(DocumentWindowTest, AFrameOffEveryScreenComesBackAtTheDefaultPlace)
+{
+    struct Case {
+        const char* what;
+        QRect saved;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"on the screen", QRect(40, 30, 760, 400), true},
+        {"partly on the screen", QRect(700, 700, 760, 400), true},
+        {"right of it", QRect(1920, 100, 900, 450), false},
+        {"above and left of it", QRect(-2000, -1200, 900, 450), false},
+    };
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_EQ(QGuiApplication::screens().size(), 1);
+    for (const Case& c : cases) {
+        defaults().set(DocumentWindowController::frameName,
+                       platform::DefaultsValue::Array{c.saved.x(), c.saved.y(), c.saved.width(), c.saved.height()});
+        DocumentWindowController& window = openWindow("a.wav", false);
+        DropWindowController& drop = showDropWindow();
+        for (QWidget* shown : {static_cast<QWidget*>(&window), static_cast<QWidget*>(&drop)}) {
+            if (c.kept) {
+                EXPECT_EQ(shown->geometry().topLeft(), c.saved.topLeft()) << c.what;
+            } else {
+                EXPECT_TRUE(screen.intersects(shown->geometry())) << c.what;
+                EXPECT_LE((shown->geometry().center() - screen.center()).manhattanLength(), 4) << c.what;
+            }
+        }
+        drop.close();
+        windows_.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace

@@ -101,6 +101,36 @@ TEST_F(BodyInputTest, hoverCursorResizesNearASelectionEdge)
     EXPECT_EQ(model->spectralBrushPoint.peek(), (AudioEditorModel::Point{200, 50}));
 }
 
+// Over the spectrogram a left drag paints; a middle drag selects, as an
+// Alt-drag does where the window manager lets Alt-drag through.
+TEST_F(BodyInputTest, middleDragSelectsOverTheSpectrogram)
+{
+    model->spectralEnabled.set(true);
+    QCoreApplication::processEvents();
+
+    QTest::mousePress(wave(), Qt::MiddleButton, {}, QPoint(100, 50), 1000);
+    EXPECT_FALSE(model->spectralStroke);
+    EXPECT_TRUE(PointerBridgeHost::alternateButtonHeld());
+    QMouseEvent drag(QEvent::MouseMove, QPointF(200, 50), wave()->mapToGlobal(QPointF(200, 50)), Qt::NoButton,
+                     Qt::MiddleButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(wave(), &drag);
+    QTest::mouseRelease(wave(), Qt::MiddleButton, {}, QPoint(200, 50));
+    EXPECT_EQ(model->selection.peek(), (FrameRange{100, 200}));
+    EXPECT_FALSE(PointerBridgeHost::alternateButtonHeld());
+
+    // A left drag after it paints again and leaves the selection alone.
+    QTest::mousePress(wave(), Qt::LeftButton, {}, QPoint(500, 50), 5000);
+    EXPECT_TRUE(model->spectralStroke);
+    move(wave(), QPoint(600, 50));
+    QTest::mouseRelease(wave(), Qt::LeftButton, {}, QPoint(600, 50));
+    EXPECT_EQ(model->selection.peek(), (FrameRange{100, 200}));
+
+    // A middle double click selects the whole file, as with Alt.
+    model->selection.set(std::nullopt);
+    QTest::mouseDClick(wave(), Qt::MiddleButton, {}, QPoint(300, 50), 9000);
+    EXPECT_EQ(model->selection.peek(), (FrameRange{0, 1000}));
+}
+
 TEST_F(BodyInputTest, rightClickAsksForTheMenuOfTheSpot)
 {
     model->selection.set(FrameRange{200, 400});

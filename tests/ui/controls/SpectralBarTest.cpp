@@ -125,6 +125,10 @@ TEST(AudioEditorSpectralBar, HintReadsAnalyzingUntilThereIsAnAnalysisAndSitsAtTh
     rig.model->load(test::rampBuffer(4096), {}, std::nullopt, std::nullopt, 0);
     rig.model->toggleSpectral();
     EXPECT_TRUE(test::runMainLoopUntil([&] { return rig.bar->hintLabel()->text().startsWith("Drag = paint"); }, 10000));
+    // Both ways to select over the spectrogram: Alt-drag, and the middle
+    // button where the window manager keeps Alt-drag for itself.
+    EXPECT_EQ(rig.bar->hintLabel()->text(),
+              QStringLiteral("Drag = paint · right drag = other brush · Alt or middle drag = select"));
     rig.bar->layout()->activate();
     EXPECT_EQ(rig.bar->hintLabel()->geometry().right(), 1200 - 10 - 1);
     EXPECT_EQ(rig.bar->brushChoice()->geometry().left(), 10);

@@ -250,6 +250,20 @@ TEST_F(EqResponseGraphTest, ModifiersAreReadAtEachEvent)
     QTest::mouseRelease(&graph, Qt::LeftButton, {}, start + QPoint(80, -44));
 }
 
+// Alt-drag is the window manager's on many desktops: a middle-button drag is
+// the fine drag there, eight times slower in both directions.
+TEST_F(EqResponseGraphTest, AMiddleButtonDragIsTheFineDrag)
+{
+    const QPoint start = handle(1);
+    QTest::mousePress(&graph, Qt::MiddleButton, {}, start);
+    EXPECT_EQ(model.activeNode.peek(), 1);
+    QTest::mouseMove(&graph, start + QPoint(80, -40));
+    EXPECT_NEAR(model.settings().bands[1].freqHz, 200 * std::pow(1000.0, 80.0 / 600 / 8), 1e-9);
+    EXPECT_NEAR(model.settings().bands[1].gainDb, 8.0 / 8, 1e-9);
+    QTest::mouseRelease(&graph, Qt::MiddleButton, {}, start + QPoint(80, -40));
+    EXPECT_EQ(model.activeNode.peek(), std::nullopt);
+}
+
 TEST_F(EqResponseGraphTest, ACutDragOnlyMovesItsFrequency)
 {
     const QPoint start = handle(-2);

@@ -327,6 +327,9 @@ TEST_F(LoopPanel, CommandToolTipsGoThroughTheHelpFunction)
 
 TEST_F(LoopPanel, JointViewTakesTheRoomTheRowsLeave)
 {
+    // With a loop the points row has no note: every row is one button high.
+    model->loopPoints.set(FrameRange{200, 700});
+    settle();
     const QRect joint = c().jointView->geometry();
     EXPECT_EQ(joint.left(), AudioEditorLoopPanel::inset);
     EXPECT_EQ(joint.top(), AudioEditorLoopPanel::inset);
@@ -338,6 +341,47 @@ TEST_F(LoopPanel, JointViewTakesTheRoomTheRowsLeave)
     const QRect button(c().joint->mapTo(panel.get(), QPoint(0, 0)), c().joint->size());
     EXPECT_EQ(button.right(), 700 - AudioEditorLoopPanel::inset - 1);
     EXPECT_EQ(button.bottom(), 330 - AudioEditorLoopPanel::inset - 1);
+}
+
+// The points row's notes read in full at the panel's default size, wrapped
+// into the row's spare width; at the minimum size they are read in full or
+// cut short with the whole text as tooltip. Measured in the bundled font.
+TEST_F(LoopPanel, PointsNotesReadInFullAtTheDefaultSizeAndStayReadableAtTheMinimum)
+{
+    struct Case {
+        bool canStore;
+        const char* note;
+    };
+    const Case cases[] = {{true, "No loop yet: whole file shown"}, {false, "Not saved in this format (WAV / AIFF only)"}};
+    for (const Case& k : cases) {
+        model->canStoreLoop.set(k.canStore);
+        panel->resize(700, 330);
+        settle();
+        const LoopPanelText& note = *c().pointsNote;
+        ASSERT_EQ(note.text(), QString::fromUtf8(k.note));
+        EXPECT_EQ(note.shownText(), note.text()) << k.note;
+        EXPECT_TRUE(note.toolTip().isEmpty()) << k.note;
+        // The wrapped lines get the height they need, right of the checkbox
+        // and inside the panel, and the joint view keeps room.
+        EXPECT_GE(note.height(), note.heightForWidth(note.width())) << k.note;
+        const QRect box(note.mapTo(panel.get(), QPoint(0, 0)), note.size());
+        EXPECT_GT(box.left(), c().zeroCrossing->mapTo(panel.get(), QPoint(c().zeroCrossing->width(), 0)).x());
+        EXPECT_LE(box.right(), 700 - AudioEditorLoopPanel::inset - 1);
+        EXPECT_GT(c().jointView->height(), 100);
+
+        panel->resize(640, 260);
+        settle();
+        if (note.shownText() != note.text()) {
+            EXPECT_TRUE(note.shownText().endsWith(QChar(0x2026))) << k.note;
+            EXPECT_EQ(note.toolTip(), note.text()) << k.note;
+        } else {
+            EXPECT_GE(note.height(), note.heightForWidth(note.width())) << k.note;
+        }
+        // Back at the default size the tooltip goes with the cut.
+        panel->resize(700, 330);
+        settle();
+        EXPECT_TRUE(note.toolTip().isEmpty()) << k.note;
+    }
 }
 
 TEST_F(LoopPanel, PaintsItsBackgroundInTheThemeAndFollowsAThemeChange)

@@ -127,6 +127,50 @@ TEST_F(BridgeFixture, aDoubleClickIsDownUpThenDoubleWithoutASecondUp)
     }
 }
 
+// The middle button stands in for an Alt press only where the bridge asks
+// for it; the alternate state lasts from the press to the release.
+TEST_F(BridgeFixture, aMiddleDragIsAnAlternateLeftDragWhereTheBridgeTakesIt)
+{
+    std::vector<bool> heldAtDown;
+    const auto watched = [&] {
+        PointerBridge b = recorder.bridge();
+        b.onDown = [&, down = b.onDown](QPointF p, bool shift) {
+            heldAtDown.push_back(PointerBridgeHost::alternateButtonHeld());
+            down(p, shift);
+        };
+        return b;
+    };
+    host.setBridge(watched());
+    mouse(QEvent::MouseButtonPress, Qt::MiddleButton, {10, 5}, 1000);
+    drag(Qt::MiddleButton, {20, 5}, 1010);
+    mouse(QEvent::MouseButtonRelease, Qt::MiddleButton, {20, 5}, 1020);
+    EXPECT_EQ(recorder.calls, Calls{}) << "not taken: the middle button does nothing";
+
+    PointerBridge alternate = watched();
+    alternate.middleIsAlternate = true;
+    host.setBridge(alternate);
+    mouse(QEvent::MouseButtonPress, Qt::MiddleButton, {10, 5}, 2000, Qt::ShiftModifier);
+    EXPECT_TRUE(PointerBridgeHost::alternateButtonHeld());
+    drag(Qt::MiddleButton, {20, 5}, 2010);
+    mouse(QEvent::MouseButtonRelease, Qt::MiddleButton, {20, 5}, 2020);
+    EXPECT_FALSE(PointerBridgeHost::alternateButtonHeld());
+    // A left press right after, at the same spot, is a press of its own.
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton, {20, 5}, 2100);
+    mouse(QEvent::MouseButtonRelease, Qt::LeftButton, {20, 5}, 2120);
+    EXPECT_EQ(recorder.calls, (Calls{"down 10 shift", "drag 20", "up", "down 20", "up"}));
+    EXPECT_EQ(heldAtDown, (std::vector<bool>{true, false}));
+
+    // A middle double click is the alternate double click.
+    recorder.calls.clear();
+    mouse(QEvent::MouseButtonPress, Qt::MiddleButton, {10, 5}, 5000);
+    mouse(QEvent::MouseButtonRelease, Qt::MiddleButton, {10, 5}, 5050);
+    mouse(QEvent::MouseButtonPress, Qt::MiddleButton, {10, 5}, 5100);
+    mouse(QEvent::MouseButtonDblClick, Qt::MiddleButton, {10, 5}, 5100);
+    mouse(QEvent::MouseButtonRelease, Qt::MiddleButton, {10, 5}, 5150);
+    EXPECT_EQ(recorder.calls, (Calls{"down 10", "up", "double"}));
+    EXPECT_FALSE(PointerBridgeHost::alternateButtonHeld());
+}
+
 TEST_F(BridgeFixture, aRightPressEitherStartsADragOrShowsTheMenu)
 {
     mouse(QEvent::MouseButtonPress, Qt::RightButton, {30, 5}, 1000);

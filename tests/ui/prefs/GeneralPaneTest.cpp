@@ -4,11 +4,13 @@
 #include "ui/prefs/PrefsTestSupport.h"
 
 #include "ui/prefs/GeneralPane.h"
+#include "ui/support/ViewTestSupport.h"
 
 #include "settings/Preferences.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -87,6 +89,45 @@ TEST_F(GeneralPaneTest, ShowsItsTexts)
               "Show an empty window to drop a file on when the app starts with no file");
     EXPECT_EQ(pane.secondsButton().text(), "Seconds");
     EXPECT_EQ(pane.samplesButton().text(), "Samples");
+}
+
+// The pane lives in a window of fixed size (560 x 330): at the desktop's
+// usual font sizes the long toggle wraps inside it, showing every line, and
+// a click on its text still toggles it.
+TEST(GeneralPaneFit, TheLongToggleWrapsInsideTheFixedWindow)
+{
+    ASSERT_TRUE(test::useBundledFont());
+    const QFont original = QApplication::font();
+    // 10, 11 and 12 points at 96 dpi, and a little larger; from 15 pixels on
+    // the text is wider than the window.
+    struct Size {
+        int pixels;
+        bool wraps;
+    };
+    for (const auto [pixels, wraps] : {Size{13, false}, Size{15, true}, Size{16, true}, Size{18, true}}) {
+        QFont font = original;
+        font.setPixelSize(pixels);
+        QApplication::setFont(font);
+        test::PrefsSandbox sandbox;
+        QWidget window;
+        window.setFixedSize(560, 330);
+        auto* pane = new ui::GeneralPane(sandbox.general, &window);
+        pane->setGeometry(window.rect());
+        window.show();
+        QCoreApplication::processEvents();
+
+        QCheckBox& toggle = pane->emptyWindowToggle();
+        const QRect box(toggle.mapTo(&window, QPoint(0, 0)), toggle.size());
+        EXPECT_LE(box.right(), 560 - 20) << pixels << " px";
+        EXPECT_GE(toggle.height(), toggle.heightForWidth(toggle.width())) << pixels << " px: every line shown";
+        EXPECT_EQ(toggle.height() > pane->followPlayheadToggle().height(), wraps) << pixels << " px";
+        EXPECT_LE(box.bottom(), 330) << pixels << " px";
+
+        const bool before = toggle.isChecked();
+        QTest::mouseClick(&toggle, Qt::LeftButton, {}, QPoint(toggle.width() - 40, toggle.height() - 4));
+        EXPECT_EQ(toggle.isChecked(), !before) << pixels << " px: a click on the second line";
+    }
+    QApplication::setFont(original);
 }
 
 } // namespace
