@@ -41,10 +41,16 @@ public:
     virtual ~AudioOutputStream() = default;
     // How long a frame rendered now takes to be heard, in seconds (0 or more).
     virtual double latencySeconds() const = 0;
+    // The index of the sink the stream plays on now (the server may have
+    // moved it); nothing when the server does not say.
+    virtual std::optional<uint32_t> sinkIndex() const = 0;
 };
 
 struct AudioStreamRequest {
-    std::optional<std::string> sinkName; // nothing: the server's default sink
+    // Nothing: the server's default sink, and the stream follows the server
+    // when it moves it (to a new default). A named sink keeps the stream, and
+    // its removal ends it.
+    std::optional<std::string> sinkName;
     double sampleRate = 44100;
     int channels = 2;
     AudioRenderCallback render;
@@ -66,18 +72,18 @@ public:
     virtual ~AudioOutputSystem() = default;
 
     // The process's PulseAudio client. It connects lazily and never starts a
-    // server itself; while no server can be reached it lists no sinks.
+    // server itself; while no server can be reached its queries fail.
     static AudioOutputSystem& pulse();
 
-    // The sinks in the server's order: empty when no server can be reached,
-    // nothing when a reachable server did not answer the query.
+    // The sinks in the server's order; nothing when the server cannot be
+    // reached or did not answer (what was read before still holds then).
     virtual std::optional<std::vector<AudioSink>> sinks() = 0;
     // The index of the server's default sink; nothing when it cannot be read.
     virtual std::optional<uint32_t> defaultSinkIndex() = 0;
 
-    // Calls onChange on the main thread after sinks were added, removed or
-    // changed, the server's defaults changed, or the server went away or came
-    // back. A burst of changes may be reported once.
+    // Calls onChange on the main thread after sinks were added or removed, the
+    // server's defaults changed, or the server went away or came back; not for
+    // a sink's volume or state. A burst of changes may be reported once.
     [[nodiscard]] virtual std::unique_ptr<AudioOutputSubscription> subscribe(std::function<void()> onChange) = 0;
 
     // Opens and starts a stream of 32-bit float samples; throws AudioOutputError.

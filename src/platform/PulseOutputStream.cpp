@@ -72,8 +72,9 @@ void PulseOutputStream::connectStream(const AudioStreamRequest& request)
     attr.prebuf = static_cast<uint32_t>(-1);
     attr.minreq = static_cast<uint32_t>(-1);
     attr.fragsize = static_cast<uint32_t>(-1);
+    const auto pinned = request.sinkName ? PA_STREAM_DONT_MOVE : PA_STREAM_NOFLAGS;
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING
-                                                      | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_DONT_MOVE);
+                                                      | PA_STREAM_AUTO_TIMING_UPDATE | pinned);
     const char* sink = request.sinkName ? request.sinkName->c_str() : nullptr;
     if (pa_stream_connect_playback(stream_, sink, &attr, flags, nullptr, nullptr) < 0)
         throw AudioOutputError(connection_->lastError());
@@ -111,6 +112,15 @@ double PulseOutputStream::latencySeconds() const
     if (const pa_buffer_attr* attr = pa_stream_get_buffer_attr(stream_))
         return static_cast<double>(pa_bytes_to_usec(attr->tlength, pa_stream_get_sample_spec(stream_))) / 1e6;
     return static_cast<double>(targetLatencyUsec) / 1e6;
+}
+
+std::optional<uint32_t> PulseOutputStream::sinkIndex() const
+{
+    PulseConnection::Lock lock(*connection_);
+    const uint32_t index = pa_stream_get_device_index(stream_);
+    if (index == PA_INVALID_INDEX)
+        return std::nullopt;
+    return index;
 }
 
 void PulseOutputStream::onWrite(pa_stream* stream, std::size_t bytes, void* self)

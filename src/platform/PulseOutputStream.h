@@ -12,9 +12,10 @@
 namespace zorv::platform {
 
 // A playback stream on a connection of its own, so that the render callback
-// runs on a thread that does nothing else. Opened with "don't move": when its
-// sink is removed the server ends the stream instead of moving it, and that is
-// reported like any other failure.
+// runs on a thread that does nothing else. A stream on a named sink is opened
+// with "don't move": when its sink is removed the server ends the stream
+// instead of moving it, and that is reported like any other failure. A stream
+// on the default sink may be moved by the server, as when the default changes.
 class PulseOutputStream final : public AudioOutputStream {
 public:
     // Connects, opens the stream and waits until it runs; throws AudioOutputError.
@@ -22,6 +23,7 @@ public:
     ~PulseOutputStream() override;
 
     double latencySeconds() const override;
+    std::optional<uint32_t> sinkIndex() const override;
 
 private:
     static void onWrite(pa_stream* stream, std::size_t bytes, void* self);

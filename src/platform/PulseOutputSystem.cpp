@@ -105,8 +105,9 @@ void PulseOutputSystem::subscribeToEvents()
     PulseConnection::Lock lock(*connection_);
     pa_context_set_subscribe_callback(
         connection_->context(),
-        [](pa_context*, pa_subscription_event_type_t, uint32_t, void* relay) {
-            static_cast<MainThreadRelay*>(relay)->post();
+        [](pa_context*, pa_subscription_event_type_t type, uint32_t, void* relay) {
+            if (isDeviceEvent(type))
+                static_cast<MainThreadRelay*>(relay)->post();
         },
         changed_.get());
     const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER);
@@ -114,6 +115,15 @@ void PulseOutputSystem::subscribeToEvents()
         connection_->context(), mask,
         [](pa_context*, int, void* connection) { static_cast<PulseConnection*>(connection)->signal(); },
         connection_.get()));
+}
+
+bool PulseOutputSystem::isDeviceEvent(unsigned eventType)
+{
+    const unsigned facility = eventType & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+    const unsigned kind = eventType & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+    if (facility == PA_SUBSCRIPTION_EVENT_SINK)
+        return kind == PA_SUBSCRIPTION_EVENT_NEW || kind == PA_SUBSCRIPTION_EVENT_REMOVE;
+    return facility == PA_SUBSCRIPTION_EVENT_SERVER;
 }
 
 void PulseOutputSystem::connectionLost()
@@ -151,7 +161,7 @@ std::optional<std::vector<AudioSink>> PulseOutputSystem::sinks()
 {
     PulseConnection* c = connection();
     if (!c)
-        return std::vector<AudioSink>{};
+        return std::nullopt;
     SinkListQuery query{c, {}};
     PulseConnection::Lock lock(*c);
     if (!c->await(pa_context_get_sink_info_list(c->context(), &onSinkInfo, &query)) || query.failed || !query.done)

@@ -26,6 +26,12 @@ public:
     // How often a lost server is looked for again while someone is subscribed.
     static constexpr double reconnectSeconds = 2.0;
 
+    // Whether a subscription event (a pa_subscription_event_type_t) changes
+    // what the device list shows: a sink added or removed, or the server's
+    // defaults. A sink's own changes (volume, mute, running or suspended)
+    // come with every stream that starts or stops and are not reported.
+    static bool isDeviceEvent(unsigned eventType);
+
 private:
     class Subscription;
 

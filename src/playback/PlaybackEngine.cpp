@@ -122,13 +122,20 @@ void PlaybackEngine::installState(const AudioEditorBuffer& buffer, FrameRange ra
 void PlaybackEngine::prepare(double sampleRate, int64_t channels)
 {
     const std::optional<uint32_t> device = devices_.resolvedDeviceID();
-    if (stream_ && device != engineDeviceID_)
+    if (stream_ && (device != engineDeviceID_ || (!device && !onDefaultOutput())))
         teardown();
     if (!(std::isfinite(sampleRate) && sampleRate >= 1 && sampleRate <= 4294967295.0) || channels < 1 || channels > 2)
         throw AudioFileError::unsupported("playback format");
     if (!stream_ || streamRate_ != sampleRate || streamChannels_ != channels)
         openOutput(sampleRate, channels, device);
     latencyFrames_ = static_cast<int64_t>(sampleRate * std::max(0.0, stream_->latencySeconds()));
+}
+
+bool PlaybackEngine::onDefaultOutput() const
+{
+    // A stream that cannot say where it plays is taken to be where it was put.
+    const std::optional<uint32_t> sink = stream_->sinkIndex();
+    return !sink || *sink == devices_.defaultOutputID.peek();
 }
 
 void PlaybackEngine::openOutput(double sampleRate, int64_t channels, std::optional<uint32_t> device)

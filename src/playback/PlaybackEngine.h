@@ -67,7 +67,9 @@ public:
     void play(const AudioEditorBuffer& buffer, FrameRange range, int64_t start, bool loop, int64_t crossfade,
               bool equalPower, Fades fades, const std::optional<EqSettings>& eq, std::weak_ptr<Client> client);
     // Opens or reuses the output for this rate and channel count on the chosen
-    // device; throws AudioOutputError, or AudioFileError "playback format".
+    // device, or without a choice on the system's default output as it is now
+    // (an output left on a former default is opened again); throws
+    // AudioOutputError, or AudioFileError "playback format".
     void prepare(double sampleRate, int64_t channels);
     // Ends playing, if anything plays; the output is released 30 s later.
     void stop();
@@ -96,6 +98,8 @@ public:
 
 private:
     void openOutput(double sampleRate, int64_t channels, std::optional<uint32_t> device);
+    // The output plays on the system's default output (it has one).
+    bool onDefaultOutput() const;
     void installState(const AudioEditorBuffer& buffer, FrameRange range, int64_t start, bool loop, int64_t crossfade,
                       bool equalPower, Fades fades, std::unique_ptr<EqProcessor> eq, bool eqTap);
     float takePeak();

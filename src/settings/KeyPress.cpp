@@ -1,6 +1,7 @@
 #include "settings/KeyPress.h"
 
 #include "settings/KeyboardLayout.h"
+#include "settings/SessionKeymap.h"
 #include "settings/Shortcut.h"
 
 #include <QKeyEvent>
@@ -28,6 +29,14 @@ std::string eventCharacters(const QKeyEvent& event)
     return QString::fromUcs4(&code, 1).toStdString();
 }
 
+// The layout group the key was typed in: on X11, bits 13-14 of the event's
+// state (Qt's native modifiers). Elsewhere the native modifiers hold no group
+// and there is no session keymap to use it with.
+std::uint32_t layoutGroup(const QKeyEvent& event)
+{
+    return (event.nativeModifiers() >> 13) & 0x3;
+}
+
 } // namespace
 
 KeyPress KeyPress::fromKeyEvent(const QKeyEvent& event, const KeyboardLayout* layout)
@@ -42,7 +51,8 @@ KeyPress KeyPress::fromKeyEvent(const QKeyEvent& event, const KeyboardLayout* la
     // has to be taken back off, and that needs the layout.
     const bool shiftHeld = press.modifierFlags & Shortcut::shift;
     if (shiftHeld && layout && event.nativeScanCode() != 0 && event.nativeVirtualKey() != 0) {
-        if (auto unshifted = layout->charactersWithoutShift(event.nativeScanCode(), event.nativeVirtualKey()))
+        if (auto unshifted
+            = layout->charactersWithoutShift(event.nativeScanCode(), event.nativeVirtualKey(), layoutGroup(event)))
             press.characters = std::move(*unshifted);
     }
     return press;
@@ -50,7 +60,7 @@ KeyPress KeyPress::fromKeyEvent(const QKeyEvent& event, const KeyboardLayout* la
 
 KeyPress KeyPress::fromKeyEvent(const QKeyEvent& event)
 {
-    return fromKeyEvent(event, KeyboardLayout::system());
+    return fromKeyEvent(event, SessionKeymap::current());
 }
 
 } // namespace zorv

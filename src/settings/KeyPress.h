@@ -27,10 +27,11 @@ struct KeyPress {
 
     // The key press of a Qt key event. The event's own character is its
     // keysym (or, without one, its Qt key code); taking Shift back off needs
-    // the keyboard layout, so without a layout (or when the layout does not
-    // know the event's key) a shifted press keeps its shifted character.
+    // the keymap the key was typed with, in the group it was typed in, so
+    // without a keymap (or when it does not know the event's key) a shifted
+    // press keeps its shifted character.
     static KeyPress fromKeyEvent(const QKeyEvent& event, const KeyboardLayout* layout);
-    // The same with the user's configured layout (KeyboardLayout::system()).
+    // The same with the session's keymap (SessionKeymap::current()).
     static KeyPress fromKeyEvent(const QKeyEvent& event);
 };
 

@@ -1,14 +1,11 @@
 #include "settings/KeyboardLayout.h"
 
-#include "platform/Log.h"
-
+#include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstdlib>
-#include <fstream>
 
 namespace zorv {
 
@@ -58,33 +55,26 @@ std::optional<xkb_mod_mask_t> shiftedMaskFor(xkb_keymap* keymap, xkb_keycode_t k
     return best;
 }
 
-std::string unquoted(std::string value)
-{
-    while (!value.empty() && (value.back() == '\r' || value.back() == ' '))
-        value.pop_back();
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-        return value.substr(1, value.size() - 2);
-    return value;
-}
-
 } // namespace
 
 KeyboardLayout::KeyboardLayout(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 KeyboardLayout::~KeyboardLayout() = default;
 
-std::unique_ptr<KeyboardLayout> KeyboardLayout::compile(const Names& names)
+std::unique_ptr<KeyboardLayout::Impl> KeyboardLayout::newImpl()
 {
-    auto impl = std::make_unique<Impl>();
+    auto impl = std::make_unique<KeyboardLayout::Impl>();
     impl->context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     if (!impl->context)
         return nullptr;
-    // A layout that does not compile is reported once by the caller, not by
-    // xkbcommon's own chatter on standard error.
+    // A keymap that does not compile is the caller's to report, not
+    // xkbcommon's chatter on standard error.
     xkb_context_set_log_level(impl->context, XKB_LOG_LEVEL_CRITICAL);
-    const xkb_rule_names rules{orNull(names.rules), orNull(names.model), orNull(names.layout), orNull(names.variant),
-                               orNull(names.options)};
-    impl->keymap = xkb_keymap_new_from_names(impl->context, &rules, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    return impl;
+}
+
+std::unique_ptr<KeyboardLayout> KeyboardLayout::withKeymap(std::unique_ptr<Impl> impl)
+{
     if (!impl->keymap)
         return nullptr;
     const xkb_mod_index_t shift = xkb_keymap_mod_get_index(impl->keymap, XKB_MOD_NAME_SHIFT);
@@ -94,46 +84,31 @@ std::unique_ptr<KeyboardLayout> KeyboardLayout::compile(const Names& names)
     return std::unique_ptr<KeyboardLayout>(new KeyboardLayout(std::move(impl)));
 }
 
-const KeyboardLayout* KeyboardLayout::system()
+std::unique_ptr<KeyboardLayout> KeyboardLayout::compile(const Names& names)
 {
-    static const std::unique_ptr<KeyboardLayout> layout = [] {
-        Names names;
-        const char* fromEnvironment = std::getenv("XKB_DEFAULT_LAYOUT");
-        if (!fromEnvironment || !*fromEnvironment)
-            names = readKeyboardFile("/etc/default/keyboard").value_or(Names{});
-        auto compiled = compile(names);
-        if (!compiled)
-            platform::log("Keyboard layout \"" + names.layout + "\" could not be compiled; shifted shortcut keys are matched as typed");
-        return compiled;
-    }();
-    return layout.get();
+    auto impl = newImpl();
+    if (!impl)
+        return nullptr;
+    const xkb_rule_names rules{orNull(names.rules), orNull(names.model), orNull(names.layout), orNull(names.variant),
+                               orNull(names.options)};
+    impl->keymap = xkb_keymap_new_from_names(impl->context, &rules, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    return withKeymap(std::move(impl));
 }
 
-std::optional<KeyboardLayout::Names> KeyboardLayout::readKeyboardFile(const std::filesystem::path& path)
+std::unique_ptr<KeyboardLayout> KeyboardLayout::fromX11(xcb_connection_t* connection)
 {
-    std::ifstream file(path);
-    if (!file)
-        return std::nullopt;
-    Names names;
-    std::string line;
-    while (std::getline(file, line)) {
-        const auto equals = line.find('=');
-        if (equals == std::string::npos)
-            continue;
-        const std::string name = line.substr(0, equals);
-        std::string value = unquoted(line.substr(equals + 1));
-        if (name == "XKBMODEL")
-            names.model = std::move(value);
-        else if (name == "XKBLAYOUT")
-            names.layout = std::move(value);
-        else if (name == "XKBVARIANT")
-            names.variant = std::move(value);
-        else if (name == "XKBOPTIONS")
-            names.options = std::move(value);
-    }
-    if (names.layout.empty())
-        return std::nullopt;
-    return names;
+    if (!connection
+        || !xkb_x11_setup_xkb_extension(connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                        XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr))
+        return nullptr;
+    const std::int32_t device = xkb_x11_get_core_keyboard_device_id(connection);
+    if (device < 0)
+        return nullptr;
+    auto impl = newImpl();
+    if (!impl)
+        return nullptr;
+    impl->keymap = xkb_x11_keymap_new_from_device(impl->context, connection, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    return withKeymap(std::move(impl));
 }
 
 std::string KeyboardLayout::keysymText(std::uint32_t keysym)
@@ -145,26 +120,27 @@ std::string KeyboardLayout::keysymText(std::uint32_t keysym)
     return std::string(buffer.data(), std::size_t(written - 1));
 }
 
-std::optional<std::string> KeyboardLayout::charactersWithoutShift(std::uint32_t keycode, std::uint32_t keysym) const
+std::optional<std::string> KeyboardLayout::charactersWithoutShift(std::uint32_t keycode, std::uint32_t keysym,
+                                                                  std::uint32_t group) const
 {
     xkb_keymap* keymap = impl_->keymap;
-    const xkb_layout_index_t layouts = xkb_keymap_num_layouts_for_key(keymap, keycode);
-    for (xkb_layout_index_t layout = 0; layout < layouts; ++layout) {
-        const auto level = levelOf(keymap, keycode, layout, keysym);
-        if (!level)
-            continue;
-        const auto shifted = shiftedMaskFor(keymap, keycode, layout, *level, impl_->shiftMask);
-        if (!shifted)
-            return keysymText(keysym);
-        xkb_state* state = xkb_state_new(keymap);
-        if (!state)
-            return std::nullopt;
-        xkb_state_update_mask(state, *shifted & ~impl_->shiftMask, 0, 0, 0, 0, layout);
-        const xkb_keysym_t unshifted = xkb_state_key_get_one_sym(state, keycode);
-        xkb_state_unref(state);
-        return keysymText(unshifted);
-    }
-    return std::nullopt;
+    const std::unique_ptr<xkb_state, decltype(&xkb_state_unref)> state(xkb_state_new(keymap), &xkb_state_unref);
+    if (!state)
+        return std::nullopt;
+    // The group as the server keeps it; the key's own layout follows from it
+    // (a key with fewer layouts wraps or clamps the group as the keymap says).
+    xkb_state_update_mask(state.get(), 0, 0, 0, 0, 0, group);
+    const xkb_layout_index_t layout = xkb_state_key_get_layout(state.get(), keycode);
+    if (layout == XKB_LAYOUT_INVALID)
+        return std::nullopt;
+    const auto level = levelOf(keymap, keycode, layout, keysym);
+    if (!level)
+        return std::nullopt;
+    const auto shifted = shiftedMaskFor(keymap, keycode, layout, *level, impl_->shiftMask);
+    if (!shifted)
+        return keysymText(keysym);
+    xkb_state_update_mask(state.get(), *shifted & ~impl_->shiftMask, 0, 0, 0, 0, group);
+    return keysymText(xkb_state_key_get_one_sym(state.get(), keycode));
 }
 
 } // namespace zorv

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+
+struct xcb_connection_t;
 
 namespace zorv {
 
@@ -33,32 +34,31 @@ public:
     // keyboard data installed, an unknown layout). Needs no display.
     static std::unique_ptr<KeyboardLayout> compile(const Names& names);
 
-    // The user's configured layout, compiled once on first use: the
-    // XKB_DEFAULT_* environment when it names a layout, else the system's
-    // keyboard configuration file, else xkbcommon's default. Null when none
-    // compiles; callers then do without.
-    static const KeyboardLayout* system();
-
-    // The names in a keyboard configuration file of the /etc/default/keyboard
-    // kind (XKBMODEL=, XKBLAYOUT=, XKBVARIANT=, XKBOPTIONS=, quoted or not);
-    // none when the file cannot be read or names no layout.
-    static std::optional<Names> readKeyboardFile(const std::filesystem::path& path);
+    // The keymap an X server has now for its core keyboard; none when the
+    // server has no XKB extension or the keymap cannot be read.
+    static std::unique_ptr<KeyboardLayout> fromX11(xcb_connection_t* connection);
 
     // The text of a keysym (UTF-8); empty for keysyms that type nothing (F5,
     // dead keys, modifiers).
     static std::string keysymText(std::uint32_t keysym);
 
-    // What a key types without Shift, given the XKB keycode of a press and the
-    // keysym it produced. The keysym is looked up on that key in every layout
-    // (group) of the keymap to learn which layout and level were used, then
-    // Shift is taken off the modifiers that select that level. None when the
-    // keymap does not have that keysym on that key: it is not the layout the
-    // press came from, so it cannot say.
-    std::optional<std::string> charactersWithoutShift(std::uint32_t keycode, std::uint32_t keysym) const;
+    // What a key types without Shift, given the XKB keycode of a press, the
+    // keysym it produced and the layout group it was typed in (on X11 bits
+    // 13-14 of the event's state). The keysym is looked up on that key in that
+    // group to learn which level was used, then Shift is taken off the
+    // modifiers that select that level, so AltGr and Caps Lock stay applied.
+    // None when that group does not have that keysym on that key: the press
+    // came from another keymap, so this one cannot say.
+    std::optional<std::string> charactersWithoutShift(std::uint32_t keycode, std::uint32_t keysym,
+                                                      std::uint32_t group) const;
 
 private:
     struct Impl;
     explicit KeyboardLayout(std::unique_ptr<Impl> impl);
+    // A keymap context, quiet on standard error; none when it cannot be made.
+    static std::unique_ptr<Impl> newImpl();
+    // The layout over impl's keymap; none when there is no keymap.
+    static std::unique_ptr<KeyboardLayout> withKeymap(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
 

@@ -1,10 +1,12 @@
-// The PulseAudio client when no server can be reached: no sinks and no
-// default, a stream that cannot open is an error with the server's message,
-// and subscribing does not fail. (tests/playback has the tests against a
+// The PulseAudio client when no server can be reached: the sink and default
+// queries fail (so that what was read before stays), a stream that cannot
+// open is an error with the server's message, and subscribing does not fail.
+// Which server events count as device changes. (tests/playback has the tests against a
 // running server.)
 #include "platform/PulseOutputSystem.h"
 
 #include <gtest/gtest.h>
+#include <pulse/def.h>
 
 #include <cstdlib>
 #include <optional>
@@ -37,13 +39,11 @@ private:
 
 } // namespace
 
-TEST(PulseOutputSystem, WithoutAServerThereAreNoSinksAndNothingFails)
+TEST(PulseOutputSystem, WithoutAServerTheQueriesFailAndNothingThrows)
 {
     NoServer noServer;
     PulseOutputSystem system;
-    const std::optional<std::vector<AudioSink>> sinks = system.sinks();
-    ASSERT_TRUE(sinks.has_value());
-    EXPECT_TRUE(sinks->empty());
+    EXPECT_EQ(system.sinks(), std::nullopt);
     EXPECT_EQ(system.defaultSinkIndex(), std::nullopt);
     int changes = 0;
     auto subscription = system.subscribe([&] { ++changes; });
@@ -58,4 +58,26 @@ TEST(PulseOutputSystem, WithoutAServerThereAreNoSinksAndNothingFails)
     } catch (const AudioOutputError& error) {
         EXPECT_FALSE(std::string(error.what()).empty());
     }
+}
+
+TEST(PulseOutputSystem, OnlySinksAddedOrRemovedAndServerChangesAreDeviceEvents)
+{
+    struct Case {
+        pa_subscription_event_type_t facility;
+        pa_subscription_event_type_t kind;
+        bool device;
+    };
+    const Case cases[]{
+        {PA_SUBSCRIPTION_EVENT_SINK, PA_SUBSCRIPTION_EVENT_NEW, true},
+        {PA_SUBSCRIPTION_EVENT_SINK, PA_SUBSCRIPTION_EVENT_REMOVE, true},
+        {PA_SUBSCRIPTION_EVENT_SINK, PA_SUBSCRIPTION_EVENT_CHANGE, false}, // volume, mute, running or suspended
+        {PA_SUBSCRIPTION_EVENT_SERVER, PA_SUBSCRIPTION_EVENT_CHANGE, true}, // the default sink
+        {PA_SUBSCRIPTION_EVENT_SINK_INPUT, PA_SUBSCRIPTION_EVENT_NEW, false},
+        {PA_SUBSCRIPTION_EVENT_SINK_INPUT, PA_SUBSCRIPTION_EVENT_CHANGE, false},
+        {PA_SUBSCRIPTION_EVENT_SOURCE, PA_SUBSCRIPTION_EVENT_NEW, false},
+        {PA_SUBSCRIPTION_EVENT_CARD, PA_SUBSCRIPTION_EVENT_CHANGE, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PulseOutputSystem::isDeviceEvent(unsigned(c.facility) | unsigned(c.kind)), c.device)
+            << "facility " << c.facility << ", kind " << c.kind;
 }

@@ -167,7 +167,7 @@ TEST_F(AudioDevicesTest, FailedReadsLeaveWhatTheyWouldHaveChanged)
     EXPECT_EQ(devices->outputs.peek().size(), 2u);
     EXPECT_EQ(devices->defaultOutputID.peek(), 7u);
 
-    system.sinkList = std::vector<AudioSink>{}; // no server at all: no devices, and nothing fails
+    system.sinkList = std::vector<AudioSink>{}; // a server without outputs: no devices, and nothing fails
     system.defaultSink = 3;
     devices->refresh();
     EXPECT_TRUE(devices->outputs.peek().empty());

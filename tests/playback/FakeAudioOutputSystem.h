@@ -49,6 +49,18 @@ public:
     // The open stream (null when none).
     Stream* stream = nullptr;
 
+    // The index of the sink of this name, or of the default sink for none.
+    std::optional<uint32_t> sinkFor(const std::optional<std::string>& name) const
+    {
+        if (!name)
+            return defaultSink;
+        if (sinkList)
+            for (const platform::AudioSink& sink : *sinkList)
+                if (sink.name == *name)
+                    return sink.index;
+        return std::nullopt;
+    }
+
 private:
     std::function<void()> subscriber;
 };
@@ -56,10 +68,14 @@ private:
 struct FakeAudioOutputSystem::Stream final : platform::AudioOutputStream {
     FakeAudioOutputSystem& system;
     platform::AudioStreamRequest request;
+    // The sink it plays on: the named one, else the default when it opened;
+    // a test moves it as the server would.
+    std::optional<uint32_t> sink;
 
     Stream(FakeAudioOutputSystem& owner, platform::AudioStreamRequest r)
         : system(owner)
         , request(std::move(r))
+        , sink(owner.sinkFor(request.sinkName))
     {
     }
     ~Stream() override
@@ -68,6 +84,7 @@ struct FakeAudioOutputSystem::Stream final : platform::AudioOutputStream {
             system.stream = nullptr;
     }
     double latencySeconds() const override { return system.latencySeconds; }
+    std::optional<uint32_t> sinkIndex() const override { return sink; }
 
     // One render cycle of `frames` frames, as the server's thread would ask.
     std::vector<float> render(std::size_t frames)

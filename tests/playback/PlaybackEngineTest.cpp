@@ -293,6 +293,35 @@ TEST_F(PlaybackEngineTest, ChoosingAnotherDeviceTearsTheOutputDownAndTheNextPlay
     EXPECT_TRUE(engine->isPlaying());
 }
 
+TEST_F(PlaybackEngineTest, WithoutAChoiceTheNextPlayFollowsTheSystemDefault)
+{
+    play(indexBuffer(1000, 1), {0, 1000}, 0);
+    ASSERT_EQ(system.stream->sink, 1u);
+    ASSERT_EQ(system.stream->request.sinkName, std::nullopt);
+
+    // While playing, the server may move the stream along; it keeps playing.
+    system.defaultSink = 2;
+    system.announceChange();
+    ASSERT_EQ(devices->defaultOutputID.peek(), 2u);
+    EXPECT_TRUE(engine->isPlaying());
+    EXPECT_TRUE(engine->hasOutput());
+
+    // Stopped, then played: the output left on the former default is not reused.
+    engine->stop();
+    play(indexBuffer(1000, 1), {0, 1000}, 0);
+    EXPECT_EQ(system.streamsOpened, 2);
+    EXPECT_EQ(system.stream->sink, 2u);
+    EXPECT_EQ(engine->outputDeviceID(), std::nullopt);
+
+    // An output the server moved to the new default is reused.
+    system.defaultSink = 1;
+    system.announceChange();
+    system.stream->sink = 1;
+    engine->stop();
+    play(indexBuffer(1000, 1), {0, 1000}, 0);
+    EXPECT_EQ(system.streamsOpened, 2);
+}
+
 TEST_F(PlaybackEngineTest, AFailedStreamIsAConfigurationChange)
 {
     play(indexBuffer(1000, 1), {0, 1000}, 0);

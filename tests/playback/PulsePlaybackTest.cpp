@@ -9,6 +9,7 @@
 #include "playback/PlaybackEngine.h"
 #include "platform/AudioOutputSystem.h"
 #include "platform/NotificationCenter.h"
+#include "platform/PulseOutputSystem.h"
 #include "platform/UserDefaults.h"
 #include "support/MainLoop.h"
 
@@ -22,7 +23,10 @@
 #include <filesystem>
 #include <memory>
 #include <numbers>
+#include <sstream>
 #include <string>
+#include <csignal>
+#include <sys/types.h>
 #include <unistd.h>
 
 using namespace zorv;
@@ -73,6 +77,72 @@ private:
     static inline int counter_ = 0;
     std::string name_;
     std::string module_;
+};
+
+// pactl on the test daemon, whatever this process's PULSE_SERVER says.
+std::string pactl(const std::string& arguments)
+{
+    return run("env PULSE_SERVER=" + std::string(std::getenv("ZORV_TEST_PULSE_SERVER")) + " pactl " + arguments + " 2>&1");
+}
+
+// The names of the sinks this process's streams play on, as the server lists them.
+std::string sinksOfOurStreams()
+{
+    const std::string pid = std::to_string(::getpid());
+    const std::string indices = pactl("list sink-inputs | awk '/^Sink Input #/ {sink = \"\"} /^\tSink: / {sink = $2} "
+                                      "/application.process.id = \"" + pid + "\"/ {print sink}'");
+    std::string names;
+    std::size_t from = 0;
+    while (from < indices.size()) {
+        const std::size_t end = std::min(indices.find('\n', from), indices.size());
+        const std::string index = indices.substr(from, end - from);
+        names += (names.empty() ? "" : " ") + pactl("list sinks short | awk '$1 == " + index + " {print $2}'");
+        from = end + 1;
+    }
+    return names;
+}
+
+// Sets the server's default sink back to the one the tests start with.
+class DefaultSinkRestorer {
+public:
+    ~DefaultSinkRestorer() { pactl("set-default-sink zorv_test_a"); }
+};
+
+// A PulseAudio daemon of this test's own (the two test sinks, "zorv_test_a"
+// the default), started as scripts/test starts the shared one; this process's
+// new connections go to it while it lives. stop() ends it as a server that
+// crashed or was shut down.
+class PrivateServer {
+public:
+    PrivateServer()
+    {
+        // Without the tests' own settings folder, where the daemon, once it
+        // has dropped to its own user, could not keep its cookie.
+        std::istringstream started(run("env -u XDG_CONFIG_HOME bash -c 'source " ZORV_SCRIPTS_DIR "/lib/test-pulse.sh && start_test_pulse >&2 "
+                                       "&& echo \"$test_pulse_pid $test_pulse_dir $ZORV_TEST_PULSE_SERVER\"'"));
+        started >> pid_ >> dir_ >> server_;
+        if (!server_.empty())
+            ::setenv("PULSE_SERVER", server_.c_str(), 1);
+    }
+    ~PrivateServer()
+    {
+        stop();
+        if (!dir_.empty())
+            std::filesystem::remove_all(dir_);
+        ::setenv("PULSE_SERVER", std::getenv("ZORV_TEST_PULSE_SERVER"), 1);
+    }
+    bool running() const { return !server_.empty() && pid_ > 0; }
+    void stop()
+    {
+        if (pid_ > 0)
+            ::kill(pid_, SIGTERM);
+        pid_ = 0;
+    }
+
+private:
+    pid_t pid_ = 0;
+    std::string dir_;
+    std::string server_;
 };
 
 class PulsePlayback : public testing::Test {
@@ -136,10 +206,43 @@ TEST_F(PulsePlayback, ListsTheSinksWithTheirDescriptionsAndTheDefault)
     // that starts on it, and other programs play on these sinks meanwhile.
     for (const AudioOutputDevice* device : {a, b})
         EXPECT_TRUE(device->sampleRate == 44100 || device->sampleRate == 48000) << device->sampleRate;
-    EXPECT_EQ(devices->defaultOutputID.peek(), a->id);
+    // Another test sets the default to B for a moment and back.
+    EXPECT_TRUE(runMainLoopUntil([&] { return devices->defaultOutputID.peek() == output("zorv_test_a")->id; }));
 
     devices->selectedUID.set("zorv_test_b");
-    EXPECT_EQ(devices->resolvedDeviceID(), b->id);
+    EXPECT_EQ(devices->resolvedDeviceID(), output("zorv_test_b")->id);
+}
+
+TEST(PulseDevices, AStoppedServerLeavesTheListAndTheDefault)
+{
+    if (!std::getenv("ZORV_TEST_PULSE_SERVER"))
+        GTEST_SKIP() << "no test PulseAudio daemon (ZORV_TEST_PULSE_SERVER is not set)";
+    PrivateServer server;
+    ASSERT_TRUE(server.running()) << "the private PulseAudio daemon did not start";
+    const std::filesystem::path file
+        = std::filesystem::temp_directory_path() / ("zorv-pulse-devices-" + std::to_string(::getpid()) + ".json");
+    {
+        platform::PulseOutputSystem system;
+        platform::UserDefaults defaults(file);
+        AudioDevices devices(system, defaults);
+        const std::vector<AudioOutputDevice> outputs = devices.outputs.peek();
+        const uint32_t defaultID = devices.defaultOutputID.peek();
+        ASSERT_EQ(outputs.size(), 2u);
+        EXPECT_EQ(outputs[0].uid, "zorv_test_a");
+        EXPECT_EQ(defaultID, outputs[0].id);
+        int posts = 0;
+        auto observation = platform::NotificationCenter::shared().observe(AudioDevices::didChange,
+                                                                          [&](const void*) { ++posts; });
+
+        server.stop();
+        ASSERT_TRUE(runMainLoopUntil([&] { return posts > 0; }));
+        EXPECT_EQ(devices.outputs.peek(), outputs);
+        EXPECT_EQ(devices.defaultOutputID.peek(), defaultID);
+        devices.refresh();
+        EXPECT_EQ(devices.outputs.peek(), outputs);
+        EXPECT_EQ(devices.defaultOutputID.peek(), defaultID);
+    }
+    std::filesystem::remove(file);
 }
 
 TEST_F(PulsePlayback, AnUnpluggedChoiceResolvesAgainWhenItIsBack)
@@ -216,4 +319,21 @@ TEST_F(PulsePlayback, PlayingOnAChosenSinkThatIsUnpluggedStopsAndReleasesTheOutp
     ASSERT_TRUE(runMainLoopUntil([&] { return !engine->hasOutput(); }, 3000));
     EXPECT_FALSE(engine->isPlaying());
     EXPECT_TRUE(client->sawNilPosition);
+}
+
+TEST_F(PulsePlayback, WithoutAChoiceThePlayAfterADefaultChangeSoundsOnTheNewDefault)
+{
+    DefaultSinkRestorer restorer;
+    const AudioEditorBuffer buffer = sine(48000 * 5, 2, 48000, 0.25f);
+    engine->play(buffer, {0, 48000 * 5}, 0, false, 0, false, {}, std::nullopt, client);
+    ASSERT_TRUE(engine->isPlaying());
+    ASSERT_EQ(sinksOfOurStreams(), "zorv_test_a");
+
+    pactl("set-default-sink zorv_test_b");
+    ASSERT_TRUE(runMainLoopUntil([&] { return output("zorv_test_b") && devices->defaultOutputID.peek() == output("zorv_test_b")->id; }));
+    engine->stop();
+    engine->play(buffer, {0, 48000 * 5}, 0, false, 0, false, {}, std::nullopt, client);
+    ASSERT_TRUE(engine->isPlaying());
+    EXPECT_EQ(sinksOfOurStreams(), "zorv_test_b");
+    engine->stop();
 }

@@ -1,16 +1,18 @@
+#include "settings/EditorCommand.h"
 #include "settings/KeyPress.h"
 #include "settings/KeyboardLayout.h"
+#include "settings/SessionKeymap.h"
 #include "settings/Shortcut.h"
 
 #include "SettingsTestSupport.h"
 
 #include <QKeyEvent>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
-#include <fstream>
+#include <optional>
+#include <string_view>
 
 using namespace zorv;
 
@@ -22,15 +24,22 @@ constexpr std::uint64_t C = Shortcut::command;
 
 // XKB keycodes (evdev) of the keys used below.
 namespace keycode {
-constexpr quint32 escape = 9, one = 10, seven = 16, equal = 21, backspace = 22, tab = 23, z_us_y_de = 29,
-                  ret = 36, a = 38, s = 39, f5 = 71, kpAdd = 86, kpEnter = 104, del = 119;
+constexpr quint32 escape = 9, one = 10, two = 11, seven = 16, equal = 21, backspace = 22, tab = 23,
+                  q_us_a_fr = 24, w_us_z_fr = 25, y_us_z_de = 29, ret = 36, a = 38, s = 39, z_us_w_fr = 52,
+                  f5 = 71, kpAdd = 86, kpEnter = 104, del = 119;
 }
 
-// A key press as the xcb or Wayland platform delivers it: the XKB keycode as
-// the native scan code, the keysym as the native virtual key.
-QKeyEvent keyEvent(int qtKey, Qt::KeyboardModifiers modifiers, quint32 xkbKeycode, quint32 keysym)
+// A key press as the xcb platform delivers it: the XKB keycode as the native
+// scan code, the keysym as the native virtual key and the X11 state (with the
+// layout group in bits 13-14) as the native modifiers.
+QKeyEvent keyEvent(int qtKey, Qt::KeyboardModifiers modifiers, quint32 xkbKeycode, quint32 keysym, quint32 group = 0)
 {
-    return QKeyEvent(QEvent::KeyPress, qtKey, modifiers, xkbKeycode, keysym, 0);
+    quint32 state = group << 13;
+    if (modifiers & Qt::ShiftModifier)
+        state |= 0x1;
+    if (modifiers & Qt::ControlModifier)
+        state |= 0x4;
+    return QKeyEvent(QEvent::KeyPress, qtKey, modifiers, xkbKeycode, keysym, state);
 }
 
 std::unique_ptr<KeyboardLayout> layout(const char* names)
@@ -47,10 +56,10 @@ struct EventCase {
     std::vector<Shortcut> expected;
 };
 
-void expectCandidates(const std::vector<EventCase>& cases, const KeyboardLayout* keyboard)
+void expectCandidates(const std::vector<EventCase>& cases, const KeyboardLayout* keyboard, quint32 group = 0)
 {
     for (const EventCase& c : cases) {
-        const QKeyEvent event = keyEvent(c.qtKey, c.modifiers, c.xkbKeycode, c.keysym);
+        const QKeyEvent event = keyEvent(c.qtKey, c.modifiers, c.xkbKeycode, c.keysym, group);
         EXPECT_EQ(Shortcut::candidates(KeyPress::fromKeyEvent(event, keyboard)), c.expected) << c.what;
     }
 }
@@ -92,11 +101,12 @@ TEST(KeyPress, ShiftIsTakenOffInTheLayoutTheKeyCameFrom)
     // German: Shift+7 types "/".
     expectCandidates({{"de Shift+7", Qt::Key_Slash, Qt::ShiftModifier, keycode::seven, XKB_KEY_slash, {{"7", S}, {"/", 0}}}},
                      de.get());
-    // With two layouts the press's keysym tells which one is active: "Z" sits
-    // on the US "y" key only in the German layout.
-    expectCandidates({{"us,de Shift+Z", Qt::Key_Z, Qt::ShiftModifier, keycode::z_us_y_de, XKB_KEY_Z, {{"z", S}}},
-                      {"us,de Shift+Y", Qt::Key_Y, Qt::ShiftModifier, keycode::z_us_y_de, XKB_KEY_Y, {{"y", S}}}},
-                     usAndDe.get());
+    // With two layouts the press's group tells which one is active.
+    expectCandidates({{"us,de Shift+Y", Qt::Key_Y, Qt::ShiftModifier, keycode::y_us_z_de, XKB_KEY_Y, {{"y", S}}}},
+                     usAndDe.get(), 0);
+    expectCandidates({{"us,de Shift+Z", Qt::Key_Z, Qt::ShiftModifier, keycode::y_us_z_de, XKB_KEY_Z, {{"z", S}}},
+                      {"us,de Shift+7", Qt::Key_Slash, Qt::ShiftModifier, keycode::seven, XKB_KEY_slash, {{"7", S}, {"/", 0}}}},
+                     usAndDe.get(), 1);
 }
 
 TEST(KeyPress, AKeymapThatDoesNotKnowTheKeyKeepsTheTypedCharacter)
@@ -128,30 +138,96 @@ TEST(KeyPress, WithoutAKeymapQtKeyCodesAreUsed)
     expectCandidates(cases, us.get());
 }
 
-TEST(KeyboardLayout, ReadsTheSystemKeyboardFile)
-{
-    QTemporaryDir dir;
-    const std::filesystem::path path = dir.path().toStdString() + "/keyboard";
-    std::ofstream(path) << "# KEYBOARD CONFIGURATION FILE\n"
-                           "XKBMODEL=\"pc105\"\n"
-                           "XKBLAYOUT=\"de,us\"\n"
-                           "XKBVARIANT='nodeadkeys,'\n"
-                           "XKBOPTIONS=\"\"\n"
-                           "BACKSPACE=\"guess\"\n";
-    const auto names = KeyboardLayout::readKeyboardFile(path);
-    ASSERT_TRUE(names.has_value());
-    EXPECT_EQ(names->model, "pc105");
-    EXPECT_EQ(names->layout, "de,us");
-    EXPECT_EQ(names->variant, "nodeadkeys,");
-    EXPECT_EQ(names->options, "");
-    EXPECT_NE(KeyboardLayout::compile(*names), nullptr);
-
-    std::ofstream(path) << "XKBMODEL=pc105\n";
-    EXPECT_EQ(KeyboardLayout::readKeyboardFile(path), std::nullopt) << "no layout named";
-    EXPECT_EQ(KeyboardLayout::readKeyboardFile(path.string() + ".missing"), std::nullopt);
-}
-
 TEST(KeyboardLayout, AnUnknownLayoutDoesNotCompile)
 {
     EXPECT_EQ(KeyboardLayout::compile({"evdev", "pc105", "no-such-layout", "", ""}), nullptr);
+}
+
+namespace {
+
+// The command a key press runs with the default shortcuts: the first command,
+// in declaration order, whose shortcut is the press's first candidate that
+// any command has.
+std::optional<std::string_view> commandOf(const QKeyEvent& event)
+{
+    for (const Shortcut& candidate : Shortcut::candidates(KeyPress::fromKeyEvent(event)))
+        for (const EditorCommand command : EditorCommand::allCases())
+            if (command.defaultShortcut() == candidate)
+                return command.rawValue();
+    return std::nullopt;
+}
+
+// Key presses are read with this keymap while it lives.
+class ScopedSessionKeymap {
+public:
+    explicit ScopedSessionKeymap(const KeyboardLayout* keymap)
+        : previous_(SessionKeymap::setSource([keymap] { return keymap; }))
+    {
+    }
+    ~ScopedSessionKeymap() { SessionKeymap::setSource(previous_); }
+
+private:
+    SessionKeymap::Source previous_;
+};
+
+struct TypedKey {
+    const char* what;
+    Qt::KeyboardModifiers modifiers;
+    quint32 xkbKeycode;
+    quint32 keysym; // what the key types with those modifiers in that layout
+    std::optional<std::string_view> command;
+};
+
+struct SessionCase {
+    const char* layout;
+    quint32 group;
+    std::vector<TypedKey> keys;
+};
+
+} // namespace
+
+// Keys as a person types them on the session's keyboard, through the keymap
+// the session reports (the one the key router reads presses with).
+TEST(KeyPress, TypedKeysRunTheirCommandsOnTheSessionsLayout)
+{
+    constexpr auto none = Qt::NoModifier;
+    constexpr auto shift = Qt::ShiftModifier;
+    constexpr auto ctrl = Qt::ControlModifier;
+    constexpr auto ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    const std::vector<TypedKey> us{
+        {"1", none, keycode::one, XKB_KEY_1, "goToStart"},
+        {"2", none, keycode::two, XKB_KEY_2, "goToEnd"},
+        {"Ctrl+1", ctrl, keycode::one, XKB_KEY_1, "zoomIn"},
+        {"Ctrl+2", ctrl, keycode::two, XKB_KEY_2, "zoomOut"},
+        {"Ctrl+Z", ctrl, keycode::z_us_w_fr, XKB_KEY_z, "undo"},
+    };
+    // AZERTY: the digits are Shift with the &, é, … keys.
+    const std::vector<TypedKey> fr{
+        {"1 (Shift+&)", shift, keycode::one, XKB_KEY_1, "goToStart"},
+        {"2 (Shift+é)", shift, keycode::two, XKB_KEY_2, "goToEnd"},
+        {"Ctrl+1 (Ctrl+Shift+&)", ctrlShift, keycode::one, XKB_KEY_1, "zoomIn"},
+        {"Ctrl+2 (Ctrl+Shift+é)", ctrlShift, keycode::two, XKB_KEY_2, "zoomOut"},
+        {"&", none, keycode::one, XKB_KEY_ampersand, std::nullopt},
+        {"Ctrl+Z", ctrl, keycode::w_us_z_fr, XKB_KEY_z, "undo"},
+        {"A", none, keycode::q_us_a_fr, XKB_KEY_a, "zoomFit"},
+    };
+    const std::vector<TypedKey> de{
+        {"1", none, keycode::one, XKB_KEY_1, "goToStart"},
+        {"Ctrl+2", ctrl, keycode::two, XKB_KEY_2, "zoomOut"},
+        {"Ctrl+Z", ctrl, keycode::y_us_z_de, XKB_KEY_z, "undo"},
+        {"Ctrl+Shift+Z", ctrlShift, keycode::y_us_z_de, XKB_KEY_Z, "redo"},
+    };
+    const std::vector<SessionCase> sessions{
+        {"us", 0, us}, {"fr", 0, fr}, {"de", 0, de}, {"us,fr", 0, us}, {"us,fr", 1, fr},
+    };
+    for (const SessionCase& session : sessions) {
+        const auto keymap = layout(session.layout);
+        ASSERT_NE(keymap, nullptr) << "xkbcommon could not compile \"" << session.layout << "\"";
+        ScopedSessionKeymap scoped(keymap.get());
+        for (const TypedKey& key : session.keys) {
+            const QKeyEvent event = keyEvent(Qt::Key_unknown, key.modifiers, key.xkbKeycode, key.keysym, session.group);
+            EXPECT_EQ(commandOf(event), key.command)
+                << session.layout << " (group " << session.group << "): " << key.what;
+        }
+    }
 }
