@@ -480,6 +480,13 @@ public:
     void wavePointerUp();
     // Puts back what the gesture changed and ends it without an undo step.
     void wavePointerCancelled();
+    // Ends a gesture still held when a command comes: a waveform or joint
+    // drag as its release ends it (what it moved is in place; its undo steps
+    // are recorded), a brush stroke cancelled (its audio would be rendered
+    // over the audio before the command). Later moves and the release then
+    // do nothing. Every undo step (push), undo, redo and mode switch runs it
+    // first, and loading drops the gesture; true when one was open.
+    bool endGesture();
     // The x of the selection's ends that lie within 0 ... width, lower first.
     std::vector<double> selectionEdgeXs(double width) const;
 
@@ -511,6 +518,9 @@ private:
     void readSettings();
     void writeSetting(std::string_view key, platform::DefaultsValue value);
     void undoOrRedo(bool isUndo);
+    // Ends the waveform or joint gesture and records its undo steps; true
+    // when it was a cursor or selection gesture.
+    bool recordPointerGesture();
 
     // --- Spectral painting (AudioEditorModelPainting.cpp) ----------------
     double now() const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace zorv {
 
@@ -105,7 +106,18 @@ void AudioEditorModel::wavePointerDragged(double x, double width)
 
 void AudioEditorModel::wavePointerUp()
 {
-    const auto pressed = pressSnapshot;
+    if (recordPointerGesture() && onWavePlaced)
+        onWavePlaced();
+}
+
+// The gesture ends before its steps are recorded: recording pushes, and a
+// push ends any gesture still open.
+bool AudioEditorModel::recordPointerGesture()
+{
+    const auto pressed = std::exchange(pressSnapshot, std::nullopt);
+    const auto slicesBefore = std::exchange(pressSlices, std::nullopt);
+    const auto loopBefore = std::exchange(pressLoop, std::nullopt);
+    setPointerMode(std::nullopt);
     if (pressed && pressed->selection != selection.get()) {
         // A step without audio that puts back the cursor and selection of the press.
         Snapshot step = lightSnapshot();
@@ -113,16 +125,27 @@ void AudioEditorModel::wavePointerUp()
         step.selection = pressed->selection;
         push(std::move(step));
     }
-    if (pressSlices && *pressSlices != slices.get())
-        recordSlicesStep(*pressSlices);
-    if (pressLoop && pressLoop->old != loopPoints.get())
-        recordLoopStep(pressLoop->old);
-    setPointerMode(std::nullopt);
-    pressSnapshot.reset();
-    pressSlices.reset();
-    pressLoop.reset();
-    if (pressed && onWavePlaced)
-        onWavePlaced();
+    if (slicesBefore && *slicesBefore != slices.get())
+        recordSlicesStep(*slicesBefore);
+    if (loopBefore && loopBefore->old != loopPoints.get())
+        recordLoopStep(loopBefore->old);
+    return pressed.has_value();
+}
+
+bool AudioEditorModel::endGesture()
+{
+    bool open = false;
+    if (spectralStroke) {
+        // Its audio would be rendered over the audio before the command.
+        spectralPointerCancelled();
+        open = true;
+    }
+    if (pointerMode_ || pressSnapshot || pressSlices || pressLoop) {
+        // What the drag moved is in place already; only its steps are missing.
+        recordPointerGesture();
+        open = true;
+    }
+    return open;
 }
 
 void AudioEditorModel::wavePointerCancelled()

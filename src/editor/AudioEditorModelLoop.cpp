@@ -170,10 +170,7 @@ void AudioEditorModel::jointPointerDragged(double x, double width)
 
 void AudioEditorModel::jointPointerUp()
 {
-    if (pressLoop && pressLoop->old != loopPoints.get())
-        recordLoopStep(pressLoop->old);
-    pressLoop.reset();
-    setPointerMode(std::nullopt);
+    recordPointerGesture();
 }
 
 void AudioEditorModel::zoomJoint(double factor)

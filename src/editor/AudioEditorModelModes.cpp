@@ -9,6 +9,7 @@ namespace zorv {
 
 void AudioEditorModel::toggleSlicer()
 {
+    endGesture();
     const bool enabled = !slicerEnabled.get();
     slicerEnabled.set(enabled);
     if (!enabled)
@@ -24,6 +25,7 @@ void AudioEditorModel::toggleSlicer()
 
 void AudioEditorModel::toggleEditLoop()
 {
+    endGesture();
     const bool enabled = !editLoopEnabled.get();
     editLoopEnabled.set(enabled);
     if (enabled) {
@@ -39,6 +41,7 @@ void AudioEditorModel::toggleEditLoop()
 
 void AudioEditorModel::toggleSpectral()
 {
+    endGesture();
     const bool enabled = !spectralEnabled.get();
     spectralEnabled.set(enabled);
     if (enabled) {

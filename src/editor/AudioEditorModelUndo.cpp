@@ -41,6 +41,11 @@ int64_t totalAudioBytes(const std::vector<AudioEditorModelSnapshot>& stack)
 
 void AudioEditorModel::push(Snapshot snapshot)
 {
+    // Every step of a command passes here: a gesture still held ends first,
+    // so its own step comes before the command's. Ending it changes nothing
+    // of the state the snapshot holds but the version a loop drag takes.
+    if (endGesture())
+        snapshot.version = contentVersion.get();
     const int64_t byteLimit = maxUndoBytes;
     undoStack.update([&](std::vector<Snapshot>& stack) {
         stack.push_back(std::move(snapshot));
@@ -65,6 +70,7 @@ void AudioEditorModel::redo()
 // between the stacks never trims either.
 void AudioEditorModel::undoOrRedo(bool isUndo)
 {
+    endGesture();
     auto& source = isUndo ? undoStack : redoStack;
     auto& target = isUndo ? redoStack : undoStack;
     if (source.get().empty())
@@ -78,14 +84,34 @@ void AudioEditorModel::undoOrRedo(bool isUndo)
     restore(taken);
 }
 
+namespace {
+
+// The slices that still hold frames of `audio`, cut back to it.
+std::vector<FrameRange> slicesWithin(const std::vector<FrameRange>& slices, const AudioEditorBuffer& audio)
+{
+    std::vector<FrameRange> kept;
+    kept.reserve(slices.size());
+    for (const FrameRange& slice : slices) {
+        if (const auto clamped = audio.clampedRange(slice))
+            kept.push_back(*clamped);
+    }
+    return kept;
+}
+
+} // namespace
+
 void AudioEditorModel::restore(const Snapshot& snapshot)
 {
-    slices.set(snapshot.slices);
-    const bool loopDiffers = loopPoints.get() != snapshot.loop;
+    // The loop and the slices are held to the audio the step leaves, as the
+    // cursor and selection are: a loop outside the file must never be saved.
+    const AudioEditorBuffer& audio = snapshot.buffer ? *snapshot.buffer : buffer.get();
+    const auto loop = snapshot.loop ? audio.clampedRange(*snapshot.loop) : std::nullopt;
+    slices.set(slicesWithin(snapshot.slices, audio));
+    const bool loopDiffers = loopPoints.get() != loop;
     const bool changed = loopDiffers || contentVersion.get() != snapshot.version;
     if (loopDiffers) {
         loopFindNotice.set(std::nullopt);
-        loopPoints.set(snapshot.loop);
+        loopPoints.set(loop);
     }
     contentVersion.set(snapshot.version);
 

@@ -172,6 +172,48 @@ TEST_F(CommitFixture, UndoWithoutAudioCallsOnlyWhatChanged)
     EXPECT_EQ(model->nextVersion(), 2);
 }
 
+TEST_F(CommitFixture, UndoHoldsTheLoopAndSlicesToTheAudioItLeaves)
+{
+    // A step taken on a longer file, undone on 48,000 frames: the loop and
+    // the slices are cut back to the audio, as the cursor and selection are,
+    // and what lies wholly outside it goes.
+    struct Case {
+        std::optional<FrameRange> loop;
+        std::optional<FrameRange> keptLoop;
+    };
+    const Case cases[] = {
+        {FrameRange{80000, 90000}, std::nullopt},
+        {FrameRange{40000, 90000}, FrameRange{40000, 48000}},
+        {FrameRange{100, 200}, FrameRange{100, 200}},
+        {std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.loop ? c.loop->lower : -1);
+        load(48000, {}, FrameRange{1000, 2000});
+        AudioEditorModel::Snapshot step = model->lightSnapshot();
+        step.loop = c.loop;
+        step.slices = {{0, 40000}, {40000, 60000}, {60000, 90000}};
+        step.cursor = 70000;
+        model->push(step);
+        model->undo();
+        EXPECT_EQ(model->loopPoints.peek(), c.keptLoop);
+        EXPECT_EQ(model->slices.peek(), (std::vector<FrameRange>{{0, 40000}, {40000, 48000}}));
+        EXPECT_EQ(model->cursorFrame.peek(), 48000);
+    }
+
+    // With audio the bounds are those of the audio the step puts back.
+    load(48000, {}, FrameRange{1000, 2000});
+    AudioEditorModel::Snapshot withAudio = model->currentSnapshot(true);
+    withAudio.buffer = test::rampBuffer(1000);
+    withAudio.loop = FrameRange{500, 5000};
+    withAudio.slices = {{0, 800}, {800, 3000}, {3000, 4000}};
+    model->push(withAudio);
+    model->undo();
+    EXPECT_EQ(model->frameCount(), 1000);
+    EXPECT_EQ(model->loopPoints.peek(), (FrameRange{500, 1000}));
+    EXPECT_EQ(model->slices.peek(), (std::vector<FrameRange>{{0, 800}, {800, 1000}}));
+}
+
 TEST_F(CommitFixture, UndoOfAudioReclampsTheViewOnlyWhenTheLengthChanged)
 {
     load(100000);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <variant>
 
 namespace zorv {
@@ -384,6 +385,203 @@ TEST(AudioEditorModelGesturesTest, SelectionEdgeXsKeepTheVisibleEnds)
     }
     g.model->selection.set(std::nullopt);
     EXPECT_TRUE(g.model->selectionEdgeXs(kWidth).empty());
+}
+
+// --- A command while the button is still down --------------------------------
+
+// 96,000 frames over a 960-point waveform: 100 frames per point.
+constexpr double kWideWidth = 960.0;
+constexpr int64_t kLongFrames = 96000;
+
+// Whether the loop and every slice lie inside the audio (a loop and slices
+// that are set are never empty).
+::testing::AssertionResult insideTheAudio(const AudioEditorModel& model)
+{
+    const int64_t frames = model.frameCount();
+    const auto inside = [frames](FrameRange r) { return 0 <= r.lower && r.lower < r.upper && r.upper <= frames; };
+    if (const auto loop = model.loopPoints.peek(); loop && !inside(*loop))
+        return ::testing::AssertionFailure()
+            << "loop " << loop->lower << "..<" << loop->upper << " in " << frames << " frames";
+    for (const FrameRange& slice : model.slices.peek()) {
+        if (!inside(slice))
+            return ::testing::AssertionFailure()
+                << "slice " << slice.lower << "..<" << slice.upper << " in " << frames << " frames";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Undoes every step, then redoes every one, checking the loop and slices after each.
+void walkTheHistory(AudioEditorModel& model)
+{
+    const std::size_t steps = model.undoStack.peek().size();
+    for (std::size_t i = 0; i < steps; ++i) {
+        model.undo();
+        EXPECT_TRUE(insideTheAudio(model)) << "after undo " << i + 1;
+    }
+    for (std::size_t i = 0; i < steps; ++i) {
+        model.redo();
+        EXPECT_TRUE(insideTheAudio(model)) << "after redo " << i + 1;
+    }
+}
+
+// What the gesture moves, to compare before, during and after it.
+struct Moved {
+    int64_t cursor = 0;
+    std::optional<FrameRange> selection;
+    std::vector<FrameRange> slices;
+    std::optional<FrameRange> loop;
+    friend bool operator==(const Moved&, const Moved&) = default;
+};
+
+Moved movedOf(const AudioEditorModel& model)
+{
+    return {model.cursorFrame.peek(), model.selection.peek(), model.slices.peek(), model.loopPoints.peek()};
+}
+
+// One gesture kind on a 96,000-frame file with the loop 80000 ..< 90000 and
+// the slices 0, 40000, 80000, 96000: how it is set up, pressed, moved and
+// released. Each moves something and leaves 48000 ..< 96000 selected.
+struct GestureKind {
+    const char* name;
+    std::function<void(AudioEditorModel&)> setUp;
+    std::function<void(AudioEditorModel&)> press;
+    // Moves the pointer to x on the waveform (or the same distance in the joint view).
+    std::function<void(AudioEditorModel&, double x)> drag;
+    double dragTo = 0.0;
+    std::function<void(AudioEditorModel&)> release;
+};
+
+std::vector<GestureKind> gestureKinds()
+{
+    const auto selectSecondHalf = [](AudioEditorModel& m) { m.selection.set(FrameRange{48000, 96000}); };
+    const auto waveDrag = [](AudioEditorModel& m, double x) { m.wavePointerDragged(x, kWideWidth); };
+    const auto waveUp = [](AudioEditorModel& m) { m.wavePointerUp(); };
+    return {
+        {"selection", [](AudioEditorModel&) {},
+         [](AudioEditorModel& m) { m.wavePointerDown(480, std::nullopt, kWideWidth, false); }, waveDrag, 960.0,
+         waveUp},
+        {"slice edge",
+         [selectSecondHalf](AudioEditorModel& m) {
+             m.slicerEnabled.set(true);
+             selectSecondHalf(m);
+         },
+         // Just right of 80000: the start of the last slice, which may move right.
+         [](AudioEditorModel& m) { m.wavePointerDown(801, std::nullopt, kWideWidth, false); }, waveDrag, 850.0,
+         waveUp},
+        {"loop edge",
+         [selectSecondHalf](AudioEditorModel& m) {
+             m.editLoopEnabled.set(true);
+             selectSecondHalf(m);
+         },
+         [](AudioEditorModel& m) { m.wavePointerDown(800, std::nullopt, kWideWidth, false); }, waveDrag, 850.0,
+         waveUp},
+        // The joint view spans 2 s over 400 points: 5 frames a point, and a
+        // drag to the left moves the edge later.
+        {"joint",
+         [selectSecondHalf](AudioEditorModel& m) {
+             m.editLoopEnabled.set(true);
+             m.jointHalfSeconds.set(1.0);
+             selectSecondHalf(m);
+         },
+         [](AudioEditorModel& m) { m.jointPointerDown(300, 400); },
+         [](AudioEditorModel& m, double x) { m.jointPointerDragged(300 - (x - 800) * 20, 400); }, 850.0,
+         [](AudioEditorModel& m) { m.jointPointerUp(); }},
+    };
+}
+
+struct LongModel {
+    test::ModelSandbox sandbox;
+    std::unique_ptr<AudioEditorModel> model = sandbox.makeModel();
+    int placed = 0;
+
+    explicit LongModel(const GestureKind& kind)
+    {
+        model->load(test::rampBuffer(kLongFrames), {}, FrameRange{80000, 90000}, std::nullopt, 0);
+        model->slices.set({{0, 40000}, {40000, 80000}, {80000, 96000}});
+        model->onWavePlaced = [this] { ++placed; };
+        kind.setUp(*model);
+    }
+};
+
+TEST(AudioEditorModelGesturesTest, AnEditDuringAGestureEndsItFirstAndKeepsTheHistoryInsideTheAudio)
+{
+    for (const GestureKind& kind : gestureKinds()) {
+        SCOPED_TRACE(kind.name);
+        LongModel l(kind);
+        AudioEditorModel& m = *l.model;
+        const Moved pressed = movedOf(m);
+        kind.press(m);
+        kind.drag(m, kind.dragTo);
+        const Moved dragged = movedOf(m);
+        ASSERT_NE(dragged, pressed);
+        ASSERT_EQ(dragged.selection, (FrameRange{48000, 96000}));
+
+        // Delete with the button still down: the gesture is recorded first.
+        m.delete_();
+        ASSERT_EQ(m.frameCount(), 48000);
+        EXPECT_FALSE(m.pointerMode());
+        EXPECT_TRUE(insideTheAudio(m));
+        const Moved edited = movedOf(m);
+
+        // The rest of the gesture changes nothing and records nothing.
+        kind.drag(m, 300);
+        kind.release(m);
+        EXPECT_EQ(movedOf(m), edited);
+        EXPECT_EQ(m.frameCount(), 48000);
+        EXPECT_EQ(m.undoStack.peek().size(), 2u); // the gesture's step, then the delete
+        EXPECT_EQ(l.placed, 0);
+
+        walkTheHistory(m);
+        EXPECT_EQ(m.frameCount(), 48000);
+        EXPECT_EQ(movedOf(m), edited);
+        // Undoing the delete brings back what the gesture had moved.
+        m.undo();
+        EXPECT_EQ(m.frameCount(), kLongFrames);
+        EXPECT_EQ(movedOf(m).loop, dragged.loop);
+        EXPECT_EQ(movedOf(m).slices, dragged.slices);
+        EXPECT_EQ(movedOf(m).selection, dragged.selection);
+    }
+}
+
+TEST(AudioEditorModelGesturesTest, UndoDuringAGestureTakesBackTheGestureAndRedoBringsItBack)
+{
+    for (const GestureKind& kind : gestureKinds()) {
+        SCOPED_TRACE(kind.name);
+        LongModel l(kind);
+        AudioEditorModel& m = *l.model;
+        const Moved pressed = movedOf(m);
+        kind.press(m);
+        kind.drag(m, kind.dragTo);
+        const Moved dragged = movedOf(m);
+
+        m.undo();
+        kind.drag(m, 300);
+        kind.release(m);
+        EXPECT_EQ(movedOf(m).loop, pressed.loop);
+        EXPECT_EQ(movedOf(m).slices, pressed.slices);
+        EXPECT_EQ(movedOf(m).selection, pressed.selection);
+        EXPECT_TRUE(m.undoStack.peek().empty());
+        m.redo();
+        EXPECT_EQ(movedOf(m).loop, dragged.loop);
+        EXPECT_EQ(movedOf(m).slices, dragged.slices);
+        EXPECT_EQ(movedOf(m).selection, dragged.selection);
+    }
+}
+
+TEST(AudioEditorModelGesturesTest, AModeSwitchDuringALoopDragRecordsItAndEndsIt)
+{
+    LongModel l(gestureKinds()[2]);
+    AudioEditorModel& m = *l.model;
+    m.wavePointerDown(800, std::nullopt, kWideWidth, false);
+    m.wavePointerDragged(850, kWideWidth);
+    m.toggleSlicer(); // switches loop-edit mode off
+    EXPECT_FALSE(m.pointerMode());
+    EXPECT_EQ(m.undoStack.peek().size(), 1u);
+    EXPECT_EQ(m.contentVersion.peek(), 1);
+    m.wavePointerDragged(300, kWideWidth);
+    m.wavePointerUp();
+    EXPECT_EQ(m.loopPoints.peek(), (FrameRange{85000, 90000}));
+    EXPECT_EQ(m.undoStack.peek().size(), 1u);
 }
 
 } // namespace

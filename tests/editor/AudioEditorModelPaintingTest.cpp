@@ -324,6 +324,50 @@ TEST(AudioEditorModelPaintingTest, LeavingSpectralModeMidStrokeCommitsNothing)
     }
 }
 
+TEST(AudioEditorModelPaintingTest, AnEditDuringAStrokeCancelsTheStrokeAndLaterStrokesPaint)
+{
+    for (const bool playing : {false, true}) {
+        SCOPED_TRACE(playing);
+        PaintModel p;
+        p.model->spectralIntensity.set(100);
+        p.model->previewPlaying.set(playing);
+        const AudioEditorBuffer original = p.model->buffer.peek();
+        p.model->spectralPointerDown({100, kToneY}, kWidth, kHeight, false);
+        p.model->spectralPaint({300, kToneY}, kWidth, kHeight);
+        ASSERT_EQ(p.previews.size(), playing ? 1u : 0u);
+
+        // Delete with the button still down, then go on and release.
+        p.model->selection.set(FrameRange{0, 8192});
+        p.model->delete_();
+        EXPECT_FALSE(p.model->spectralStroke);
+        EXPECT_FALSE(p.model->spectralPreview);
+        if (playing) {
+            // Playback was handed the unpainted audio back before the edit.
+            EXPECT_EQ(p.previews.size(), 2u);
+            EXPECT_TRUE(p.previews.back().sharesStorageWith(original));
+        }
+        p.model->spectralPaint({400, kToneY}, kWidth, kHeight);
+        p.model->spectralPointerUp();
+        EXPECT_EQ(p.model->frameCount(), 8192);
+        EXPECT_EQ(p.model->undoStack.peek().size(), 1u);
+        EXPECT_EQ(p.state().mask->columns(), p.state().geometry.columns);
+
+        // A stroke after the edit paints the shorter audio as one step.
+        const AudioEditorBuffer edited = p.model->buffer.peek();
+        p.model->spectralPointerDown({100, kToneY}, kWidth, kHeight, false);
+        p.model->spectralPaint({300, kToneY}, kWidth, kHeight);
+        p.model->spectralPointerUp();
+        EXPECT_EQ(p.model->undoStack.peek().size(), 2u);
+        EXPECT_EQ(p.model->frameCount(), 8192);
+        EXPECT_GT(largestDifference(p.model->buffer.peek(), edited), 0.01f);
+
+        // Undoing both gives the whole unpainted file back.
+        p.model->undo();
+        p.model->undo();
+        EXPECT_EQ(p.model->buffer.peek(), original);
+    }
+}
+
 TEST(AudioEditorModelPaintingTest, ClearingAndResettingTheWholeMask)
 {
     PaintModel p;

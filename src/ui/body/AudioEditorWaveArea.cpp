@@ -1,6 +1,7 @@
 #include "ui/body/AudioEditorWaveArea.h"
 
 #include "editor/AudioEditorModel.h"
+#include "ui/body/AudioEditorWaveAreaGeometry.h"
 #include "ui/body/AudioEditorWaveAreaPaint.h"
 #include "ui/body/AudioEditorWaveGestures.h"
 #include "ui/kit/ViewKit.h"
@@ -143,14 +144,15 @@ void AudioEditorWaveArea::followLanes()
     placeLanes();
 }
 
-// Lane k starts k × (lane height + 1) down: each separator takes a point.
+// Lane k starts k × (lane height + 1) down, on a whole point: each
+// separator takes a point.
 void AudioEditorWaveArea::placeLanes()
 {
     const double lh = laneHeight(height(), static_cast<int64_t>(waveforms_.size()));
     for (std::size_t k = 0; k < waveforms_.size(); ++k) {
-        const double top = static_cast<double>(k) * (lh + 1);
-        const int y0 = static_cast<int>(std::lround(top));
-        const int y1 = static_cast<int>(std::lround(top + lh));
+        const auto lane = static_cast<int64_t>(k);
+        const int y0 = static_cast<int>(AudioEditorWaveAreaGeometry::laneTop(lane, lh));
+        const int y1 = static_cast<int>(AudioEditorWaveAreaGeometry::laneTop(lane + 1, lh)) - 1;
         waveforms_[k]->setGeometry(0, y0, width(), std::max(1, y1 - y0));
     }
 }

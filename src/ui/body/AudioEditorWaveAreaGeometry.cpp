@@ -84,6 +84,11 @@ LaneLines laneLines(double laneHeight, double gainDb)
     return lines;
 }
 
+double laneTop(int64_t k, double laneHeight)
+{
+    return roundHalfAway(static_cast<double>(k) * (laneHeight + 1));
+}
+
 std::optional<double> cursorColumn(double cursorX, double width)
 {
     if (!(cursorX >= 0 && cursorX <= width))

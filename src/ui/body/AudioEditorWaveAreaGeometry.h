@@ -57,6 +57,12 @@ struct LaneLines {
 };
 LaneLines laneLines(double laneHeight, double gainDb);
 
+// The top of lane k: k lanes and k separators down, rounded to a whole point
+// so that its lines fall on whole device pixels at ratios 1 and 2 whatever
+// the area's height. The separator after lane k lies one point above lane
+// k + 1.
+double laneTop(int64_t k, double laneHeight);
+
 // The cursor line's column, or none when the cursor lies outside 0 ... width.
 std::optional<double> cursorColumn(double cursorX, double width);
 

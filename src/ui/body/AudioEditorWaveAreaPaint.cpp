@@ -94,12 +94,12 @@ void paintWaveLanes(QPainter& painter, QSizeF size, const AudioEditorModel& mode
     // Each separator adds a point below its lane; what the stack gains over
     // the area's height is cut off at the bottom.
     for (int64_t k = 0; k < lanes; ++k) {
-        const double top = static_cast<double>(k) * (lh + 1);
+        const double top = G::laneTop(k, lh);
         fillLine(painter, QRectF(0, top + lines.centre, w, 1), centre);
         for (double y : lines.levels)
             fillLine(painter, QRectF(0, top + y, w, 1), level);
         if (k + 1 < lanes)
-            fillLine(painter, QRectF(0, top + lh, w, 1), separator);
+            fillLine(painter, QRectF(0, G::laneTop(k + 1, lh) - 1, w, 1), separator);
     }
 }
 

@@ -7,7 +7,6 @@
 
 #include <QDesktopServices>
 #include <QFontMetricsF>
-#include <QHideEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QUrl>
@@ -77,11 +76,13 @@ void AudioEditorSlicerStatus::refresh()
     update();
 }
 
-// One pending clear per shown notice: a new identity replaces it, no notice
-// (or a hidden status) cancels it.
+// One pending clear per notice, started when the notice is posted: a new
+// identity replaces it, no notice cancels it. Hiding the status (the bar
+// drops it when narrow, or slice mode goes off) does not: a notice shown
+// again later must not be one older than six seconds.
 void AudioEditorSlicerStatus::followNotice()
 {
-    if (!notice_ || !isVisible()) {
+    if (!notice_) {
         dismissalFor_.reset();
         dismissalToken_.reset();
         return;
@@ -98,7 +99,7 @@ void AudioEditorSlicerStatus::startDismissal(const AudioEditorNotice::ID& id)
     AudioEditorModel* model = &model_;
     schedule_(noticeSeconds, [token, model, id] {
         if (token.expired())
-            return; // cancelled: the status was hidden, destroyed or moved on
+            return; // cancelled: the status was destroyed or moved on
         const auto& current = model->slicerNotice.peek();
         if (current && current->id == id)
             model->slicerNotice.set(std::nullopt);
@@ -153,21 +154,6 @@ void AudioEditorSlicerStatus::mouseReleaseEvent(QMouseEvent* event)
     // A notice without a folder ignores clicks.
     if (click && notice_ && notice_->folder && reveal_)
         reveal_(*notice_->folder);
-}
-
-void AudioEditorSlicerStatus::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    followNotice();
-}
-
-void AudioEditorSlicerStatus::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    if (event->spontaneous())
-        return; // a minimised window still shows its status
-    dismissalFor_.reset();
-    dismissalToken_.reset();
 }
 
 } // namespace zorv::ui

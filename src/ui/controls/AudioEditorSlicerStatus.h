@@ -21,10 +21,10 @@ namespace zorv::ui {
 
 // The slicer bar's status at its right end: the number of slices ("1 slice",
 // "2 slices"), or the notice the document posts after saving slices. A notice
-// with a folder is a button that reveals that folder. A shown notice clears
-// itself six seconds later, but only if the model still holds that same
-// notice (same identity); a new notice restarts the six seconds, and a status
-// that is hidden drops its pending clear (showing it again starts a new one).
+// with a folder is a button that reveals that folder. A notice clears itself
+// six seconds after it was posted, but only if the model still holds that
+// same notice (same identity); a new notice restarts the six seconds. Hiding
+// the status meanwhile does not stop the clear.
 class AudioEditorSlicerStatus final : public QWidget {
 public:
     using RevealFolder = std::function<void(const std::filesystem::path&)>;
@@ -59,8 +59,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     void refresh();

@@ -1,4 +1,5 @@
 #include "ui/body/AudioEditorWaveArea.h"
+#include "ui/body/AudioEditorWaveAreaPaint.h"
 #include "ui/waveform/WaveformView.h"
 
 #include "BodyTestSupport.h"
@@ -8,6 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPainter>
+
+#include <cmath>
+#include <set>
 
 namespace zorv::ui {
 namespace {
@@ -94,6 +99,50 @@ TEST_F(WaveAreaTest, spectralModeCapsTheSelectionOverTheSpectrogram)
     EXPECT_EQ(grab().pixelColor(150, 100), plain);
     EXPECT_TRUE(area->waveformViews().empty() || area->waveformViews().front()->isHidden() ||
                 !area->waveformViews().front()->isVisibleTo(area.get()));
+}
+
+TEST(WaveAreaLanes, StereoLinesFallOnWholeDevicePixelsInAnOddHeight)
+{
+    // 201 points for two lanes: each lane 100.5 high. Lane 0 starts at 0, its
+    // separator takes the row after it (101) and lane 1 starts at 102. In
+    // each lane the centre line lies at rnd(100.5 / 2) and the level lines at
+    // -3 and -6 dB of the half height on both sides of it.
+    test::BodyModel model;
+    model.loadSilence(1000, 2);
+    const QSizeF size(400, 201);
+    const double lh = 100.5;
+    std::set<int> rows;
+    for (const double laneTop : {0.0, 102.0}) {
+        const double half = lh / 2;
+        rows.insert(static_cast<int>(laneTop + std::round(half)));
+        for (const double db : {-3.0, -6.0}) {
+            const double a = std::pow(10.0, db / 20) * half;
+            rows.insert(static_cast<int>(laneTop + std::round(half - a)));
+            rows.insert(static_cast<int>(laneTop + std::round(half + a)));
+        }
+    }
+    rows.insert(101);
+
+    for (const int ratio : {1, 2}) {
+        SCOPED_TRACE(ratio);
+        const QImage image = test::paintedImage(size, ratio, [&](QPainter& painter, QSizeF s) {
+            paintWaveLanes(painter, s, *model, test::theme());
+        });
+        // Down one column, every device row is either a whole line or bare:
+        // no line is spread half over two rows.
+        for (int y = 0; y < 201 * ratio; ++y) {
+            const bool line = rows.count(y / ratio) > 0;
+            const QColor pixel = test::pixel(image, 200 * ratio, y);
+            if (!line) {
+                EXPECT_EQ(pixel.alpha(), 0) << "row " << y;
+                continue;
+            }
+            const QColor expected = y / ratio == 101               ? test::themed(Key::rulerBg)
+                : (y / ratio == 50 || y / ratio == 152)             ? test::themed(Key::waveFg, 0.25)
+                                                                    : test::themed(Key::waveGrid);
+            EXPECT_NEAR(pixel.alpha(), expected.alpha(), 1) << "row " << y;
+        }
+    }
 }
 
 } // namespace

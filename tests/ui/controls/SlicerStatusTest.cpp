@@ -94,17 +94,35 @@ TEST(AudioEditorSlicerStatus, AClearThatFindsAnotherNoticeOrNoneChangesNothing)
     EXPECT_EQ(rig.model->slicerNotice.get(), other);
 }
 
-TEST(AudioEditorSlicerStatus, HidingTheStatusDropsItsClearAndShowingItAgainStartsANewOne)
+TEST(AudioEditorSlicerStatus, AHiddenStatusStillClearsItsNoticeSixSecondsAfterItWasPosted)
 {
+    // The bar drops its status when the window is narrow: widening it again
+    // must show the count, not a notice older than six seconds.
     Rig rig;
     const auto notice = AudioEditorNotice::make("Saved 3 slices");
     rig.post(notice);
     rig.status->hide();
+    ASSERT_EQ(rig.timers.size(), 1u);
     rig.timers[0].fn();
-    EXPECT_EQ(rig.model->slicerNotice.get(), notice);
+    EXPECT_FALSE(rig.model->slicerNotice.get().has_value());
+    rig.status->show();
+    EXPECT_TRUE(rig.shows(QStringLiteral("0 slices")));
+    EXPECT_EQ(rig.timers.size(), 1u);
+
+    // Shown again within the six seconds, it keeps its first clear.
+    const auto second = AudioEditorNotice::make("Saved 3 slices");
+    rig.post(second);
+    rig.status->hide();
     rig.status->show();
     ASSERT_EQ(rig.timers.size(), 2u);
     rig.timers[1].fn();
+    EXPECT_FALSE(rig.model->slicerNotice.get().has_value());
+
+    // Posted while hidden, a notice's six seconds start at once.
+    rig.status->hide();
+    rig.model->slicerNotice.set(AudioEditorNotice::make("Saved 5 slices"));
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return rig.timers.size() == 3; }, 2000));
+    rig.timers[2].fn();
     EXPECT_FALSE(rig.model->slicerNotice.get().has_value());
 }
 
