@@ -4,6 +4,7 @@
 #include "app/document/DialogRunner.h"
 #include "app/document/DocumentPlayer.h"
 #include "app/document/DocumentWindow.h"
+#include "app/document/FileStamp.h"
 #include "audio/codec/AudioFileContents.h"
 #include "dsp/eq/EqModel.h"
 #include "editor/AudioEditorModel.h"
@@ -84,9 +85,10 @@ public:
     // (also "The file could not be read: the file has no audio." for a file
     // without a frame) or the system's error. Any thread.
     static AudioFileContents readContents(const std::filesystem::path& file);
-    // Takes freshly read contents for a file. When the window exists already
-    // (a revert), the model is loaded at once.
-    void adoptRead(const std::filesystem::path& file, AudioFileContents contents);
+    // Takes freshly read contents for a file (held as an absolute path) and
+    // the file's stamp taken before it was read. When the window exists
+    // already (a revert), the model is loaded at once.
+    void adoptRead(const std::filesystem::path& file, AudioFileContents contents, std::optional<FileStamp> stamp);
     // readContents, then adoptRead. Throws as readContents.
     void read(const std::filesystem::path& file);
     // Loads the model, then makes the window (nothing when the factory is empty).
@@ -95,6 +97,10 @@ public:
     // stopped, history emptied) and the edited mark clears. Throws as
     // readContents and leaves the document as it was then. Needs a file URL.
     void revertToSaved();
+    // The Revert command: asks first, as the edits and their undo history go;
+    // on Revert re-reads the file (an error is presented), on Cancel nothing
+    // changes.
+    void revertDocumentToSaved();
     // Stops own playback and the equaliser poll; the window goes.
     void close();
 
@@ -107,6 +113,10 @@ public:
     std::string fileStem() const;
     // "WAV · 16-bit · 44.1 kHz · Mono · 3.500 s"; empty while no format is known.
     std::string statusText() const;
+    // The file was changed or replaced on disk since the document read or
+    // last wrote it (by stamp). A file that is gone counts as unchanged:
+    // writing it loses nothing of anybody's.
+    bool fileChangedOnDisk() const;
 
     // ---- Edited mark ------------------------------------------------------
     bool isDocumentEdited() const { return edited_; }
@@ -194,6 +204,9 @@ public:
 
     // Installed by the document controller: the open panel of the application.
     std::function<void()> onOpenPanel;
+    // Installed by the document controller: whether another open document
+    // holds this file (then a Save As must not write over it).
+    std::function<bool(const std::filesystem::path& file)> isFileOpenElsewhere;
     // Installed by the window: shows an error of a command (revert). Without
     // it the message goes to the log.
     std::function<void(const std::string& message)> onPresentError;
@@ -230,6 +243,8 @@ private:
     bool playbackIsOneShot_ = false;
 
     std::optional<std::filesystem::path> fileURL_;
+    // The file as the document last read or wrote it.
+    std::optional<FileStamp> fileStamp_;
     std::string displayName_ = "Untitled";
     bool edited_ = false;
     bool windowMade_ = false;

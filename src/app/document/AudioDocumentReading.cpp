@@ -1,5 +1,7 @@
 #include "app/document/AudioDocument.h"
 
+#include "app/document/DocumentPath.h"
+
 #include "audio/codec/AudioFileCodec.h"
 #include "audio/codec/AudioFileLoopEditing.h"
 #include "audio/file/ContentsReader.h"
@@ -17,17 +19,22 @@ AudioFileContents AudioDocument::readContents(const std::filesystem::path& file)
     return contents;
 }
 
-void AudioDocument::adoptRead(const std::filesystem::path& file, AudioFileContents contents)
+void AudioDocument::adoptRead(const std::filesystem::path& file, AudioFileContents contents,
+                              std::optional<FileStamp> stamp)
 {
     contents_ = std::move(contents);
-    fileURL_ = file;
+    fileURL_ = DocumentPath::absolute(file);
+    fileStamp_ = stamp;
     if (windowMade_)
         loadModel();
 }
 
 void AudioDocument::read(const std::filesystem::path& file)
 {
-    adoptRead(file, readContents(file));
+    // Stamped before reading: a change while it is read counts as a change.
+    std::optional<FileStamp> stamp = FileStamp::of(file);
+    AudioFileContents contents = readContents(file);
+    adoptRead(file, std::move(contents), stamp);
 }
 
 void AudioDocument::makeWindowControllers(const WindowFactory& factory)
@@ -44,6 +51,14 @@ void AudioDocument::revertToSaved()
         return;
     read(*fileURL_);
     updateEditedState();
+}
+
+bool AudioDocument::fileChangedOnDisk() const
+{
+    if (!fileURL_ || !fileStamp_)
+        return false;
+    const std::optional<FileStamp> now = FileStamp::of(*fileURL_);
+    return now && *now != *fileStamp_;
 }
 
 void AudioDocument::loadModel()
@@ -139,8 +154,10 @@ void AudioDocument::didWrite(AudioFileContents written, const std::filesystem::p
     model_->canStoreLoop.set(written.format.container != AudioContainer::coreAudio);
     info_.format.set(written.format);
     contents_ = std::move(written);
-    const bool moved = fileURL_ != destination;
-    fileURL_ = destination;
+    const std::filesystem::path file = DocumentPath::absolute(destination);
+    const bool moved = fileURL_ != file;
+    fileURL_ = file;
+    fileStamp_ = FileStamp::of(file);
     savedVersion_ = model_->contentVersion.peek();
     updateEditedState();
     if (moved && window_)

@@ -6,6 +6,8 @@
 #include "app/saving/SelectionSaver.h"
 #include "app/saving/SliceExporter.h"
 
+#include <exception>
+
 namespace zorv {
 
 // Every command here may run a modal panel or alert, whose event loop can
@@ -25,6 +27,11 @@ bool AudioDocument::confirmEqBeforeSaving()
 
 namespace {
 
+QString fileNameText(const std::string& name)
+{
+    return QString::fromStdString(name);
+}
+
 SaveSource saveSource(const AudioEditorModel& model)
 {
     return {model.buffer.peek(), model.markerFrames.peek(), model.loopPoints.peek()};
@@ -42,6 +49,10 @@ void AudioDocument::saveDocument()
         showSaveAsPanel();
         return;
     }
+    // Another program's version of the file is not written over unasked.
+    if (fileChangedOnDisk()
+        && !SaveAlerts::confirmSavingOverChangedFile(windowWidget(), fileNameText(displayName()), runDialog))
+        return;
     const std::filesystem::path destination = *fileURL_;
     SaveAlerts::writeReportingErrors(windowWidget(), [&] {
         didWrite(DocumentSaver::save(contents_, saveSource(*model_), destination), destination);
@@ -64,9 +75,26 @@ void AudioDocument::showSaveAsPanel()
         {window, contents_->format, contents_->canSaveInPlace(), fileURL_, fileStem(), &defaults_, runDialog});
     if (!choice)
         return;
+    // The file of another window stays that window's.
+    if (isFileOpenElsewhere && isFileOpenElsewhere(choice->file)) {
+        SaveAlerts::presentFileOpenElsewhere(window, fileNameText(choice->file.filename().string()), runDialog);
+        return;
+    }
     SaveAlerts::writeReportingErrors(window, [&] {
         didWrite(DocumentSaver::save(contents_, saveSource(*model_), choice->file, choice->format), choice->file);
     }, runDialog);
+}
+
+void AudioDocument::revertDocumentToSaved()
+{
+    const auto self = shared_from_this();
+    if (!fileURL_ || !SaveAlerts::confirmRevert(windowWidget(), fileNameText(displayName()), runDialog))
+        return;
+    try {
+        revertToSaved();
+    } catch (const std::exception& error) {
+        presentError(error.what());
+    }
 }
 
 void AudioDocument::runSaveSelectionPanel()

@@ -3,8 +3,6 @@
 #include "app/document/AudioDocument.h"
 #include "settings/PreferencesModel.h"
 
-#include <exception>
-
 namespace zorv {
 namespace {
 
@@ -147,15 +145,6 @@ void openPanel(Doc& d)
         d.onOpenPanel();
 }
 
-void revert(Doc& d)
-{
-    try {
-        d.revertToSaved();
-    } catch (const std::exception& error) {
-        d.presentError(error.what());
-    }
-}
-
 void closeWindow(Doc& d)
 {
     if (DocumentWindow* window = d.window())
@@ -211,7 +200,7 @@ const std::array<DocumentCommandEntry, EditorCommand::count> table{{
     {E::saveAs, canSaveAs, [](Doc& d) { d.runSaveAsPanel(); }},
     {E::saveSelection, canSaveSelection, [](Doc& d) { d.runSaveSelectionPanel(); }},
     {E::saveSlices, canSaveSlices, [](Doc& d) { d.model().saveSlices(); }},
-    {E::revert, canRevert, revert},
+    {E::revert, canRevert, [](Doc& d) { d.revertDocumentToSaved(); }},
     {E::close, always, closeWindow},
     // Edit
     {E::undo, canUndo, [](Doc& d) { d.model().undo(); }},

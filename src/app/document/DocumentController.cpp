@@ -1,5 +1,6 @@
 #include "app/document/DocumentController.h"
 
+#include "app/document/DocumentPath.h"
 #include "platform/Dispatch.h"
 
 #include <algorithm>
@@ -11,9 +12,7 @@ namespace {
 
 std::filesystem::path normalised(const std::filesystem::path& file)
 {
-    std::error_code ignored;
-    std::filesystem::path absolute = std::filesystem::absolute(file, ignored);
-    return (absolute.empty() ? file : absolute).lexically_normal();
+    return DocumentPath::absolute(file);
 }
 
 } // namespace
@@ -82,27 +81,36 @@ void DocumentController::openDocument(const std::filesystem::path& file, OpenCom
     if (!first)
         return;
     std::weak_ptr<int> alive = alive_;
-    platform::runInBackground([this, alive, key, file] {
+    // The document holds the file by its absolute path, read as such: the
+    // current folder may change before the worker runs.
+    platform::runInBackground([this, alive, key] {
         std::optional<AudioFileContents> contents;
         std::optional<std::string> error;
+        const std::optional<FileStamp> stamp = FileStamp::of(key);
         try {
-            contents = AudioDocument::readContents(file);
+            contents = AudioDocument::readContents(key);
         } catch (const std::exception& failure) {
             error = failure.what();
         }
         auto result = std::make_shared<std::optional<AudioFileContents>>(std::move(contents));
-        platform::onMain([this, alive, key, file, result, error] {
+        platform::onMain([this, alive, key, result, stamp, error] {
             if (alive.lock())
-                finishOpening(key, file, std::move(*result), error);
+                finishOpening(key, std::move(*result), stamp, error);
         });
     });
 }
 
-void DocumentController::finishOpening(const std::filesystem::path& key, const std::filesystem::path& file,
-                                       std::optional<AudioFileContents> contents, std::optional<std::string> error)
+bool DocumentController::isOpenElsewhere(const std::filesystem::path& file, const AudioDocument& asking) const
 {
-    std::vector<OpenCompletion> waiting = std::move(opening_[key]);
-    opening_.erase(key);
+    const std::shared_ptr<AudioDocument> holder = documentFor(file);
+    return holder && holder.get() != &asking;
+}
+
+void DocumentController::finishOpening(const std::filesystem::path& file, std::optional<AudioFileContents> contents,
+                                       std::optional<FileStamp> stamp, std::optional<std::string> error)
+{
+    std::vector<OpenCompletion> waiting = std::move(opening_[file]);
+    opening_.erase(file);
     std::shared_ptr<AudioDocument> document;
     if (contents) {
         document = AudioDocument::create(player_, defaults_);
@@ -111,7 +119,12 @@ void DocumentController::finishOpening(const std::filesystem::path& key, const s
             if (alive.lock() && onOpenPanel)
                 onOpenPanel();
         };
-        document->adoptRead(file, std::move(*contents));
+        std::weak_ptr<AudioDocument> asking = document;
+        document->isFileOpenElsewhere = [this, alive, asking](const std::filesystem::path& target) {
+            const auto self = asking.lock();
+            return alive.lock() && self && isOpenElsewhere(target, *self);
+        };
+        document->adoptRead(file, std::move(*contents), stamp);
         documents_.push_back(document);
         document->makeWindowControllers(windowFactory_);
     }

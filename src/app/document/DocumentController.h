@@ -39,9 +39,9 @@ public:
     std::shared_ptr<AudioDocument> currentDocument() const;
     bool hasEditedDocuments() const;
 
-    // Opens a file: an open document of it comes to the front; otherwise the
-    // file is decoded on a worker and the document is made on the main
-    // thread. Requests for a file already being read wait for that read.
+    // Opens a file (made absolute first): an open document of it comes to the
+    // front; otherwise the file is decoded on a worker and the document is
+    // made on the main thread. Requests for a file already being read wait for that read.
     // The completion runs on the main thread, never inside this call.
     void openDocument(const std::filesystem::path& file, OpenCompletion completion);
     // Re-reads the document's file; the error message when it failed.
@@ -53,8 +53,10 @@ public:
     std::function<void()> onOpenPanel;
 
 private:
-    void finishOpening(const std::filesystem::path& key, const std::filesystem::path& file,
-                       std::optional<AudioFileContents> contents, std::optional<std::string> error);
+    void finishOpening(const std::filesystem::path& file, std::optional<AudioFileContents> contents,
+                       std::optional<FileStamp> stamp, std::optional<std::string> error);
+    // An open document other than `asking` holds the file.
+    bool isOpenElsewhere(const std::filesystem::path& file, const AudioDocument& asking) const;
 
     AudioDocument::WindowFactory windowFactory_;
     DocumentPlayer& player_;

@@ -54,6 +54,52 @@ UnsavedChangesAnswer askAboutUnsavedChanges(QWidget* window, const QString& docu
     return UnsavedChangesAnswer::cancel;
 }
 
+namespace {
+
+// A warning with one button that goes on and a Cancel (the default, also
+// taken by Escape); true only for the first.
+bool confirmed(QWidget* window, const QString& text, const QString& detail, const QString& proceed,
+    const DialogRunner& run)
+{
+    QMessageBox box(window);
+    box.setIcon(QMessageBox::Warning);
+    box.setText(text);
+    box.setInformativeText(detail);
+    QPushButton* yes = box.addButton(proceed, QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    run(box);
+    return box.clickedButton() == yes;
+}
+
+} // namespace
+
+bool confirmRevert(QWidget* window, const QString& documentName, const DialogRunner& run)
+{
+    return confirmed(window,
+        QStringLiteral("Do you want to revert to the most recently saved version of “%1”?").arg(documentName),
+        QStringLiteral("Your current changes will be lost."), QStringLiteral("Revert"), run);
+}
+
+bool confirmSavingOverChangedFile(QWidget* window, const QString& fileName, const DialogRunner& run)
+{
+    return confirmed(window,
+        QStringLiteral("The file “%1” has been changed by another application since you opened or saved it.")
+            .arg(fileName),
+        QString(), QStringLiteral("Save Anyway"), run);
+}
+
+void presentFileOpenElsewhere(QWidget* window, const QString& fileName, const DialogRunner& run)
+{
+    QMessageBox box(window);
+    box.setIcon(QMessageBox::Warning);
+    box.setText(QStringLiteral("The file “%1” is open in another window.").arg(fileName));
+    box.setInformativeText(QStringLiteral("Close that window first, or save under another name."));
+    box.addButton(QMessageBox::Ok);
+    run(box);
+}
+
 void presentWriteError(QWidget* window, const std::string& message, const DialogRunner& run)
 {
     if (!window)

@@ -40,6 +40,19 @@ enum class UnsavedChangesAnswer { save, discard, cancel };
 UnsavedChangesAnswer askAboutUnsavedChanges(QWidget* window, const QString& documentName,
     const DialogRunner& run = runDialogModally);
 
+// Asked before Revert to Saved throws away the edits and their undo history:
+// true for "Revert", false for "Cancel" or any other end of the alert.
+bool confirmRevert(QWidget* window, const QString& documentName, const DialogRunner& run = runDialogModally);
+
+// Asked before a Save writes over a file that another program changed or
+// replaced since the document read or last wrote it: true for "Save
+// Anyway", false for "Cancel" or any other end of the alert.
+bool confirmSavingOverChangedFile(QWidget* window, const QString& fileName, const DialogRunner& run = runDialogModally);
+
+// Tells that a Save As chose a file that another window has open, so
+// nothing was written.
+void presentFileOpenElsewhere(QWidget* window, const QString& fileName, const DialogRunner& run = runDialogModally);
+
 // Shows a failed write once, with the error's own message. Nothing is shown
 // without a window.
 void presentWriteError(QWidget* window, const std::string& message, const DialogRunner& run = runDialogModally);

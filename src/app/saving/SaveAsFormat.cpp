@@ -1,8 +1,10 @@
 #include "app/saving/SaveAsFormat.h"
 
+#include "app/document/ReadableAudioExtensions.h"
 #include "platform/UserDefaults.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace zorv::SaveAsFormat {
 
@@ -45,6 +47,51 @@ std::string_view fileExtension(const AudioSaveFormat& format)
         return "flac";
     }
     return {};
+}
+
+namespace {
+
+std::string lowered(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The other spelling the format's file type is known by.
+std::string_view alternativeExtension(const AudioSaveFormat& format)
+{
+    switch (format.container) {
+    case Container::wav:
+        return "wave";
+    case Container::aiff:
+        return "aiff";
+    case Container::flac:
+        return {};
+    }
+    return {};
+}
+
+} // namespace
+
+std::string nameWithExtension(const std::string& name, const AudioSaveFormat& format)
+{
+    const std::string extension(fileExtension(format));
+    // The extension is the part after the last dot of the last component,
+    // when that dot does not start it (".flac" alone is a hidden name).
+    const size_t start = name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1;
+    const size_t dot = name.rfind('.');
+    if (start >= name.size())
+        return name; // no file name to name
+    if (dot == std::string::npos || dot <= start || dot + 1 == name.size())
+        return (dot + 1 == name.size() ? name : name + ".") + extension;
+    const std::string current = lowered(name.substr(dot + 1));
+    const std::string_view alternative = alternativeExtension(format);
+    if (current == extension || (!alternative.empty() && current == alternative))
+        return name;
+    if (ReadableAudioExtensions::contains(current))
+        return name.substr(0, dot + 1) + extension;
+    return name + "." + extension;
 }
 
 std::vector<std::string_view> writableTypes()

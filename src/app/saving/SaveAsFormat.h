@@ -33,6 +33,14 @@ std::string title(const AudioSaveFormat& format);
 std::string_view typeIdentifier(const AudioSaveFormat& format);
 // The file name extension: "wav", "aif" (not "aiff"), "flac".
 std::string_view fileExtension(const AudioSaveFormat& format);
+// A name (or path) typed in the Save As panel made to end in the format's
+// extension: kept when it already ends in an extension of the format's file
+// type (either case; "aiff" for AIFF, "wave" for WAV); another audio
+// extension is replaced ("take.wav" gives "take.flac" for FLAC); any other
+// name gets the extension added ("take" and "take.v2" give "take.flac" and
+// "take.v2.flac").
+std::string nameWithExtension(const std::string& name, const AudioSaveFormat& format);
+
 // The file types a Save As can write, each once, in the chooser's order.
 std::vector<std::string_view> writableTypes();
 

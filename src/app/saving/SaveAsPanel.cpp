@@ -1,5 +1,6 @@
 #include "app/saving/SaveAsPanel.h"
 
+#include "app/document/DocumentPath.h"
 #include "app/saving/DocumentSaver.h"
 #include "app/saving/SaveAsAccessory.h"
 #include "app/saving/SaveAsFormat.h"
@@ -11,13 +12,36 @@
 
 namespace zorv {
 
+namespace {
+
+// The Save As panel. Accepting first gives the typed name the chosen
+// format's extension, so that the panel's question about replacing an
+// existing file is asked about the file that will really be written.
+class SaveAsDialog final : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    const SaveAsAccessory* accessory = nullptr;
+
+    void accept() override
+    {
+        if (accessory) {
+            const std::string typed = SavePanelFields::name(*this).toStdString();
+            SavePanelFields::setName(*this,
+                QString::fromStdString(SaveAsFormat::nameWithExtension(typed, accessory->format())));
+        }
+        QFileDialog::accept();
+    }
+};
+
+} // namespace
+
 std::optional<SaveAsChoice> runSaveAsPanel(const SaveAsPanelRequest& request)
 {
     if (!request.window)
         return std::nullopt;
     platform::UserDefaults& defaults = request.defaults ? *request.defaults : Preferences::defaults();
 
-    QFileDialog panel(request.window, QStringLiteral("Save As"));
+    SaveAsDialog panel(request.window, QStringLiteral("Save As"));
     panel.setOption(QFileDialog::DontUseNativeDialog);
     panel.setAcceptMode(QFileDialog::AcceptSave);
     panel.setFileMode(QFileDialog::AnyFile);
@@ -28,13 +52,17 @@ std::optional<SaveAsChoice> runSaveAsPanel(const SaveAsPanelRequest& request)
     panel.selectFile(QString::fromStdString(request.fileStem));
 
     const SaveAsAccessory accessory(&panel, SaveAsFormat::preselected(request.fileFormat, defaults));
+    panel.accessory = &accessory;
     if (request.run(panel) != QDialog::Accepted)
         return std::nullopt;
     const QStringList files = panel.selectedFiles();
     if (files.isEmpty() || files.first().isEmpty())
         return std::nullopt;
     SaveAsFormat::remember(accessory.format(), defaults);
-    return SaveAsChoice{std::filesystem::path(files.first().toStdString()), accessory.format()};
+    // The file always ends in the chosen format's extension, however the
+    // panel was answered.
+    const std::string file = SaveAsFormat::nameWithExtension(files.first().toStdString(), accessory.format());
+    return SaveAsChoice{DocumentPath::absolute(file), accessory.format()};
 }
 
 } // namespace zorv

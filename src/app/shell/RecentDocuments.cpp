@@ -1,5 +1,6 @@
 #include "app/shell/RecentDocuments.h"
 
+#include "app/document/DocumentPath.h"
 #include "platform/UserDefaults.h"
 
 #include <algorithm>
@@ -14,15 +15,25 @@ RecentDocuments::RecentDocuments(platform::UserDefaults& defaults)
 std::vector<std::filesystem::path> RecentDocuments::files() const
 {
     std::vector<std::filesystem::path> files;
-    if (const auto stored = defaults_.array(defaultsKey))
-        for (const auto& entry : *stored)
-            if (const auto* text = entry.get<std::string>(); text && !text->empty())
-                files.emplace_back(*text);
+    const auto stored = defaults_.array(defaultsKey);
+    if (!stored)
+        return files;
+    for (const auto& entry : *stored) {
+        const auto* text = entry.get<std::string>();
+        if (!text || text->empty() || !std::filesystem::path(*text).is_absolute())
+            continue;
+        const std::filesystem::path file = std::filesystem::path(*text).lexically_normal();
+        if (std::find(files.begin(), files.end(), file) == files.end())
+            files.push_back(file);
+        if (files.size() == maxCount)
+            break;
+    }
     return files;
 }
 
-void RecentDocuments::note(const std::filesystem::path& file)
+void RecentDocuments::note(const std::filesystem::path& given)
 {
+    const std::filesystem::path file = DocumentPath::absolute(given);
     std::vector<std::filesystem::path> files = this->files();
     files.erase(std::remove(files.begin(), files.end(), file), files.end());
     files.insert(files.begin(), file);

@@ -11,8 +11,9 @@ namespace platform {
 class UserDefaults;
 } // namespace platform
 
-// The files opened lately, newest first, kept in the user defaults for the
-// File menu's Open Recent submenu. Main thread only.
+// The files opened lately, newest first, each once, at most maxCount, kept
+// by absolute path in the user defaults for the File menu's Open Recent
+// submenu. Main thread only.
 class RecentDocuments final {
 public:
     static constexpr std::string_view defaultsKey = "recent_documents";
@@ -20,9 +21,11 @@ public:
 
     explicit RecentDocuments(platform::UserDefaults& defaults);
 
-    // Newest first; entries that are not texts are skipped.
+    // Newest first. Entries that are not texts are skipped, and so are
+    // relative paths an earlier version stored: the folder they were
+    // relative to is not known, so they are dropped rather than guessed.
     std::vector<std::filesystem::path> files() const;
-    // Puts the file first (once), keeping at most maxCount.
+    // Puts the file (made absolute) first, once, keeping at most maxCount.
     void note(const std::filesystem::path& file);
     void clear();
 

@@ -7,11 +7,12 @@
 #include "audio/flac/FlacStream.h"
 #include "audio/codec/MappedFile.h"
 #include "audio/platform/SndFile.h"
-#include "platform/AtomicFile.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <random>
@@ -188,11 +189,35 @@ bool isWritten(const fs::path& file, const AudioEditorBuffer& buffer)
         && sf.info().channels == buffer.channels;
 }
 
-void writeBytes(const fs::path& path, std::span<const uint8_t> bytes)
+// Errors name the user's file, never the temporary one beside it, which the
+// user never chose and will not find: "cannot replace /music/take.flac:
+// Permission denied".
+std::string failure(const char* what, const fs::path& destination, const std::string& reason)
 {
-    std::string reason;
-    if (!platform::writeFileAtomically(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, reason))
-        throw std::runtime_error(reason);
+    return what + destination.string() + ": " + reason;
+}
+
+// Replaces the bytes of the temporary file: it lies in our own folder, where
+// nobody reads it half-written. A failure is reported against the destination.
+void writeBytes(const fs::path& temp, std::span<const uint8_t> bytes, const fs::path& destination)
+{
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw std::runtime_error(failure("cannot write ", destination, std::strerror(errno)));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int code = errno;
+            ::close(fd);
+            throw std::runtime_error(failure("cannot write ", destination, std::strerror(code)));
+        }
+        done += size_t(n);
+    }
+    if (::close(fd) != 0)
+        throw std::runtime_error(failure("cannot write ", destination, std::strerror(errno)));
 }
 
 // A fresh folder beside the destination (so the final rename stays within one
@@ -207,8 +232,8 @@ public:
         path_ = destination.parent_path().empty() ? fs::path(name) : destination.parent_path() / name;
         std::error_code error;
         if (!fs::create_directory(path_, error))
-            throw std::runtime_error(path_.string() + ": "
-                + (error ? error.message() : std::string("the folder already exists")));
+            throw std::runtime_error(failure("cannot write ", destination,
+                error ? error.message() : std::string("a temporary folder of that name exists")));
     }
     ~TemporaryFolder()
     {
@@ -236,7 +261,10 @@ void replace(const fs::path& temp, const fs::path& destination)
     const auto status = fs::status(destination, error);
     if (!error && fs::is_regular_file(status))
         fs::permissions(temp, status.permissions(), error);
-    fs::rename(temp, destination); // throws fs::filesystem_error with the system's reason
+    std::error_code renameError;
+    fs::rename(temp, destination, renameError);
+    if (renameError)
+        throw std::runtime_error(failure("cannot replace ", destination, renameError.message()));
 }
 
 } // namespace
@@ -261,7 +289,7 @@ void writeCoreAudio(const AudioFileContents& contents, const fs::path& destinati
     if (!written || !isWritten(temp, contents.buffer)) {
         if (!target.flac)
             throw AudioFileError::writeCheckFailed();
-        writeBytes(temp, verbatimFLAC(contents.buffer, target.bits.value_or(24)));
+        writeBytes(temp, verbatimFLAC(contents.buffer, target.bits.value_or(24)), destination);
         if (!isWritten(temp, contents.buffer))
             throw AudioFileError::writeCheckFailed();
     }
@@ -272,7 +300,7 @@ void writeCoreAudio(const AudioFileContents& contents, const fs::path& destinati
             spliced = splicedFLAC(written.bytes(), contents.flacMetadata);
         }
         if (spliced)
-            writeBytes(temp, *spliced);
+            writeBytes(temp, *spliced, destination);
     }
     if (hooks.beforeReplace)
         hooks.beforeReplace(temp);

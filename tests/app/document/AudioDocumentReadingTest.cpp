@@ -1,6 +1,7 @@
 // Reading a file into a document: the codec and its fallback, the status
 // text, the samples held once, the edited mark and revert.
 #include "DocumentTestSupport.h"
+#include "AlertAnswers.h"
 
 #include "audio/codec/AudioFileLoopEditing.h"
 #include "audio/codec/ByteOrder.h"
@@ -275,7 +276,10 @@ TEST(AudioDocumentEditedMark, RevertReReadsEmptiesTheHistoryAndStopsPlayback)
     ASSERT_TRUE(document->ownPlaybackRunning());
     ASSERT_TRUE(document->isDocumentEdited());
 
+    std::vector<AskedAlert> asked;
+    document->runDialog = answeringAlerts(QStringLiteral("Revert"), asked);
     document->perform(EditorCommand::revert);
+    EXPECT_EQ(asked.size(), 1u) << "Revert did not ask first";
     EXPECT_FALSE(document->ownPlaybackRunning());
     EXPECT_FALSE(model.previewPlaying.peek());
     EXPECT_TRUE(model.undoStack.peek().empty());
@@ -300,6 +304,8 @@ TEST(AudioDocumentEditedMark, ARevertThatCannotReadLeavesTheDocumentAsItWas)
     const AudioEditorBuffer edited = document->model().buffer.peek();
     std::filesystem::remove(*document->fileURL());
 
+    std::vector<AskedAlert> asked;
+    document->runDialog = answeringAlerts(QStringLiteral("Revert"), asked);
     document->perform(EditorCommand::revert);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(document->isDocumentEdited());

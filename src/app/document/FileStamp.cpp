@@ -1,0 +1,21 @@
+#include "app/document/FileStamp.h"
+
+#include <sys/stat.h>
+
+namespace zorv {
+
+std::optional<FileStamp> FileStamp::of(const std::filesystem::path& file)
+{
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0)
+        return std::nullopt;
+    return FileStamp{
+        static_cast<uint64_t>(info.st_dev),
+        static_cast<uint64_t>(info.st_ino),
+        static_cast<int64_t>(info.st_size),
+        static_cast<int64_t>(info.st_mtim.tv_sec),
+        static_cast<int64_t>(info.st_mtim.tv_nsec),
+    };
+}
+
+} // namespace zorv

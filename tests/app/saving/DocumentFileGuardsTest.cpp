@@ -1,0 +1,234 @@
+// The questions that guard the user's file: Revert to Saved asks before the
+// edits and their history go, a Save asks before writing over a file another
+// program changed, and a Save As never writes over the file of another open
+// window.
+#include "app/document/AlertAnswers.h"
+#include "app/document/DocumentController.h"
+#include "app/document/DocumentTestSupport.h"
+#include "app/saving/SavePanelFields.h"
+#include "support/MainLoop.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+
+namespace zorv {
+namespace {
+
+using namespace test;
+namespace fs = std::filesystem;
+using E = EditorCommand;
+
+// The buttons of an alert, in an order of their own (the layout orders them by role).
+std::vector<QString> sorted(std::vector<QString> buttons)
+{
+    std::sort(buttons.begin(), buttons.end());
+    return buttons;
+}
+
+ByteString bytesOf(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return ByteString(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(RevertToSaved, AsksFirstAndOnlyRevertThrowsTheEditsAway)
+{
+    struct Case {
+        const char* button;
+        bool reverted;
+    };
+    for (const Case c : {Case{"Cancel", false}, Case{"Revert", true}}) {
+        SCOPED_TRACE(c.button);
+        RecordingPlayer player;
+        TestFolder folder;
+        FakeWindows windows;
+        auto document = openedDocument(player, folder, rampBuffer(4410, 1, 44100), &windows);
+        AudioEditorModel& model = document->model();
+        model.select({0, 100});
+        model.silence();
+        model.select({200, 300});
+        model.silence();
+        model.undo(); // undo and redo both hold a step
+        const AudioEditorBuffer edited = model.buffer.peek();
+        const size_t undoSteps = model.undoStack.peek().size();
+        const size_t redoSteps = model.redoStack.peek().size();
+        std::vector<AskedAlert> asked;
+        document->runDialog = answeringAlerts(QString::fromUtf8(c.button), asked);
+
+        document->perform(E::revert);
+
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].text,
+                  QStringLiteral("Do you want to revert to the most recently saved version of “take.wav”?"));
+        EXPECT_EQ(asked[0].detail, QStringLiteral("Your current changes will be lost."));
+        EXPECT_EQ(sorted(asked[0].buttons), (std::vector<QString>{QStringLiteral("Cancel"), QStringLiteral("Revert")}));
+        EXPECT_EQ(document->isDocumentEdited(), !c.reverted);
+        if (c.reverted) {
+            EXPECT_EQ(model.buffer.peek(), AudioDocument::readContents(folder.path("take.wav")).buffer);
+            EXPECT_TRUE(model.undoStack.peek().empty());
+            EXPECT_TRUE(model.redoStack.peek().empty());
+        } else {
+            EXPECT_TRUE(model.buffer.peek().sharesStorageWith(edited));
+            EXPECT_EQ(model.undoStack.peek().size(), undoSteps);
+            EXPECT_EQ(model.redoStack.peek().size(), redoSteps);
+        }
+    }
+}
+
+// Ways another program changes the file after the document read it.
+void rewriteWithOtherAudio(const fs::path& file)
+{
+    const ByteString other = AudioFileCodec::encodeWAV(rampBuffer(1000, 2, 48000), pcm16);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(other.data()), std::streamsize(other.size()));
+}
+
+void touch(const fs::path& file)
+{
+    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(10));
+}
+
+// A copy of the same bytes and time renamed over it: only the identity differs.
+void replaceWithACopy(const fs::path& file)
+{
+    const fs::path copy = file.parent_path() / "copy.tmp";
+    fs::copy_file(file, copy);
+    fs::last_write_time(copy, fs::last_write_time(file));
+    fs::rename(copy, file);
+}
+
+void leaveAlone(const fs::path&) {}
+
+TEST(SaveOverChangedFile, AsksWhenTheFileChangedOnDiskAndCancelLeavesTheOtherBytes)
+{
+    struct Case {
+        const char* change;
+        void (*apply)(const fs::path&);
+        bool asks;
+    };
+    const Case cases[] = {
+        {"rewritten with other audio (size)", rewriteWithOtherAudio, true},
+        {"touched (modification time)", touch, true},
+        {"replaced by a copy (identity)", replaceWithACopy, true},
+        {"left alone", leaveAlone, false},
+    };
+    const QString question =
+        QStringLiteral("The file “take.wav” has been changed by another application since you opened or saved it.");
+    for (const Case& c : cases) {
+        for (const char* button : {"Cancel", "Save Anyway"}) {
+            SCOPED_TRACE(std::string(c.change) + ", " + button);
+            RecordingPlayer player;
+            TestFolder folder;
+            FakeWindows windows;
+            auto document = openedDocument(player, folder, rampBuffer(4410, 1, 44100), &windows);
+            const fs::path file = folder.path("take.wav");
+            document->model().select({0, 100});
+            document->model().silence();
+            c.apply(file);
+            const ByteString theirs = bytesOf(file);
+            std::vector<AskedAlert> asked;
+            document->runDialog = answeringAlerts(QString::fromUtf8(button), asked);
+
+            document->perform(E::save);
+
+            const bool written = !c.asks || std::string(button) == "Save Anyway";
+            ASSERT_EQ(asked.size(), c.asks ? 1u : 0u);
+            if (c.asks) {
+                EXPECT_EQ(asked[0].text, question);
+                EXPECT_EQ(sorted(asked[0].buttons),
+                          (std::vector<QString>{QStringLiteral("Cancel"), QStringLiteral("Save Anyway")}));
+            }
+            EXPECT_EQ(document->isDocumentEdited(), !written);
+            if (!written) {
+                EXPECT_EQ(bytesOf(file), theirs);
+                continue;
+            }
+            EXPECT_EQ(AudioDocument::readContents(file).buffer, document->model().buffer.peek());
+            // The file as written is the document's own: the next Save asks nothing.
+            document->model().select({200, 300});
+            document->model().silence();
+            document->perform(E::save);
+            EXPECT_EQ(asked.size(), c.asks ? 1u : 0u);
+            EXPECT_FALSE(document->isDocumentEdited());
+        }
+    }
+}
+
+TEST(SaveOverChangedFile, AfterARevertTheFileReadAgainIsTheOneSavedOver)
+{
+    RecordingPlayer player;
+    TestFolder folder;
+    FakeWindows windows;
+    auto document = openedDocument(player, folder, rampBuffer(4410, 1, 44100), &windows);
+    std::vector<AskedAlert> asked;
+    document->runDialog = answeringAlerts(QStringLiteral("Revert"), asked);
+    document->model().select({0, 100});
+    document->model().silence();
+    rewriteWithOtherAudio(folder.path("take.wav"));
+
+    document->perform(E::revert);
+    EXPECT_EQ(document->model().frameCount(), 1000);
+    document->model().select({0, 100});
+    document->model().silence();
+    document->perform(E::save);
+
+    EXPECT_EQ(asked.size(), 1u) << "only the revert asked";
+    EXPECT_FALSE(document->isDocumentEdited());
+}
+
+TEST(SaveAsTarget, AFileOpenInAnotherWindowIsNotWrittenOver)
+{
+    RecordingPlayer player;
+    TestFolder folder;
+    FakeWindows windows;
+    DocumentController controller{windows.factory(), player, folder.defaults()};
+    const fs::path a = folder.writeWav("a.wav", rampBuffer(4410, 1, 44100));
+    const fs::path b = folder.writeWav("b.wav", rampBuffer(2000, 2, 44100));
+    std::shared_ptr<AudioDocument> first, second;
+    controller.openDocument(a, [&](auto document, auto) { first = document; });
+    controller.openDocument(b, [&](auto document, auto) { second = document; });
+    ASSERT_TRUE(runMainLoopUntil([&] { return first && second; }));
+    QWidget shown;
+    static_cast<FakeWindow*>(first->window())->parent = &shown;
+    const ByteString bBytes = bytesOf(b);
+
+    std::vector<QString> alerts;
+    QString typed = QStringLiteral("b.wav");
+    first->runDialog = [&](QDialog& dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+            alerts.push_back(box->text());
+            return 0;
+        }
+        SavePanelFields::setName(static_cast<QFileDialog&>(dialog), typed);
+        return int(QDialog::Accepted);
+    };
+    first->model().select({0, 100});
+    first->model().silence();
+
+    first->perform(E::saveAs);
+
+    EXPECT_EQ(alerts, (std::vector<QString>{QStringLiteral("The file “b.wav” is open in another window.")}));
+    EXPECT_EQ(bytesOf(b), bBytes);
+    EXPECT_EQ(first->fileURL(), a);
+    EXPECT_EQ(second->fileURL(), b);
+    EXPECT_TRUE(first->isDocumentEdited());
+
+    // A file no window holds is written as usual.
+    typed = QStringLiteral("c.wav");
+    first->perform(E::saveAs);
+    EXPECT_EQ(first->fileURL(), folder.path("c.wav"));
+    EXPECT_FALSE(first->isDocumentEdited());
+    EXPECT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(bytesOf(b), bBytes);
+}
+
+} // namespace
+} // namespace zorv
