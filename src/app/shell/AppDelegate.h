@@ -93,6 +93,9 @@ public:
 private:
     std::unique_ptr<DocumentWindow> makeWindow(AudioDocument& document);
     bool shouldClose(DocumentWindowController& window);
+    // Asks about the window's unsaved changes, if any, and saves when told:
+    // true when the document may close.
+    bool settleUnsavedChanges(DocumentWindowController& window);
     void documentWindowClosed(AudioDocument& document);
     void dropWindowClosed();
     void showDropWindow();
@@ -109,6 +112,8 @@ private:
     platform::NotificationCenter::Observation shortcutsObserver_;
     int pendingOpens_ = 0;
     bool quitting_ = false;
+    // Quitting closes the windows whose unsaved changes it settled already.
+    bool closingSettled_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
