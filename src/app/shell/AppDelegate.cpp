@@ -241,6 +241,9 @@ void AppDelegate::showPreferences(std::optional<PreferencesTab> tab)
             return;
         }
         preferences_ = options_.preferencesFactory();
+        // Without a menu bar of its own, the window still quits, opens,
+        // closes and shows the settings on their keys.
+        MainMenu::addApplicationShortcuts(preferences_->widget(), *this);
     }
     if (tab)
         preferences_->select(*tab);

@@ -32,6 +32,8 @@ public:
     virtual void select(PreferencesTab tab) = 0;
     // Shows the window in front, active.
     virtual void present() = 0;
+    // The window itself, which takes the application's shortcuts.
+    virtual QWidget& widget() = 0;
 };
 
 // The application's delegate, kept for the whole run by main: it owns the

@@ -10,6 +10,7 @@
 #include "app/shell/DocumentHostingView.h"
 #include "app/shell/DocumentWindowController.h"
 #include "app/shell/DropWindowController.h"
+#include "app/shell/LoopWindow.h"
 #include "platform/Beep.h"
 #include "platform/UserDefaults.h"
 #include "settings/Preferences.h"
@@ -304,6 +305,112 @@ TEST_F(AppDelegateTest, TheAboutVersionIsTheBuildsWithD)
     QCoreApplication::setApplicationVersion(before);
 }
 
+// A preferences window with a text field, counting how often it is shown.
+class FakePreferences final : public PreferencesWindow {
+public:
+    QWidget window;
+    QLineEdit* field = new QLineEdit(&window);
+    int presented = 0;
+
+    FakePreferences() { (new QVBoxLayout(&window))->addWidget(field); }
+    void select(PreferencesTab) override {}
+    void present() override
+    {
+        ++presented;
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+    QWidget& widget() override { return window; }
+};
+
+// Counts the open panels shown while it runs, answering each with Escape.
+class OpenPanelWatch {
+public:
+    int panels = 0;
+    OpenPanelWatch()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (panel && panel->isVisible()) {
+                ++panels;
+                QTest::keyClick(panel, Qt::Key_Escape);
+            }
+        });
+        timer_.start(10);
+    }
+
+private:
+    QTimer timer_;
+};
+
+// Quit, Open, Close and Settings… on their keys in windows without a menu
+// bar of their own: the preferences window and a document's panel.
+TEST_F(AppDelegateTest, TheApplicationsShortcutsWorkInThePreferencesWindowAndThePanels)
+{
+    FakePreferences* preferences = nullptr;
+    AppDelegate::Options options;
+    options.preferencesFactory = [&] {
+        auto made = std::make_unique<FakePreferences>();
+        preferences = made.get();
+        return made;
+    };
+    delegate(std::move(options)).finishLaunching({files_.writeWav("a.wav", test::rampBuffer(4410, 1, 44100))});
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return !documentWindows().empty(); }));
+    DocumentWindowController& document = *documentWindows().front();
+    delegate_->showPreferences(std::nullopt);
+    ASSERT_NE(preferences, nullptr);
+    // Open on a shortcut recorded while the window is open.
+    ShortcutStore::shared().store(Shortcut{"k", Shortcut::command | Shortcut::option}, EditorCommand::open);
+    ShortcutStore::shared().save();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&preferences->window));
+    preferences->field->setFocus();
+    QTest::keyClick(preferences->field, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(preferences->presented, 2);
+    {
+        OpenPanelWatch watch;
+        QTest::keyClick(preferences->field, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+        EXPECT_EQ(watch.panels, 1);
+    }
+    QApplication::setActiveWindow(&preferences->window); // back from the panel
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&preferences->window));
+    QTest::keyClick(preferences->field, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(preferences->window.isVisible());
+    EXPECT_TRUE(document.isVisible());
+    delegate_->showPreferences(std::nullopt);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&preferences->window));
+    QTest::keyClick(preferences->field, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(terminations_, 1);
+}
+
+TEST_F(AppDelegateTest, TheApplicationsShortcutsWorkInADocumentsPanel)
+{
+    int preferencesAsked = 0;
+    AppDelegate::Options options;
+    options.preferencesFactory = [&] {
+        ++preferencesAsked;
+        return std::make_unique<FakePreferences>();
+    };
+    delegate(std::move(options)).finishLaunching({files_.writeWav("a.wav", test::rampBuffer(4410, 1, 44100))});
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return !documentWindows().empty(); }));
+    DocumentWindowController& document = *documentWindows().front();
+    document.showLoopWindow(true);
+    QWidget* panel = document.loopWindow();
+    ASSERT_TRUE(panel && panel->isVisible());
+    // Typed while the panel is the active window, then while its document window is.
+    QApplication::setActiveWindow(panel);
+
+    QTest::keyClick(panel, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(preferencesAsked, 1);
+    QApplication::setActiveWindow(&document);
+    {
+        OpenPanelWatch watch;
+        QTest::keyClick(panel, Qt::Key_O, Qt::ControlModifier);
+        EXPECT_EQ(watch.panels, 1);
+    }
+    QTest::keyClick(panel, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(terminations_, 1);
+}
+
 // Key presses through the application's router into a real document.
 class DocumentKeysTest : public AppDelegateTest {
 protected:
@@ -430,19 +537,9 @@ TEST_F(DocumentKeysTest, APressWhoseCommandRunsADialogRunsItOnce)
 TEST_F(DocumentKeysTest, CtrlOThenEscapeLeavesNoOpenPanel)
 {
     // The open panel is the toolkit's own: whichever shows is answered with Escape.
-    int panels = 0;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (panel && panel->isVisible()) {
-            ++panels;
-            QTest::keyClick(panel, Qt::Key_Escape);
-        }
-    });
-    answer.start(10);
+    OpenPanelWatch watch;
     QTest::keyClick(&window_->hostingView(), Qt::Key_O, Qt::ControlModifier);
-    answer.stop();
-    EXPECT_EQ(panels, 1);
+    EXPECT_EQ(watch.panels, 1);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(delegate_->documents().documents().size(), 1u);
 }
