@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/buffer/AudioEditorBuffer.h"
+#include "platform/Observation.h"
 
 #include <cstdint>
 #include <optional>
@@ -11,22 +12,26 @@ namespace zorv {
 // and copy fill it, paste reads it. It keeps the frames in the channel count
 // and rate of the document they came from; paste converts them to its own
 // document's rate. The desktop clipboard is not involved. Main thread only.
+//
+// The contents are observable: a view that reads them (the Paste button of
+// every document window) follows each cut and copy, wherever it was made.
 class AudioClipboard {
 public:
-    const std::optional<AudioEditorBuffer>& contents() const { return contents_; }
+    const std::optional<AudioEditorBuffer>& contents() const { return contents_.get(); }
     // Nothing copied yet, or copied audio without a single frame.
-    bool isEmpty() const { return !contents_ || contents_->frameCount() == 0; }
-    void set(AudioEditorBuffer audio) { contents_ = std::move(audio); }
+    bool isEmpty() const;
+    // Every copy announces, even of equal audio: comparing samples is no cheaper.
+    void set(AudioEditorBuffer audio) { contents_.set(std::move(audio)); }
 
     // The copied audio at `sampleRate`, nothing when the clipboard is empty.
     // Throws std::length_error when the converted audio could not be held.
     std::optional<AudioEditorBuffer> at(int64_t sampleRate) const;
 
     // The editor never empties the clipboard; tests start from a clean one.
-    void clear() { contents_.reset(); }
+    void clear() { contents_.set(std::nullopt); }
 
 private:
-    std::optional<AudioEditorBuffer> contents_;
+    platform::Observable<std::optional<AudioEditorBuffer>, platform::Announce::onEverySet> contents_;
 };
 
 } // namespace zorv

@@ -23,6 +23,11 @@ void PreferencesWindowAdapter::present()
     window_->present();
 }
 
+QWidget& PreferencesWindowAdapter::widget()
+{
+    return *window_;
+}
+
 std::function<std::unique_ptr<PreferencesWindow>()> preferencesWindowFactory()
 {
     return [] { return std::make_unique<PreferencesWindowAdapter>(ui::PreferencesModels::shared()); };

@@ -20,6 +20,7 @@ public:
 
     void select(PreferencesTab tab) override;
     void present() override;
+    QWidget& widget() override;
 
     ui::PreferencesWindowController& window() const { return *window_; }
 

@@ -159,6 +159,12 @@ std::unique_ptr<DocumentWindow> AppDelegate::makeWindow(AudioDocument& document)
 
 bool AppDelegate::shouldClose(DocumentWindowController& window)
 {
+    // Quitting has settled every unsaved document before it closes any window.
+    return closingSettled_ || settleUnsavedChanges(window);
+}
+
+bool AppDelegate::settleUnsavedChanges(DocumentWindowController& window)
+{
     AudioDocument& document = window.document();
     if (!document.isDocumentEdited())
         return true;
@@ -235,6 +241,9 @@ void AppDelegate::showPreferences(std::optional<PreferencesTab> tab)
             return;
         }
         preferences_ = options_.preferencesFactory();
+        // Without a menu bar of its own, the window still quits, opens,
+        // closes and shows the settings on their keys.
+        MainMenu::addApplicationShortcuts(preferences_->widget(), *this);
     }
     if (tab)
         preferences_->select(*tab);
@@ -243,15 +252,24 @@ void AppDelegate::showPreferences(std::optional<PreferencesTab> tab)
 
 void AppDelegate::quit()
 {
-    quitting_ = true;
+    // Every document with unsaved changes is asked about, in turn and in
+    // front, before any window closes: a Cancel, or a save that does not
+    // happen, keeps every window open, clean ones too.
     const auto documents = controller_->documents();
     for (const auto& document : documents) {
         auto* window = dynamic_cast<DocumentWindowController*>(document->window());
-        if (window && !window->close()) {
-            quitting_ = false; // the user kept a window with unsaved changes
+        if (!window || !document->isDocumentEdited())
+            continue;
+        window->bringToFront();
+        if (!settleUnsavedChanges(*window))
             return;
-        }
     }
+    quitting_ = true;
+    closingSettled_ = true;
+    for (const auto& document : documents)
+        if (auto* window = dynamic_cast<DocumentWindowController*>(document->window()))
+            window->close();
+    closingSettled_ = false;
     DropWindowController::closeCurrent();
     options_.terminate();
 }

@@ -32,6 +32,8 @@ public:
     virtual void select(PreferencesTab tab) = 0;
     // Shows the window in front, active.
     virtual void present() = 0;
+    // The window itself, which takes the application's shortcuts.
+    virtual QWidget& widget() = 0;
 };
 
 // The application's delegate, kept for the whole run by main: it owns the
@@ -93,6 +95,9 @@ public:
 private:
     std::unique_ptr<DocumentWindow> makeWindow(AudioDocument& document);
     bool shouldClose(DocumentWindowController& window);
+    // Asks about the window's unsaved changes, if any, and saves when told:
+    // true when the document may close.
+    bool settleUnsavedChanges(DocumentWindowController& window);
     void documentWindowClosed(AudioDocument& document);
     void dropWindowClosed();
     void showDropWindow();
@@ -109,6 +114,8 @@ private:
     platform::NotificationCenter::Observation shortcutsObserver_;
     int pendingOpens_ = 0;
     bool quitting_ = false;
+    // Quitting closes the windows whose unsaved changes it settled already.
+    bool closingSettled_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

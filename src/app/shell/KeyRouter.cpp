@@ -109,9 +109,13 @@ bool KeyRouter::filterOverride(QKeyEvent& event, QObject* watched)
 {
     const bool sameDelivery = override_ && override_->event == &event && override_->matches(event);
     if (!sameDelivery) {
+        const Outcome outcome = route(event, watched);
+        // Recorded only now: the command may have run a modal dialog whose
+        // event loop routed other presses, and this press's release, through
+        // here meanwhile. The key press still to come must find this press.
         keyPress_.reset();
         override_ = pressOf(event);
-        overrideOutcome_ = route(event, watched);
+        overrideOutcome_ = outcome;
     }
     if (overrideOutcome_ != Outcome::consumed)
         return false;
@@ -129,7 +133,7 @@ bool KeyRouter::filterKeyPress(QKeyEvent& event, QObject* watched)
     if (override_ && override_->matches(event) && overrideOutcome_)
         outcome = *overrideOutcome_; // routed at its override already
     else
-        outcome = route(event, watched);
+        outcome = route(event, watched); // may run a modal dialog, as above
     override_.reset();
     keyPress_ = pressOf(event);
     keyPressOutcome_ = outcome;

@@ -28,7 +28,11 @@ class ShortcutStore;
 // Each press is routed once: at its ShortcutOverride when one comes, else at
 // its key press; the answer is reused while Qt propagates the same event to
 // the parents of the focus widget and for the key press that follows an
-// override. Main thread only.
+// override. A command may run a modal dialog, whose event loop brings other
+// presses (the dialog's answer, this press's release) through the router
+// before this press is fully delivered: the press is recorded once its
+// routing returns, so none of its later events runs the command again.
+// Main thread only.
 class KeyRouter final : public QObject {
 public:
     enum class Outcome { consumed, returned };

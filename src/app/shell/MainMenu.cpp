@@ -24,6 +24,10 @@ namespace {
 
 constexpr const char* windowListItem = "zorvWindowListItem";
 
+// The application's own keys, whatever the shortcut store holds.
+const QKeySequence settingsKeys(Qt::ControlModifier | Qt::Key_Comma);
+const QKeySequence quitKeys(Qt::ControlModifier | Qt::Key_Q);
+
 using Group = std::initializer_list<const char*>;
 
 QString titleOf(const char* rawValue)
@@ -86,11 +90,9 @@ void buildApplicationMenu(QMenuBar& bar, ShellActions& shell, const DocumentLook
     QMenu* menu = addMenu(bar, QStringLiteral("Zorv Audio Editor"), document);
     fixedItem(*menu, QStringLiteral("About Zorv Audio Editor"), {}, [&shell] { shell.showAbout(); });
     menu->addSeparator();
-    fixedItem(*menu, QStringLiteral("Settings…"), QKeySequence(Qt::ControlModifier | Qt::Key_Comma),
-              [&shell] { shell.showPreferences(std::nullopt); });
+    fixedItem(*menu, QStringLiteral("Settings…"), settingsKeys, [&shell] { shell.showPreferences(std::nullopt); });
     menu->addSeparator();
-    fixedItem(*menu, QStringLiteral("Quit Zorv Audio Editor"), QKeySequence(Qt::ControlModifier | Qt::Key_Q),
-              [&shell] { shell.quit(); });
+    fixedItem(*menu, QStringLiteral("Quit Zorv Audio Editor"), quitKeys, [&shell] { shell.quit(); });
 }
 
 void fillRecentMenu(QMenu& recent, ShellActions& shell)
@@ -257,6 +259,25 @@ void build(QMenuBar& bar, QWidget& window, ShellActions& shell, DocumentLookup d
     validate(bar, document());
 }
 
+void addApplicationShortcuts(QWidget& window, ShellActions& shell)
+{
+    auto add = [&window](const QString& title, auto triggered) {
+        auto* action = new QAction(title, &window);
+        window.addAction(action);
+        QObject::connect(action, &QAction::triggered, action, std::move(triggered));
+        return action;
+    };
+    add(QStringLiteral("Quit Zorv Audio Editor"), [&shell] { shell.quit(); })->setShortcut(quitKeys);
+    add(QStringLiteral("Settings…"), [&shell] { shell.showPreferences(std::nullopt); })->setShortcut(settingsKeys);
+    add(QStringLiteral("Open…"), [&shell] { shell.runOpenPanel(); })->setData(QStringLiteral("open"));
+    QPointer<QWidget> target(&window);
+    add(QStringLiteral("Close"), [target] {
+        if (target)
+            target->close();
+    })->setData(QStringLiteral("close"));
+    applyShortcuts(window, ShortcutStore::shared());
+}
+
 void applyShortcuts(QWidget& menu, const ShortcutStore& store)
 {
     for (QAction* action : actionsUnder(menu)) {
@@ -270,9 +291,12 @@ void applyShortcuts(QWidget& menu, const ShortcutStore& store)
 
 void applyShortcutsEverywhere(const ShortcutStore& store)
 {
-    for (QWidget* topLevel : QApplication::topLevelWidgets())
+    for (QWidget* topLevel : QApplication::topLevelWidgets()) {
         if (auto* window = qobject_cast<QMainWindow*>(topLevel); window && window->menuWidget())
             applyShortcuts(*window->menuWidget(), store);
+        else
+            applyShortcuts(*topLevel, store); // the application's shortcuts of a window without menus
+    }
 }
 
 void validate(QWidget& menu, AudioDocument* document)

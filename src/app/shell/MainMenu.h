@@ -31,12 +31,19 @@ using DocumentLookup = std::function<AudioDocument*()>;
 // Window and Help menus of `window`, then applies the current shortcuts.
 void build(QMenuBar& bar, QWidget& window, ShellActions& shell, DocumentLookup document);
 
+// Gives a window without a menu bar (the preferences window) the keys of the
+// application's items that act in any window: Quit, Settings…, Open… and
+// Close (which closes that window), the last two on their commands' current
+// shortcuts.
+void addApplicationShortcuts(QWidget& window, ShellActions& shell);
+
 // Gives every command item under `menu` (a menu bar or a menu, submenus
 // included) its command's current shortcut, or none; other items keep the
 // shortcuts they were built with.
 void applyShortcuts(QWidget& menu, const ShortcutStore& store);
 
-// applyShortcuts() over the menu bar of every top-level window.
+// applyShortcuts() over the menu bar of every top-level window, or over the
+// window itself when it has none.
 void applyShortcutsEverywhere(const ShortcutStore& store);
 
 // Validates every item of a menu against the window's document, as the menu

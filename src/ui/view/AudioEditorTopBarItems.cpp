@@ -54,7 +54,7 @@ AudioEditorTopBarControl leftControl(const AudioEditorModel& model, Item item, c
     case Item::copy:
         return make(item, "doc.on.doc", "Copy", "copy", f.hasSelection);
     case Item::paste:
-        // The clipboard is not observed: a rebuild for any other reason takes it up.
+        // The clipboard is shared: a copy in any window rebuilds this bar.
         return make(item, "doc.on.clipboard", "Paste", "paste",
                     !AudioEditorModel::clipboard.isEmpty() && f.hasSamples);
     case Item::zoomOut:

@@ -10,6 +10,7 @@
 #include "app/shell/DocumentHostingView.h"
 #include "app/shell/DocumentWindowController.h"
 #include "app/shell/DropWindowController.h"
+#include "app/shell/LoopWindow.h"
 #include "platform/Beep.h"
 #include "platform/Dispatch.h"
 #include "platform/UserDefaults.h"
@@ -20,10 +21,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QTest>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -305,6 +310,112 @@ TEST_F(AppDelegateTest, TheAboutVersionIsTheBuildsWithD)
     QCoreApplication::setApplicationVersion(before);
 }
 
+// A preferences window with a text field, counting how often it is shown.
+class FakePreferences final : public PreferencesWindow {
+public:
+    QWidget window;
+    QLineEdit* field = new QLineEdit(&window);
+    int presented = 0;
+
+    FakePreferences() { (new QVBoxLayout(&window))->addWidget(field); }
+    void select(PreferencesTab) override {}
+    void present() override
+    {
+        ++presented;
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+    QWidget& widget() override { return window; }
+};
+
+// Counts the open panels shown while it runs, answering each with Escape.
+class OpenPanelWatch {
+public:
+    int panels = 0;
+    OpenPanelWatch()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (panel && panel->isVisible()) {
+                ++panels;
+                QTest::keyClick(panel, Qt::Key_Escape);
+            }
+        });
+        timer_.start(10);
+    }
+
+private:
+    QTimer timer_;
+};
+
+// Quit, Open, Close and Settings… on their keys in windows without a menu
+// bar of their own: the preferences window and a document's panel.
+TEST_F(AppDelegateTest, TheApplicationsShortcutsWorkInThePreferencesWindowAndThePanels)
+{
+    FakePreferences* preferences = nullptr;
+    AppDelegate::Options options;
+    options.preferencesFactory = [&] {
+        auto made = std::make_unique<FakePreferences>();
+        preferences = made.get();
+        return made;
+    };
+    delegate(std::move(options)).finishLaunching({files_.writeWav("a.wav", test::rampBuffer(4410, 1, 44100))});
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return !documentWindows().empty(); }));
+    DocumentWindowController& document = *documentWindows().front();
+    delegate_->showPreferences(std::nullopt);
+    ASSERT_NE(preferences, nullptr);
+    // Open on a shortcut recorded while the window is open.
+    ShortcutStore::shared().store(Shortcut{"k", Shortcut::command | Shortcut::option}, EditorCommand::open);
+    ShortcutStore::shared().save();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&preferences->window));
+    preferences->field->setFocus();
+    QTest::keyClick(preferences->field, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(preferences->presented, 2);
+    {
+        OpenPanelWatch watch;
+        QTest::keyClick(preferences->field, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+        EXPECT_EQ(watch.panels, 1);
+    }
+    QApplication::setActiveWindow(&preferences->window); // back from the panel
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&preferences->window));
+    QTest::keyClick(preferences->field, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(preferences->window.isVisible());
+    EXPECT_TRUE(document.isVisible());
+    delegate_->showPreferences(std::nullopt);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&preferences->window));
+    QTest::keyClick(preferences->field, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(terminations_, 1);
+}
+
+TEST_F(AppDelegateTest, TheApplicationsShortcutsWorkInADocumentsPanel)
+{
+    int preferencesAsked = 0;
+    AppDelegate::Options options;
+    options.preferencesFactory = [&] {
+        ++preferencesAsked;
+        return std::make_unique<FakePreferences>();
+    };
+    delegate(std::move(options)).finishLaunching({files_.writeWav("a.wav", test::rampBuffer(4410, 1, 44100))});
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return !documentWindows().empty(); }));
+    DocumentWindowController& document = *documentWindows().front();
+    document.showLoopWindow(true);
+    QWidget* panel = document.loopWindow();
+    ASSERT_TRUE(panel && panel->isVisible());
+    // Typed while the panel is the active window, then while its document window is.
+    QApplication::setActiveWindow(panel);
+
+    QTest::keyClick(panel, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(preferencesAsked, 1);
+    QApplication::setActiveWindow(&document);
+    {
+        OpenPanelWatch watch;
+        QTest::keyClick(panel, Qt::Key_O, Qt::ControlModifier);
+        EXPECT_EQ(watch.panels, 1);
+    }
+    QTest::keyClick(panel, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(terminations_, 1);
+}
+
 // Key presses through the application's router into a real document.
 class DocumentKeysTest : public AppDelegateTest {
 protected:
@@ -319,6 +430,14 @@ protected:
             (new QVBoxLayout(view))->addWidget(nameField_);
             return view;
         };
+        // Every dialog runs modally, as it does for the user, and is answered
+        // by a real key press typed into it while it runs.
+        options.runDialog = [this](QDialog& dialog) {
+            const auto* box = qobject_cast<QMessageBox*>(&dialog);
+            dialogTexts_.push_back(dialog.windowTitle() + QLatin1Char('|') + (box ? box->text() : QString()));
+            QTimer::singleShot(0, &dialog, [&dialog, key = answerKey_] { QTest::keyClick(&dialog, key); });
+            return runDialogModally(dialog);
+        };
         delegate(std::move(options)).finishLaunching({files_.writeWav("take.wav", test::rampBuffer(44100, 2, 44100))});
         ASSERT_TRUE(test::runMainLoopUntil([&] { return !documentWindows().empty(); }));
         window_ = documentWindows().front();
@@ -331,6 +450,9 @@ protected:
 
     DocumentWindowController* window_ = nullptr;
     QLineEdit* nameField_ = nullptr;
+    // The key that answers each dialog, and what each asked.
+    Qt::Key answerKey_ = Qt::Key_Escape;
+    QStringList dialogTexts_;
 };
 
 TEST_F(DocumentKeysTest, ShiftSWithoutASelectionBeepsAndChangesNothing)
@@ -381,6 +503,105 @@ TEST_F(DocumentKeysTest, HeldZoomRepeatsAndHeldReverseRunsOnce)
         QTest::simulateEvent(&window_->hostingView(), true, Qt::Key_R, Qt::ShiftModifier, QStringLiteral("R"), true);
     QTest::keyRelease(&window_->hostingView(), Qt::Key_R, Qt::ShiftModifier);
     EXPECT_EQ(model().contentVersion.peek(), version + 1);
+}
+
+// One press runs its command once, also when the command runs a modal
+// dialog that takes key presses of its own before the press is fully
+// delivered; the menu bar carries the same shortcuts meanwhile.
+TEST_F(DocumentKeysTest, APressWhoseCommandRunsADialogRunsItOnce)
+{
+    // A shortcut recorded for Save As: the router and the menu item both have it.
+    ShortcutStore::shared().store(Shortcut{"k", Shortcut::command | Shortcut::option}, EditorCommand::saveAs);
+    ShortcutStore::shared().save();
+    ASSERT_EQ(menuItem(*window_->menuBar(), QStringLiteral("saveAs"))->shortcut(),
+              QKeySequence(QStringLiteral("Ctrl+Alt+K")));
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString asked; // in the one dialog's title and text
+    };
+    const Case cases[] = {
+        {"close an edited document, Cancel", Qt::Key_W, Qt::ControlModifier,
+         QStringLiteral("|Do you want to save the changes made to the document “take.wav”?")},
+        {"recorded Save As, Escape", Qt::Key_K, Qt::ControlModifier | Qt::AltModifier, QStringLiteral("Save As")},
+    };
+    model().reverse();
+    ASSERT_TRUE(window_->document().isDocumentEdited());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogTexts_.clear();
+        QTest::keyClick(&window_->hostingView(), c.key, c.modifiers);
+        ASSERT_EQ(dialogTexts_.size(), 1) << dialogTexts_.join(QStringLiteral(" / ")).toStdString();
+        EXPECT_TRUE(dialogTexts_.front().contains(c.asked)) << dialogTexts_.front().toStdString();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_TRUE(window_->isVisible());
+    }
+}
+
+TEST_F(DocumentKeysTest, CtrlOThenEscapeLeavesNoOpenPanel)
+{
+    // The open panel is the toolkit's own: whichever shows is answered with Escape.
+    OpenPanelWatch watch;
+    QTest::keyClick(&window_->hostingView(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(watch.panels, 1);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(delegate_->documents().documents().size(), 1u);
+}
+
+TEST_F(DocumentKeysTest, SaveSlicesOverEarlierSlicesAsksOnceAndWritesOnce)
+{
+    // A Trash of the test's own.
+    const auto data = files_.path("data");
+    const QByteArray dataBefore = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(QString::fromStdString(data.string())));
+    const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", dataBefore); });
+    const auto folder = files_.path("take.slices");
+    std::filesystem::create_directory(folder);
+    const auto earlier = files_.writeWav("take.slices/old.wav", test::rampBuffer(100, 1, 44100));
+    model().toggleSlicer();
+    model().slices.set({FrameRange{0, 22050}, FrameRange{22050, 44100}});
+    answerKey_ = Qt::Key_Return; // Replace
+
+    QTest::keyClick(&window_->hostingView(), Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_EQ(dialogTexts_.size(), 1) << dialogTexts_.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(dialogTexts_.front().contains(QStringLiteral("|Replace the slices in “take.slices”?")))
+        << dialogTexts_.front().toStdString();
+    // The Trash holds the earlier file alone: the new slices were written once.
+    std::vector<std::string> trashed;
+    for (const auto& entry : std::filesystem::directory_iterator(data / "Trash/files"))
+        trashed.push_back(entry.path().filename().string());
+    EXPECT_EQ(trashed, std::vector<std::string>{"old.wav"});
+    EXPECT_FALSE(std::filesystem::exists(earlier));
+    EXPECT_TRUE(std::filesystem::exists(folder / "take-01.wav"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "take-02.wav"));
+}
+
+// Commands that open nothing, on their default and on a recorded shortcut,
+// with the menu item carrying the same keys.
+TEST_F(DocumentKeysTest, APressWhoseCommandOpensNothingRunsItOnce)
+{
+    ShortcutStore::shared().store(Shortcut{"k", Shortcut::command | Shortcut::option}, EditorCommand::reverse);
+    ShortcutStore::shared().save();
+    ASSERT_EQ(menuItem(*window_->menuBar(), QStringLiteral("reverse"))->shortcut(),
+              QKeySequence(QStringLiteral("Ctrl+Alt+K")));
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {
+        {"silence on its default Shift+S", Qt::Key_S, Qt::ShiftModifier},
+        {"reverse on its recorded Ctrl+Alt+K", Qt::Key_K, Qt::ControlModifier | Qt::AltModifier},
+    };
+    model().select({0, 100});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto undoSteps = model().undoStack.peek().size();
+        QTest::keyClick(&window_->hostingView(), c.key, c.modifiers);
+        EXPECT_EQ(model().undoStack.peek().size(), undoSteps + 1);
+    }
+    EXPECT_TRUE(dialogTexts_.isEmpty());
 }
 
 } // namespace

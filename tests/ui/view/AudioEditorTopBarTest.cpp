@@ -179,6 +179,25 @@ TEST_F(TopBar, ClicksRunTheModelAndModeButtonsFirstEndTheNameEditing)
     EXPECT_EQ(model->verticalZoomDb.get(), 0);
 }
 
+// The clipboard is the process's: a copy in another document's window
+// enables this window's Paste with nothing else changing here.
+TEST_F(TopBar, PasteFollowsACopyMadeInAnotherDocument)
+{
+    model->load(test::rampBuffer(1000), {}, std::nullopt, std::nullopt, 0);
+    makeBar();
+    ASSERT_TRUE(settles([&] { return bar->button(Item::copy) && !bar->button(Item::paste)->isEnabled(); }));
+    const auto other = sandbox.makeModel();
+    other->load(test::rampBuffer(500), {}, std::nullopt, std::nullopt, 0);
+    other->select({100, 200});
+
+    other->copy();
+    EXPECT_TRUE(settles([&] { return bar->button(Item::paste)->isEnabled(); }));
+    AudioEditorModel::clipboard.clear();
+    EXPECT_TRUE(settles([&] { return !bar->button(Item::paste)->isEnabled(); }));
+    other->cut();
+    EXPECT_TRUE(settles([&] { return bar->button(Item::paste)->isEnabled(); }));
+}
+
 TEST_F(TopBar, RowSitsCentredAndANarrowBarDropsTheRightGroupFromItsLeftEnd)
 {
     model->load(test::rampBuffer(1000, 2), {}, std::nullopt, std::nullopt, 0);

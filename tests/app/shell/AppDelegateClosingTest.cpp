@@ -1,0 +1,334 @@
+// Closing a window and quitting with unsaved changes, through the
+// application's delegate: Save, Don't Save and Cancel, saves that fail or are
+// cancelled, and quitting that asks about every unsaved document before it
+// closes any window.
+
+#include "app/document/DocumentTestSupport.h"
+#include "app/saving/WriteFailures.h"
+#include "app/shell/ShellTestSupport.h"
+
+#include "app/shell/AppDelegate.h"
+#include "app/shell/DocumentWindowController.h"
+#include "platform/UserDefaults.h"
+#include "settings/Preferences.h"
+#include "support/Fixtures.h"
+#include "support/MainLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include <deque>
+
+namespace zorv {
+namespace {
+
+namespace fs = std::filesystem;
+
+const QString unsavedQuestion = QStringLiteral("Do you want to save the changes made to the document “%1”?");
+
+// One dialog as the person saw it: an alert's text or a panel's title, and
+// how many document windows were open behind it.
+struct Asked {
+    QString text;
+    int openWindows = 0;
+};
+
+class AppDelegateClosingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::UserDefaults::standard().remove(DocumentWindowController::frameName);
+        platform::UserDefaults::standard().remove(Preferences::emptyWindowAtLaunchKey);
+        AppDelegate::Options options;
+        options.startAudioDevices = false;
+        options.alert = [](const QString& text, const QString&) { ADD_FAILURE() << text.toStdString(); };
+        options.terminate = [this] { ++terminations_; };
+        // Alerts are answered by the button named next; file panels are cancelled.
+        options.runDialog = [this](QDialog& dialog) {
+            auto* box = qobject_cast<QMessageBox*>(&dialog);
+            asked_.push_back({box ? box->text() : dialog.windowTitle(), openWindows()});
+            if (!box)
+                return int(QDialog::Rejected);
+            if (answers_.empty()) {
+                ADD_FAILURE() << "unexpected alert: " << box->text().toStdString();
+                return 0;
+            }
+            const QString answer = answers_.front();
+            answers_.pop_front();
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == answer)
+                    button->click();
+            return 0;
+        };
+        delegate_ = std::make_unique<AppDelegate>(std::move(options));
+    }
+    void TearDown() override
+    {
+        delegate_.reset();
+        test::closeAllWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Opens the files one after the other, so that the documents are in
+    // this order, and waits for their windows.
+    void open(const std::vector<fs::path>& files)
+    {
+        const std::size_t before = windows().size();
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            delegate_->openFiles({files[i]});
+            ASSERT_TRUE(test::runMainLoopUntil(
+                [&] { return delegate_->pendingOpens() == 0 && windows().size() == before + i + 1; }));
+        }
+    }
+    // Closes every document window, each answering Don't Save if asked.
+    void closeAll()
+    {
+        for (DocumentWindowController* window : windows()) {
+            answers_ = {QStringLiteral("Don't Save")};
+            window->close();
+        }
+        answers_.clear();
+        settle();
+        ASSERT_TRUE(windows().empty());
+    }
+    fs::path wav(const std::string& name) { return files_.writeWav(name, test::rampBuffer(4410, 1, 44100)); }
+
+    std::vector<DocumentWindowController*> windows() const
+    {
+        std::vector<DocumentWindowController*> all;
+        for (const auto& document : delegate_->documents().documents())
+            if (auto* window = dynamic_cast<DocumentWindowController*>(document->window()))
+                all.push_back(window);
+        return all;
+    }
+    int openWindows() const
+    {
+        int open = 0;
+        for (DocumentWindowController* window : windows())
+            open += window->isVisible() ? 1 : 0;
+        return open;
+    }
+    // Lets closed windows hand their documents back.
+    void settle() { QCoreApplication::sendPostedEvents(); }
+
+    static void edit(DocumentWindowController& window)
+    {
+        window.document().model().reverse();
+        ASSERT_TRUE(window.document().isDocumentEdited());
+    }
+    static AudioEditorBuffer onDisk(const fs::path& file) { return AudioDocument::readContents(file).buffer; }
+
+    std::unique_ptr<AppDelegate> delegate_;
+    std::deque<QString> answers_;
+    std::vector<Asked> asked_;
+    int terminations_ = 0;
+    test::TestFolder files_;
+};
+
+std::vector<std::string> texts(const std::vector<Asked>& asked)
+{
+    std::vector<std::string> all;
+    for (const Asked& one : asked)
+        all.push_back(one.text.toStdString());
+    return all;
+}
+
+TEST_F(AppDelegateClosingTest, ClosingAnEditedWindowFollowsTheAnswer)
+{
+    struct Case {
+        const char* name;
+        std::vector<QString> answers;
+        bool eqPending;
+        std::vector<QString> asked; // after the unsaved-changes question
+        bool closes;
+        bool saved;
+    };
+    const std::vector<Case> cases = {
+        {"Save", {"Save"}, false, {}, true, true},
+        {"Don't Save", {"Don't Save"}, false, {}, true, false},
+        {"Cancel", {"Cancel"}, false, {}, false, false},
+        {"Save, then Cancel the EQ question", {"Save", "Cancel"}, true,
+         {"The EQ is not applied"}, false, false},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = wav("take" + std::to_string(++index) + ".wav");
+        open({file});
+        DocumentWindowController& window = *windows().front();
+        const AudioEditorBuffer original = onDisk(file);
+        edit(window);
+        if (c.eqPending) {
+            window.document().model().toggleEq();
+            EqSettings louder;
+            louder.gainDb = 3;
+            window.document().eq().set(louder);
+        }
+        const AudioEditorBuffer edited = window.document().model().buffer.peek();
+        asked_.clear();
+        answers_.assign(c.answers.begin(), c.answers.end());
+
+        window.close();
+        settle();
+        std::vector<std::string> expected{
+            unsavedQuestion.arg(QFile::decodeName(file.filename().c_str())).toStdString()};
+        for (const QString& text : c.asked)
+            expected.push_back(text.toStdString());
+        EXPECT_EQ(texts(asked_), expected);
+        EXPECT_TRUE(answers_.empty());
+        EXPECT_EQ(windows().empty(), c.closes);
+        EXPECT_EQ(onDisk(file), c.saved ? edited : original);
+        closeAll();
+    }
+}
+
+TEST_F(AppDelegateClosingTest, ASaveThatFailsOrIsCancelledKeepsTheWindow)
+{
+    struct Case {
+        const char* name;
+        fs::path file;
+        bool readOnlyFolder;
+        QString asked; // the panel after the unsaved-changes question, or none for an alert
+    };
+    fs::create_directory(files_.path("locked"));
+    const fs::path mp3 = files_.path("tune.mp3");
+    fs::copy_file(test::fixturePath("lame-128k-stereo.mp3"), mp3);
+    const Case cases[] = {
+        {"an MP3 asks for a new file, the Save As panel is cancelled", mp3, false, QStringLiteral("Save As")},
+        {"the folder cannot be written", files_.writeWav("locked/take.wav", test::rampBuffer(4410, 1, 44100)), true,
+         {}},
+    };
+    bool skipped = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open({c.file});
+        DocumentWindowController& window = *windows().front();
+        edit(window);
+        asked_.clear();
+        answers_ = {QStringLiteral("Save"), QStringLiteral("OK")};
+        std::optional<test::ReadOnlyFolder> locked;
+        if (c.readOnlyFolder) {
+            locked.emplace(c.file.parent_path());
+            if (!locked->ok()) {
+                skipped = true; // the other cases still run
+                window.document().model().undo();
+                window.close();
+                settle();
+                continue;
+            }
+        }
+        window.close();
+        settle();
+        locked.reset();
+        ASSERT_GE(asked_.size(), 2u);
+        // The panel, or the report of the failed write.
+        if (!c.asked.isEmpty()) {
+            EXPECT_EQ(asked_[1].text, c.asked);
+        }
+        EXPECT_EQ(asked_.size(), 2u);
+        EXPECT_TRUE(answers_.empty() || c.asked == QStringLiteral("Save As"));
+        EXPECT_EQ(windows().size(), 1u);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_TRUE(window.document().isDocumentEdited());
+        answers_ = {QStringLiteral("Don't Save")};
+        window.close();
+        settle();
+        ASSERT_TRUE(windows().empty());
+    }
+    if (skipped)
+        GTEST_SKIP() << "the folder could not be made read-only here: the failing write was not tried";
+}
+
+// Ten documents, one edited: Cancel keeps all ten, the clean ones opened
+// before it too.
+TEST_F(AppDelegateClosingTest, QuitAsksBeforeItClosesAnythingAndCancelKeepsEveryWindow)
+{
+    std::vector<fs::path> files;
+    for (int i = 0; i < 10; ++i)
+        files.push_back(wav("take" + std::to_string(i) + ".wav"));
+    open(files);
+    edit(*windows()[7]);
+    answers_ = {QStringLiteral("Cancel")};
+
+    delegate_->quit();
+    settle();
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(asked_[0].text, unsavedQuestion.arg(QStringLiteral("take7.wav")));
+    EXPECT_EQ(asked_[0].openWindows, 10);
+    EXPECT_EQ(windows().size(), 10u);
+    EXPECT_EQ(openWindows(), 10);
+    EXPECT_EQ(terminations_, 0);
+}
+
+TEST_F(AppDelegateClosingTest, QuitAsksAboutEachUnsavedDocumentInTurnAndStopsAtTheFirstKept)
+{
+    struct Case {
+        const char* name;
+        std::vector<QString> answers;
+        std::size_t questions;
+        bool quits;
+        bool savedA, savedB;
+    };
+    const std::vector<Case> cases = {
+        {"Don't Save, then Save", {"Don't Save", "Save"}, 2, true, false, true},
+        {"Save, then Don't Save", {"Save", "Don't Save"}, 2, true, true, false},
+        {"Cancel on the first", {"Cancel"}, 1, false, false, false},
+        {"Cancel on the second", {"Save", "Cancel"}, 2, false, true, false},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string prefix = std::to_string(++index);
+        const fs::path a = wav(prefix + "a.wav");
+        const fs::path b = wav(prefix + "b.wav");
+        open({wav(prefix + "clean.wav"), a, b});
+        edit(*windows()[1]);
+        edit(*windows()[2]);
+        const AudioEditorBuffer original = onDisk(a);
+        const AudioEditorBuffer edited = windows()[1]->document().model().buffer.peek();
+        asked_.clear();
+        answers_.assign(c.answers.begin(), c.answers.end());
+        terminations_ = 0;
+
+        delegate_->quit();
+        settle();
+        ASSERT_EQ(asked_.size(), c.questions);
+        for (std::size_t i = 0; i < c.questions; ++i) {
+            EXPECT_EQ(asked_[i].text, unsavedQuestion.arg(QFile::decodeName((i == 0 ? a : b).filename().c_str())));
+            EXPECT_EQ(asked_[i].openWindows, 3) << "a window closed before every question was answered";
+        }
+        EXPECT_EQ(terminations_, c.quits ? 1 : 0);
+        EXPECT_EQ(windows().size(), c.quits ? 0u : 3u);
+        EXPECT_EQ(onDisk(a), c.savedA ? edited : original);
+        EXPECT_EQ(onDisk(b) == original, !c.savedB);
+
+        closeAll(); // the next case starts with no window
+    }
+}
+
+TEST_F(AppDelegateClosingTest, QuitStopsWhenASaveDoesNotHappen)
+{
+    const fs::path mp3 = files_.path("tune.mp3");
+    fs::copy_file(test::fixturePath("lame-128k-stereo.mp3"), mp3);
+    const fs::path later = wav("later.wav");
+    open({mp3, later});
+    edit(*windows()[0]);
+    edit(*windows()[1]);
+    answers_ = {QStringLiteral("Save")};
+
+    delegate_->quit();
+    settle();
+    // The MP3 needs a new file; its Save As panel is cancelled: quitting
+    // stops there, and the other document is never asked about.
+    EXPECT_EQ(texts(asked_),
+              (std::vector<std::string>{unsavedQuestion.arg(QStringLiteral("tune.mp3")).toStdString(), "Save As"}));
+    EXPECT_EQ(windows().size(), 2u);
+    EXPECT_EQ(openWindows(), 2);
+    EXPECT_EQ(terminations_, 0);
+}
+
+} // namespace
+} // namespace zorv
