@@ -20,6 +20,15 @@ std::string dottedExtension(const std::string& fileName)
     return dot == std::string::npos ? std::string() : fileName.substr(dot);
 }
 
+// The text with every mention of `from` turned into `to`.
+std::string replacedPath(std::string text, const fs::path& from, const fs::path& to)
+{
+    const std::string a = from.string(), b = to.string();
+    for (size_t at = text.find(a); at != std::string::npos; at = text.find(a, at + b.size()))
+        text.replace(at, a.size(), b);
+    return text;
+}
+
 } // namespace
 
 SliceStaging::SliceStaging(fs::path folder)
@@ -47,7 +56,10 @@ void SliceStaging::add(const std::string& fileName, const std::function<void(con
     try {
         write(waiting);
     } catch (const std::exception& error) {
-        throw std::runtime_error("“" + fileName + "” could not be written: " + error.what());
+        // The writer names the file it was given, which waits under our own
+        // name; the person knows it by the name it was to have.
+        throw std::runtime_error("“" + fileName + "” could not be written: "
+            + replacedPath(error.what(), waiting, folder_ / fileName));
     }
     added_.emplace_back(fileName, waiting);
 }

@@ -375,6 +375,7 @@ TEST(SliceExporter, ASliceWriteFailingPartWayKeepsTheEarlierSlicesAndAddsNoneOfT
     EXPECT_FALSE(notice);
     ASSERT_EQ(shown.alerts.size(), 1u);
     EXPECT_NE(shown.alerts[0].find("“Kick-02.wav”"), std::string::npos) << shown.alerts[0];
+    EXPECT_EQ(shown.alerts[0].find(".zorv-"), std::string::npos) << "names a temporary file: " << shown.alerts[0];
     s.expectEarlierSlices(earlier);
     EXPECT_EQ(s.inTrash(), std::vector<fs::path>{});
 }
