@@ -5,7 +5,6 @@
 #include "platform/AtomicFile.h"
 
 #include <stdexcept>
-#include <system_error>
 
 namespace zorv::tool {
 
@@ -31,16 +30,12 @@ AudioFileError nativeRefusal(std::span<const uint8_t> bytes)
 
 AudioFileContents readContentsFile(const std::filesystem::path& file)
 {
-    std::optional<MappedFile> mapped;
-    try {
-        mapped.emplace(file);
-    } catch (const std::system_error& error) {
-        throw AudioFileError::unreadable(error.code().message());
-    }
-    std::optional<AudioFileContents> contents = AudioFileCodec::readNative(mapped->bytes());
-    if (!contents)
-        throw nativeRefusal(mapped->bytes());
-    return std::move(*contents);
+    return parseMappedFile(file, [](std::span<const uint8_t> bytes) {
+        std::optional<AudioFileContents> contents = AudioFileCodec::readNative(bytes);
+        if (!contents)
+            throw nativeRefusal(bytes);
+        return std::move(*contents);
+    });
 }
 
 void writeContentsFile(const AudioFileContents& contents, const std::filesystem::path& file)

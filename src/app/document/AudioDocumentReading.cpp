@@ -7,37 +7,20 @@
 #include "platform/NumberFormat.h"
 
 #include <cmath>
-#include <system_error>
 
 namespace zorv {
 
-namespace {
-
-// The file mapped for reading. A file that cannot be opened (a folder, no
-// permission, gone) fails with the reading error a person is shown, carrying
-// the system's reason ("Is a directory"), not the call that failed.
-MappedFile mapForReading(const std::filesystem::path& file)
-{
-    try {
-        return MappedFile(file);
-    } catch (const std::system_error& error) {
-        throw AudioFileError::unreadable(error.code().message());
-    }
-}
-
-} // namespace
-
 AudioFileContents AudioDocument::readContents(const std::filesystem::path& file)
 {
-    std::optional<AudioFileContents> contents;
-    {
-        // The file is parsed in place; the mapping goes before the fallback
-        // reader opens the file again.
-        const MappedFile mapped = mapForReading(file);
-        contents = AudioFileCodec::readNative(mapped.bytes());
-    }
-    if (!contents)
-        contents = AudioFileCodec::readCoreAudio(file);
+    // The file is parsed in place; the platform reader decodes the same bytes.
+    // A file that cannot be opened, or changes while it is read, fails with
+    // the reading error a person is shown, with the system's reason.
+    std::optional<AudioFileContents> contents = parseMappedFile(file, [&](std::span<const uint8_t> bytes) {
+        std::optional<AudioFileContents> read = AudioFileCodec::readNative(bytes);
+        if (!read)
+            read = AudioFileCodec::readCoreAudio(bytes, file);
+        return read;
+    });
     if (contents->buffer.frameCount() < 1)
         throw AudioFileError::unreadable(noAudioDetail);
     return std::move(*contents);
