@@ -3,12 +3,16 @@
 
 #include "audio/codec/AudioFileError.h"
 #include "audio/codec/AudioFileSettings.h"
+#include "audio/codec/ByteOrder.h"
 #include "audio/codec/MappedFile.h"
+#include "audio/codec/NativeReader.h"
+#include "audio/codec/NativeWriter.h"
 #include "audio/flac/FlacDecoder.h"
 #include "audio/flac/FlacStream.h"
 #include "audio/platform/SndFile.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 
@@ -165,6 +169,38 @@ SF_VIRTUAL_IO memoryIO()
     return io;
 }
 
+// libsndfile 1.2 can loop for ever over a damaged metadata chunk of a WAV or
+// AIFF file (a LIST/adtl sub-chunk whose size wraps around). The platform
+// reader keeps no chunks, so libsndfile is handed such a file with only the
+// chunks that describe and hold the audio. Nothing for other formats, and for
+// a file too large to rebuild.
+std::optional<ByteString> audioChunksOnly(std::span<const uint8_t> data)
+{
+    const Bytes bytes(data);
+    if (bytes.size() < 12)
+        return std::nullopt;
+    const std::string id = bytes.fourCC(0);
+    const std::string form = bytes.fourCC(8);
+    const bool wav = id == "RIFF" && form == "WAVE";
+    if (!wav && !(id == "FORM" && (form == "AIFF" || form == "AIFC")))
+        return std::nullopt;
+    const std::array<std::string_view, 3> kept = wav ? std::array<std::string_view, 3>{"fmt ", "fact", "data"}
+                                                     : std::array<std::string_view, 3>{"COMM", "FVER", "SSND"};
+    ByteString out(data.begin(), data.begin() + 12);
+    try {
+        for (const RawChunk& chunk : scanChunks(bytes, !wav, wav ? "data" : "SSND")) {
+            if (std::find(kept.begin(), kept.end(), chunk.id) != kept.end())
+                appendChunk(out, chunk.id, data.subspan(size_t(chunk.start), size_t(chunk.size)), !wav);
+        }
+    } catch (const AudioFileError&) {
+        return std::nullopt; // past 4 GB
+    }
+    if (out.size() - 8 > 0xFFFFFFFFu)
+        return std::nullopt;
+    storeU32(out.data() + 4, uint32_t(out.size() - 8), !wav);
+    return out;
+}
+
 // The message of a file libsndfile did not open, wrapped in a sentence that
 // ends with its own period.
 std::string openFailure()
@@ -210,7 +246,8 @@ AudioFileContents readWithLibFLAC(std::span<const uint8_t> bytes, const std::fil
 
 AudioFileContents readCoreAudio(std::span<const uint8_t> bytes, const std::filesystem::path& file)
 {
-    MemorySource source{bytes};
+    const std::optional<ByteString> audioOnly = audioChunksOnly(bytes);
+    MemorySource source{audioOnly ? std::span<const uint8_t>(*audioOnly) : bytes};
     SF_VIRTUAL_IO io = memoryIO();
     const detail::SndFile sf(io, &source);
     if (!sf) {
