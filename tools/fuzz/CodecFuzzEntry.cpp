@@ -1,6 +1,8 @@
 #include "CodecFuzzEntry.h"
 
 #include "audio/codec/AudioFileCodec.h"
+#include "audio/flac/FlacStream.h"
+#include "audio/platform/PlatformAudioFile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -105,10 +107,49 @@ void checkSameAudio(const AudioFileContents& a, const AudioFileContents& b)
     require(a.loop == b.loop, "loop changed by a round trip");
 }
 
+// The platform reader (libsndfile, and libFLAC for the FLAC streams it does
+// not open) on the same bytes: an error or contents that hold together.
+void readThroughPlatform(std::span<const uint8_t> data)
+{
+    AudioFileContents c;
+    try {
+        c = AudioFileCodec::readCoreAudio(data, "input.flac");
+    } catch (const AudioFileError& error) {
+        require(error.kind() == AudioFileError::Kind::unreadable, "the platform reader failed other than `unreadable`");
+        return;
+    }
+    const AudioEditorBuffer& b = c.buffer;
+    require(b.channels >= 1 && b.sampleRate >= 1, "platform contents without channels or rate");
+    require(b.sampleCount() == b.frameCount() * b.channels, "partial frame in the platform buffer");
+    require(c.format.container == AudioContainer::coreAudio && !c.format.encoding, "platform contents with a PCM encoding");
+    for (const ByteString& block : c.flacMetadata)
+        require(!block.empty() && block[0] < 0x80, "kept FLAC block without its type byte");
+    touchSamples(b);
+}
+
+// The FLAC metadata walk, and the splice of the walked blocks back into the
+// stream, which must walk again to the same blocks.
+void walkFLACMetadata(std::span<const uint8_t> data)
+{
+    const std::optional<AudioFileCodec::FlacBlocks> walked = AudioFileCodec::flacBlocks(data);
+    if (!walked)
+        return;
+    require(walked->audioStart >= 4 && walked->audioStart <= int64_t(data.size()), "audio start outside the data");
+    for (const ByteString& block : walked->blocks)
+        require(!block.empty() && block[0] < 0x80, "walked FLAC block without its type byte");
+    const std::optional<ByteString> spliced = AudioFileCodec::splicedFLAC(data, walked->blocks);
+    if (!spliced)
+        return;
+    require(AudioFileCodec::flacBlocks(*spliced).has_value(), "a spliced stream does not walk");
+}
+
 } // namespace
 
 void runCodecOnce(std::span<const uint8_t> data)
 {
+    readThroughPlatform(data);
+    walkFLACMetadata(data);
+
     const std::optional<AudioFileContents> first = parse(data);
     if (!first)
         return;

@@ -3,7 +3,7 @@
 #include "audio/codec/AudioFileCodec.h"
 #include "audio/codec/MappedFile.h"
 
-#include <system_error>
+#include <stdexcept>
 
 namespace zorv::tool {
 
@@ -29,16 +29,12 @@ AudioFileError nativeRefusal(std::span<const uint8_t> bytes)
 
 AudioFileContents readContentsFile(const std::filesystem::path& file)
 {
-    std::optional<MappedFile> mapped;
-    try {
-        mapped.emplace(file);
-    } catch (const std::system_error& error) {
-        throw AudioFileError::unreadable(error.code().message());
-    }
-    std::optional<AudioFileContents> contents = AudioFileCodec::readNative(mapped->bytes());
-    if (!contents)
-        throw nativeRefusal(mapped->bytes());
-    return std::move(*contents);
+    return parseMappedFile(file, [](std::span<const uint8_t> bytes) {
+        std::optional<AudioFileContents> contents = AudioFileCodec::readNative(bytes);
+        if (!contents)
+            throw nativeRefusal(bytes);
+        return std::move(*contents);
+    });
 }
 
 } // namespace zorv::tool

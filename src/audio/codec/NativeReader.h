@@ -55,9 +55,12 @@ AudioFileContents readWAV(std::span<const uint8_t> data);
 AudioFileContents readAIFF(std::span<const uint8_t> data, bool aifc);
 
 // Every chunk from byte 12 on, in file order. Sizes are little-endian for WAV,
-// big-endian for AIFF/AIFC. An audio chunk with a stored size of 0 or
-// 0xFFFFFFFF (a stream never finalised) runs to the end of the file; odd sizes
-// are followed by a pad byte; a truncated last chunk keeps what is there.
+// big-endian for AIFF/AIFC. An audio chunk with a stored size of 0xFFFFFFFF,
+// or of 0 when no well-formed chunks follow it (a stream never finalised),
+// runs to the end of the file; with size 0 and chunks after it, it is empty.
+// Odd sizes are followed by a pad byte, unless the next chunk starts right
+// after the payload (a writer that left the pad out); a truncated last chunk
+// keeps what is there.
 std::vector<RawChunk> scanChunks(const Bytes& bytes, bool bigEndian, std::string_view audioID);
 
 } // namespace zorv::AudioFileCodec

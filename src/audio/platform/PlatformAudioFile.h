@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
 
 // Every file the own WAV and AIFF/AIFC codec does not handle (FLAC, Ogg, MP3,
 // CAF, ...), read and written through libsndfile. Contents read here have the
@@ -22,8 +23,14 @@ inline constexpr std::array<uint8_t, 3> keptFLACBlockTypes{2, 4, 6};
 inline constexpr const char* sndfileFormatKey = "sndfileFormat"; // int64_t
 
 // Decodes the whole file as 32-bit float. Throws AudioFileError::unreadable
-// when the library cannot open it.
+// when the library cannot open it, when the path names no regular file, or
+// when the file changes while it is read.
 AudioFileContents readCoreAudio(const std::filesystem::path& file);
+
+// The same for the file's bytes, already in memory; `file` names it (its
+// extension gives the type name). FLAC streams libsndfile cannot open are
+// decoded with libFLAC.
+AudioFileContents readCoreAudio(std::span<const uint8_t> bytes, const std::filesystem::path& file);
 
 // Test seams: each runs on the temporary file at its point of the write.
 struct PlatformWriteHooks {

@@ -3,13 +3,18 @@
 
 #include "audio/codec/AudioFileError.h"
 #include "audio/codec/AudioFileSettings.h"
-#include "audio/flac/FlacStream.h"
+#include "audio/codec/ByteOrder.h"
 #include "audio/codec/MappedFile.h"
+#include "audio/codec/NativeReader.h"
+#include "audio/codec/NativeWriter.h"
+#include "audio/flac/FlacDecoder.h"
+#include "audio/flac/FlacStream.h"
 #include "audio/platform/SndFile.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
-#include <system_error>
+#include <cstring>
 
 namespace zorv::AudioFileCodec {
 
@@ -113,55 +118,159 @@ SampleVector readSamples(const detail::SndFile& file, int64_t fileBytes)
 }
 
 // The APPLICATION, VORBIS_COMMENT and PICTURE blocks; none when the file's
-// metadata cannot be read or walked.
-std::vector<ByteString> keptFLACBlocks(const std::filesystem::path& path)
+// metadata cannot be walked.
+std::vector<ByteString> keptFLACBlocks(std::span<const uint8_t> bytes)
 {
     std::vector<ByteString> kept;
-    try {
-        const MappedFile mapped(path);
-        const auto walked = flacBlocks(mapped.bytes());
-        if (!walked)
-            return kept;
-        for (const ByteString& block : walked->blocks) {
-            if (std::find(keptFLACBlockTypes.begin(), keptFLACBlockTypes.end(), block[0] & 0x7F)
-                != keptFLACBlockTypes.end())
-                kept.push_back(block);
-        }
-    } catch (const std::system_error&) {
+    const auto walked = flacBlocks(bytes);
+    if (!walked)
+        return kept;
+    for (const ByteString& block : walked->blocks) {
+        if (std::find(keptFLACBlockTypes.begin(), keptFLACBlockTypes.end(), block[0] & 0x7F) != keptFLACBlockTypes.end())
+            kept.push_back(block);
     }
     return kept;
 }
 
+// libsndfile reading the file's bytes from memory.
+struct MemorySource {
+    std::span<const uint8_t> bytes;
+    sf_count_t at = 0;
+};
+
+MemorySource& sourceOf(void* user)
+{
+    return *static_cast<MemorySource*>(user);
+}
+
+SF_VIRTUAL_IO memoryIO()
+{
+    SF_VIRTUAL_IO io{};
+    io.get_filelen = [](void* user) { return sf_count_t(sourceOf(user).bytes.size()); };
+    io.seek = [](sf_count_t offset, int whence, void* user) {
+        MemorySource& s = sourceOf(user);
+        const sf_count_t base = whence == SEEK_CUR ? s.at : whence == SEEK_END ? sf_count_t(s.bytes.size()) : 0;
+        const sf_count_t to = base + offset;
+        if (to < 0)
+            return sf_count_t(-1);
+        return s.at = to;
+    };
+    io.read = [](void* into, sf_count_t count, void* user) {
+        MemorySource& s = sourceOf(user);
+        const sf_count_t size = sf_count_t(s.bytes.size());
+        const sf_count_t n = std::clamp<sf_count_t>(std::min(count, size - s.at), 0, size);
+        if (n > 0)
+            std::memcpy(into, s.bytes.data() + s.at, size_t(n));
+        s.at += n;
+        return n;
+    };
+    io.write = [](const void*, sf_count_t, void*) { return sf_count_t(0); };
+    io.tell = [](void* user) { return sourceOf(user).at; };
+    return io;
+}
+
+// libsndfile 1.2 can loop for ever over a damaged metadata chunk of a WAV or
+// AIFF file (a LIST/adtl sub-chunk whose size wraps around). The platform
+// reader keeps no chunks, so libsndfile is handed such a file with only the
+// chunks that describe and hold the audio. Nothing for other formats, and for
+// a file too large to rebuild.
+std::optional<ByteString> audioChunksOnly(std::span<const uint8_t> data)
+{
+    const Bytes bytes(data);
+    if (bytes.size() < 12)
+        return std::nullopt;
+    const std::string id = bytes.fourCC(0);
+    const std::string form = bytes.fourCC(8);
+    const bool wav = id == "RIFF" && form == "WAVE";
+    if (!wav && !(id == "FORM" && (form == "AIFF" || form == "AIFC")))
+        return std::nullopt;
+    const std::array<std::string_view, 3> kept = wav ? std::array<std::string_view, 3>{"fmt ", "fact", "data"}
+                                                     : std::array<std::string_view, 3>{"COMM", "FVER", "SSND"};
+    ByteString out(data.begin(), data.begin() + 12);
+    try {
+        for (const RawChunk& chunk : scanChunks(bytes, !wav, wav ? "data" : "SSND")) {
+            if (std::find(kept.begin(), kept.end(), chunk.id) != kept.end())
+                appendChunk(out, chunk.id, data.subspan(size_t(chunk.start), size_t(chunk.size)), !wav);
+        }
+    } catch (const AudioFileError&) {
+        return std::nullopt; // past 4 GB
+    }
+    if (out.size() - 8 > 0xFFFFFFFFu)
+        return std::nullopt;
+    storeU32(out.data() + 4, uint32_t(out.size() - 8), !wav);
+    return out;
+}
+
+// The message of a file libsndfile did not open, wrapped in a sentence that
+// ends with its own period.
+std::string openFailure()
+{
+    std::string reason = sf_strerror(nullptr);
+    while (!reason.empty() && (reason.back() == '.' || reason.back() == ' '))
+        reason.pop_back();
+    return reason;
+}
+
+void describeFile(AudioFileContents& contents, const std::filesystem::path& file, double sampleRate)
+{
+    const std::string extension = file.extension().string();
+    contents.format.container = AudioContainer::coreAudio;
+    contents.format.sampleRate = sampleRate;
+    contents.format.typeName = extension.size() > 1 ? caseMapped(extension.substr(1), ::toupper) : "Audio";
+    contents.format.fileExtension = extension.size() > 1 ? caseMapped(extension.substr(1), ::tolower) : "caf";
+}
+
+// A FLAC stream libsndfile does not open (12-, 20-, 32-bit ...), decoded by
+// libFLAC, with the same settings libsndfile's FLAC files get.
+AudioFileContents readWithLibFLAC(std::span<const uint8_t> bytes, const std::filesystem::path& file)
+{
+    DecodedFLAC decoded = decodeFLAC(bytes);
+    AudioFileContents contents;
+    describeFile(contents, file, double(decoded.buffer.sampleRate));
+    contents.format.bitsDescription = std::to_string(decoded.bitsPerSample) + "-bit";
+    const int subtype = decoded.bitsPerSample <= 8 ? SF_FORMAT_PCM_S8
+        : decoded.bitsPerSample <= 16              ? SF_FORMAT_PCM_16
+                                                   : SF_FORMAT_PCM_24;
+    contents.coreAudioSettings = AudioFileSettings{
+        {AudioSettingsKey::formatID, AudioFormatID::flac},
+        {AudioSettingsKey::numberOfChannels, decoded.buffer.channels},
+        {AudioSettingsKey::sampleRate, double(decoded.buffer.sampleRate)},
+        {sndfileFormatKey, int64_t(SF_FORMAT_FLAC | subtype)},
+    };
+    contents.buffer = std::move(decoded.buffer);
+    contents.flacMetadata = keptFLACBlocks(bytes);
+    return contents;
+}
+
 } // namespace
+
+AudioFileContents readCoreAudio(std::span<const uint8_t> bytes, const std::filesystem::path& file)
+{
+    const std::optional<ByteString> audioOnly = audioChunksOnly(bytes);
+    MemorySource source{audioOnly ? std::span<const uint8_t>(*audioOnly) : bytes};
+    SF_VIRTUAL_IO io = memoryIO();
+    const detail::SndFile sf(io, &source);
+    if (!sf) {
+        const std::string reason = openFailure();
+        if (isNativeFLAC(bytes))
+            return readWithLibFLAC(bytes, file);
+        throw AudioFileError::unreadable(reason);
+    }
+    AudioFileContents contents;
+    const SF_INFO& info = sf.info();
+    describeFile(contents, file, double(info.samplerate));
+    contents.format.bitsDescription = bitsDescription(info.format);
+    const int64_t channels = std::max(1, info.channels);
+    contents.buffer = AudioEditorBuffer(readSamples(sf, int64_t(bytes.size())), channels, std::max(1, info.samplerate));
+    contents.coreAudioSettings = settingsOf(sf);
+    if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC)
+        contents.flacMetadata = keptFLACBlocks(bytes);
+    return contents;
+}
 
 AudioFileContents readCoreAudio(const std::filesystem::path& file)
 {
-    const detail::SndFile sf(file, SFM_READ);
-    if (!sf) {
-        // The message is wrapped in a sentence that ends with its own period.
-        std::string reason = sf_strerror(nullptr);
-        while (!reason.empty() && (reason.back() == '.' || reason.back() == ' '))
-            reason.pop_back();
-        throw AudioFileError::unreadable(reason);
-    }
-    std::error_code ignored;
-    const auto fileBytes = std::filesystem::file_size(file, ignored);
-
-    AudioFileContents contents;
-    const SF_INFO& info = sf.info();
-    const std::string extension = file.extension().string();
-    contents.format.container = AudioContainer::coreAudio;
-    contents.format.sampleRate = double(info.samplerate);
-    contents.format.typeName = extension.size() > 1 ? caseMapped(extension.substr(1), ::toupper) : "Audio";
-    contents.format.fileExtension = extension.size() > 1 ? caseMapped(extension.substr(1), ::tolower) : "caf";
-    contents.format.bitsDescription = bitsDescription(info.format);
-    const int64_t channels = std::max(1, info.channels);
-    contents.buffer = AudioEditorBuffer(readSamples(sf, ignored ? 0 : int64_t(fileBytes)), channels,
-        std::max(1, info.samplerate));
-    contents.coreAudioSettings = settingsOf(sf);
-    if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC)
-        contents.flacMetadata = keptFLACBlocks(file);
-    return contents;
+    return parseMappedFile(file, [&](std::span<const uint8_t> bytes) { return readCoreAudio(bytes, file); });
 }
 
 } // namespace zorv::AudioFileCodec

@@ -13,6 +13,12 @@ public:
         , file_(sf_open(path.c_str(), mode, &info_))
     {
     }
+    // Reads through the given callbacks (bytes in memory, for example).
+    SndFile(SF_VIRTUAL_IO& io, void* source)
+        : info_{}
+        , file_(sf_open_virtual(&io, SFM_READ, &info_, source))
+    {
+    }
     ~SndFile() { close(); }
     SndFile(const SndFile&) = delete;
     SndFile& operator=(const SndFile&) = delete;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace zorv;
@@ -212,6 +213,8 @@ TEST(AudioDocumentReading, FilesThatCannotBeOpenedGiveTheReadingErrorWithTheSyst
     std::filesystem::create_directory(folder.path("folder.wav"));
     const auto locked = folder.writeWav("locked.wav", rampBuffer(10, 1, 44100));
     std::filesystem::permissions(locked, std::filesystem::perms::none);
+    // Nothing is on the other end: a read that opened it would wait for ever.
+    ASSERT_EQ(::mkfifo(folder.path("pipe.wav").c_str(), 0600), 0);
     struct Case {
         std::filesystem::path file;
         const char* message;
@@ -219,6 +222,7 @@ TEST(AudioDocumentReading, FilesThatCannotBeOpenedGiveTheReadingErrorWithTheSyst
     std::vector<Case> cases{
         {folder.path("folder.wav"), "The file could not be read: Is a directory."},
         {folder.path("vanished.wav"), "The file could not be read: No such file or directory."},
+        {folder.path("pipe.wav"), "The file could not be read: it is a named pipe, not a file."},
     };
     if (::access(locked.c_str(), R_OK) != 0) // root reads anyway
         cases.push_back({locked, "The file could not be read: Permission denied."});

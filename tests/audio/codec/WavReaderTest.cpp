@@ -46,6 +46,75 @@ TEST(WavReader, UnfinishedAudioChunkRunsToTheEndOfTheFile)
     }
 }
 
+// A finished file with empty audio stores "data" with size 0 and goes on
+// with well-formed chunks; only when what follows is no run of whole chunks
+// (or the size is 0xFFFFFFFF) is it a stream that runs to the end.
+TEST(WavReader, EmptyAudioFollowedByChunksHasNoAudio)
+{
+    const ByteString info = chunk("LIST", cat({text("INFO"), chunk("ICMT", text("empty audio"))}));
+    struct Case {
+        const char* name;
+        ByteString file;
+        int64_t frames;
+    };
+    const ByteString fmt8 = chunk("fmt ", fmt(1, 1, 8000, 1));
+    const Case cases[] = {
+        {"size 0, then a LIST", riff({fmt8, chunk("data", {}), info}), 0},
+        {"size 0, then two chunks", riff({fmt8, chunk("data", {}), info, chunk("junk", text("abc"))}), 0},
+        {"size 0, then a header whose chunk overruns the end", riff({fmt8, chunk("data", cat({text("LIST"), u32(9), text("INFO")}), false, 0u)}), 12},
+        {"size 0, then a chunk and stray bytes", riff({fmt8, chunk("data", cat({info, text("zz")}), false, 0u)}), int64_t(info.size()) + 2},
+        {"size 0xFFFFFFFF, then a LIST", riff({fmt8, chunk("data", info, false, 0xFFFFFFFFu)}), int64_t(info.size())},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const AudioFileContents c = readOrFail(k.file);
+        EXPECT_EQ(c.buffer.frameCount(), k.frames);
+        if (k.frames > 0)
+            continue;
+        const AudioFileChunk* list = findChunk(c, "LIST");
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->data, ByteString(info.begin() + 8, info.end()));
+        // Written back and read again: still no audio, the LIST as it was.
+        const AudioFileContents back = readOrFail(AudioFileCodec::writeWAVData(c));
+        EXPECT_EQ(back.buffer.frameCount(), 0);
+        ASSERT_TRUE(findChunk(back, "LIST"));
+        EXPECT_EQ(findChunk(back, "LIST")->data, list->data);
+    }
+}
+
+// A writer that left out the pad byte after an odd payload: the next chunk is
+// found where it starts, keeps its identifier and bytes, and is written back
+// after a pad byte.
+TEST(WavReader, OddChunkWithoutItsPadByteKeepsTheNextChunk)
+{
+    const ByteString info = chunk("LIST", cat({text("INFO"), chunk("ICMT", text("empty audio"))}));
+    ByteString audio;
+    for (uint8_t v = 0x70; v < 0x85; ++v)
+        audio.push_back(v); // 21 frames of 8-bit audio: an odd payload
+    const ByteString fmt8 = chunk("fmt ", fmt(1, 1, 8000, 1));
+    struct Case {
+        const char* name;
+        std::vector<ByteString> unpadded, padded;
+    };
+    const Case cases[] = {
+        {"after the audio", {fmt8, chunk("data", audio, false, std::nullopt, false), info},
+            {fmt8, chunk("data", audio), info}},
+        {"before the audio", {fmt8, chunk("junk", text("abc"), false, std::nullopt, false), chunk("data", audio), info},
+            {fmt8, chunk("junk", text("abc")), chunk("data", audio), info}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const AudioFileContents c = readOrFail(riff(k.unpadded));
+        EXPECT_EQ(c.buffer.frameCount(), 21);
+        EXPECT_EQ(c.buffer.sample(20, 0), float(0x84 - 0x80) / 128);
+        const AudioFileChunk* list = findChunk(c, "LIST");
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->data, ByteString(info.begin() + 8, info.end()));
+        EXPECT_EQ(c.chunks.back().id, "LIST");
+        EXPECT_EQ(AudioFileCodec::writeWAVData(c), riff(k.padded));
+    }
+}
+
 // Sizes that promise more than the file holds never size an allocation: only
 // whole frames that are there are decoded.
 TEST(WavReader, DeclaredSizesPastTheEndKeepWhatIsThere)

@@ -153,7 +153,23 @@ files['aifc-none-12bit.aifc'] = form(b'AIFC', fver, chunk(b'COMM', comm(1, 6, 12
 files['aifc-ulaw.aifc'] = form(b'AIFC', fver, chunk(b'COMM', comm(1, 8, 16, 8000, b'ulaw', b''), be=True),
                                chunk(b'SSND', ssnd(b'\0' * 8), be=True))
 
+# A finished file whose audio is empty: data size 0, then well-formed chunks.
+info = chunk(b'LIST', b'INFO' + chunk(b'ICMT', b'empty audio\0'))
+files['wav-empty-data-then-list.wav'] = riff(chunk(b'fmt ', fmt(1, 1, 8000, 2)), chunk(b'data', b''), info)
+# An odd data chunk whose writer left out the pad byte, then a LIST.
+files['wav-odd-data-no-pad.wav'] = riff(chunk(b'fmt ', fmt(1, 1, 8000, 1)),
+                                        chunk(b'data', bytes(range(0x70, 0x85)), pad=False), info)
+
 for name, data in files.items():
     with open(name, 'wb') as f:
         f.write(data)
 print(sum(len(d) for d in files.values()), 'bytes in', len(files), 'files')
+
+# FLAC seeds for the platform reader, made by the flac tool from small WAVs.
+import subprocess
+for bits, channels, frames in ((8, 1, 300), (16, 2, 300), (24, 1, 200), (32, 2, 200)):
+    wav = riff(chunk(b'fmt ', fmt(1, channels, 44100, bits // 8)),
+               chunk(b'data', sine(frames, channels, 2 ** (bits - 2),
+                                   lambda v: struct.pack('<q', v)[:bits // 8] if bits > 8 else bytes([v + 128]))))
+    subprocess.run(['flac', '--silent', '--force', '--no-padding', '-o', 'flac-%dbit.flac' % bits, '-'],
+                   input=wav, check=True)

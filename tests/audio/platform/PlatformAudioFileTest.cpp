@@ -125,6 +125,24 @@ TEST(PlatformAudioFile, UnreadableFileReportsTheLibraryReason)
     }
 }
 
+// A label list whose first sub-chunk size wraps around sends libsndfile 1.2
+// round for ever; the platform reader does not hand it that chunk.
+TEST(PlatformAudioFile, DamagedMetadataChunksDoNotStopTheRead)
+{
+    const ByteString damagedLabels = cat({text("adtl"), text("la\xa1\x93"), u32(0xFFFFFFF7u),
+        bytes({0xFE, 0xFF, 0, 0}), text("one"), bytes({0}), text("ltxt"), u32(20), u32(1), u32(5), text(" ngr"), zeros(8)});
+    QTemporaryDir dir;
+    const fs::path path = fs::path(dir.path().toStdString()) / "alaw.wav";
+    const ByteString alaw = riff({chunk("fmt ", fmt(6, 1, 8000, 1)), chunk("data", ByteString(9, 0xD5)),
+        chunk("LIST", damagedLabels)});
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(alaw.data()), std::streamsize(alaw.size()));
+    EXPECT_FALSE(AudioFileCodec::readNative(alaw)); // A-law: the platform reader's
+    const AudioFileContents c = AudioFileCodec::readCoreAudio(path);
+    EXPECT_EQ(c.buffer.frameCount(), 9);
+    EXPECT_EQ(c.buffer.channels, 1);
+    EXPECT_EQ(c.buffer.sampleRate, 8000);
+}
+
 TEST(PlatformAudioFile, FlacReadKeepsOnlyCarriedBlocks)
 {
     const AudioFileContents c = AudioFileCodec::readCoreAudio(fixturePath("flac-16bit-stereo-tagged.flac"));

@@ -1,0 +1,173 @@
+// FLAC decoding through libFLAC's stream decoder, fed from memory.
+#include "audio/flac/FlacDecoder.h"
+
+#include "audio/codec/AudioFileError.h"
+
+#include <FLAC/stream_decoder.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+namespace zorv::AudioFileCodec {
+
+namespace {
+
+constexpr std::string_view streamMarker = "fLaC";
+
+// Bytes of an ID3v2 tag at the start of the data (header and footer
+// included); 0 when there is none.
+size_t id3Length(std::span<const uint8_t> data)
+{
+    if (data.size() < 10 || std::memcmp(data.data(), "ID3", 3) != 0)
+        return 0;
+    size_t size = 0;
+    for (int i = 6; i < 10; ++i)
+        size = size << 7 | (data[size_t(i)] & 0x7F); // "sync-safe": 7 bits a byte
+    const bool footer = data[5] & 0x10;
+    return 10 + size + (footer ? 10 : 0);
+}
+
+struct Decoding {
+    std::span<const uint8_t> data;
+    size_t at = 0;
+    // From STREAMINFO.
+    int64_t channels = 0;
+    int64_t sampleRate = 0;
+    int64_t bits = 0;
+    int64_t declaredFrames = 0; // 0: not known
+    SampleVector samples;
+    std::string failure;
+};
+
+Decoding& of(void* client)
+{
+    return *static_cast<Decoding*>(client);
+}
+
+FLAC__StreamDecoderReadStatus readBytes(const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* client)
+{
+    Decoding& d = of(client);
+    const size_t n = std::min(*bytes, d.data.size() - d.at);
+    if (n == 0) {
+        *bytes = 0;
+        return FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
+    }
+    std::memcpy(buffer, d.data.data() + d.at, n);
+    d.at += n;
+    *bytes = n;
+    return FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
+}
+
+FLAC__StreamDecoderSeekStatus seekTo(const FLAC__StreamDecoder*, FLAC__uint64 offset, void* client)
+{
+    Decoding& d = of(client);
+    if (offset > d.data.size())
+        return FLAC__STREAM_DECODER_SEEK_STATUS_ERROR;
+    d.at = size_t(offset);
+    return FLAC__STREAM_DECODER_SEEK_STATUS_OK;
+}
+
+FLAC__StreamDecoderTellStatus tellAt(const FLAC__StreamDecoder*, FLAC__uint64* offset, void* client)
+{
+    *offset = of(client).at;
+    return FLAC__STREAM_DECODER_TELL_STATUS_OK;
+}
+
+FLAC__StreamDecoderLengthStatus lengthOf(const FLAC__StreamDecoder*, FLAC__uint64* length, void* client)
+{
+    *length = of(client).data.size();
+    return FLAC__STREAM_DECODER_LENGTH_STATUS_OK;
+}
+
+FLAC__bool atEnd(const FLAC__StreamDecoder*, void* client)
+{
+    const Decoding& d = of(client);
+    return d.at >= d.data.size();
+}
+
+void takeMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* block, void* client)
+{
+    Decoding& d = of(client);
+    if (block->type != FLAC__METADATA_TYPE_STREAMINFO)
+        return;
+    const FLAC__StreamMetadata_StreamInfo& info = block->data.stream_info;
+    d.channels = info.channels;
+    d.sampleRate = info.sample_rate;
+    d.bits = info.bits_per_sample;
+    d.declaredFrames = int64_t(info.total_samples);
+    // The declared length sizes the first reservation, but no more than the
+    // data could plausibly hold, so a lying header allocates nothing big.
+    const int64_t plausible = int64_t(d.data.size()) * 64 + (int64_t(1) << 20);
+    d.samples.reserve(size_t(std::min(d.declaredFrames * d.channels, plausible)));
+}
+
+FLAC__StreamDecoderWriteStatus takeFrame(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
+    const FLAC__int32* const buffer[], void* client)
+{
+    Decoding& d = of(client);
+    const int64_t channels = frame->header.channels;
+    const int64_t bits = frame->header.bits_per_sample;
+    if (d.channels == 0 || channels != d.channels || bits != d.bits) {
+        d.failure = "a FLAC frame does not match its stream";
+        return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+    }
+    int64_t frames = frame->header.blocksize;
+    if (d.declaredFrames > 0) // never past the length the stream declares
+        frames = std::min(frames, d.declaredFrames - int64_t(d.samples.size()) / channels);
+    if (frames <= 0)
+        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+    const float scale = 1.0f / float(int64_t(1) << (bits - 1));
+    const size_t at = d.samples.size();
+    d.samples.resize(at + size_t(frames * channels));
+    float* out = d.samples.data() + at;
+    for (int64_t c = 0; c < channels; ++c) {
+        const FLAC__int32* plane = buffer[c];
+        for (int64_t f = 0; f < frames; ++f)
+            out[f * channels + c] = float(plane[f]) * scale;
+    }
+    return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+}
+
+void noteError(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus status, void* client)
+{
+    Decoding& d = of(client);
+    if (d.failure.empty())
+        d.failure = status == FLAC__STREAM_DECODER_ERROR_STATUS_FRAME_CRC_MISMATCH ? "a FLAC frame is damaged"
+                                                                                    : "the FLAC stream is damaged";
+}
+
+struct DecoderDeleter {
+    void operator()(FLAC__StreamDecoder* decoder) const { FLAC__stream_decoder_delete(decoder); }
+};
+
+} // namespace
+
+bool isNativeFLAC(std::span<const uint8_t> data)
+{
+    const size_t at = id3Length(data);
+    return data.size() >= at + 4 && std::memcmp(data.data() + at, streamMarker.data(), 4) == 0;
+}
+
+DecodedFLAC decodeFLAC(std::span<const uint8_t> data)
+{
+    const std::unique_ptr<FLAC__StreamDecoder, DecoderDeleter> decoder(FLAC__stream_decoder_new());
+    if (!decoder)
+        throw AudioFileError::unreadable("out of memory");
+    Decoding d;
+    d.data = data;
+    if (FLAC__stream_decoder_init_stream(decoder.get(), readBytes, seekTo, tellAt, lengthOf, atEnd, takeFrame,
+            takeMetadata, noteError, &d)
+        != FLAC__STREAM_DECODER_INIT_STATUS_OK)
+        throw AudioFileError::unreadable("the FLAC decoder could not start");
+    const bool decoded = FLAC__stream_decoder_process_until_end_of_stream(decoder.get());
+    FLAC__stream_decoder_finish(decoder.get());
+    if (!d.failure.empty())
+        throw AudioFileError::unreadable(d.failure);
+    if (!decoded || d.channels == 0)
+        throw AudioFileError::unreadable("the FLAC stream is damaged");
+    return {AudioEditorBuffer(std::move(d.samples), d.channels, std::max<int64_t>(1, d.sampleRate)), d.bits};
+}
+
+} // namespace zorv::AudioFileCodec

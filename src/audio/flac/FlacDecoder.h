@@ -1,0 +1,28 @@
+#pragma once
+
+#include "audio/buffer/AudioEditorBuffer.h"
+
+#include <cstdint>
+#include <span>
+
+// Native FLAC streams decoded with libFLAC, for the streams libsndfile does not
+// open (bit depths other than 8, 16 and 24).
+namespace zorv::AudioFileCodec {
+
+struct DecodedFLAC {
+    // 32-bit float samples, interleaved; channels and rate from STREAMINFO.
+    AudioEditorBuffer buffer;
+    // The stream's bits per sample (4 ... 32).
+    int64_t bitsPerSample = 0;
+};
+
+// True when the data starts with the FLAC stream marker (after an ID3v2 tag,
+// which some taggers put in front).
+bool isNativeFLAC(std::span<const uint8_t> data);
+
+// Decodes a whole native FLAC stream held in memory; a sample of b bits is
+// scaled by 2^-(b-1), so full scale is -1 ... 1 at every depth. Throws
+// AudioFileError::unreadable when the stream cannot be decoded.
+DecodedFLAC decodeFLAC(std::span<const uint8_t> data);
+
+} // namespace zorv::AudioFileCodec
