@@ -74,7 +74,7 @@ protected:
 TEST_F(DocumentWindowTest, AFreshWindowIsCentredAtItsInitialSizeAndNamedAfterItsFile)
 {
     DocumentWindowController& window = openWindow("kick.wav");
-    EXPECT_EQ(window.size(), DocumentWindowController::initialSize);
+    EXPECT_EQ(window.size(), QSize(1200, 620));
     const QRect screen = window.screen()->availableGeometry();
     // (The offscreen platform offsets a shown window by its pretend frame.)
     EXPECT_LE((window.geometry().center() - screen.center()).manhattanLength(), 4);
