@@ -71,15 +71,18 @@ void AudioDocument::showSaveAsPanel()
     QWidget* window = windowWidget();
     if (!window || !contents_)
         return;
-    const auto choice = zorv::runSaveAsPanel(
-        {window, contents_->format, contents_->canSaveInPlace(), fileURL_, fileStem(), &defaults_, runDialog});
-    if (!choice)
+    // The file of another window stays that window's: refused in the panel,
+    // before it asks about replacing, and again for whatever it answered.
+    const auto refuse = [this](QWidget& over, const std::filesystem::path& file) {
+        if (!isFileOpenElsewhere || !isFileOpenElsewhere(file))
+            return false;
+        SaveAlerts::presentFileOpenElsewhere(&over, fileNameText(file.filename().string()), runDialog);
+        return true;
+    };
+    const auto choice = zorv::runSaveAsPanel({window, contents_->format, contents_->canSaveInPlace(), fileURL_,
+                                              fileStem(), &defaults_, runDialog, refuse});
+    if (!choice || refuse(*window, choice->file))
         return;
-    // The file of another window stays that window's.
-    if (isFileOpenElsewhere && isFileOpenElsewhere(choice->file)) {
-        SaveAlerts::presentFileOpenElsewhere(window, fileNameText(choice->file.filename().string()), runDialog);
-        return;
-    }
     SaveAlerts::writeReportingErrors(window, [&] {
         didWrite(DocumentSaver::save(contents_, saveSource(*model_), choice->file, choice->format), choice->file);
     }, runDialog);

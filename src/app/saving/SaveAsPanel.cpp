@@ -16,11 +16,13 @@ namespace {
 
 // The Save As panel. Accepting first gives the typed name the chosen
 // format's extension, so that the panel's question about replacing an
-// existing file is asked about the file that will really be written.
+// existing file is asked about the file that will really be written, and
+// a file that may not be chosen is refused before that question.
 class SaveAsDialog final : public QFileDialog {
 public:
     using QFileDialog::QFileDialog;
     const SaveAsAccessory* accessory = nullptr;
+    std::function<bool(QWidget&, const std::filesystem::path&)> refuse;
 
     void accept() override
     {
@@ -29,7 +31,17 @@ public:
             SavePanelFields::setName(*this,
                 QString::fromStdString(SaveAsFormat::nameWithExtension(typed, accessory->format())));
         }
+        if (refuse && refuse(*this, target()))
+            return;
         QFileDialog::accept();
+    }
+
+private:
+    // The typed name in the panel's folder (or as typed, when absolute).
+    std::filesystem::path target() const
+    {
+        const std::filesystem::path typed = SavePanelFields::name(*this).toStdString();
+        return DocumentPath::absolute(std::filesystem::path(directory().absolutePath().toStdString()) / typed);
     }
 };
 
@@ -53,6 +65,7 @@ std::optional<SaveAsChoice> runSaveAsPanel(const SaveAsPanelRequest& request)
 
     const SaveAsAccessory accessory(&panel, SaveAsFormat::preselected(request.fileFormat, defaults));
     panel.accessory = &accessory;
+    panel.refuse = request.refuse;
     if (request.run(panel) != QDialog::Accepted)
         return std::nullopt;
     const QStringList files = panel.selectedFiles();

@@ -5,6 +5,7 @@
 #include "audio/codec/AudioSaveFormat.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -30,6 +31,10 @@ struct SaveAsPanelRequest {
     std::string fileStem;
     platform::UserDefaults* defaults = nullptr;
     DialogRunner run = runDialogModally;
+    // Asked with the file the panel is about to accept, before the panel's
+    // own question about replacing it. Answers true, having told the person
+    // over the panel, when that file may not be chosen: the panel stays open.
+    std::function<bool(QWidget& panel, const std::filesystem::path& file)> refuse;
 };
 
 // Where and in which format the user chose to save.

@@ -8,8 +8,11 @@
 #include "app/saving/SavePanelFields.h"
 #include "support/MainLoop.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QMetaObject>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -228,6 +231,52 @@ TEST(SaveAsTarget, AFileOpenInAnotherWindowIsNotWrittenOver)
     EXPECT_FALSE(first->isDocumentEdited());
     EXPECT_EQ(alerts.size(), 1u);
     EXPECT_EQ(bytesOf(b), bBytes);
+}
+
+TEST(SaveAsTarget, TheRefusalComesBeforeThePanelAsksAboutReplacing)
+{
+    RecordingPlayer player;
+    TestFolder folder;
+    FakeWindows windows;
+    DocumentController controller{windows.factory(), player, folder.defaults()};
+    const fs::path a = folder.writeWav("a.wav", rampBuffer(4410, 1, 44100));
+    const fs::path b = folder.writeWav("b.wav", rampBuffer(2000, 2, 44100));
+    std::shared_ptr<AudioDocument> first, second;
+    controller.openDocument(a, [&](auto document, auto) { first = document; });
+    controller.openDocument(b, [&](auto document, auto) { second = document; });
+    ASSERT_TRUE(runMainLoopUntil([&] { return first && second; }));
+    QWidget shown;
+    static_cast<FakeWindow*>(first->window())->parent = &shown;
+
+    std::vector<QString> alerts;
+    std::vector<QString> panelQuestions;
+    bool acceptedFirstTime = true;
+    first->runDialog = [&](QDialog& dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+            alerts.push_back(box->text());
+            return 0;
+        }
+        // Answered through the panel's Save button. Should the panel ask
+        // its own question about replacing b.wav, it is noted and dismissed.
+        auto& panel = static_cast<QFileDialog&>(dialog);
+        SavePanelFields::setName(panel, QStringLiteral("b.wav"));
+        QTimer::singleShot(0, [&] {
+            if (auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                panelQuestions.push_back(question->text());
+                question->reject();
+            }
+        });
+        QMetaObject::invokeMethod(&panel, "accept", Qt::DirectConnection);
+        acceptedFirstTime = panel.result() == QDialog::Accepted;
+        return int(QDialog::Rejected); // then the person cancels the panel
+    };
+
+    first->perform(E::saveAs);
+
+    EXPECT_EQ(alerts, (std::vector<QString>{QStringLiteral("The file “b.wav” is open in another window.")}));
+    EXPECT_TRUE(panelQuestions.empty()) << panelQuestions.front().toStdString();
+    EXPECT_FALSE(acceptedFirstTime) << "the panel closed on a file it may not choose";
+    EXPECT_EQ(second->fileURL(), b);
 }
 
 } // namespace

@@ -78,7 +78,7 @@ TEST(SaveAsPanel, FlacChosenAndTakeWavTypedSavesTakeFlac)
         nameOnAccept = SavePanelFields::name(panel);
         return panel.result();
     };
-    auto choice = runSaveAsPanel({&window, read.format, true, file, "take", &defaults, acceptInPanel});
+    auto choice = runSaveAsPanel({&window, read.format, true, file, "take", &defaults, acceptInPanel, {}});
     EXPECT_EQ(nameOnAccept, QStringLiteral("take.flac"));
     ASSERT_TRUE(choice);
     EXPECT_EQ(choice->file, folder / "take.flac");
@@ -89,7 +89,7 @@ TEST(SaveAsPanel, FlacChosenAndTakeWavTypedSavesTakeFlac)
         chooseFlacAndType(static_cast<QFileDialog&>(dialog), QStringLiteral("take.wav"));
         return int(QDialog::Accepted);
     };
-    choice = runSaveAsPanel({&window, read.format, true, file, "take", &defaults, answered});
+    choice = runSaveAsPanel({&window, read.format, true, file, "take", &defaults, answered, {}});
     ASSERT_TRUE(choice);
     EXPECT_EQ(choice->file, folder / "take.flac");
 }

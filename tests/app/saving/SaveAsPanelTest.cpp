@@ -106,7 +106,7 @@ TEST(SaveAsPanel, ChoosingAiff16SavesSongWavAsSongAifWithMarkersAndLoop)
         chosenFilter = panel.nameFilters().join(u';');
         return int(QDialog::Accepted);
     };
-    const auto choice = runSaveAsPanel({&window, read.format, true, file, "Song", &defaults, choose});
+    const auto choice = runSaveAsPanel({&window, read.format, true, file, "Song", &defaults, choose, {}});
 
     EXPECT_EQ(preselected, "WAV 24-bit");
     EXPECT_EQ(offeredName, "Song.wav");
@@ -150,13 +150,13 @@ TEST(SaveAsPanel, AFormatThatCannotBeWrittenIsNamedAndACancelChangesNothing)
         return int(QDialog::Rejected);
     };
     const AudioFileFormat mp3{AudioContainer::coreAudio, std::nullopt, 44100, "MP3", "", "mp3"};
-    EXPECT_FALSE(runSaveAsPanel({&window, mp3, false, folder / "Live.mp3", "Live", &defaults, cancel}));
+    EXPECT_FALSE(runSaveAsPanel({&window, mp3, false, folder / "Live.mp3", "Live", &defaults, cancel, {}}));
     EXPECT_EQ(message, "MP3 files can't be written: choose a format.");
     EXPECT_EQ(preselected, "FLAC 24-bit");
     EXPECT_EQ(defaults.string(SaveAsFormat::defaultsKey), "flac24") << "a cancelled panel stored its format";
 
     // Without a window there is no panel.
-    EXPECT_FALSE(runSaveAsPanel({nullptr, mp3, false, folder / "Live.mp3", "Live", &defaults, cancel}));
+    EXPECT_FALSE(runSaveAsPanel({nullptr, mp3, false, folder / "Live.mp3", "Live", &defaults, cancel, {}}));
     EXPECT_EQ(shown, 1);
 }
 
