@@ -187,8 +187,18 @@ TEST(SaveOverChangedFile, AfterARevertTheFileReadAgainIsTheOneSavedOver)
     EXPECT_FALSE(document->isDocumentEdited());
 }
 
-TEST(SaveAsTarget, AFileOpenInAnotherWindowIsNotWrittenOver)
-{
+// Two documents open in their windows, a.wav and b.wav; the first one's
+// window is shown.
+class SaveAsTarget : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        controller.openDocument(a, [&](auto document, auto) { first = document; });
+        controller.openDocument(b, [&](auto document, auto) { second = document; });
+        ASSERT_TRUE(runMainLoopUntil([&] { return first && second; }));
+        static_cast<FakeWindow*>(first->window())->parent = &shown;
+    }
+
     RecordingPlayer player;
     TestFolder folder;
     FakeWindows windows;
@@ -196,11 +206,11 @@ TEST(SaveAsTarget, AFileOpenInAnotherWindowIsNotWrittenOver)
     const fs::path a = folder.writeWav("a.wav", rampBuffer(4410, 1, 44100));
     const fs::path b = folder.writeWav("b.wav", rampBuffer(2000, 2, 44100));
     std::shared_ptr<AudioDocument> first, second;
-    controller.openDocument(a, [&](auto document, auto) { first = document; });
-    controller.openDocument(b, [&](auto document, auto) { second = document; });
-    ASSERT_TRUE(runMainLoopUntil([&] { return first && second; }));
     QWidget shown;
-    static_cast<FakeWindow*>(first->window())->parent = &shown;
+};
+
+TEST_F(SaveAsTarget, AFileOpenInAnotherWindowIsNotWrittenOver)
+{
     const ByteString bBytes = bytesOf(b);
 
     std::vector<QString> alerts;
@@ -233,20 +243,8 @@ TEST(SaveAsTarget, AFileOpenInAnotherWindowIsNotWrittenOver)
     EXPECT_EQ(bytesOf(b), bBytes);
 }
 
-TEST(SaveAsTarget, TheRefusalComesBeforeThePanelAsksAboutReplacing)
+TEST_F(SaveAsTarget, TheRefusalComesBeforeThePanelAsksAboutReplacing)
 {
-    RecordingPlayer player;
-    TestFolder folder;
-    FakeWindows windows;
-    DocumentController controller{windows.factory(), player, folder.defaults()};
-    const fs::path a = folder.writeWav("a.wav", rampBuffer(4410, 1, 44100));
-    const fs::path b = folder.writeWav("b.wav", rampBuffer(2000, 2, 44100));
-    std::shared_ptr<AudioDocument> first, second;
-    controller.openDocument(a, [&](auto document, auto) { first = document; });
-    controller.openDocument(b, [&](auto document, auto) { second = document; });
-    ASSERT_TRUE(runMainLoopUntil([&] { return first && second; }));
-    QWidget shown;
-    static_cast<FakeWindow*>(first->window())->parent = &shown;
 
     std::vector<QString> alerts;
     std::vector<QString> panelQuestions;
