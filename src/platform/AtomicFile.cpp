@@ -61,22 +61,6 @@ int createTemporaryNextTo(const std::filesystem::path& path, std::filesystem::pa
     return -1;
 }
 
-bool writeAll(int fd, std::string_view contents)
-{
-    const char* data = contents.data();
-    std::size_t left = contents.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
 
 // Makes the rename itself durable. A failure here changes nothing the user
 // can see, so it is not reported.
@@ -156,6 +140,23 @@ bool renameWithoutReplacing(const std::filesystem::path& from, const std::filesy
         return false;
     }
     ::unlink(from.c_str());
+    return true;
+}
+
+bool writeAll(int fd, std::string_view contents)
+{
+    const char* data = contents.data();
+    std::size_t left = contents.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
     return true;
 }
 

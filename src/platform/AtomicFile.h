@@ -17,6 +17,10 @@ namespace zorv::platform {
 // and error says why.
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view contents, std::string& error);
 
+// Writes all of contents to an open file, going on after interrupted writes;
+// false, with errno set, when a write fails.
+bool writeAll(int fd, std::string_view contents);
+
 // Renames from to to, but only when nothing exists at to; false (and a
 // reason) otherwise. Both must be in the same file system.
 bool renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to,

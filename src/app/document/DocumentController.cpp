@@ -8,15 +8,6 @@
 #include <system_error>
 
 namespace zorv {
-namespace {
-
-std::filesystem::path normalised(const std::filesystem::path& file)
-{
-    return DocumentPath::absolute(file);
-}
-
-} // namespace
-
 DocumentController::DocumentController(AudioDocument::WindowFactory windowFactory, DocumentPlayer& player,
                                        platform::UserDefaults& defaults)
     : windowFactory_(std::move(windowFactory))
@@ -33,9 +24,9 @@ DocumentController::~DocumentController()
 
 std::shared_ptr<AudioDocument> DocumentController::documentFor(const std::filesystem::path& file) const
 {
-    const std::filesystem::path key = normalised(file);
+    const std::filesystem::path key = DocumentPath::absolute(file);
     for (const auto& document : documents_)
-        if (document->fileURL() && normalised(*document->fileURL()) == key)
+        if (document->fileURL() && DocumentPath::absolute(*document->fileURL()) == key)
             return document;
     return nullptr;
 }
@@ -66,7 +57,7 @@ bool DocumentController::hasEditedDocuments() const
 
 void DocumentController::openDocument(const std::filesystem::path& file, OpenCompletion completion)
 {
-    const std::filesystem::path key = normalised(file);
+    const std::filesystem::path key = DocumentPath::absolute(file);
     if (auto open = documentFor(key)) {
         if (DocumentWindow* window = open->window())
             window->bringToFront();

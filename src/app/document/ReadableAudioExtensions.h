@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace zorv::ReadableAudioExtensions {
@@ -9,5 +10,9 @@ namespace zorv::ReadableAudioExtensions {
 // flac, mp3. Dropped files are accepted by it, and the slice export uses it
 // to recognise earlier audio files in a slices folder.
 bool contains(std::string_view extension);
+
+// The extension lower-cased in ASCII only, as extensions are compared: the
+// locale's case rules (a Turkish dotless i) must not apply.
+std::string lowercased(std::string_view extension);
 
 } // namespace zorv::ReadableAudioExtensions

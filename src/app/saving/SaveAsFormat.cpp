@@ -4,7 +4,6 @@
 #include "platform/UserDefaults.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace zorv::SaveAsFormat {
 
@@ -51,13 +50,6 @@ std::string_view fileExtension(const AudioSaveFormat& format)
 
 namespace {
 
-std::string lowered(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // The other spelling the format's file type is known by.
 std::string_view alternativeExtension(const AudioSaveFormat& format)
 {
@@ -85,7 +77,7 @@ std::string nameWithExtension(const std::string& name, const AudioSaveFormat& fo
         return name; // no file name to name
     if (dot == std::string::npos || dot <= start || dot + 1 == name.size())
         return (dot + 1 == name.size() ? name : name + ".") + extension;
-    const std::string current = lowered(name.substr(dot + 1));
+    const std::string current = ReadableAudioExtensions::lowercased(name.substr(dot + 1));
     const std::string_view alternative = alternativeExtension(format);
     if (current == extension || (!alternative.empty() && current == alternative))
         return name;

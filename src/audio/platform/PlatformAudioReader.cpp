@@ -251,10 +251,9 @@ AudioFileContents readCoreAudio(std::span<const uint8_t> bytes, const std::files
     SF_VIRTUAL_IO io = memoryIO();
     const detail::SndFile sf(io, &source);
     if (!sf) {
-        const std::string reason = openFailure();
         if (isNativeFLAC(bytes))
             return readWithLibFLAC(bytes, file);
-        throw AudioFileError::unreadable(reason);
+        throw AudioFileError::unreadable(openFailure());
     }
     AudioFileContents contents;
     const SF_INFO& info = sf.info();

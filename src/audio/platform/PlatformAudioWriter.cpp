@@ -7,6 +7,7 @@
 #include "audio/flac/FlacStream.h"
 #include "audio/codec/MappedFile.h"
 #include "audio/platform/SndFile.h"
+#include "platform/AtomicFile.h"
 
 #include <algorithm>
 #include <charconv>
@@ -204,17 +205,10 @@ void writeBytes(const fs::path& temp, std::span<const uint8_t> bytes, const fs::
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         throw std::runtime_error(failure("cannot write ", destination, std::strerror(errno)));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int code = errno;
-            ::close(fd);
-            throw std::runtime_error(failure("cannot write ", destination, std::strerror(code)));
-        }
-        done += size_t(n);
+    if (!platform::writeAll(fd, {reinterpret_cast<const char*>(bytes.data()), bytes.size()})) {
+        const int code = errno;
+        ::close(fd);
+        throw std::runtime_error(failure("cannot write ", destination, std::strerror(code)));
     }
     if (::close(fd) != 0)
         throw std::runtime_error(failure("cannot write ", destination, std::strerror(errno)));

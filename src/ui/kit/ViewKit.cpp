@@ -138,4 +138,12 @@ double textWidth(const QFont& font, const QString& text)
     return QFontMetricsF(font).horizontalAdvance(text);
 }
 
+double widestWordWidth(const QFont& font, const QString& text)
+{
+    double widest = 0;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        widest = std::max(widest, textWidth(font, word));
+    return widest;
+}
+
 } // namespace zorv::ui

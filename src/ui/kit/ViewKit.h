@@ -70,5 +70,8 @@ void drawTextCentred(QPainter& painter, const QRectF& rect, const QString& text,
                      const QColor& color);
 // The width of one line of text in points.
 double textWidth(const QFont& font, const QString& text);
+// The width of the text's widest word (words split at spaces): the narrowest
+// a text wrapped at word boundaries can be.
+double widestWordWidth(const QFont& font, const QString& text);
 
 } // namespace zorv::ui

@@ -38,15 +38,17 @@ LoopPanelText::Fit LoopPanelText::fitIn(double width) const
     if (!style_.fills || textWidth(style_.font, text_) <= width)
         return Fit::oneLine;
     // Wrapping helps only while every word fits the width.
-    for (const QString& word : text_.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        if (textWidth(style_.font, word) > width)
-            return Fit::elided;
-    return Fit::wrapped;
+    return widestWordWidth(style_.font, text_) > width ? Fit::elided : Fit::wrapped;
 }
 
 QString LoopPanelText::shownText() const
 {
-    if (fitIn(width()) != Fit::elided)
+    return shownText(fitIn(width()));
+}
+
+QString LoopPanelText::shownText(Fit fit) const
+{
+    if (fit != Fit::elided)
         return text_;
     return QFontMetricsF(style_.font).elidedText(text_, Qt::ElideRight, width());
 }
@@ -98,8 +100,9 @@ void LoopPanelText::paintEvent(QPaintEvent*)
     prepareCanvas(painter);
     painter.setFont(style_.font);
     painter.setPen(style_.color);
-    const int wrap = fitIn(width()) == Fit::wrapped ? Qt::TextWordWrap : Qt::TextSingleLine;
-    painter.drawText(QRectF(rect()), static_cast<int>(style_.alignment | Qt::AlignVCenter) | wrap, shownText());
+    const Fit fit = fitIn(width());
+    const int wrap = fit == Fit::wrapped ? Qt::TextWordWrap : Qt::TextSingleLine;
+    painter.drawText(QRectF(rect()), static_cast<int>(style_.alignment | Qt::AlignVCenter) | wrap, shownText(fit));
 }
 
 } // namespace zorv::ui

@@ -44,6 +44,7 @@ private:
     enum class Fit { oneLine, wrapped, elided };
     // How a note's text is shown in `width`.
     Fit fitIn(double width) const;
+    QString shownText(Fit fit) const;
     void updateToolTip();
 
     QString text_;

@@ -1,10 +1,13 @@
 #include "ui/prefs/WrappingCheckBox.h"
 
+#include "ui/kit/ViewKit.h"
+
 #include <QFontMetrics>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace zorv::ui {
 
@@ -50,11 +53,7 @@ QRect WrappingCheckBox::textBounds(int width) const
 QSize WrappingCheckBox::minimumSizeHint() const
 {
     // As narrow as the widest word allows.
-    const QFontMetrics metrics(font());
-    int widest = 0;
-    for (const QString& word : text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        widest = std::max(widest, metrics.horizontalAdvance(word));
-    return {textLeft() + widest, lineHeight()};
+    return {textLeft() + static_cast<int>(std::ceil(widestWordWidth(font(), text()))), lineHeight()};
 }
 
 bool WrappingCheckBox::hasHeightForWidth() const
