@@ -424,6 +424,51 @@ TEST_F(AppDelegateTest, AFileWrittenBySaveAsJoinsOpenRecentAndNoOtherWriteDoes)
     EXPECT_TRUE(answers.empty());
 }
 
+// F10 drops down the first menu of the drop window and of a document
+// window, Escape closes it, and Alt pressed and released alone leaves the
+// focus and the menu bar alone.
+TEST_F(AppDelegateTest, F10OpensTheFirstMenuAndAltAloneDoesNothing)
+{
+    const auto check = [](QMainWindow& window) {
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QMenuBar& bar = *window.menuBar();
+        QWidget* focused = QApplication::focusWidget();
+        QWidget* typedInto = focused ? focused : &window;
+
+        QTest::keyPress(typedInto, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(typedInto, Qt::Key_Alt, Qt::NoModifier);
+        EXPECT_EQ(QApplication::focusWidget(), focused);
+        EXPECT_FALSE(bar.hasFocus());
+        EXPECT_EQ(bar.activeAction(), nullptr) << "Alt alone highlighted a menu";
+
+        QTest::keyClick(typedInto, Qt::Key_F10);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu, bar.actions().front()->menu());
+        EXPECT_EQ(menu->title(), QStringLiteral("Zorv Audio Editor"));
+        QTest::keyClick(menu, Qt::Key_Escape);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(bar.activeAction(), nullptr);
+        EXPECT_FALSE(bar.hasFocus());
+        EXPECT_EQ(QApplication::focusWidget(), focused);
+    };
+    delegate().finishLaunching({}); // puts the key router in place
+    delegate_->checkEmptyWindow();
+    ASSERT_NE(DropWindowController::current(), nullptr);
+    {
+        SCOPED_TRACE("drop window");
+        check(*DropWindowController::current());
+    }
+    delegate_->openFiles({files_.writeWav("a.wav", test::rampBuffer(4410, 1, 44100))});
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return !documentWindows().empty(); }));
+    documentWindows().front()->hostingView().setFocus();
+    {
+        SCOPED_TRACE("document window");
+        check(*documentWindows().front());
+    }
+}
+
 TEST_F(AppDelegateTest, TheAboutVersionIsTheBuildsWithD)
 {
     const QString before = QCoreApplication::applicationVersion();
@@ -659,6 +704,30 @@ TEST_F(DocumentKeysTest, APressWhoseCommandRunsADialogRunsItOnce)
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         EXPECT_TRUE(window_->isVisible());
     }
+}
+
+// An item without a shortcut, reached with F10, the arrows and Return.
+TEST_F(DocumentKeysTest, F10DownAndReturnOpenTheAboutPanel)
+{
+    int aboutPanels = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* about = dynamic_cast<AboutDialog*>(QApplication::activeModalWidget())) {
+            ++aboutPanels;
+            about->reject();
+        }
+    });
+    watch.start(10);
+    QTest::keyClick(&window_->hostingView(), Qt::Key_F10);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QTest::keyClick(menu, Qt::Key_Down);
+    ASSERT_NE(menu->activeAction(), nullptr);
+    EXPECT_EQ(menu->activeAction()->text(), QStringLiteral("About Zorv Audio Editor"));
+    QTest::keyClick(menu, Qt::Key_Return);
+    EXPECT_EQ(aboutPanels, 1);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(DocumentKeysTest, CtrlOThenEscapeLeavesNoOpenPanel)
