@@ -207,6 +207,11 @@ public:
     // Installed by the document controller: whether another open document
     // holds this file (then a Save As must not write over it).
     std::function<bool(const std::filesystem::path& file)> isFileOpenElsewhere;
+    // Installed by the document controller: told the new file after a Save As
+    // wrote it and the document took it (also the Save that had to ask for a
+    // new file). Not told of Save Selection or the slice export, which leave
+    // the document where it was.
+    std::function<void(const std::filesystem::path& file)> onSavedAs;
     // Installed by the window: shows an error of a command (revert). Without
     // it the message goes to the log.
     std::function<void(const std::string& message)> onPresentError;

@@ -83,9 +83,11 @@ void AudioDocument::showSaveAsPanel()
                                               fileStem(), &defaults_, runDialog, refuse});
     if (!choice || refuse(*window, choice->file))
         return;
-    SaveAlerts::writeReportingErrors(window, [&] {
+    const bool written = SaveAlerts::writeReportingErrors(window, [&] {
         didWrite(DocumentSaver::save(contents_, saveSource(*model_), choice->file, choice->format), choice->file);
     }, runDialog);
+    if (written && onSavedAs)
+        onSavedAs(choice->file);
 }
 
 void AudioDocument::revertDocumentToSaved()

@@ -110,6 +110,10 @@ void DocumentController::finishOpening(const std::filesystem::path& file, std::o
             if (alive.lock() && onOpenPanel)
                 onOpenPanel();
         };
+        document->onSavedAs = [this, alive](const std::filesystem::path& saved) {
+            if (alive.lock() && onSavedAs)
+                onSavedAs(saved);
+        };
         std::weak_ptr<AudioDocument> asking = document;
         document->isFileOpenElsewhere = [this, alive, asking](const std::filesystem::path& target) {
             const auto self = asking.lock();

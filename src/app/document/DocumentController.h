@@ -51,6 +51,9 @@ public:
 
     // The application's open panel, installed on every document for the open command.
     std::function<void()> onOpenPanel;
+    // Told the file a document was saved as (AudioDocument::onSavedAs), for
+    // the recent documents.
+    std::function<void(const std::filesystem::path& file)> onSavedAs;
 
 private:
     void finishOpening(const std::filesystem::path& file, std::optional<AudioFileContents> contents,

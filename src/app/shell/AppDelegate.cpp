@@ -49,6 +49,9 @@ AppDelegate::AppDelegate(Options options)
     controller_ = std::make_unique<DocumentController>(
         [this](AudioDocument& document) { return makeWindow(document); });
     controller_->onOpenPanel = [this] { runOpenPanel(); };
+    // A file written by Save As is the window's document now: it is recent
+    // as an opened one is.
+    controller_->onSavedAs = [this](const std::filesystem::path& file) { recent_.note(file); };
     router_ = std::make_unique<KeyRouter>(ShortcutStore::shared(), ShortcutRecorder::shared());
 }
 

@@ -1,6 +1,7 @@
 #include "app/shell/KeyRouter.h"
 
 #include "app/shell/KeyTarget.h"
+#include "app/shell/MenuBarKeys.h"
 #include "app/shell/TextActions.h"
 #include "settings/KeyPress.h"
 #include "settings/ShortcutRecorder.h"
@@ -153,8 +154,6 @@ KeyRouter::Outcome KeyRouter::route(const QKeyEvent& event, QObject* receiver)
             recorder_.capture(*shortcut);
         return Outcome::consumed;
     }
-    if (!shortcut)
-        return Outcome::returned;
 
     QWidget* window = windowOf(receiver);
     QWidget* active = QApplication::activeWindow();
@@ -162,6 +161,10 @@ KeyRouter::Outcome KeyRouter::route(const QKeyEvent& event, QObject* receiver)
         window = active;
     if (!window || (active && window != active))
         return Outcome::returned;
+    // F10 names no shortcut (no function key does), so no command can take
+    // it: it is left for the menu bar.
+    if (!shortcut)
+        return MenuBarKeys::isMenuKey(event) ? openMenuBar(*window) : Outcome::returned;
 
     auto* target = dynamic_cast<KeyTarget*>(window);
     if (!target) {
@@ -208,6 +211,17 @@ KeyRouter::Outcome KeyRouter::routeToDocument(const QKeyEvent& event, const Shor
         return Outcome::consumed; // holding the key runs the command once
     target.perform(*command);
     return Outcome::consumed;
+}
+
+KeyRouter::Outcome KeyRouter::openMenuBar(QWidget& window)
+{
+    if (auto* target = dynamic_cast<KeyTarget*>(&window)) {
+        if (target->hasAttachedSheet())
+            return Outcome::returned;
+        if (target->hasOpenDialog())
+            return Outcome::consumed; // the open value dialog swallows it, as every key it leaves
+    }
+    return MenuBarKeys::openFirstMenu(window) ? Outcome::consumed : Outcome::returned;
 }
 
 std::optional<EditorCommand> KeyRouter::commandFor(const QKeyEvent& event) const

@@ -23,7 +23,9 @@ class ShortcutStore;
 // belongs to the shortcut recorder, to the open value dialog of the window's
 // document, to a text field being edited, or to an editor command, and then
 // either consumes the press or hands it back untouched, so that menu
-// shortcuts and the focused widget get it as usual.
+// shortcuts and the focused widget get it as usual. Last comes F10, which no
+// shortcut can name: it drops down the first menu of the window's menu bar
+// (MenuBarKeys), unless the recorder or an open value dialog takes it first.
 //
 // Each press is routed once: at its ShortcutOverride when one comes, else at
 // its key press; the answer is reused while Qt propagates the same event to
@@ -65,6 +67,8 @@ private:
     bool filterOverride(QKeyEvent& event, QObject* watched);
     bool filterKeyPress(QKeyEvent& event, QObject* watched);
     Outcome routeToDocument(const QKeyEvent& event, const Shortcut& shortcut, KeyTarget& target, QWidget* window);
+    // F10 in the active window.
+    static Outcome openMenuBar(QWidget& window);
 
     ShortcutStore& store_;
     ShortcutRecorder& recorder_;

@@ -2,6 +2,7 @@
 
 #include "app/document/AudioDocument.h"
 #include "app/document/CommandMenuItem.h"
+#include "app/shell/MenuBarKeys.h"
 #include "app/shell/RecentDocuments.h"
 #include "app/shell/ShellActions.h"
 #include "settings/EditorCommand.h"
@@ -237,6 +238,7 @@ std::vector<QAction*> actionsUnder(QWidget& menu)
 
 void build(QMenuBar& bar, QWidget& window, ShellActions& shell, DocumentLookup document)
 {
+    MenuBarKeys::withoutAltNavigation(bar);
     buildApplicationMenu(bar, shell, document);
     buildFileMenu(bar, window, shell, document);
     addGroups(*addMenu(bar, QStringLiteral("Edit"), document),

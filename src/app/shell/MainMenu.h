@@ -21,7 +21,9 @@ class ShortcutStore;
 // Each menu validates its items when it is about to show: a command item is
 // enabled by the document's test of its command, and the play item's title
 // and the modes' check marks follow the document. Items the Linux desktop has
-// no use for (Services, Hide, Hide Others, Show All) are left out.
+// no use for (Services, Hide, Hide Others, Show All) are left out. The menu
+// bar is reached from the keyboard with F10 alone (MenuBarKeys): its titles
+// have no mnemonics and Alt alone does not focus it.
 namespace MainMenu {
 
 // The document a window shows, or nullptr.

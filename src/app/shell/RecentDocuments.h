@@ -11,9 +11,9 @@ namespace platform {
 class UserDefaults;
 } // namespace platform
 
-// The files opened lately, newest first, each once, at most maxCount, kept
-// by absolute path in the user defaults for the File menu's Open Recent
-// submenu. Main thread only.
+// The files opened or saved as lately, newest first, each once, at most
+// maxCount, kept by absolute path in the user defaults for the File menu's
+// Open Recent submenu. Main thread only.
 class RecentDocuments final {
 public:
     static constexpr std::string_view defaultsKey = "recent_documents";

@@ -3,6 +3,7 @@
 // shortcut store, and key presses reaching a real document.
 
 #include "app/document/DocumentTestSupport.h"
+#include "app/saving/WriteFailures.h"
 #include "app/shell/ShellTestSupport.h"
 
 #include "app/shell/AboutDialog.h"
@@ -11,11 +12,14 @@
 #include "app/shell/DocumentWindowController.h"
 #include "app/shell/DropWindowController.h"
 #include "app/shell/LoopWindow.h"
+#include "app/shell/RecentDocuments.h"
+#include "app/saving/SavePanelFields.h"
 #include "platform/Beep.h"
 #include "platform/Dispatch.h"
 #include "platform/UserDefaults.h"
 #include "settings/Preferences.h"
 #include "settings/ShortcutStore.h"
+#include "support/Fixtures.h"
 #include "support/MainLoop.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +27,7 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -32,6 +37,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <deque>
 #include <fstream>
 #include <unistd.h>
 
@@ -302,6 +308,167 @@ TEST_F(AppDelegateTest, TheMenuBarHasTheMenusInOrder)
                                  "Save Slices…", "Revert to Saved"}));
 }
 
+// The files the Open Recent submenu of a menu bar lists when it opens.
+QStringList openRecentFiles(QMenuBar& bar)
+{
+    for (QAction* top : bar.actions())
+        for (QAction* item : top->menu()->actions()) {
+            QMenu* recent = item->menu();
+            if (!recent || item->text() != QStringLiteral("Open Recent"))
+                continue;
+            emit recent->aboutToShow();
+            QStringList files;
+            for (QAction* entry : recent->actions())
+                if (!entry->toolTip().isEmpty() && entry->text() != QStringLiteral("Clear Menu"))
+                    files << entry->toolTip();
+            return files;
+        }
+    ADD_FAILURE() << "no Open Recent submenu";
+    return {};
+}
+
+// A file written by Save As becomes the window's document and joins Open
+// Recent, also when a Save had to ask for it; a cancelled or failed Save As
+// and Save Selection As add nothing.
+TEST_F(AppDelegateTest, AFileWrittenBySaveAsJoinsOpenRecentAndNoOtherWriteDoes)
+{
+    namespace fs = std::filesystem;
+    platform::UserDefaults::standard().remove(RecentDocuments::defaultsKey);
+    // Each file panel takes the next answer: a folder and a name to accept, or none to cancel.
+    struct Answer {
+        fs::path folder;
+        QString name;
+    };
+    std::deque<std::optional<Answer>> answers;
+    QStringList shownAlerts;
+    AppDelegate::Options options;
+    options.runDialog = [&](QDialog& dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+            shownAlerts << box->text();
+            return 0;
+        }
+        if (answers.empty()) {
+            ADD_FAILURE() << "unexpected panel " << dialog.windowTitle().toStdString();
+            return int(QDialog::Rejected);
+        }
+        const auto answer = answers.front();
+        answers.pop_front();
+        if (!answer)
+            return int(QDialog::Rejected);
+        auto& panel = static_cast<QFileDialog&>(dialog);
+        panel.setDirectory(QString::fromStdString(answer->folder.string()));
+        SavePanelFields::setName(panel, answer->name);
+        return int(QDialog::Accepted);
+    };
+    const fs::path take = files_.writeWav("take.wav", test::rampBuffer(4410, 1, 44100));
+    const fs::path tune = files_.path("tune.mp3");
+    fs::copy_file(test::fixturePath("lame-128k-stereo.mp3"), tune);
+    delegate(std::move(options)).openFiles({take});
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return settled() && documentWindows().size() == 1; }));
+    DocumentWindowController& window = *documentWindows().front();
+    AudioDocument& document = window.document();
+    const auto recent = [&] { return delegate_->recentDocuments().files(); };
+    using Paths = std::vector<fs::path>;
+    ASSERT_EQ(recent(), Paths{take});
+
+    answers = {std::nullopt};
+    document.perform(EditorCommand::saveAs);
+    EXPECT_EQ(recent(), Paths{take}) << "a cancelled Save As";
+
+    const fs::path locked = files_.path("locked");
+    fs::create_directory(locked);
+    {
+        test::ReadOnlyFolder readOnly(locked);
+        if (readOnly.ok()) {
+            answers = {Answer{locked, QStringLiteral("kept")}};
+            document.perform(EditorCommand::saveAs);
+            EXPECT_EQ(shownAlerts.size(), 1) << "the failed write was not reported";
+            EXPECT_EQ(document.fileURL(), take);
+            EXPECT_EQ(recent(), Paths{take}) << "a failed Save As";
+        }
+    }
+
+    document.model().select({0, 100});
+    answers = {Answer{files_.path(""), QStringLiteral("take selection.wav")}};
+    document.perform(EditorCommand::saveSelection);
+    EXPECT_TRUE(fs::exists(files_.path("take selection.wav")));
+    EXPECT_EQ(recent(), Paths{take}) << "Save Selection As";
+
+    answers = {Answer{files_.path(""), QStringLiteral("kept")}};
+    document.perform(EditorCommand::saveAs);
+    const fs::path kept = files_.path("kept.wav");
+    ASSERT_EQ(document.fileURL(), kept);
+    EXPECT_EQ(recent(), (Paths{kept, take}));
+    // What the settings file holds, read afresh from the disk.
+    const platform::UserDefaults onDisk(platform::UserDefaults::standardPath());
+    const auto stored = onDisk.array(RecentDocuments::defaultsKey);
+    ASSERT_TRUE(stored && !stored->empty());
+    ASSERT_NE(stored->front().get<std::string>(), nullptr);
+    EXPECT_EQ(*stored->front().get<std::string>(), kept.string());
+    EXPECT_EQ(openRecentFiles(*window.menuBar()),
+              (QStringList{QString::fromStdString(kept.string()), QString::fromStdString(take.string())}));
+
+    // Saving a file that cannot be written back asks for a new one: that one is recent too.
+    delegate_->openFiles({tune});
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return settled() && documentWindows().size() == 2; }));
+    AudioDocument& song = documentWindows().back()->document();
+    song.model().select({0, 100});
+    song.model().silence();
+    answers = {Answer{files_.path(""), QStringLiteral("tune")}};
+    song.perform(EditorCommand::save);
+    ASSERT_TRUE(song.fileURL());
+    EXPECT_EQ(song.fileURL()->parent_path(), take.parent_path());
+    EXPECT_EQ(song.fileURL()->stem(), "tune");
+    EXPECT_NE(song.fileURL(), tune);
+    EXPECT_EQ(recent(), (Paths{*song.fileURL(), tune, kept, take}));
+    EXPECT_TRUE(answers.empty());
+}
+
+// F10 drops down the first menu of the drop window and of a document
+// window, Escape closes it, and Alt pressed and released alone leaves the
+// focus and the menu bar alone.
+TEST_F(AppDelegateTest, F10OpensTheFirstMenuAndAltAloneDoesNothing)
+{
+    const auto check = [](QMainWindow& window) {
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QMenuBar& bar = *window.menuBar();
+        QWidget* focused = QApplication::focusWidget();
+        QWidget* typedInto = focused ? focused : &window;
+
+        QTest::keyPress(typedInto, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(typedInto, Qt::Key_Alt, Qt::NoModifier);
+        EXPECT_EQ(QApplication::focusWidget(), focused);
+        EXPECT_FALSE(bar.hasFocus());
+        EXPECT_EQ(bar.activeAction(), nullptr) << "Alt alone highlighted a menu";
+
+        QTest::keyClick(typedInto, Qt::Key_F10);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu, bar.actions().front()->menu());
+        EXPECT_EQ(menu->title(), QStringLiteral("Zorv Audio Editor"));
+        QTest::keyClick(menu, Qt::Key_Escape);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(bar.activeAction(), nullptr);
+        EXPECT_FALSE(bar.hasFocus());
+        EXPECT_EQ(QApplication::focusWidget(), focused);
+    };
+    delegate().finishLaunching({}); // puts the key router in place
+    delegate_->checkEmptyWindow();
+    ASSERT_NE(DropWindowController::current(), nullptr);
+    {
+        SCOPED_TRACE("drop window");
+        check(*DropWindowController::current());
+    }
+    delegate_->openFiles({files_.writeWav("a.wav", test::rampBuffer(4410, 1, 44100))});
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return !documentWindows().empty(); }));
+    documentWindows().front()->hostingView().setFocus();
+    {
+        SCOPED_TRACE("document window");
+        check(*documentWindows().front());
+    }
+}
+
 TEST_F(AppDelegateTest, TheAboutVersionIsTheBuildsWithD)
 {
     const QString before = QCoreApplication::applicationVersion();
@@ -537,6 +704,30 @@ TEST_F(DocumentKeysTest, APressWhoseCommandRunsADialogRunsItOnce)
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         EXPECT_TRUE(window_->isVisible());
     }
+}
+
+// An item without a shortcut, reached with F10, the arrows and Return.
+TEST_F(DocumentKeysTest, F10DownAndReturnOpenTheAboutPanel)
+{
+    int aboutPanels = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* about = dynamic_cast<AboutDialog*>(QApplication::activeModalWidget())) {
+            ++aboutPanels;
+            about->reject();
+        }
+    });
+    watch.start(10);
+    QTest::keyClick(&window_->hostingView(), Qt::Key_F10);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QTest::keyClick(menu, Qt::Key_Down);
+    ASSERT_NE(menu->activeAction(), nullptr);
+    EXPECT_EQ(menu->activeAction()->text(), QStringLiteral("About Zorv Audio Editor"));
+    QTest::keyClick(menu, Qt::Key_Return);
+    EXPECT_EQ(aboutPanels, 1);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(DocumentKeysTest, CtrlOThenEscapeLeavesNoOpenPanel)

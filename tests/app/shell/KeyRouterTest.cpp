@@ -3,6 +3,7 @@
 
 #include "app/shell/KeyRouter.h"
 #include "app/shell/KeyTarget.h"
+#include "app/shell/MenuBarKeys.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "settings/ShortcutRecorder.h"
@@ -14,6 +15,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -54,10 +57,21 @@ public:
     QLineEdit* field = new QLineEdit;
     QAction* quitItem = new QAction(this);
     int quitTriggered = 0;
+    // A menu bar of two menus; the first item counts its runs.
+    QMenuBar* bar = new QMenuBar;
+    QMenu* firstMenu = bar->addMenu(QStringLiteral("First"));
+    QMenu* secondMenu = bar->addMenu(QStringLiteral("Second"));
+    int firstItemRuns = 0;
 
     RecordingWindow()
     {
         auto* layout = new QVBoxLayout(this);
+        layout->setMenuBar(bar);
+        MenuBarKeys::withoutAltNavigation(*bar); // as the application's menu bars are
+        QObject::connect(firstMenu->addAction(QStringLiteral("One")), &QAction::triggered, this,
+                         [this] { ++firstItemRuns; });
+        firstMenu->addAction(QStringLiteral("Two"));
+        secondMenu->addAction(QStringLiteral("Three"));
         sink->setFocusPolicy(Qt::StrongFocus);
         layout->addWidget(sink);
         layout->addWidget(field);
@@ -270,6 +284,77 @@ TEST_F(KeyRouterTest, AnAttachedSheetGetsItsKeysUntouched)
     QTest::keyClick(window_.sink, Qt::Key_Space);
     EXPECT_TRUE(window_.performed.empty());
     EXPECT_EQ(window_.sink->keys, std::vector<int>{Qt::Key_Space});
+}
+
+// F10 drops down the first menu; the menu's own keys then move between the
+// menus, run an item or close the menu, and focus comes back where it was.
+TEST_F(KeyRouterTest, F10OpensTheFirstMenuAndTheMenusKeysTakeOver)
+{
+    QTest::keyClick(window_.sink, Qt::Key_F10);
+    EXPECT_EQ(QApplication::activePopupWidget(), window_.firstMenu);
+    EXPECT_TRUE(window_.sink->keys.empty()) << "the F10 that opened the menu reached the widget";
+    QTest::keyClick(window_.firstMenu, Qt::Key_Right);
+    EXPECT_EQ(QApplication::activePopupWidget(), window_.secondMenu);
+    QTest::keyClick(window_.secondMenu, Qt::Key_Left);
+    EXPECT_EQ(QApplication::activePopupWidget(), window_.firstMenu);
+    QTest::keyClick(window_.firstMenu, Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(window_.bar->activeAction(), nullptr);
+    EXPECT_TRUE(window_.sink->hasFocus());
+
+    QTest::keyClick(window_.sink, Qt::Key_F10);
+    ASSERT_EQ(QApplication::activePopupWidget(), window_.firstMenu);
+    QTest::keyClick(window_.firstMenu, Qt::Key_Down);
+    QTest::keyClick(window_.firstMenu, Qt::Key_Return);
+    EXPECT_EQ(window_.firstItemRuns, 1);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(window_.performed.empty());
+    EXPECT_TRUE(window_.sink->keys.empty());
+}
+
+// F10 comes after the recorder and the open value dialog, and only alone:
+// with a modifier, or over an attached sheet, it is handed back. A focused
+// text field has no use for it, so it opens the menu there too.
+TEST_F(KeyRouterTest, F10IsTakenByTheRecorderAndAnOpenValueDialogFirst)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        Qt::KeyboardModifiers modifiers;
+        bool opensMenu;
+        bool reachesWidget;
+    };
+    const Case cases[] = {
+        {"recording a shortcut", [this] { recorder_.recording.set(EditorCommand::reverse); }, Qt::NoModifier, false,
+         false},
+        {"value dialog open", [this] { window_.dialogOpen = true; }, Qt::NoModifier, false, false},
+        {"sheet attached", [this] { window_.sheet = true; }, Qt::NoModifier, false, true},
+        {"with Shift", [] {}, Qt::ShiftModifier, false, true},
+        {"with Ctrl", [] {}, Qt::ControlModifier, false, true},
+        {"text field focused", [this] { window_.field->setFocus(); }, Qt::NoModifier, true, false},
+    };
+    const auto reverseKeys = store_.shortcut(EditorCommand::reverse);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setUp();
+        const bool recordingBefore = recorder_.recording.peek().has_value();
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, Qt::Key_F10, c.modifiers);
+        EXPECT_EQ(QApplication::activePopupWidget(), c.opensMenu ? window_.firstMenu : nullptr);
+        EXPECT_EQ(!window_.sink->keys.empty(), c.reachesWidget);
+        EXPECT_TRUE(window_.dialogKeys.empty()) << "F10 names no key for the dialog";
+        EXPECT_TRUE(window_.performed.empty());
+        // F10 names no key either for the recorder, which keeps waiting for one.
+        EXPECT_EQ(recorder_.recording.peek().has_value(), recordingBefore);
+        EXPECT_EQ(store_.shortcut(EditorCommand::reverse), reverseKeys);
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        recorder_.recording.set(std::nullopt);
+        window_.dialogOpen = window_.sheet = false;
+        window_.sink->keys.clear();
+        window_.sink->setFocus();
+    }
 }
 
 TEST_F(KeyRouterTest, WindowsWithoutADocumentOnlyGetTextEditingKeys)
