@@ -6,6 +6,7 @@
 #include "audio/codec/AudioFileLoop.h"
 #include "audio/codec/AudioFileSettings.h"
 #include "audio/codec/ByteString.h"
+#include "audio/flac/FlacIntegers.h"
 
 #include <cstdint>
 #include <optional>
@@ -31,6 +32,9 @@ struct AudioFileContents {
     std::optional<AudioFileSettings> coreAudioSettings;
     // FLAC metadata blocks kept from a FLAC file (type byte, then payload).
     std::vector<ByteString> flacMetadata;
+    // The integer samples of a FLAC stream deeper than 24 bits, as decoded;
+    // nothing for every other file.
+    FlacIntegers flacIntegers;
 
     // False only for a platform-read MPEG layer 1, 2 or 3 file, which cannot
     // be written back in its own format.

@@ -37,7 +37,12 @@ struct Decoding {
     int64_t sampleRate = 0;
     int64_t bits = 0;
     int64_t declaredFrames = 0; // 0: not known
+    // Only STREAMINFO is wanted: nothing is reserved for the samples.
+    bool metadataOnly = false;
     SampleVector samples;
+    // Beside the floats, for streams deeper than a float's 24 bits.
+    bool keepIntegers = false;
+    FlacIntegers::Samples integers;
     std::string failure;
 };
 
@@ -97,10 +102,16 @@ void takeMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* block,
     d.sampleRate = info.sample_rate;
     d.bits = info.bits_per_sample;
     d.declaredFrames = int64_t(info.total_samples);
+    d.keepIntegers = d.bits > 24;
+    if (d.metadataOnly)
+        return;
     // The declared length sizes the first reservation, but no more than the
     // data could plausibly hold, so a lying header allocates nothing big.
     const int64_t plausible = int64_t(d.data.size()) * 64 + (int64_t(1) << 20);
-    d.samples.reserve(size_t(std::min(d.declaredFrames * d.channels, plausible)));
+    const size_t reserved = size_t(std::min(d.declaredFrames * d.channels, plausible));
+    d.samples.reserve(reserved);
+    if (d.keepIntegers)
+        d.integers.reserve(reserved);
 }
 
 FLAC__StreamDecoderWriteStatus takeFrame(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
@@ -118,7 +129,7 @@ FLAC__StreamDecoderWriteStatus takeFrame(const FLAC__StreamDecoder*, const FLAC_
         frames = std::min(frames, d.declaredFrames - int64_t(d.samples.size()) / channels);
     if (frames <= 0)
         return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
-    const float scale = 1.0f / float(int64_t(1) << (bits - 1));
+    const float scale = flacSampleScale(bits);
     const size_t at = d.samples.size();
     d.samples.resize(at + size_t(frames * channels));
     float* out = d.samples.data() + at;
@@ -126,6 +137,15 @@ FLAC__StreamDecoderWriteStatus takeFrame(const FLAC__StreamDecoder*, const FLAC_
         const FLAC__int32* plane = buffer[c];
         for (int64_t f = 0; f < frames; ++f)
             out[f * channels + c] = float(plane[f]) * scale;
+    }
+    if (d.keepIntegers) {
+        d.integers.resize(at + size_t(frames * channels));
+        int32_t* kept = d.integers.data() + at;
+        for (int64_t c = 0; c < channels; ++c) {
+            const FLAC__int32* plane = buffer[c];
+            for (int64_t f = 0; f < frames; ++f)
+                kept[f * channels + c] = plane[f];
+        }
     }
     return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
 }
@@ -141,6 +161,21 @@ void noteError(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus status
 struct DecoderDeleter {
     void operator()(FLAC__StreamDecoder* decoder) const { FLAC__stream_decoder_delete(decoder); }
 };
+using Decoder = std::unique_ptr<FLAC__StreamDecoder, DecoderDeleter>;
+
+// A decoder reading `d.data`, ready to process; throws the reading error
+// when it cannot be made or started.
+Decoder startedDecoder(Decoding& d)
+{
+    Decoder decoder(FLAC__stream_decoder_new());
+    if (!decoder)
+        throw AudioFileError::unreadable("out of memory");
+    if (FLAC__stream_decoder_init_stream(decoder.get(), readBytes, seekTo, tellAt, lengthOf, atEnd, takeFrame,
+            takeMetadata, noteError, &d)
+        != FLAC__STREAM_DECODER_INIT_STATUS_OK)
+        throw AudioFileError::unreadable("the FLAC decoder could not start");
+    return decoder;
+}
 
 } // namespace
 
@@ -152,22 +187,36 @@ bool isNativeFLAC(std::span<const uint8_t> data)
 
 DecodedFLAC decodeFLAC(std::span<const uint8_t> data)
 {
-    const std::unique_ptr<FLAC__StreamDecoder, DecoderDeleter> decoder(FLAC__stream_decoder_new());
-    if (!decoder)
-        throw AudioFileError::unreadable("out of memory");
     Decoding d;
     d.data = data;
-    if (FLAC__stream_decoder_init_stream(decoder.get(), readBytes, seekTo, tellAt, lengthOf, atEnd, takeFrame,
-            takeMetadata, noteError, &d)
-        != FLAC__STREAM_DECODER_INIT_STATUS_OK)
-        throw AudioFileError::unreadable("the FLAC decoder could not start");
+    const Decoder decoder = startedDecoder(d);
     const bool decoded = FLAC__stream_decoder_process_until_end_of_stream(decoder.get());
     FLAC__stream_decoder_finish(decoder.get());
     if (!d.failure.empty())
         throw AudioFileError::unreadable(d.failure);
     if (!decoded || d.channels == 0)
         throw AudioFileError::unreadable("the FLAC stream is damaged");
-    return {AudioEditorBuffer(std::move(d.samples), d.channels, std::max<int64_t>(1, d.sampleRate)), d.bits};
+    DecodedFLAC out{AudioEditorBuffer(std::move(d.samples), d.channels, std::max<int64_t>(1, d.sampleRate)), d.bits, {}};
+    if (d.keepIntegers)
+        out.integers = {std::make_shared<const FlacIntegers::Samples>(std::move(d.integers)), d.bits};
+    return out;
+}
+
+std::optional<FlacStreamInfo> flacStreamInfo(std::span<const uint8_t> data)
+{
+    Decoding d;
+    d.data = data;
+    d.metadataOnly = true;
+    try {
+        const Decoder decoder = startedDecoder(d);
+        const bool read = FLAC__stream_decoder_process_until_end_of_metadata(decoder.get());
+        FLAC__stream_decoder_finish(decoder.get());
+        if (!read || !d.failure.empty() || d.channels == 0)
+            return std::nullopt;
+    } catch (const AudioFileError&) {
+        return std::nullopt;
+    }
+    return FlacStreamInfo{d.channels, d.sampleRate, d.bits, d.declaredFrames};
 }
 
 } // namespace zorv::AudioFileCodec

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "audio/buffer/AudioEditorBuffer.h"
+#include "audio/flac/FlacIntegers.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 // Native FLAC streams decoded with libFLAC, for the streams libsndfile does not
@@ -14,6 +16,17 @@ struct DecodedFLAC {
     AudioEditorBuffer buffer;
     // The stream's bits per sample (4 ... 32).
     int64_t bitsPerSample = 0;
+    // The samples as integers, for a stream deeper than the 24 bits a float
+    // holds; nothing for every other stream.
+    FlacIntegers integers;
+};
+
+// What STREAMINFO declares.
+struct FlacStreamInfo {
+    int64_t channels = 0;
+    int64_t sampleRate = 0;
+    int64_t bitsPerSample = 0;
+    int64_t frames = 0; // 0: not known
 };
 
 // True when the data starts with the FLAC stream marker (after an ID3v2 tag,
@@ -24,5 +37,9 @@ bool isNativeFLAC(std::span<const uint8_t> data);
 // scaled by 2^-(b-1), so full scale is -1 ... 1 at every depth. Throws
 // AudioFileError::unreadable when the stream cannot be decoded.
 DecodedFLAC decodeFLAC(std::span<const uint8_t> data);
+
+// The STREAMINFO of a native FLAC stream as libFLAC reads it, without
+// decoding the audio; nothing when its metadata cannot be read.
+std::optional<FlacStreamInfo> flacStreamInfo(std::span<const uint8_t> data);
 
 } // namespace zorv::AudioFileCodec

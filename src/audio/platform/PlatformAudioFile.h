@@ -29,7 +29,8 @@ AudioFileContents readCoreAudio(const std::filesystem::path& file);
 
 // The same for the file's bytes, already in memory; `file` names it (its
 // extension gives the type name). FLAC streams libsndfile cannot open are
-// decoded with libFLAC.
+// decoded with libFLAC; of those deeper than 24 bits, the integer samples are
+// kept as well (flacIntegers).
 AudioFileContents readCoreAudio(std::span<const uint8_t> bytes, const std::filesystem::path& file);
 
 // Test seams: each runs on the temporary file at its point of the write.
@@ -43,10 +44,13 @@ struct PlatformWriteHooks {
 // Writes the contents in the format their settings describe. The file is
 // written into a temporary folder beside the destination, read back and
 // checked (length, rate, channels), and only then renamed over the
-// destination, so a failure leaves any file there untouched. A FLAC file that
-// fails the check is written again by the own verbatim encoder; the kept FLAC
-// blocks are spliced into either. Throws AudioFileError (writeCheckFailed,
-// unsupported) or std::runtime_error with the library's or system's reason.
+// destination, so a failure leaves any file there untouched. A FLAC file
+// deeper than the library's 24 bits is encoded by libFLAC at its own depth,
+// with the stream's own integer for every sample the editor left unchanged
+// (see FlacIntegers). A FLAC file that fails the check is written again by the
+// own verbatim encoder; the kept FLAC blocks are spliced into either. Throws
+// AudioFileError (writeCheckFailed, unsupported) or std::runtime_error with
+// the library's or system's reason.
 void writeCoreAudio(const AudioFileContents& contents, const std::filesystem::path& destination,
     const PlatformWriteHooks& hooks = {});
 

@@ -238,6 +238,7 @@ AudioFileContents readWithLibFLAC(std::span<const uint8_t> bytes, const std::fil
         {sndfileFormatKey, int64_t(SF_FORMAT_FLAC | subtype)},
     };
     contents.buffer = std::move(decoded.buffer);
+    contents.flacIntegers = std::move(decoded.integers);
     contents.flacMetadata = keptFLACBlocks(bytes);
     return contents;
 }

@@ -4,6 +4,8 @@
 
 #include "audio/codec/AudioFileError.h"
 #include "audio/codec/AudioFileSettings.h"
+#include "audio/flac/FlacDecoder.h"
+#include "audio/flac/FlacEncoder.h"
 #include "audio/flac/FlacStream.h"
 #include "audio/codec/MappedFile.h"
 #include "audio/platform/SndFile.h"
@@ -49,6 +51,9 @@ struct Target {
     int format = 0; // libsndfile's major type and sample coding
     bool flac = false;
     std::optional<int64_t> bits;
+    // A FLAC file deeper than libsndfile writes (8, 16 or 24 bits) is written
+    // by libFLAC's encoder at this depth, so no bit is lost; 0 otherwise.
+    int64_t encoderBits = 0;
     AudioFileSettings settings;
 };
 
@@ -78,6 +83,8 @@ Target targetOf(const AudioFileContents& contents)
     }
     if (t.flac) {
         t.format = SF_FORMAT_FLAC | flacSubtype(t.bits);
+        if (t.bits && *t.bits > 24)
+            t.encoderBits = std::min<int64_t>(*t.bits, 32);
     } else if (const auto format = setting<int64_t>(t.settings, sndfileFormatKey)) {
         t.format = int(*format);
     } else {
@@ -106,17 +113,20 @@ Coding codingOf(int format)
     return {Coding::clipped, 0};
 }
 
-// Halves away from zero and clamped, like every other writer of the editor;
-// left-justified in 32 bits as the library takes integers. A non-finite
-// sample is 0.
+// x * scale rounded, halves away from zero, and clamped to the integers of
+// that scale, like every other writer of the editor; a non-finite x is 0.
+inline int64_t quantised(float x, double scale)
+{
+    return std::isfinite(x) ? int64_t(std::clamp(std::round(double(x) * scale), -scale, scale - 1)) : 0;
+}
+
+// Samples at `depth` bits, left-justified in 32 bits as the library takes
+// integers.
 void quantise(const float* from, int64_t count, int depth, int* to)
 {
     const double scale = std::ldexp(1.0, depth - 1);
-    for (int64_t i = 0; i < count; ++i) {
-        const float x = from[i];
-        const double y = std::isfinite(x) ? std::clamp(std::round(double(x) * scale), -scale, scale - 1) : 0;
-        to[i] = int(uint32_t(int64_t(y)) << (32 - depth));
-    }
+    for (int64_t i = 0; i < count; ++i)
+        to[i] = int(uint32_t(quantised(from[i], scale)) << (32 - depth));
 }
 
 // Full scale at most; a non-finite sample is 0, as the PCM coder stores it.
@@ -182,12 +192,43 @@ void platformWrite(const fs::path& temp, const AudioFileContents& contents, cons
         throw std::runtime_error("the audio file could not be closed");
 }
 
-// Whether the file reads back with the buffer's length, rate and channels.
+// A FLAC file deeper than 24 bits through libFLAC's encoder. Each sample the
+// editor left as the reader made it is written as the stream's own integer
+// (the float holds only its upper 24 bits); every other one is quantised.
+void encoderWrite(const fs::path& temp, const AudioFileContents& contents, int64_t depth)
+{
+    const AudioEditorBuffer& buffer = contents.buffer;
+    const std::span<const float> samples = buffer.samples();
+    const FlacIntegers* kept = contents.flacIntegers.bits == depth ? &contents.flacIntegers : nullptr;
+    const double scale = std::ldexp(1.0, int(depth) - 1);
+    const FlacShape shape{buffer.channels, buffer.sampleRate, depth, buffer.frameCount()};
+    encodeFLACFile(temp, shape, [&](int64_t first, int64_t count, int32_t* out) {
+        for (int64_t i = 0; i < count; ++i)
+            out[i] = int32_t(quantised(samples[size_t(first + i)], scale));
+        if (kept)
+            kept->restoreUnchanged(samples, first, {out, size_t(count)});
+    });
+}
+
+// Whether the file reads back with the buffer's length, rate and channels:
+// through libsndfile, or, for the FLAC streams it does not open (deeper than
+// 24 bits), through libFLAC's reading of STREAMINFO.
 bool isWritten(const fs::path& file, const AudioEditorBuffer& buffer)
 {
     const detail::SndFile sf(file, SFM_READ);
-    return sf && sf.info().frames == buffer.frameCount() && sf.info().samplerate == buffer.sampleRate
-        && sf.info().channels == buffer.channels;
+    if (sf)
+        return sf.info().frames == buffer.frameCount() && sf.info().samplerate == buffer.sampleRate
+            && sf.info().channels == buffer.channels;
+    std::optional<FlacStreamInfo> info;
+    try {
+        const MappedFile mapped(file);
+        if (isNativeFLAC(mapped.bytes()))
+            info = flacStreamInfo(mapped.bytes());
+    } catch (const std::exception&) {
+        return false;
+    }
+    return info && info->frames == buffer.frameCount() && info->sampleRate == buffer.sampleRate
+        && info->channels == buffer.channels;
 }
 
 // Errors name the user's file, never the temporary one beside it, which the
@@ -270,10 +311,13 @@ void writeCoreAudio(const AudioFileContents& contents, const fs::path& destinati
     const fs::path temp = folder.path() / ("audio." + contents.format.fileExtension);
     bool written = true;
     try {
-        platformWrite(temp, contents, target);
+        if (target.encoderBits)
+            encoderWrite(temp, contents, target.encoderBits);
+        else
+            platformWrite(temp, contents, target);
     } catch (...) {
-        // The library's FLAC writer refuses some shapes (more than 8
-        // channels, 20 or 32 bits): the own encoder still gets its turn.
+        // The FLAC writers refuse some shapes (more than 8 channels, a rate
+        // FLAC cannot store): the own encoder still gets its turn.
         if (!target.flac)
             throw;
         written = false;

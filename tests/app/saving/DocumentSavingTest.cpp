@@ -10,6 +10,9 @@
 #include "app/saving/SavePanelFields.h"
 #include "app/saving/SliceExporter.h"
 #include "audio/codec/AudioFileLoopEditing.h"
+#include "audio/file/ContentsReader.h"
+#include "audio/file/ContentsWriter.h"
+#include "audio/flac/FlacTestStreams.h"
 #include "support/Fixtures.h"
 
 #include <QAbstractButton>
@@ -21,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace zorv {
@@ -86,10 +90,15 @@ struct SavingDocument {
     fs::path file;
     std::shared_ptr<AudioDocument> document;
 
-    explicit SavingDocument(const std::string& fixture, const std::string& name)
+    SavingDocument(const std::string& fixture, const std::string& name)
+        : SavingDocument(name, [&](const fs::path& to) { fs::copy_file(fixturePath(fixture), to); })
+    {
+    }
+    // Over the file `make` writes.
+    SavingDocument(const std::string& name, const std::function<void(const fs::path&)>& make)
     {
         file = folder.path(name);
-        fs::copy_file(fixturePath(fixture), file);
+        make(file);
         document = AudioDocument::create(player, folder.defaults());
         document->read(file);
         document->makeWindowControllers(windows.factory());
@@ -178,6 +187,44 @@ TEST(DocumentSaving, SaveAsAiff16TakesTheNewFormatNameAndTitle)
     s.document->perform(E::save);
     EXPECT_EQ(AudioDocument::readContents(aif).buffer, s.model().buffer.peek());
     EXPECT_EQ(s.dialogs.panels.size(), 1u);
+}
+
+// A 32-bit FLAC stays one through Save, and every sample the editor left as
+// it was keeps all its bits (decoded by libFLAC); the document writes the
+// bytes the codec tool writes for the same file.
+TEST(DocumentSaving, A32BitFlacKeepsItsDepthAndEveryBitOfTheSamplesLeftAsTheyWere)
+{
+    test::FlacTestStream source;
+    source.bits = 32;
+    source.channels = 2;
+    source.rate = 48000;
+    source.samples = test::fullPrecisionSamples(32, 2, 3001);
+    SavingDocument s("Deep.flac", [&](const fs::path& to) { test::writeFlacStream(to, source); });
+    const fs::path byTool = s.folder.path("tool.flac");
+    ContentsWriter::write(ContentsReader::read(s.file), byTool);
+
+    // Reversed twice: edited, with every sample back where it was.
+    s.model().reverse();
+    s.model().reverse();
+    ASSERT_TRUE(s.document->isDocumentEdited());
+    s.document->perform(E::save);
+    EXPECT_TRUE(s.dialogs.alerts.empty());
+    EXPECT_FALSE(s.document->isDocumentEdited());
+    test::FlacTestStream saved = test::readFlacStream(s.file);
+    EXPECT_EQ(saved.bits, 32u);
+    EXPECT_EQ(saved.channels, 2u);
+    EXPECT_TRUE(saved.samples == source.samples) << "an unedited sample lost bits";
+    EXPECT_EQ(bytesOf(s.file), bytesOf(byTool));
+
+    // Frames 100 ..< 200 silenced: those samples are 0, the others as they were.
+    s.model().select({100, 200});
+    s.model().silence();
+    s.document->perform(E::save);
+    saved = test::readFlacStream(s.file);
+    std::vector<FLAC__int32> expected = source.samples;
+    std::fill(expected.begin() + 200, expected.begin() + 400, 0);
+    EXPECT_EQ(saved.bits, 32u);
+    EXPECT_TRUE(saved.samples == expected) << "a sample other than the silenced ones changed";
 }
 
 TEST(DocumentSaving, SavingAFormatThatCannotBeWrittenAsksForAnotherAndACancelKeepsEverything)

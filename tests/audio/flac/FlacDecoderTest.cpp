@@ -1,10 +1,9 @@
 // FLAC streams of the bit depths libsndfile does not open, made by the libFLAC
 // encoder here and read through the platform reader.
+#include "audio/flac/FlacTestStreams.h"
+
 #include "audio/codec/AudioFileError.h"
 #include "audio/platform/PlatformAudioFile.h"
-
-#include <FLAC/metadata.h>
-#include <FLAC/stream_encoder.h>
 
 #include <QTemporaryDir>
 
@@ -35,36 +34,21 @@ FLAC__int32 sampleAt(const Stream& s, unsigned f, unsigned c)
     return FLAC__int32(std::clamp<int64_t>(v, -top - 1, top));
 }
 
-// Encodes the stream with a VORBIS_COMMENT and an APPLICATION block.
-void encode(const Stream& s, const fs::path& path)
+// Encodes the stream with VORBIS_COMMENT, APPLICATION and PADDING blocks;
+// returns its samples.
+std::vector<FLAC__int32> encode(const Stream& s, const fs::path& path)
 {
-    FLAC__StreamMetadata* comment = FLAC__metadata_object_new(FLAC__METADATA_TYPE_VORBIS_COMMENT);
-    FLAC__StreamMetadata_VorbisComment_Entry entry;
-    ASSERT_TRUE(FLAC__metadata_object_vorbiscomment_entry_from_name_value_pair(&entry, "TITLE", "depth"));
-    ASSERT_TRUE(FLAC__metadata_object_vorbiscomment_append_comment(comment, entry, false));
-    FLAC__StreamMetadata* application = FLAC__metadata_object_new(FLAC__METADATA_TYPE_APPLICATION);
-    std::memcpy(application->data.application.id, "Zrv1", 4);
-    FLAC__byte payload[] = {1, 2, 3};
-    ASSERT_TRUE(FLAC__metadata_object_application_set_data(application, payload, sizeof payload, true));
-    FLAC__StreamMetadata* blocks[] = {comment, application};
-
-    FLAC__StreamEncoder* encoder = FLAC__stream_encoder_new();
-    FLAC__stream_encoder_set_channels(encoder, s.channels);
-    FLAC__stream_encoder_set_bits_per_sample(encoder, s.bits);
-    FLAC__stream_encoder_set_sample_rate(encoder, s.rate);
-    FLAC__stream_encoder_set_total_samples_estimate(encoder, s.frames);
-    FLAC__stream_encoder_set_metadata(encoder, blocks, 2);
-    ASSERT_EQ(FLAC__stream_encoder_init_file(encoder, path.c_str(), nullptr, nullptr), FLAC__STREAM_ENCODER_INIT_STATUS_OK);
-    std::vector<FLAC__int32> interleaved;
+    test::FlacTestStream stream;
+    stream.bits = s.bits;
+    stream.channels = s.channels;
+    stream.rate = s.rate;
     for (unsigned f = 0; f < s.frames; ++f) {
         for (unsigned c = 0; c < s.channels; ++c)
-            interleaved.push_back(sampleAt(s, f, c));
+            stream.samples.push_back(sampleAt(s, f, c));
     }
-    EXPECT_TRUE(FLAC__stream_encoder_process_interleaved(encoder, interleaved.data(), s.frames));
-    EXPECT_TRUE(FLAC__stream_encoder_finish(encoder));
-    FLAC__stream_encoder_delete(encoder);
-    FLAC__metadata_object_delete(comment);
-    FLAC__metadata_object_delete(application);
+    test::FlacTestTags tags;
+    test::writeFlacStream(path, stream, &tags);
+    return stream.samples;
 }
 
 TEST(FlacDecoder, StreamsOfEveryDepthReadWithFramesChannelsRateAndBits)
@@ -74,7 +58,7 @@ TEST(FlacDecoder, StreamsOfEveryDepthReadWithFramesChannelsRateAndBits)
              Stream{32, 3, 8000, 4097}}) {
         SCOPED_TRACE(std::to_string(s.bits) + " bits, " + std::to_string(s.channels) + " channels");
         const fs::path path = fs::path(dir.path().toStdString()) / ("depth" + std::to_string(s.bits) + ".flac");
-        encode(s, path);
+        const std::vector<FLAC__int32> samples = encode(s, path);
         const AudioFileContents c = AudioFileCodec::readCoreAudio(path);
         EXPECT_EQ(c.format.bitsDescription, std::to_string(s.bits) + "-bit");
         EXPECT_EQ(c.format.typeName, "FLAC");
@@ -86,6 +70,15 @@ TEST(FlacDecoder, StreamsOfEveryDepthReadWithFramesChannelsRateAndBits)
         for (unsigned f : {0u, 1u, s.frames / 2, s.frames - 1}) {
             for (unsigned ch = 0; ch < s.channels; ++ch)
                 EXPECT_FLOAT_EQ(c.buffer.sample(f, ch), float(sampleAt(s, f, ch) / fullScale)) << f << " " << ch;
+        }
+        // Beyond the 24 bits a float holds, the integers themselves are kept.
+        if (s.bits > 24) {
+            ASSERT_TRUE(c.flacIntegers);
+            EXPECT_EQ(c.flacIntegers.bits, int64_t(s.bits));
+            EXPECT_TRUE(std::equal(samples.begin(), samples.end(), c.flacIntegers.samples->begin(),
+                c.flacIntegers.samples->end()));
+        } else {
+            EXPECT_FALSE(c.flacIntegers);
         }
         // The carried blocks, as for the FLAC files libsndfile opens.
         ASSERT_EQ(c.flacMetadata.size(), 2u);
