@@ -1,0 +1,60 @@
+#include "ui/kit/ScreenFitter.h"
+
+#include "ui/kit/ScreenFit.h"
+
+#include <QEvent>
+#include <QWidget>
+#include <QWindow>
+
+namespace zorv::ui {
+
+ScreenFitter::ScreenFitter(QWidget& window, std::function<void(const QRect&)> fitted)
+    : QObject(&window)
+    , window_(window)
+    , fitted_(std::move(fitted))
+{
+    window_.installEventFilter(this);
+}
+
+void ScreenFitter::fit(const QMargins& fallback)
+{
+    const QMargins own = ScreenFit::decorations(window_);
+    fittedWith_ = own.isNull() ? fallback : own;
+    const QRect frame = ScreenFit::apply(window_, *fittedWith_);
+    if (fitted_)
+        fitted_(frame);
+}
+
+bool ScreenFitter::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+        if (watched == &window_ && !handle_ && window_.windowHandle()) {
+            handle_ = window_.windowHandle();
+            handle_->installEventFilter(this);
+        }
+        decorationsMayHaveChanged();
+        break;
+    case QEvent::Expose:
+    case QEvent::Move:
+    case QEvent::Resize:
+        decorationsMayHaveChanged();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void ScreenFitter::decorationsMayHaveChanged()
+{
+    if (!fittedWith_ || !window_.isVisible())
+        return;
+    if (window_.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        return;
+    const QMargins own = ScreenFit::decorations(window_);
+    if (!own.isNull() && own != *fittedWith_)
+        fit();
+}
+
+} // namespace zorv::ui
