@@ -61,6 +61,7 @@ void DocumentPanel::place(const QWidget& parent)
                                   saved ? std::optional<std::string_view>(*saved) : std::nullopt, available));
     // Until the panel has been shown, its window's decorations stand for its own.
     screenFitter_->fit(ui::ScreenFit::decorations(parent));
+    placed_ = geometry();
 }
 
 void DocumentPanel::follow(const QPoint& delta)

@@ -38,10 +38,9 @@ class ThemeStore;
 // The window of one open document: 1200 × 620 at first, at least 760 wide,
 // its frame shared with every document window and the drop window under
 // "ZorvDocumentWindow", fitted to its screen, cascaded off other document
-// windows, coloured from
-// the current theme, with the document's root view inside a hosting view
-// that opens dropped audio files, and the menu bar whose items act on this
-// document. It owns the document's loop and equaliser panels, made on their
+// windows, coloured from the current theme, with the document's root view
+// inside a hosting view that opens dropped audio files, and the menu bar
+// whose items act on this document. It owns the document's loop and equaliser panels, made on their
 // first show, styled with the window, moved along with it and closed with it.
 // The document owns it (AudioDocument::window()); the key router finds the
 // document through it.

@@ -58,6 +58,7 @@ DropWindowController::DropWindowController(Services services)
     screenFitter_ = new ui::ScreenFitter(*this, [this](const QRect& frame) { frameAutosave_->placed(frame); });
     NamedWindowFrame::restore(*this, DocumentWindowController::frameName, services_.defaults);
     screenFitter_->fit();
+    frameAutosave_->placed(geometry());
     applyTheme();
     observers_.push_back(services_.notifications.observe(std::string(ThemeStore::didChange),
                                                          [this](const void*) { applyTheme(); }));

@@ -20,8 +20,9 @@ void ScreenFitter::fit(const QMargins& fallback)
 {
     const QMargins own = ScreenFit::decorations(window_);
     fittedWith_ = own.isNull() ? fallback : own;
+    const QRect before = window_.geometry();
     const QRect frame = ScreenFit::apply(window_, *fittedWith_);
-    if (fitted_)
+    if (frame != before && fitted_)
         fitted_(frame);
 }
 
@@ -33,17 +34,33 @@ bool ScreenFitter::eventFilter(QObject* watched, QEvent* event)
             handle_ = window_.windowHandle();
             handle_->installEventFilter(this);
         }
-        decorationsMayHaveChanged();
+        checkSoon();
         break;
     case QEvent::Expose:
     case QEvent::Move:
     case QEvent::Resize:
-        decorationsMayHaveChanged();
+        checkSoon();
         break;
     default:
         break;
     }
     return false;
+}
+
+void ScreenFitter::checkSoon()
+{
+    // The platform window hears of a change before the widget takes it on:
+    // the check waits until the event has gone all the way through.
+    if (checkPending_)
+        return;
+    checkPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            checkPending_ = false;
+            decorationsMayHaveChanged();
+        },
+        Qt::QueuedConnection);
 }
 
 void ScreenFitter::decorationsMayHaveChanged()

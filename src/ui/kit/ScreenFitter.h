@@ -20,8 +20,8 @@ namespace zorv::ui {
 // maximised, full-screen or minimised window is the window manager's.
 class ScreenFitter final : public QObject {
 public:
-    // `fitted` is told the frame after every fit, so that the owner can tell
-    // it from the user's own moves (whether or not the fit changed it).
+    // `fitted` is told the frame whenever a fit changes it, so that the owner
+    // can tell it from the user's own moves.
     explicit ScreenFitter(QWidget& window, std::function<void(const QRect&)> fitted = {});
 
     // Fits the window now; `fallback` stands for its decorations while the
@@ -32,6 +32,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void checkSoon();
     void decorationsMayHaveChanged();
 
     QWidget& window_;
@@ -40,6 +41,7 @@ private:
     std::optional<QMargins> fittedWith_;
     // The window manager's reports reach the platform window, not the widget.
     QPointer<QWindow> handle_;
+    bool checkPending_ = false;
 };
 
 } // namespace zorv::ui

@@ -85,6 +85,21 @@ TEST_F(DocumentWindowTest, AFreshWindowIsCentredAtItsInitialSizeAndNamedAfterIts
     EXPECT_TRUE(window.isWindowModified());
 }
 
+// Opening is no move of the user's: windows opened and closed where they
+// were placed leave nothing saved, and with nothing saved the next window
+// starts centred too and moves off the first.
+TEST_F(DocumentWindowTest, WindowsOpenedWhereTheyArePlacedSaveNoFrame)
+{
+    DocumentWindowController& first = openWindow();
+    DocumentWindowController& second = openWindow("b.wav");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(second.geometry().topLeft() - first.geometry().topLeft(), QPoint(24, 24));
+    EXPECT_EQ(second.frameGeometry().topLeft() - first.frameGeometry().topLeft(), QPoint(24, 24));
+    first.close();
+    second.close();
+    EXPECT_FALSE(NamedWindowFrame::saved(DocumentWindowController::frameName, defaults()));
+}
+
 TEST_F(DocumentWindowTest, TheSavedFrameComesBackWidenedToTheMinimumWidth)
 {
     struct Case {
