@@ -67,7 +67,7 @@ private:
     std::array<QWidget*, PreferencesTab::count> panes_{};
     std::array<QWidget*, PreferencesTab::count> frames_{};
     std::array<QAction*, PreferencesTab::count> actions_{};
-    ScreenFitter* screenFitter_;
+    ScreenFitter* screenFitter_ = nullptr;
     PreferencesTab selected_ = PreferencesTab::general;
     // Centred the first time it shows (at its polished size); after that it
     // stays where the user puts it.
