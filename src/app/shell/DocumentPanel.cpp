@@ -2,6 +2,8 @@
 
 #include "app/document/AudioDocument.h"
 #include "platform/UserDefaults.h"
+#include "ui/kit/ScreenFit.h"
+#include "ui/kit/ScreenFitter.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -43,6 +45,7 @@ DocumentPanel::DocumentPanel(AudioDocument& document, Config config, const Conte
     rest_.setSingleShot(true);
     rest_.setInterval(frameRestMs);
     connect(&rest_, &QTimer::timeout, this, [this] { saveFrame(); });
+    screenFitter_ = new ui::ScreenFitter(*this, [this](const QRect& frame) { placed_ = frame; });
 }
 
 DocumentPanel::~DocumentPanel() = default;
@@ -54,9 +57,18 @@ void DocumentPanel::place(const QWidget& parent)
     std::optional<QRect> available;
     if (screen)
         available = screen->availableGeometry();
-    placed_ = PanelFrame::place(parent.geometry(), {config_.defaultSize, config_.minimumSize},
-                                saved ? std::optional<std::string_view>(*saved) : std::nullopt, available);
-    setGeometry(*placed_);
+    setGeometry(PanelFrame::place(parent.geometry(), {config_.defaultSize, config_.minimumSize},
+                                  saved ? std::optional<std::string_view>(*saved) : std::nullopt, available));
+    // Until the panel has been shown, its window's decorations stand for its own.
+    screenFitter_->fit(ui::ScreenFit::decorations(parent));
+    placed_ = geometry();
+}
+
+void DocumentPanel::follow(const QPoint& delta)
+{
+    if (placed_)
+        placed_->translate(delta);
+    move(pos() + delta);
 }
 
 void DocumentPanel::setVisible(bool visible)

@@ -13,6 +13,10 @@
 
 namespace zorv {
 
+namespace ui {
+class ScreenFitter;
+} // namespace ui
+
 namespace platform {
 class UserDefaults;
 } // namespace platform
@@ -56,8 +60,10 @@ public:
     QWidget& content() const { return *content_; }
 
     // Gives the panel its frame over `parent` from the saved frame, moved
-    // inside the available geometry of the parent's screen.
+    // inside the available geometry of the parent's screen and fitted to it.
     void place(const QWidget& parent);
+    // Moves the panel by `delta` along with its window: no move of the user's.
+    void follow(const QPoint& delta);
 
     void setVisible(bool visible) override;
 
@@ -80,8 +86,10 @@ private:
     // A drag moves the panel many times; the frame is written once it rests.
     QTimer rest_;
     // The frame place() gave, until the panel leaves it: showing a panel
-    // reports its geometry again, which is no move of the user's.
+    // reports its geometry again, which is no move of the user's, and nor is
+    // fitting it to its screen.
     std::optional<QRect> placed_;
+    ui::ScreenFitter* screenFitter_ = nullptr;
 };
 
 } // namespace zorv

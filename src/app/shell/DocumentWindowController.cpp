@@ -12,6 +12,8 @@
 #include "app/shell/WindowTheme.h"
 #include "platform/Dispatch.h"
 #include "settings/ThemeStore.h"
+#include "ui/kit/ScreenFit.h"
+#include "ui/kit/ScreenFitter.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,7 +21,6 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QMoveEvent>
-#include <QScreen>
 
 #include <algorithm>
 #include <cstdlib>
@@ -49,9 +50,11 @@ DocumentWindowController::DocumentWindowController(AudioDocument& document, Serv
     hosting_ = new DocumentHostingView(root, [&shell](const auto& files) { shell.openFiles(files); }, this);
     setCentralWidget(hosting_);
 
+    // Fitting to the screen is no move of the user's: it saves no frame.
+    frameAutosave_ = new WindowFrameAutosave(*this, frameName, services_.defaults);
+    screenFitter_ = new ui::ScreenFitter(*this, [this](const QRect& frame) { frameAutosave_->placed(frame); });
     placeWindow();
     applyTheme();
-    frameAutosave_ = new WindowFrameAutosave(*this, frameName, services_.defaults);
 
     observers_.push_back(services_.notifications.observe(std::string(ThemeStore::didChange),
                                                          [this](const void*) { applyTheme(); }));
@@ -67,20 +70,29 @@ void DocumentWindowController::placeWindow()
     DropWindowController::closeCurrent();
     if (width() < minimumSize.width())
         resize(minimumSize.width(), height());
+    screenFitter_->fit(shownDecorations(otherShownWindows()));
     cascade();
+    frameAutosave_->placed(geometry());
 }
 
-void DocumentWindowController::cascade()
+std::vector<QWidget*> DocumentWindowController::otherShownWindows() const
 {
     std::vector<QWidget*> others;
     for (QWidget* other : QApplication::topLevelWidgets())
         if (other != this && other->isVisible() && dynamic_cast<DocumentWindowController*>(other))
             others.push_back(other);
-    // The desktop's decorations around a content rectangle, as a shown
-    // document window has them (a window not shown yet has none of its own).
-    QMargins decorations;
-    if (!others.empty())
-        decorations = frameMargins(*others.front());
+    return others;
+}
+
+QMargins DocumentWindowController::shownDecorations(const std::vector<QWidget*>& shown)
+{
+    return shown.empty() ? QMargins() : ui::ScreenFit::decorations(*shown.front());
+}
+
+void DocumentWindowController::cascade()
+{
+    const std::vector<QWidget*> others = otherShownWindows();
+    const QMargins decorations = shownDecorations(others);
     for (int step = 0; step < maxCascadeSteps; ++step) {
         const QRect frame = geometry();
         const bool covered = std::any_of(others.begin(), others.end(), [&](const QWidget* other) {
@@ -92,26 +104,8 @@ void DocumentWindowController::cascade()
             return;
         // Content rectangles throughout: move() would place the outer frame
         // and add the title bar to the offset.
-        setGeometry(cascadeStep(frame, decorations, availableArea(frame)));
+        setGeometry(cascadeStep(frame, decorations, ui::ScreenFit::availableArea(frame, *this)));
     }
-}
-
-QMargins DocumentWindowController::frameMargins(const QWidget& window)
-{
-    const QRect outer = window.frameGeometry();
-    const QRect inner = window.geometry();
-    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-            outer.bottom() - inner.bottom()};
-}
-
-std::optional<QRect> DocumentWindowController::availableArea(const QRect& frame) const
-{
-    const QScreen* screen = QGuiApplication::screenAt(frame.center());
-    if (!screen)
-        screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return std::nullopt;
-    return screen->availableGeometry();
 }
 
 QRect DocumentWindowController::cascadeStep(const QRect& frame, const QMargins& decorations,
@@ -187,7 +181,7 @@ void DocumentWindowController::moveEvent(QMoveEvent* event)
     const QPoint delta = event->pos() - event->oldPos();
     for (DocumentPanel* panel : panels())
         if (panel && panel->isVisible() && !delta.isNull())
-            panel->move(panel->pos() + delta);
+            panel->follow(delta);
 }
 
 bool DocumentWindowController::hasAttachedSheet() const

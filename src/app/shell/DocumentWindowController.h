@@ -20,6 +20,10 @@
 
 namespace zorv {
 
+namespace ui {
+class ScreenFitter;
+} // namespace ui
+
 namespace platform {
 class UserDefaults;
 } // namespace platform
@@ -33,10 +37,10 @@ class ThemeStore;
 
 // The window of one open document: 1200 × 620 at first, at least 760 wide,
 // its frame shared with every document window and the drop window under
-// "ZorvDocumentWindow", cascaded off other document windows, coloured from
-// the current theme, with the document's root view inside a hosting view
-// that opens dropped audio files, and the menu bar whose items act on this
-// document. It owns the document's loop and equaliser panels, made on their
+// "ZorvDocumentWindow", fitted to its screen, cascaded off other document
+// windows, coloured from the current theme, with the document's root view
+// inside a hosting view that opens dropped audio files, and the menu bar
+// whose items act on this document. It owns the document's loop and equaliser panels, made on their
 // first show, styled with the window, moved along with it and closed with it.
 // The document owns it (AudioDocument::window()); the key router finds the
 // document through it.
@@ -115,9 +119,11 @@ protected:
 
 private:
     void placeWindow();
-    static QMargins frameMargins(const QWidget& window);
-    // The available area of the screen the frame is on (or the window's).
-    std::optional<QRect> availableArea(const QRect& frame) const;
+    // The other document windows on the screen.
+    std::vector<QWidget*> otherShownWindows() const;
+    // The desktop's decorations around a content rectangle, as a shown
+    // document window has them (a window not shown yet has none of its own).
+    static QMargins shownDecorations(const std::vector<QWidget*>& shown);
     // Shows the panel placed over this window, or hides it; nothing without a panel.
     void present(DocumentPanel* panel, bool shown);
     void closePanels();
@@ -128,6 +134,7 @@ private:
     Services services_;
     DocumentHostingView* hosting_ = nullptr;
     WindowFrameAutosave* frameAutosave_ = nullptr;
+    ui::ScreenFitter* screenFitter_ = nullptr;
     std::vector<platform::NotificationCenter::Observation> observers_;
     // Children of this window as well; owned here so that closing drops them.
     std::unique_ptr<LoopWindow> loopWindow_;

@@ -8,6 +8,7 @@
 #include "app/shell/ShellActions.h"
 #include "app/shell/WindowTheme.h"
 #include "settings/ThemeStore.h"
+#include "ui/kit/ScreenFitter.h"
 
 #include <QCloseEvent>
 #include <QMenuBar>
@@ -53,9 +54,12 @@ DropWindowController::DropWindowController(Services services)
     hosting_->onTargeted = [this](bool targeted) { state_.targeted.set(targeted); };
     setCentralWidget(hosting_);
 
-    NamedWindowFrame::restore(*this, DocumentWindowController::frameName, services_.defaults);
-    applyTheme();
     frameAutosave_ = new WindowFrameAutosave(*this, DocumentWindowController::frameName, services_.defaults);
+    screenFitter_ = new ui::ScreenFitter(*this, [this](const QRect& frame) { frameAutosave_->placed(frame); });
+    NamedWindowFrame::restore(*this, DocumentWindowController::frameName, services_.defaults);
+    screenFitter_->fit();
+    frameAutosave_->placed(geometry());
+    applyTheme();
     observers_.push_back(services_.notifications.observe(std::string(ThemeStore::didChange),
                                                          [this](const void*) { applyTheme(); }));
 }

@@ -12,6 +12,10 @@
 
 namespace zorv {
 
+namespace ui {
+class ScreenFitter;
+} // namespace ui
+
 namespace platform {
 class UserDefaults;
 } // namespace platform
@@ -25,7 +29,8 @@ class ThemeStore;
 // titled "Zorv Audio Editor", that opens audio files dropped on it or chosen
 // with its Open… button. There is at most one; the first document window
 // closes it. It shares its saved frame with the document windows, so a
-// document opened from it appears where it was.
+// document opened from it appears where it was; like them it is fitted to
+// its screen.
 class DropWindowController final : public QMainWindow {
 public:
     struct Services {
@@ -64,6 +69,7 @@ private:
     DocumentHostingView* hosting_ = nullptr;
     DropRootView* root_ = nullptr;
     WindowFrameAutosave* frameAutosave_ = nullptr;
+    ui::ScreenFitter* screenFitter_ = nullptr;
     std::vector<platform::NotificationCenter::Observation> observers_;
 };
 

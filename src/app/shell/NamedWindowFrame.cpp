@@ -69,9 +69,11 @@ bool restore(QWidget& window, std::string_view name, const platform::UserDefault
     }
     const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
     if (screen) {
+        // The content rectangle is centred, as a saved frame is placed: the
+        // window manager's frame then goes around it, never moving it.
         QRect frame(QPoint(0, 0), window.size());
         frame.moveCenter(screen->availableGeometry().center());
-        window.move(frame.topLeft());
+        window.setGeometry(frame);
     }
     return false;
 }

@@ -15,7 +15,7 @@ WindowFrameAutosave::WindowFrameAutosave(QWidget& window, std::string name, plat
 {
     rest_.setSingleShot(true);
     rest_.setInterval(restMs);
-    connect(&rest_, &QTimer::timeout, this, [this] { NamedWindowFrame::save(window_, name_, defaults_); });
+    connect(&rest_, &QTimer::timeout, this, [this] { save(); });
     window_.installEventFilter(this);
 }
 
@@ -24,6 +24,19 @@ void WindowFrameAutosave::flush()
     if (!rest_.isActive())
         return;
     rest_.stop();
+    save();
+}
+
+void WindowFrameAutosave::placed(const QRect& frame)
+{
+    placed_ = frame;
+}
+
+void WindowFrameAutosave::save()
+{
+    if (placed_ && window_.geometry() == *placed_)
+        return;
+    placed_.reset();
     NamedWindowFrame::save(window_, name_, defaults_);
 }
 

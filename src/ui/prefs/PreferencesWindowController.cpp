@@ -5,6 +5,8 @@
 #include "ui/prefs/ShortcutsPane.h"
 #include "ui/prefs/ThemePane.h"
 
+#include "ui/kit/ScreenFitter.h"
+
 #include "settings/ShortcutRecorder.h"
 
 #include <QAction>
@@ -64,6 +66,8 @@ PreferencesWindowController::PreferencesWindowController(PreferencesModels model
     layout->addWidget(tabBar_);
     content_ = new QWidget(this);
     layout->addWidget(content_);
+
+    screenFitter_ = new ScreenFitter(*this);
 
     auto* group = new QActionGroup(this);
     group->setExclusive(true);
@@ -127,6 +131,12 @@ void PreferencesWindowController::select(PreferencesTab tab)
     frames_[tab.index()]->show();
     actions_[tab.index()]->setChecked(true);
     setWindowTitle(qText(tab.rawValue()));
+    // A taller pane may reach past the screen's edge: the window takes its
+    // new size now and moves back inside.
+    if (isVisible()) {
+        layout()->activate();
+        screenFitter_->fit();
+    }
 }
 
 void PreferencesWindowController::present()
@@ -150,6 +160,7 @@ void PreferencesWindowController::showEvent(QShowEvent* event)
         placed_ = true;
         centreOnScreen();
     }
+    screenFitter_->fit();
 }
 
 void PreferencesWindowController::centreOnScreen()

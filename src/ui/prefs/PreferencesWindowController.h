@@ -14,12 +14,15 @@ class QToolBar;
 
 namespace zorv::ui {
 
+class ScreenFitter;
+
 // The application's one preferences window: a tool bar of four tabs
 // (General, Audio, Shortcuts, Theme) over the selected pane. The window takes
 // the selected pane's size and label as its size and title; it cannot be
-// resized. Closing it only hides it, so the next request shows the same
-// window on the pane selected last; it also ends any shortcut recording.
-// Main thread only.
+// resized. It is kept inside its screen whenever it is shown or takes
+// another pane's size. Closing it only hides it, so the next request shows
+// the same window on the pane selected last; it also ends any shortcut
+// recording. Main thread only.
 class PreferencesWindowController final : public QWidget {
 public:
     // How a pane sits in the window: its frame (the content area while it is
@@ -64,6 +67,7 @@ private:
     std::array<QWidget*, PreferencesTab::count> panes_{};
     std::array<QWidget*, PreferencesTab::count> frames_{};
     std::array<QAction*, PreferencesTab::count> actions_{};
+    ScreenFitter* screenFitter_ = nullptr;
     PreferencesTab selected_ = PreferencesTab::general;
     // Centred the first time it shows (at its polished size); after that it
     // stays where the user puts it.

@@ -13,6 +13,7 @@
 #include "platform/NotificationCenter.h"
 #include "settings/ThemeStore.h"
 #include "support/MainLoop.h"
+#include "support/TestScreens.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +61,7 @@ protected:
         return window;
     }
 
-    // The test screen may be smaller than a document window (the offscreen
-    // platform's is 800 × 600). A window frame whose default loop panel
+    // A window frame on the primary test screen whose default loop panel
     // place lies on it, so that nothing is clamped:
     static QRect rightFrame()
     {
@@ -101,7 +101,6 @@ TEST_F(DocumentPanelTest, AFirstShownPanelSitsInTheWindowsLowerRightCorner)
     EXPECT_TRUE(loop->windowFlags().testFlag(Qt::Tool));
     EXPECT_TRUE(loop->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
 
-    // (Wider than the test screen: only its size and title are checked.)
     window.showEqWindow(true);
     EqWindow* eq = window.eqWindow();
     ASSERT_NE(eq, nullptr);
@@ -109,10 +108,9 @@ TEST_F(DocumentPanelTest, AFirstShownPanelSitsInTheWindowsLowerRightCorner)
     EXPECT_EQ(eq->size(), QSize(980, 360));
     EXPECT_EQ(eq->minimumSize(), QSize(800, 280));
 
-    // Placing is no move of the user's: showing saves nothing. (The equaliser
-    // panel, wider than the test screen, is moved by the platform itself.)
-    // Once the platform's reports are in, hiding writes any frame still
-    // waiting to be written.
+    // Placing is no move of the user's: showing saves nothing. Once the
+    // platform's reports are in, hiding writes any frame still waiting to be
+    // written.
     test::settleEvents();
     loop->hide();
     EXPECT_FALSE(saved(LoopWindow::defaultsKey));
@@ -193,6 +191,41 @@ TEST_F(DocumentPanelTest, APanelSavedOffScreenComesBackOnTheScreen)
             << "on " << screen.width() << " x " << screen.height();
         document_.reset();
     }
+}
+
+// A 1600 × 1000 display at scale 2 is an 800 × 500 screen. The panels over
+// a document window there fit it (the equaliser panel no narrower than its
+// 800 minimum, its title bar on the screen); the size the person chose stays
+// saved, whether the panel is shown, follows its window or is hidden, and
+// comes back where there is room for it.
+TEST_F(DocumentPanelTest, PanelsOnASmallScreenFitItAndLeaveTheSavedFrameAlone)
+{
+    const QRect small = test::smallScreen;
+    const QRect whole(small.x() + 2, small.y() + 2, 796, 496);
+    defaults().set(LoopWindow::defaultsKey, "10 20 1000 700");
+    {
+        DocumentWindowController& window = openWindow(whole);
+        window.showEqWindow(true);
+        window.showLoopWindow(true);
+        QCoreApplication::processEvents();
+        const QRect eq = window.eqWindow()->frameGeometry();
+        EXPECT_EQ(window.eqWindow()->width(), 800);
+        // Its minimum and frame are wider than the screen: its left edge is the screen's.
+        EXPECT_EQ(eq.left(), small.left());
+        EXPECT_GE(eq.top(), small.top());
+        EXPECT_LE(eq.bottom(), small.bottom());
+        EXPECT_EQ(window.loopWindow()->frameGeometry(), small);
+
+        window.move(window.pos() + QPoint(-40, 30));
+        window.showEqWindow(false);
+        window.showLoopWindow(false);
+        EXPECT_EQ(saved(LoopWindow::defaultsKey), "10 20 1000 700");
+        EXPECT_FALSE(saved(EqWindow::defaultsKey));
+        document_.reset();
+    }
+    DocumentWindowController& window = openWindow(leftFrame());
+    window.showLoopWindow(true);
+    EXPECT_EQ(window.loopWindow()->geometry(), QRect(window.geometry().topLeft() + QPoint(10, 20), QSize(1000, 700)));
 }
 
 TEST_F(DocumentPanelTest, TheCloseButtonRunsTheDocumentsCommandWhichHidesThePanel)

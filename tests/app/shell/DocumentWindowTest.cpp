@@ -13,6 +13,7 @@
 #include "platform/UserDefaults.h"
 #include "settings/ThemeStore.h"
 #include "support/MainLoop.h"
+#include "support/TestScreens.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,21 @@ TEST_F(DocumentWindowTest, AFreshWindowIsCentredAtItsInitialSizeAndNamedAfterIts
     EXPECT_FALSE(window.isWindowModified());
     window.editedChanged(true);
     EXPECT_TRUE(window.isWindowModified());
+}
+
+// Opening is no move of the user's: windows opened and closed where they
+// were placed leave nothing saved, and with nothing saved the next window
+// starts centred too and moves off the first.
+TEST_F(DocumentWindowTest, WindowsOpenedWhereTheyArePlacedSaveNoFrame)
+{
+    DocumentWindowController& first = openWindow();
+    DocumentWindowController& second = openWindow("b.wav");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(second.geometry().topLeft() - first.geometry().topLeft(), QPoint(24, 24));
+    EXPECT_EQ(second.frameGeometry().topLeft() - first.frameGeometry().topLeft(), QPoint(24, 24));
+    first.close();
+    second.close();
+    EXPECT_FALSE(NamedWindowFrame::saved(DocumentWindowController::frameName, defaults()));
 }
 
 TEST_F(DocumentWindowTest, TheSavedFrameComesBackWidenedToTheMinimumWidth)
@@ -162,11 +178,15 @@ TEST_F(DocumentWindowTest, CascadingStopsAtFourPixelsAndAfterTwentyMoves)
 // of the previous one once shown, not 24 plus the frame's edges.
 TEST_F(DocumentWindowTest, ShownWindowsCascadeByTwentyFourWithTheirFrames)
 {
-    defaults().set(DocumentWindowController::frameName, platform::DefaultsValue::Array{10, 40, 760, 380});
+    // Room for two steps to the right of the first window, not for three.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const int left = screen.right() + 1 - 760 - 40;
+    defaults().set(DocumentWindowController::frameName, platform::DefaultsValue::Array{left, 40, 760, 380});
     DocumentWindowController& first = openWindow();
     DocumentWindowController& second = openWindow("b.wav");
     QCoreApplication::processEvents();
     ASSERT_NE(first.frameGeometry(), first.geometry()) << "the platform gives no frame to test with";
+    EXPECT_EQ(first.geometry().topLeft(), QPoint(left, 40));
     EXPECT_EQ(second.geometry().topLeft() - first.geometry().topLeft(), QPoint(24, 24));
     EXPECT_EQ(second.frameGeometry().topLeft() - first.frameGeometry().topLeft(), QPoint(24, 24));
 
@@ -243,39 +263,77 @@ TEST_F(DocumentWindowTest, TheDropWindowOpensWhereTheLastWindowWas)
 
 // A frame saved on a monitor since unplugged: the document window and the
 // drop window come back at the default place (centred), while a frame that
-// still overlaps the screen is kept. The offscreen screen is 800 x 800.
+// still overlaps a screen keeps its size and is moved wholly onto it.
 TEST_F(DocumentWindowTest, AFrameOffEveryScreenComesBackAtTheDefaultPlace)
 {
+    const QRect screen = test::largeScreen;
     struct Case {
         const char* what;
         QRect saved;
-        bool kept;
+        std::optional<QPoint> topLeft; // where it stays, if it stays where it was
     };
     const Case cases[] = {
-        {"on the screen", QRect(40, 30, 760, 400), true},
-        {"partly on the screen", QRect(700, 700, 760, 400), true},
-        {"right of it", QRect(1920, 100, 900, 450), false},
-        {"above and left of it", QRect(-2000, -1200, 900, 450), false},
+        {"on the screen", QRect(40, 30, 760, 400), QPoint(40, 30)},
+        {"partly off its right and bottom edges", QRect(1500, 1000, 760, 400), std::nullopt},
+        {"right of every screen", QRect(test::smallScreen.right() + 200, 100, 900, 450), std::nullopt},
+        {"above and left of them", QRect(-2000, -1200, 900, 450), std::nullopt},
     };
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    ASSERT_EQ(QGuiApplication::screens().size(), 1);
+    ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry(), screen);
     for (const Case& c : cases) {
         defaults().set(DocumentWindowController::frameName,
                        platform::DefaultsValue::Array{c.saved.x(), c.saved.y(), c.saved.width(), c.saved.height()});
         DocumentWindowController& window = openWindow("a.wav", false);
         DropWindowController& drop = showDropWindow();
+        QCoreApplication::processEvents();
         for (QWidget* shown : {static_cast<QWidget*>(&window), static_cast<QWidget*>(&drop)}) {
-            if (c.kept) {
-                EXPECT_EQ(shown->geometry().topLeft(), c.saved.topLeft()) << c.what;
-            } else {
-                EXPECT_TRUE(screen.intersects(shown->geometry())) << c.what;
+            EXPECT_TRUE(screen.contains(shown->frameGeometry())) << c.what;
+            if (!screen.intersects(c.saved)) {
                 EXPECT_LE((shown->geometry().center() - screen.center()).manhattanLength(), 4) << c.what;
+                continue;
+            }
+            EXPECT_EQ(shown->size(), c.saved.size()) << c.what;
+            if (c.topLeft) {
+                EXPECT_EQ(shown->geometry().topLeft(), *c.topLeft) << c.what;
             }
         }
         drop.close();
         windows_.clear();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// A 1600 × 1000 display at scale 2 is an 800 × 500 screen: a document window
+// or the drop window opened on it is no larger than the screen and lies
+// wholly on it, title bar included. The frame the person chose stays saved,
+// and on a screen large enough the window comes back at that size.
+TEST_F(DocumentWindowTest, WindowsOnASmallScreenFitItAndLeaveTheSavedFrameAlone)
+{
+    const QRect small = test::smallScreen;
+    const QRect chosen(small.x() - 398, small.y() - 40, 1200, 620);
+    const platform::DefaultsValue::Array savedValue{chosen.x(), chosen.y(), chosen.width(), chosen.height()};
+    defaults().set(DocumentWindowController::frameName, savedValue);
+
+    DropWindowController& drop = showDropWindow();
+    QCoreApplication::processEvents();
+    ASSERT_NE(drop.frameGeometry(), drop.geometry()) << "the platform gives no frame to test with";
+    EXPECT_EQ(drop.frameGeometry(), small) << "as large as the screen and on it";
+    // The first document window closes the drop window; a second one
+    // cascades within the screen.
+    DocumentWindowController& first = openWindow();
+    DocumentWindowController& second = openWindow("b.wav");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(first.frameGeometry(), small);
+    EXPECT_TRUE(small.contains(second.frameGeometry()));
+    // Whatever a window still has to write is written as it closes.
+    first.close();
+    second.close();
+    EXPECT_EQ(NamedWindowFrame::saved(DocumentWindowController::frameName, defaults()), chosen);
+
+    // The same frame saved where it fits, on the large screen.
+    const QRect roomy(300, 200, 1200, 620);
+    defaults().set(DocumentWindowController::frameName,
+                   platform::DefaultsValue::Array{roomy.x(), roomy.y(), roomy.width(), roomy.height()});
+    EXPECT_EQ(openWindow("c.wav").geometry(), roomy);
 }
 
 } // namespace

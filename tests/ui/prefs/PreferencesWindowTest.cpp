@@ -10,6 +10,8 @@
 #include "ui/prefs/ShortcutsPane.h"
 #include "ui/prefs/ThemePane.h"
 
+#include "support/TestScreens.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -73,6 +75,36 @@ TEST_F(PreferencesWindowTest, EachPaneSizesAndTitlesTheWindow)
         for (const PreferencesTab other : PreferencesTab::allCases())
             EXPECT_EQ(window.frame(other).isVisible(), other == c.tab);
     }
+}
+
+// On an 800 × 500 screen (a 1600 × 1000 display at scale 2) the window is
+// kept on the screen when it opens and when a pane makes it taller; a pane
+// taller than the screen leaves the title bar at the screen's top.
+TEST_F(PreferencesWindowTest, TheWindowStaysOnItsScreen)
+{
+    const QRect small = test::smallScreen;
+    window.present();
+    test::settle();
+    ASSERT_NE(window.frameGeometry(), window.geometry()) << "the platform gives no frame to test with";
+    window.move(small.right() - 300, small.bottom() - 200);
+    window.close();
+    window.present();
+    test::settle();
+    EXPECT_TRUE(small.contains(window.frameGeometry()));
+
+    // From the short Audio pane at the screen's bottom to the taller General pane.
+    window.select(PreferencesTab::audio);
+    test::settle();
+    window.move(small.x() + 100, small.bottom() + 1 - window.frameGeometry().height());
+    window.select(PreferencesTab::general);
+    test::settle();
+    EXPECT_TRUE(small.contains(window.frameGeometry()));
+
+    window.select(PreferencesTab::shortcuts);
+    test::settle();
+    ASSERT_GT(window.frameGeometry().height(), small.height());
+    EXPECT_EQ(window.frameGeometry().top(), small.top());
+    EXPECT_TRUE(small.contains(window.frameGeometry().topLeft()));
 }
 
 TEST_F(PreferencesWindowTest, TheTabBarSelectsPanes)

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QMargins>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+class QWindow;
+
+namespace zorv::ui {
+
+// Keeps one window fitted to its screen (ScreenFit): when its owner places
+// it, and again when the window manager first reports the frame it draws
+// around the window, or changes it, since a window that was never shown has
+// no frame to fit with. A move or resize of the user's is left alone, and a
+// maximised, full-screen or minimised window is the window manager's.
+class ScreenFitter final : public QObject {
+public:
+    // `fitted` is told the frame whenever a fit changes it, so that the owner
+    // can tell it from the user's own moves.
+    explicit ScreenFitter(QWidget& window, std::function<void(const QRect&)> fitted = {});
+
+    // Fits the window now; `fallback` stands for its decorations while the
+    // window manager has reported none (another window's, say).
+    void fit(const QMargins& fallback = {});
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void checkSoon();
+    void decorationsMayHaveChanged();
+
+    QWidget& window_;
+    std::function<void(const QRect&)> fitted_;
+    // The decorations the last fit allowed for; none before the first fit.
+    std::optional<QMargins> fittedWith_;
+    // The window manager's reports reach the platform window, not the widget.
+    QPointer<QWindow> handle_;
+    bool checkPending_ = false;
+};
+
+} // namespace zorv::ui
