@@ -60,13 +60,9 @@ std::optional<LockedTemporary::Kind> kindOfName(std::string_view name)
 std::string newName(LockedTemporary::Kind kind, const std::string& fileName, std::mt19937_64& random)
 {
     char digits[24];
-    switch (kind) {
-    case LockedTemporary::Kind::file:
+    if (kind == LockedTemporary::Kind::file) {
         std::snprintf(digits, sizeof digits, "%012llx", static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
         return "." + fileName + std::string(fileMark) + digits;
-    case LockedTemporary::Kind::saveFolder:
-    case LockedTemporary::Kind::sliceFolder:
-        break;
     }
     std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(random()));
     return std::string(kind == LockedTemporary::Kind::saveFolder ? saveFolderPrefix : sliceFolderPrefix) + digits;
@@ -150,8 +146,7 @@ int makeNamed(const fs::path& path, LockedTemporary::Kind kind)
     return ::mkdir(path.c_str(), 0777) == 0 ? openMadeFolder(path) : -1;
 }
 
-} // namespace
-
+// Removes the temporaries in folder whose writers died.
 void removeDeadTemporaries(const fs::path& folder)
 {
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -170,6 +165,8 @@ void removeDeadTemporaries(const fs::path& folder)
         removeIfDead(::dirfd(listing), folder.empty() ? fs::path(".") : folder, name, kind);
     ::closedir(listing);
 }
+
+} // namespace
 
 std::optional<LockedTemporary> LockedTemporary::fileFor(const fs::path& destination, std::error_code& error)
 {

@@ -17,8 +17,11 @@ namespace zorv::platform {
 // Its maker holds an exclusive flock on it for as long as this object lives.
 // The lock goes with the process, so a temporary whose lock anybody can take
 // was left by a writer that died (a crash, kill -9, a power cut); the next
-// temporary made in that folder removes it first. A temporary of a writer
-// still running, in this process or another, is never touched.
+// temporary made in that folder removes it first. That sweep looks only at
+// names of these shapes (one scan of the folder), removes only regular files
+// (.tmp-) and folders owned by this user whose lock it holds, never a
+// temporary of a writer still running, in this process or another, and
+// leaves what it cannot remove silently.
 class LockedTemporary {
 public:
     enum class Kind { file, saveFolder, sliceFolder };
@@ -53,11 +56,5 @@ private:
     std::filesystem::path path_;
     int fd_ = -1;
 };
-
-// Removes every temporary in folder that a dead writer left: only entries
-// with one of the name shapes above, of the right type (a regular file or a
-// folder), owned by this user and not locked. One scan of the folder; what
-// cannot be removed stays, silently.
-void removeDeadTemporaries(const std::filesystem::path& folder);
 
 } // namespace zorv::platform

@@ -172,10 +172,15 @@ TEST_F(LockedTemporaryFolder, TemporariesHeldByAnotherThreadStayAndGoOnceRelease
 {
     std::error_code error;
     std::vector<LockedTemporary> held;
-    held.push_back(*LockedTemporary::fileFor(folder() / "take.wav", error));
-    held.push_back(*LockedTemporary::folderIn(folder(), LockedTemporary::Kind::saveFolder, error));
-    held.push_back(*LockedTemporary::folderIn(folder(), LockedTemporary::Kind::sliceFolder, error));
-    ASSERT_FALSE(error) << error.message();
+    std::optional<LockedTemporary> made[] = {
+        LockedTemporary::fileFor(folder() / "take.wav", error),
+        LockedTemporary::folderIn(folder(), LockedTemporary::Kind::saveFolder, error),
+        LockedTemporary::folderIn(folder(), LockedTemporary::Kind::sliceFolder, error),
+    };
+    for (std::optional<LockedTemporary>& one : made) {
+        ASSERT_TRUE(one) << error.message();
+        held.push_back(std::move(*one));
+    }
     ASSERT_EQ(namesIn(folder()).size(), 3u);
     // The shapes the writers above and the sweep rely on.
     const char* shapes[] = {R"(\.take\.wav\.tmp-[0-9a-f]{12})", R"(\.zorv-save-[0-9a-f]{16})", R"(\.zorv-slices-[0-9a-f]{16})"};
