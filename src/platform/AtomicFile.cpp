@@ -1,9 +1,10 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/LockedTemporary.h"
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <random>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,25 +44,6 @@ private:
     int fd_;
 };
 
-// A new file next to path with a name nobody else uses, opened for writing.
-int createTemporaryNextTo(const std::filesystem::path& path, std::filesystem::path& temporary)
-{
-    std::random_device seed;
-    std::mt19937_64 random(seed());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[24];
-        std::snprintf(suffix, sizeof suffix, ".tmp-%012llx",
-            static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
-        temporary = path.parent_path() / ("." + path.filename().string() + suffix);
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-
 // Makes the rename itself durable. A failure here changes nothing the user
 // can see, so it is not reported.
 void syncFolder(const std::filesystem::path& folder)
@@ -94,11 +76,21 @@ std::filesystem::path followLinks(std::filesystem::path path)
 bool writeFileAtomically(const std::filesystem::path& destination, std::string_view contents, std::string& error)
 {
     const std::filesystem::path path = followLinks(destination);
-    std::filesystem::path temporary;
-    FileDescriptor fd(createTemporaryNextTo(path, temporary));
+    std::error_code made;
+    const std::optional<LockedTemporary> locked = LockedTemporary::fileFor(path, made);
+    if (!locked) {
+        error = "cannot create a temporary file next to " + path.string() + ": " + made.message();
+        return false;
+    }
+    // Written and closed through a copy of the descriptor, so the close
+    // reports a failed write-back while the lock stays held until the
+    // temporary has its final name.
+    const std::filesystem::path& temporary = locked->path();
+    FileDescriptor fd(::dup(locked->fd()));
     if (fd.get() < 0) {
         const int code = errno;
-        error = reason("cannot create a temporary file next to " + path.string(), code);
+        ::unlink(temporary.c_str());
+        error = reason("cannot write " + path.string(), code);
         return false;
     }
     struct stat existing {};

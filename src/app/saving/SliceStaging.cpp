@@ -2,8 +2,6 @@
 
 #include "app/saving/Trash.h"
 
-#include <cstdio>
-#include <random>
 #include <stdexcept>
 #include <system_error>
 
@@ -34,14 +32,12 @@ std::string replacedPath(std::string text, const fs::path& from, const fs::path&
 SliceStaging::SliceStaging(fs::path folder)
     : folder_(std::move(folder))
 {
-    std::random_device random;
-    char name[40];
-    std::snprintf(name, sizeof name, ".zorv-slices-%08x%08x", random(), random());
-    hidden_ = folder_ / name;
     std::error_code error;
-    if (!fs::create_directory(hidden_, error))
+    staging_ = platform::LockedTemporary::folderIn(folder_, platform::LockedTemporary::Kind::sliceFolder, error);
+    if (!staging_)
         throw std::runtime_error("The folder “" + folder_.filename().string() + "” could not be written: "
-            + (error ? error.message() : std::string("a file of the same name is in the way")) + ".");
+            + error.message() + ".");
+    hidden_ = staging_->path();
 }
 
 SliceStaging::~SliceStaging()

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/LockedTemporary.h"
+
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,7 +16,8 @@ namespace zorv {
 // go to the Trash and the new ones take their names, so a failure at any step
 // leaves the earlier files where they were and none of the new set. Short
 // names inside the hidden folder keep every temporary file name within the
-// file system's limit, however long the slices' names are.
+// file system's limit, however long the slices' names are. A hidden folder
+// left by an export that died is removed by the next save into the folder.
 class SliceStaging {
 public:
     // Makes the hidden folder; throws std::runtime_error when it cannot.
@@ -35,6 +39,9 @@ public:
 private:
     std::filesystem::path folder_;
     std::filesystem::path hidden_;
+    // Held while the hidden folder exists, so that no other save into the
+    // folder takes it for one left by an export that died.
+    std::optional<platform::LockedTemporary> staging_;
     // The final name of each added slice and where it waits.
     std::vector<std::pair<std::string, std::filesystem::path>> added_;
 };

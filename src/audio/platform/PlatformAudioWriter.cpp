@@ -10,6 +10,7 @@
 #include "audio/codec/MappedFile.h"
 #include "audio/platform/SndFile.h"
 #include "platform/AtomicFile.h"
+#include "platform/LockedTemporary.h"
 
 #include <algorithm>
 #include <charconv>
@@ -18,7 +19,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
-#include <random>
+#include <optional>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -256,31 +257,29 @@ void writeBytes(const fs::path& temp, std::span<const uint8_t> bytes, const fs::
 }
 
 // A fresh folder beside the destination (so the final rename stays within one
-// file system and is atomic), removed with everything in it when it goes.
+// file system and is atomic), locked while it exists and removed with
+// everything in it when it goes.
 class TemporaryFolder {
 public:
     explicit TemporaryFolder(const fs::path& destination)
     {
-        std::random_device random;
-        char name[40];
-        std::snprintf(name, sizeof name, ".zorv-save-%08x%08x", random(), random());
-        path_ = destination.parent_path().empty() ? fs::path(name) : destination.parent_path() / name;
         std::error_code error;
-        if (!fs::create_directory(path_, error))
-            throw std::runtime_error(failure("cannot write ", destination,
-                error ? error.message() : std::string("a temporary folder of that name exists")));
+        locked_ = platform::LockedTemporary::folderIn(destination.parent_path(),
+            platform::LockedTemporary::Kind::saveFolder, error);
+        if (!locked_)
+            throw std::runtime_error(failure("cannot write ", destination, error.message()));
     }
     ~TemporaryFolder()
     {
         std::error_code ignored;
-        fs::remove_all(path_, ignored);
+        fs::remove_all(path(), ignored);
     }
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    const fs::path& path() const { return path_; }
+    const fs::path& path() const { return locked_->path(); }
 
 private:
-    fs::path path_;
+    std::optional<platform::LockedTemporary> locked_;
 };
 
 // Flushes the file to disk, gives it the permissions of the file it replaces

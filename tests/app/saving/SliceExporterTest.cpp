@@ -4,9 +4,11 @@
 #include "app/saving/FolderBookmarks.h"
 #include "app/saving/SavePanelFields.h"
 #include "app/saving/SliceExporter.h"
+#include "app/saving/SliceStaging.h"
 #include "dsp/ops/AudioEditorOps.h"
 #include "platform/UserDefaults.h"
 #include "support/Fixtures.h"
+#include "support/KilledWriter.h"
 
 #include <QAbstractButton>
 #include <QFileDialog>
@@ -479,6 +481,62 @@ TEST(SliceExporter, AnUnwritableFolderIsReportedWithoutTheFolderPanel)
     }
     if (skipped)
         GTEST_SKIP() << "this process writes in read-only folders";
+}
+
+// The hidden folders of exports in the slices folder.
+std::vector<fs::path> stagingFolders(const fs::path& folder)
+{
+    std::vector<fs::path> found;
+    for (const fs::path& name : folderEntries(folder))
+        if (name.string().starts_with(".zorv-slices-"))
+            found.push_back(name);
+    return found;
+}
+
+TEST(SliceExporter, WhatAnExportKilledPartWayLeftGoesAtTheNextExport)
+{
+    SliceDocument s;
+    s.writeEarlierSlices(2);
+    KilledWriter killed([&] {
+        SliceStaging staging(s.slicesFolder());
+        staging.add("Kick-01.wav", [](const fs::path& at) {
+            std::ofstream(at) << "half a slice";
+            KilledWriter::stopHere();
+        });
+    });
+    ASSERT_TRUE(killed.stopped());
+    const std::vector<fs::path> held = stagingFolders(s.slicesFolder());
+    ASSERT_EQ(held.size(), 1u);
+
+    // An export while the killed one still runs leaves its folder be.
+    ASSERT_TRUE(SliceExporter::run(s.request(evenSlices(2, wavFrames), "Kick")));
+    EXPECT_EQ(stagingFolders(s.slicesFolder()), held);
+
+    killed.kill();
+    EXPECT_EQ(stagingFolders(s.slicesFolder()), held);
+    ASSERT_TRUE(SliceExporter::run(s.request(evenSlices(3, wavFrames), "Kick")));
+    EXPECT_EQ(folderEntries(s.slicesFolder()), (std::vector<fs::path>{"Kick-01.wav", "Kick-02.wav", "Kick-03.wav"}));
+    EXPECT_EQ(readContents(s.slicesFolder() / "Kick-03.wav").buffer.frameCount(), wavFrames - 2 * wavFrames / 3);
+}
+
+TEST(SliceExporter, ALeftoverThatCannotBeRemovedStaysAndTheExportGoesOn)
+{
+    SliceDocument s;
+    // What a killed export left, with a file inside that cannot be removed.
+    const fs::path leftover = s.slicesFolder() / ".zorv-slices-0123456789abcdef";
+    fs::create_directories(leftover);
+    writeFile(leftover / "1.wav", text("half a slice"));
+    {
+        ReadOnlyFolder readOnly(leftover);
+        if (!readOnly.ok())
+            GTEST_SKIP() << "this process writes in read-only folders";
+        const auto notice = SliceExporter::run(s.request(evenSlices(2, wavFrames), "Kick"));
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(notice->text, "Saved 2 slices to “Drums.slices”");
+    }
+    EXPECT_EQ(folderEntries(s.slicesFolder()),
+        (std::vector<fs::path>{".zorv-slices-0123456789abcdef", "Kick-01.wav", "Kick-02.wav"}));
+    EXPECT_EQ(readFile(leftover / "1.wav"), text("half a slice"));
 }
 
 } // namespace

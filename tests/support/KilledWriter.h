@@ -1,0 +1,99 @@
+#pragma once
+
+// A write run in a child process that stops part-way, while it holds its
+// temporary file or folder, and is then killed with SIGKILL: what a crash,
+// kill -9 or a power cut does to a save.
+
+#include <cerrno>
+#include <csignal>
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace zorv::test {
+
+class KilledWriter {
+public:
+    // Runs write in a child process and returns once the child has called
+    // stopHere() (stopped() is then true) or has ended. The child does only
+    // what write does, so write must not need the worker pool, whose threads
+    // the child does not have.
+    explicit KilledWriter(const std::function<void()>& write)
+    {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            stopSignal() = fds[1];
+            try {
+                write();
+            } catch (...) {
+            }
+            ::_exit(0);
+        }
+        ::close(fds[1]);
+        char byte = 0;
+        ssize_t read = -1;
+        while (pid_ > 0 && (read = ::read(fds[0], &byte, 1)) < 0 && errno == EINTR) {
+        }
+        stopped_ = read == 1;
+        ::close(fds[0]);
+    }
+    ~KilledWriter() { kill(); }
+    KilledWriter(const KilledWriter&) = delete;
+    KilledWriter& operator=(const KilledWriter&) = delete;
+
+    bool stopped() const { return stopped_; }
+
+    // Kills the child with SIGKILL and waits until it is gone, with every
+    // file it had open closed.
+    void kill()
+    {
+        if (pid_ <= 0)
+            return;
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+    }
+
+    // In the child: tells the parent it has stopped and waits to be killed.
+    // Safe in a signal handler.
+    static void stopHere()
+    {
+        const char byte = 's';
+        if (::write(stopSignal(), &byte, 1) < 0) {
+        }
+        for (;;)
+            ::pause();
+    }
+
+    // In the child: stops (as stopHere) in the middle of the first write that
+    // takes a file beyond bytes, with bytes of it written.
+    static void stopAtFileSize(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, [](int) { stopHere(); });
+        rlimit limit {};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+
+private:
+    static int& stopSignal()
+    {
+        static int fd = -1;
+        return fd;
+    }
+
+    pid_t pid_ = -1;
+    bool stopped_ = false;
+};
+
+} // namespace zorv::test
