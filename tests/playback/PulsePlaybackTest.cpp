@@ -18,14 +18,18 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <csignal>
 #include <sys/types.h>
 #include <unistd.h>
@@ -122,20 +126,36 @@ public:
     ~PrivateServer()
     {
         stop();
+        std::error_code ignored;
         if (!dir_.empty())
-            std::filesystem::remove_all(dir_);
+            std::filesystem::remove_all(dir_, ignored);
         ::setenv("PULSE_SERVER", std::getenv("ZORV_TEST_PULSE_SERVER"), 1);
     }
     bool running() const { return !server_.empty() && pid_ > 0; }
     const std::string& address() const { return server_; }
+    // Ends the daemon and waits until it has: it removes its socket from the
+    // folder as it goes, which must not meet the folder's removal.
     void stop()
     {
-        if (pid_ > 0)
-            ::kill(pid_, SIGTERM);
+        if (pid_ > 0 && ::kill(pid_, SIGTERM) == 0) {
+            for (int i = 0; i < 1000 && !ended(pid_); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         pid_ = 0;
     }
 
 private:
+    // Gone, or a zombie that its parent (not this process) has yet to reap.
+    static bool ended(pid_t pid)
+    {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            return true;
+        const std::size_t name = line.rfind(')');
+        return name == std::string::npos || name + 2 >= line.size() || line[name + 2] == 'Z' || line[name + 2] == 'X';
+    }
+
     pid_t pid_ = 0;
     std::string dir_;
     std::string server_;
