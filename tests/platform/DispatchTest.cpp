@@ -54,7 +54,8 @@ TEST(Dispatch, RepeatingTimerRepeatsUntilStopped)
             timer.stop();
     });
     ASSERT_TRUE(test::runMainLoopUntil([&] { return !timer.isActive(); }));
-    test::runMainLoopUntil([] { return false; }, 30);
+    // Five more of its periods: a timer still running would have ticked on.
+    ASSERT_TRUE(test::runMainLoopForTicks(5, 5));
     EXPECT_EQ(ticks, 3);
 }
 

@@ -1,8 +1,9 @@
 // The device list and the engine against the test PulseAudio daemon that
 // scripts/test starts (two null sinks, "zorv_test_a" the default). Skipped when
 // ZORV_TEST_PULSE_SERVER is not set. Other test programs use the same daemon
-// at the same time, so these tests leave the two shared sinks alone and
-// plug and unplug a sink of their own with a name no one else uses.
+// at the same time, so these tests leave the two shared sinks and the
+// server's default alone: they plug and unplug a sink of their own with a
+// name no one else uses, and change the default only on a daemon of their own.
 #include "RecordingClient.h"
 
 #include "playback/AudioDevices.h"
@@ -17,14 +18,18 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <csignal>
 #include <sys/types.h>
 #include <unistd.h>
@@ -79,34 +84,28 @@ private:
     std::string module_;
 };
 
-// pactl on the test daemon, whatever this process's PULSE_SERVER says.
-std::string pactl(const std::string& arguments)
+// pactl on the given daemon, whatever this process's PULSE_SERVER says.
+std::string pactl(const std::string& server, const std::string& arguments)
 {
-    return run("env PULSE_SERVER=" + std::string(std::getenv("ZORV_TEST_PULSE_SERVER")) + " pactl " + arguments + " 2>&1");
+    return run("env PULSE_SERVER=" + server + " pactl " + arguments + " 2>&1");
 }
 
 // The names of the sinks this process's streams play on, as the server lists them.
-std::string sinksOfOurStreams()
+std::string sinksOfOurStreams(const std::string& server)
 {
     const std::string pid = std::to_string(::getpid());
-    const std::string indices = pactl("list sink-inputs | awk '/^Sink Input #/ {sink = \"\"} /^\tSink: / {sink = $2} "
-                                      "/application.process.id = \"" + pid + "\"/ {print sink}'");
+    const std::string indices = pactl(server, "list sink-inputs | awk '/^Sink Input #/ {sink = \"\"} /^\tSink: / {sink = $2} "
+                                              "/application.process.id = \"" + pid + "\"/ {print sink}'");
     std::string names;
     std::size_t from = 0;
     while (from < indices.size()) {
         const std::size_t end = std::min(indices.find('\n', from), indices.size());
         const std::string index = indices.substr(from, end - from);
-        names += (names.empty() ? "" : " ") + pactl("list sinks short | awk '$1 == " + index + " {print $2}'");
+        names += (names.empty() ? "" : " ") + pactl(server, "list sinks short | awk '$1 == " + index + " {print $2}'");
         from = end + 1;
     }
     return names;
 }
-
-// Sets the server's default sink back to the one the tests start with.
-class DefaultSinkRestorer {
-public:
-    ~DefaultSinkRestorer() { pactl("set-default-sink zorv_test_a"); }
-};
 
 // A PulseAudio daemon of this test's own (the two test sinks, "zorv_test_a"
 // the default), started as scripts/test starts the shared one; this process's
@@ -127,19 +126,36 @@ public:
     ~PrivateServer()
     {
         stop();
+        std::error_code ignored;
         if (!dir_.empty())
-            std::filesystem::remove_all(dir_);
+            std::filesystem::remove_all(dir_, ignored);
         ::setenv("PULSE_SERVER", std::getenv("ZORV_TEST_PULSE_SERVER"), 1);
     }
     bool running() const { return !server_.empty() && pid_ > 0; }
+    const std::string& address() const { return server_; }
+    // Ends the daemon and waits until it has: it removes its socket from the
+    // folder as it goes, which must not meet the folder's removal.
     void stop()
     {
-        if (pid_ > 0)
-            ::kill(pid_, SIGTERM);
+        if (pid_ > 0 && ::kill(pid_, SIGTERM) == 0) {
+            for (int i = 0; i < 1000 && !ended(pid_); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         pid_ = 0;
     }
 
 private:
+    // Gone, or a zombie that its parent (not this process) has yet to reap.
+    static bool ended(pid_t pid)
+    {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            return true;
+        const std::size_t name = line.rfind(')');
+        return name == std::string::npos || name + 2 >= line.size() || line[name + 2] == 'Z' || line[name + 2] == 'X';
+    }
+
     pid_t pid_ = 0;
     std::string dir_;
     std::string server_;
@@ -206,8 +222,8 @@ TEST_F(PulsePlayback, ListsTheSinksWithTheirDescriptionsAndTheDefault)
     // that starts on it, and other programs play on these sinks meanwhile.
     for (const AudioOutputDevice* device : {a, b})
         EXPECT_TRUE(device->sampleRate == 44100 || device->sampleRate == 48000) << device->sampleRate;
-    // Another test sets the default to B for a moment and back.
-    EXPECT_TRUE(runMainLoopUntil([&] { return devices->defaultOutputID.peek() == output("zorv_test_a")->id; }));
+    // No test changes the shared server's default.
+    EXPECT_EQ(devices->defaultOutputID.peek(), a->id);
 
     devices->selectedUID.set("zorv_test_b");
     EXPECT_EQ(devices->resolvedDeviceID(), output("zorv_test_b")->id);
@@ -321,19 +337,41 @@ TEST_F(PulsePlayback, PlayingOnAChosenSinkThatIsUnpluggedStopsAndReleasesTheOutp
     EXPECT_TRUE(client->sawNilPosition);
 }
 
-TEST_F(PulsePlayback, WithoutAChoiceThePlayAfterADefaultChangeSoundsOnTheNewDefault)
+// The default sink is the whole server's: this test changes it on a daemon
+// of its own, so the tests playing on the shared one meanwhile never see it
+// change and need not wait for this one.
+TEST(PulseDevices, WithoutAChoiceThePlayAfterADefaultChangeSoundsOnTheNewDefault)
 {
-    DefaultSinkRestorer restorer;
-    const AudioEditorBuffer buffer = sine(48000 * 5, 2, 48000, 0.25f);
-    engine->play(buffer, {0, 48000 * 5}, 0, false, 0, false, {}, std::nullopt, client);
-    ASSERT_TRUE(engine->isPlaying());
-    ASSERT_EQ(sinksOfOurStreams(), "zorv_test_a");
+    if (!std::getenv("ZORV_TEST_PULSE_SERVER"))
+        GTEST_SKIP() << "no test PulseAudio daemon (ZORV_TEST_PULSE_SERVER is not set)";
+    PrivateServer server;
+    ASSERT_TRUE(server.running()) << "the private PulseAudio daemon did not start";
+    const std::filesystem::path file
+        = std::filesystem::temp_directory_path() / ("zorv-pulse-default-" + std::to_string(::getpid()) + ".json");
+    {
+        platform::PulseOutputSystem system;
+        platform::UserDefaults defaults(file);
+        AudioDevices devices(system, defaults);
+        PlaybackEngine engine(devices, system);
+        const auto client = std::make_shared<RecordingClient>();
+        const auto idOf = [&](const std::string& uid) -> std::optional<uint32_t> {
+            for (const AudioOutputDevice& device : devices.outputs.peek())
+                if (device.uid == uid)
+                    return device.id;
+            return std::nullopt;
+        };
+        const AudioEditorBuffer buffer = sine(48000 * 5, 2, 48000, 0.25f);
+        engine.play(buffer, {0, 48000 * 5}, 0, false, 0, false, {}, std::nullopt, client);
+        ASSERT_TRUE(engine.isPlaying());
+        ASSERT_EQ(sinksOfOurStreams(server.address()), "zorv_test_a");
 
-    pactl("set-default-sink zorv_test_b");
-    ASSERT_TRUE(runMainLoopUntil([&] { return output("zorv_test_b") && devices->defaultOutputID.peek() == output("zorv_test_b")->id; }));
-    engine->stop();
-    engine->play(buffer, {0, 48000 * 5}, 0, false, 0, false, {}, std::nullopt, client);
-    ASSERT_TRUE(engine->isPlaying());
-    EXPECT_EQ(sinksOfOurStreams(), "zorv_test_b");
-    engine->stop();
+        pactl(server.address(), "set-default-sink zorv_test_b");
+        ASSERT_TRUE(runMainLoopUntil([&] { return idOf("zorv_test_b") && devices.defaultOutputID.peek() == *idOf("zorv_test_b"); }));
+        engine.stop();
+        engine.play(buffer, {0, 48000 * 5}, 0, false, 0, false, {}, std::nullopt, client);
+        ASSERT_TRUE(engine.isPlaying());
+        EXPECT_EQ(sinksOfOurStreams(server.address()), "zorv_test_b");
+        engine.stop();
+    }
+    std::filesystem::remove(file);
 }

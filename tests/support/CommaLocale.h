@@ -1,7 +1,10 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <clocale>
 #include <cstring>
+#include <initializer_list>
 
 namespace zorv::test {
 
@@ -32,7 +35,14 @@ private:
 
 } // namespace zorv::test
 
-// Skips the running test when no comma locale is installed.
+// Skips the running test when no comma locale is installed. One statement
+// however it is used: the switch keeps an `else` written after it with the
+// `if` around it (as GoogleTest's own assertions do), and more text can still
+// be streamed onto the skip message.
 #define ZORV_REQUIRE_COMMA_LOCALE(locale)                                                                    \
-    if (!(locale).active())                                                                                   \
-    GTEST_SKIP() << "no locale with a decimal comma is installed (scripts/setup generates de_DE.UTF-8)"
+    switch (0)                                                                                                \
+    case 0:                                                                                                   \
+    default:                                                                                                  \
+        if ((locale).active()) {                                                                              \
+        } else                                                                                                \
+            GTEST_SKIP() << "no locale with a decimal comma is installed (scripts/setup generates de_DE.UTF-8)"

@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-
 #include <QMetaObject>
+#include <QTimer>
 
 #include <functional>
 
@@ -31,6 +31,22 @@ inline void settleEvents(int rounds = 3)
             QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// Spins the Qt event loop until a precise timer of `intervalMs`, started now,
+// has fired `ticks` times; false when the timeout passed first. Timers fire
+// in the order they fall due, so a repeating precise timer of the same or a
+// shorter interval that was started earlier and still runs fires before each
+// of these ticks: a check that such a timer did nothing is meaningful
+// afterwards, however slowly the machine runs.
+inline bool runMainLoopForTicks(int intervalMs, int ticks, int timeoutMs = 10000)
+{
+    QTimer witness;
+    witness.setTimerType(Qt::PreciseTimer);
+    int fired = 0;
+    QObject::connect(&witness, &QTimer::timeout, [&fired] { ++fired; });
+    witness.start(intervalMs);
+    return runMainLoopUntil([&fired, ticks] { return fired >= ticks; }, timeoutMs);
 }
 
 } // namespace zorv::test

@@ -14,6 +14,8 @@ namespace {
 // After playback stops the analyser is still polled for 90 silent polls
 // (three seconds at 30 a second), then freezes.
 constexpr int64_t silentPolls = 90;
+// The poll's period: 30 a second.
+constexpr int pollIntervalMs = 1000 / 30;
 
 class DocumentEq : public testing::Test {
 protected:
@@ -77,7 +79,8 @@ TEST_F(DocumentEq, ThePollRunsOnTheMainLoopWhileTheEqualiserIsOn)
     EXPECT_FALSE(document->eqPolling());
     EXPECT_FALSE(document->eq().analyzer().hasData(EqAnalyzer::Point::input));
     const int64_t stopped = revision();
-    runMainLoopUntil([] { return false; }, 150);
+    // Long enough for a poll left running to have fired three times.
+    ASSERT_TRUE(runMainLoopForTicks(pollIntervalMs, 3));
     EXPECT_EQ(revision(), stopped);
 }
 

@@ -24,6 +24,8 @@ namespace {
 // After playback stops the analyser is still polled for 90 silent polls
 // (three seconds at 30 a second), then freezes.
 constexpr int64_t silentPolls = 90;
+// The poll's period: 30 a second.
+constexpr int pollIntervalMs = 1000 / 30;
 
 AudioEditorBuffer sine(int64_t frames, int64_t channels, int64_t rate, float amplitude)
 {
@@ -118,8 +120,10 @@ TEST_F(DocumentPulse, TheAnalyserHearsThisDocumentThenDecaysForNinetyPollsAndFre
     auto document = open(sine(48000 * 4, 2, 48000, 0.5f), "tone.wav");
     AudioEditorModel& model = document->model();
     model.toggleEq();
-    runMainLoopUntil([] { return false; }, 200);
-    EXPECT_EQ(document->eq().analyzerRevision.peek(), 0); // nothing before audio plays
+    // The poll runs from now on: six of its periods go by, and nothing
+    // reaches the analyser before audio plays.
+    ASSERT_TRUE(runMainLoopForTicks(pollIntervalMs, 6));
+    EXPECT_EQ(document->eq().analyzerRevision.peek(), 0);
 
     document->startPlayback();
     ASSERT_TRUE(runMainLoopUntil([&] { return document->eqIdlePolls() == 0 && document->eq().analyzerRevision.peek() > 10; }, 10000));
@@ -128,7 +132,8 @@ TEST_F(DocumentPulse, TheAnalyserHearsThisDocumentThenDecaysForNinetyPollsAndFre
     // 90 polls at 30 a second take three seconds.
     ASSERT_TRUE(runMainLoopUntil([&] { return document->eqIdlePolls() >= silentPolls; }, 6000));
     EXPECT_EQ(document->eq().analyzerRevision.peek() - atStop, 2 * silentPolls);
-    runMainLoopUntil([] { return false; }, 200);
+    // Six more polls go by: frozen.
+    ASSERT_TRUE(runMainLoopForTicks(pollIntervalMs, 6));
     EXPECT_EQ(document->eq().analyzerRevision.peek() - atStop, 2 * silentPolls);
 }
 

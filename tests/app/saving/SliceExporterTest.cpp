@@ -426,6 +426,14 @@ TEST(SliceExporter, AnEarlierFileTheTrashCannotTakeIsRefusedBeforeAnythingMoves)
         ShownDialogs shown;
         auto request = s.request(evenSlices(3, wavFrames), "Kick");
         request.run = shown.runner();
+        // The refusal comes before the question about replacing. Past it the
+        // export would move the files, and the system's move never returns
+        // for a file the Trash cannot take: the question is answered Cancel,
+        // so that a missing refusal fails here at once instead of hanging.
+        request.confirmReplace = [](const fs::path&, const std::vector<fs::path>&) {
+            ADD_FAILURE() << "asked to replace files the Trash cannot take";
+            return false;
+        };
         {
             std::optional<ReadOnlyFolder> readOnly;
             if (obstacle == Obstacle::readOnlyTrash) {

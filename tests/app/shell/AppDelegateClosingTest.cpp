@@ -20,6 +20,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include <cerrno>
+#include <cstring>
 #include <deque>
 
 namespace zorv {
@@ -157,7 +159,7 @@ TEST_F(AppDelegateClosingTest, ClosingAnEditedWindowFollowsTheAnswer)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path file = wav("take" + std::to_string(++index) + ".wav");
-        open({file});
+        ASSERT_NO_FATAL_FAILURE(open({file}));
         DocumentWindowController& window = *windows().front();
         const AudioEditorBuffer original = onDisk(file);
         edit(window);
@@ -191,50 +193,52 @@ TEST_F(AppDelegateClosingTest, ASaveThatFailsOrIsCancelledKeepsTheWindow)
         const char* name;
         fs::path file;
         bool readOnlyFolder;
-        QString asked; // the panel after the unsaved-changes question, or none for an alert
+        std::vector<QString> answers;
+        QString asked; // after the unsaved-changes question: the panel's title, or the alert's text
     };
     fs::create_directory(files_.path("locked"));
     const fs::path mp3 = files_.path("tune.mp3");
     fs::copy_file(test::fixturePath("lame-128k-stereo.mp3"), mp3);
+    const fs::path locked = files_.writeWav("locked/take.wav", test::rampBuffer(4410, 1, 44100));
+    // The file system's own reason for a folder that may not be written in,
+    // said of the person's file (never of the temporary file written first).
+    const QString refused = QString::fromStdString(
+        "cannot create a temporary file next to " + locked.string() + ": " + std::strerror(EACCES));
     const Case cases[] = {
-        {"an MP3 asks for a new file, the Save As panel is cancelled", mp3, false, QStringLiteral("Save As")},
-        {"the folder cannot be written", files_.writeWav("locked/take.wav", test::rampBuffer(4410, 1, 44100)), true,
-         {}},
+        {"an MP3 asks for a new file, the Save As panel is cancelled", mp3, false, {"Save"}, QStringLiteral("Save As")},
+        {"the folder cannot be written", locked, true, {"Save", "OK"}, refused},
     };
     bool skipped = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        open({c.file});
-        DocumentWindowController& window = *windows().front();
-        edit(window);
+        ASSERT_NO_FATAL_FAILURE(open({c.file}));
+        DocumentWindowController* const window = windows().front();
+        edit(*window);
         asked_.clear();
-        answers_ = {QStringLiteral("Save"), QStringLiteral("OK")};
-        std::optional<test::ReadOnlyFolder> locked;
+        answers_.assign(c.answers.begin(), c.answers.end());
+        std::optional<test::ReadOnlyFolder> readOnly;
         if (c.readOnlyFolder) {
-            locked.emplace(c.file.parent_path());
-            if (!locked->ok()) {
+            readOnly.emplace(c.file.parent_path());
+            if (!readOnly->ok()) {
                 skipped = true; // the other cases still run
-                window.document().model().undo();
-                window.close();
+                window->document().model().undo();
+                window->close();
                 settle();
                 continue;
             }
         }
-        window.close();
+        window->close();
         settle();
-        locked.reset();
-        ASSERT_GE(asked_.size(), 2u);
-        // The panel, or the report of the failed write.
-        if (!c.asked.isEmpty()) {
-            EXPECT_EQ(asked_[1].text, c.asked);
-        }
-        EXPECT_EQ(asked_.size(), 2u);
-        EXPECT_TRUE(answers_.empty() || c.asked == QStringLiteral("Save As"));
-        EXPECT_EQ(windows().size(), 1u);
-        EXPECT_TRUE(window.isVisible());
-        EXPECT_TRUE(window.document().isDocumentEdited());
+        readOnly.reset();
+        const std::string question = unsavedQuestion.arg(QFile::decodeName(c.file.filename().c_str())).toStdString();
+        EXPECT_EQ(texts(asked_), (std::vector<std::string>{question, c.asked.toStdString()}));
+        EXPECT_TRUE(answers_.empty());
+        // The window must still be there before it is looked at again.
+        ASSERT_EQ(windows(), std::vector<DocumentWindowController*>{window});
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(window->document().isDocumentEdited());
         answers_ = {QStringLiteral("Don't Save")};
-        window.close();
+        window->close();
         settle();
         ASSERT_TRUE(windows().empty());
     }
@@ -249,7 +253,7 @@ TEST_F(AppDelegateClosingTest, QuitAsksBeforeItClosesAnythingAndCancelKeepsEvery
     std::vector<fs::path> files;
     for (int i = 0; i < 10; ++i)
         files.push_back(wav("take" + std::to_string(i) + ".wav"));
-    open(files);
+    ASSERT_NO_FATAL_FAILURE(open(files));
     edit(*windows()[7]);
     answers_ = {QStringLiteral("Cancel")};
 
@@ -284,7 +288,7 @@ TEST_F(AppDelegateClosingTest, QuitAsksAboutEachUnsavedDocumentInTurnAndStopsAtT
         const std::string prefix = std::to_string(++index);
         const fs::path a = wav(prefix + "a.wav");
         const fs::path b = wav(prefix + "b.wav");
-        open({wav(prefix + "clean.wav"), a, b});
+        ASSERT_NO_FATAL_FAILURE(open({wav(prefix + "clean.wav"), a, b}));
         edit(*windows()[1]);
         edit(*windows()[2]);
         const AudioEditorBuffer original = onDisk(a);
@@ -314,7 +318,7 @@ TEST_F(AppDelegateClosingTest, QuitStopsWhenASaveDoesNotHappen)
     const fs::path mp3 = files_.path("tune.mp3");
     fs::copy_file(test::fixturePath("lame-128k-stereo.mp3"), mp3);
     const fs::path later = wav("later.wav");
-    open({mp3, later});
+    ASSERT_NO_FATAL_FAILURE(open({mp3, later}));
     edit(*windows()[0]);
     edit(*windows()[1]);
     answers_ = {QStringLiteral("Save")};

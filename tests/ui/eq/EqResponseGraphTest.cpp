@@ -2,6 +2,7 @@
 
 #include "dsp/eq/EqModel.h"
 #include "settings/AudioEditorTheme.h"
+#include "support/MainLoop.h"
 #include "ui/support/ViewTestSupport.h"
 #include "ui/eq/EqGraphGeometry.h"
 #include "ui/eq/EqGraphPainter.h"
@@ -179,7 +180,9 @@ TEST_F(EqResponseGraphTest, RepaintsWhenWhatItDrewChanges)
     };
     for (const auto& [name, change] : changes) {
         SCOPED_TRACE(name);
-        QTest::qWait(20);
+        // Every paint already asked for (the last change's too) happens
+        // first, so that only this change can be counted.
+        test::settleEvents();
         paints = 0;
         change();
         EXPECT_TRUE(QTest::qWaitFor([&] { return paints > 0; }, 1000));
