@@ -4,6 +4,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/LockedTemporary.h"
 #include "support/KilledWriter.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -23,39 +24,10 @@ namespace zorv::platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const fs::path& path, std::string_view text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-std::vector<std::string> namesIn(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// The entries in folder whose names start with prefix.
-std::vector<std::string> namesStartingWith(const fs::path& folder, const std::string& prefix)
-{
-    std::vector<std::string> found;
-    for (const std::string& name : namesIn(folder))
-        if (name.starts_with(prefix))
-            found.push_back(name);
-    return found;
-}
+using test::namesIn;
+using test::namesStartingWith;
+using test::readFile;
+using test::writeFile;
 
 void save(const fs::path& file, std::string_view text)
 {

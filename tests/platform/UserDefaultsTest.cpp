@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -19,22 +20,10 @@
 
 using namespace zorv::platform;
 namespace fs = std::filesystem;
+using zorv::test::readFile;
+using zorv::test::writeFile;
 
 namespace {
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const fs::path& path, std::string_view text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
 
 std::vector<fs::path> filesIn(const fs::path& folder)
 {

@@ -6,6 +6,7 @@
 #include "audio/platform/PlatformAudioFile.h"
 #include "support/Fixtures.h"
 #include "support/KilledWriter.h"
+#include "support/TestFiles.h"
 
 #include <QTemporaryDir>
 
@@ -21,30 +22,8 @@ namespace zorv {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string bytesOf(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> namesIn(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::vector<std::string> namesStartingWith(const fs::path& folder, const std::string& prefix)
-{
-    std::vector<std::string> found;
-    for (const std::string& name : namesIn(folder))
-        if (name.starts_with(prefix))
-            found.push_back(name);
-    return found;
-}
+using test::namesIn;
+using test::namesStartingWith;
 
 TEST(KilledSave, TheOriginalStaysAndTheNextSaveRemovesWhatTheKilledOneLeft)
 {
@@ -66,7 +45,7 @@ TEST(KilledSave, TheOriginalStaysAndTheNextSaveRemovesWhatTheKilledOneLeft)
         const fs::path take = folder / (std::string("take") + c.extension);
         const fs::path other = folder / (std::string("other") + c.extension);
         fs::copy_file(test::fixturePath(c.fixture), take);
-        const std::string original = bytesOf(take);
+        const std::string original = test::readFile(take);
         const AudioFileContents contents = ContentsReader::read(take);
 
         test::KilledWriter writer([&] {
@@ -82,12 +61,12 @@ TEST(KilledSave, TheOriginalStaysAndTheNextSaveRemovesWhatTheKilledOneLeft)
         EXPECT_EQ(namesStartingWith(folder, c.leftover), held);
 
         writer.kill();
-        EXPECT_EQ(bytesOf(take), original);
+        EXPECT_EQ(test::readFile(take), original);
         EXPECT_EQ(namesStartingWith(folder, c.leftover), held);
 
         ContentsWriter::write(contents, other);
         EXPECT_EQ(namesIn(folder), (std::vector<std::string> {other.filename().string(), take.filename().string()}));
-        EXPECT_EQ(bytesOf(take), original);
+        EXPECT_EQ(test::readFile(take), original);
     }
 }
 
