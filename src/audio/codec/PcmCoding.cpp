@@ -1,6 +1,7 @@
 #include "audio/codec/PcmCoding.h"
 
 #include "audio/codec/ByteOrder.h"
+#include "audio/codec/SampleQuantize.h"
 #include "platform/Dispatch.h"
 
 #include <algorithm>
@@ -104,19 +105,11 @@ DecodeKernel decodeKernel(const AudioSampleEncoding& e)
 
 // ---- encoding
 
-// x * 2^(Bits-1) rounded to nearest, halves away from zero, clipped to the
-// integer range; 0 for NaN and infinities. The clamp comes first (its bounds
-// are whole numbers, so the result is the same) so that the truncating
-// conversion can never overflow. x * scale is exact in double, so adding 0.5
-// before truncating is exact as well.
+// x * 2^(Bits-1) rounded and clipped to the integer range (quantizedSample).
 template <int Bits>
 inline int32_t quantize(float x)
 {
-    constexpr double scale = double(int64_t(1) << (Bits - 1));
-    double t = double(x) * scale;
-    t = std::abs(t) <= 0x1p1000 ? t : 0.0; // false for NaN and infinities
-    t = std::clamp(t, -scale, scale - 1.0);
-    return int32_t(t + std::copysign(0.5, t));
+    return quantizedSample(x, double(int64_t(1) << (Bits - 1)));
 }
 
 template <bool Unsigned>

@@ -216,7 +216,7 @@ std::optional<FlacStreamInfo> flacStreamInfo(std::span<const uint8_t> data)
     } catch (const AudioFileError&) {
         return std::nullopt;
     }
-    return FlacStreamInfo{d.channels, d.sampleRate, d.bits, d.declaredFrames};
+    return FlacStreamInfo{d.channels, d.sampleRate, d.declaredFrames};
 }
 
 } // namespace zorv::AudioFileCodec

@@ -21,11 +21,10 @@ struct DecodedFLAC {
     FlacIntegers integers;
 };
 
-// What STREAMINFO declares.
+// What STREAMINFO declares of the audio's shape.
 struct FlacStreamInfo {
     int64_t channels = 0;
     int64_t sampleRate = 0;
-    int64_t bitsPerSample = 0;
     int64_t frames = 0; // 0: not known
 };
 

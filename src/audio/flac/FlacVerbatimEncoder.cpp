@@ -5,6 +5,7 @@
 #include "audio/flac/FlacStream.h"
 
 #include "audio/flac/FlacChecksums.h"
+#include "audio/codec/SampleQuantize.h"
 #include "platform/Dispatch.h"
 
 #include <algorithm>
@@ -145,17 +146,6 @@ void writeStreamInfo(uint8_t* out, const StreamShape& shape, int64_t minFrame, i
         w.write(0, 8); // MD5 signature left unset
 }
 
-// (x * 2^(S-1)) rounded half away from zero and clamped; non-finite gives 0.
-// x is a float and the scale a power of two, so y + 0.5 is exact and
-// truncating it rounds correctly.
-inline int64_t quantize(float x, double scale, double low, double high)
-{
-    if (!std::isfinite(x))
-        return 0;
-    const double y = std::clamp(double(x) * scale, low, high);
-    return int64_t(y + (y < 0 ? -0.5 : 0.5));
-}
-
 void encodeFrame(uint8_t* out, const StreamShape& shape, const AudioEditorBuffer& buffer, int64_t index)
 {
     const int64_t first = index * blockFrames;
@@ -178,15 +168,13 @@ void encodeFrame(uint8_t* out, const StreamShape& shape, const AudioEditorBuffer
 
     const int bits = int(shape.sampleSize);
     const double scale = std::ldexp(1.0, bits - 1);
-    const double low = -scale;
-    const double high = scale - 1;
     const int64_t stride = buffer.channels;
     const float* samples = buffer.samples().data();
     for (int64_t c = 0; c < shape.channels; ++c) {
         w.write(0x02, 8); // VERBATIM, no wasted bits
         const float* p = samples + first * stride + c;
         for (int64_t f = 0; f < frames; ++f)
-            w.write(uint64_t(quantize(p[f * stride], scale, low, high)), bits);
+            w.write(uint64_t(quantizedSample(p[f * stride], scale)), bits);
     }
     w.pad();
     const uint16_t crc = detail::crc16({out, size_t(w.position() - out)});

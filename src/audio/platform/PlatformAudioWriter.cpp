@@ -8,6 +8,7 @@
 #include "audio/flac/FlacEncoder.h"
 #include "audio/flac/FlacStream.h"
 #include "audio/codec/MappedFile.h"
+#include "audio/codec/SampleQuantize.h"
 #include "audio/platform/SndFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/LockedTemporary.h"
@@ -114,20 +115,13 @@ Coding codingOf(int format)
     return {Coding::clipped, 0};
 }
 
-// x * scale rounded, halves away from zero, and clamped to the integers of
-// that scale, like every other writer of the editor; a non-finite x is 0.
-inline int64_t quantised(float x, double scale)
-{
-    return std::isfinite(x) ? int64_t(std::clamp(std::round(double(x) * scale), -scale, scale - 1)) : 0;
-}
-
 // Samples at `depth` bits, left-justified in 32 bits as the library takes
 // integers.
 void quantise(const float* from, int64_t count, int depth, int* to)
 {
     const double scale = std::ldexp(1.0, depth - 1);
     for (int64_t i = 0; i < count; ++i)
-        to[i] = int(uint32_t(quantised(from[i], scale)) << (32 - depth));
+        to[i] = int(uint32_t(quantizedSample(from[i], scale)) << (32 - depth));
 }
 
 // Full scale at most; a non-finite sample is 0, as the PCM coder stores it.
@@ -205,7 +199,7 @@ void encoderWrite(const fs::path& temp, const AudioFileContents& contents, int64
     const FlacShape shape{buffer.channels, buffer.sampleRate, depth, buffer.frameCount()};
     encodeFLACFile(temp, shape, [&](int64_t first, int64_t count, int32_t* out) {
         for (int64_t i = 0; i < count; ++i)
-            out[i] = int32_t(quantised(samples[size_t(first + i)], scale));
+            out[i] = quantizedSample(samples[size_t(first + i)], scale);
         if (kept)
             kept->restoreUnchanged(samples, first, {out, size_t(count)});
     });

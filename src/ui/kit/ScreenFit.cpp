@@ -69,14 +69,13 @@ std::optional<QRect> availableArea(const QRect& frame, const QWidget& window)
     return screen->availableGeometry();
 }
 
-QRect apply(QWidget& window, const QMargins& fallback)
+QRect apply(QWidget& window, const QMargins& decorations)
 {
     const QRect frame = window.geometry();
     const std::optional<QRect> area = availableArea(frame, window);
     if (!area)
         return frame;
-    const QMargins own = decorations(window);
-    const QRect fitted = fit(frame, window.minimumSize(), own.isNull() ? fallback : own, *area);
+    const QRect fitted = fit(frame, window.minimumSize(), decorations, *area);
     if (fitted != frame)
         window.setGeometry(fitted);
     return window.geometry();

@@ -35,10 +35,9 @@ QMargins decorations(const QWidget& window);
 // primary one; none without a screen.
 std::optional<QRect> availableArea(const QRect& frame, const QWidget& window);
 
-// Fits the window's frame to its screen: with its own decorations, or with
-// `fallback` while it has none yet; its minimum size is the window's. Answers
-// the frame the window has then.
-QRect apply(QWidget& window, const QMargins& fallback = {});
+// Fits the window's frame, with `decorations` around it, to its screen; its
+// minimum size is the window's. Answers the frame the window has then.
+QRect apply(QWidget& window, const QMargins& decorations);
 
 } // namespace ScreenFit
 } // namespace zorv::ui
