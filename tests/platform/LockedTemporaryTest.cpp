@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <regex>
@@ -93,13 +95,6 @@ TEST_F(LockedTemporaryFolder, AWriteRemovesWhatDeadWritesLeftAndNothingElse)
     // A link to the user's folder in the shape of a temporary folder.
     fs::create_directory_symlink("Samples", folder() / ".zorv-slices-bbbbbbbbbbbbbbbb");
     kept.push_back(".zorv-slices-bbbbbbbbbbbbbbbb");
-    // Another user's file in the shape of a temporary: not ours to remove.
-    // Only a process that may give files away (root) can make one.
-    writeFile(folder() / ".theirs.wav.tmp-0123456789ab", "theirs");
-    if (::chown((folder() / ".theirs.wav.tmp-0123456789ab").c_str(), 65534, 65534) == 0)
-        kept.push_back(".theirs.wav.tmp-0123456789ab");
-    else
-        fs::remove(folder() / ".theirs.wav.tmp-0123456789ab");
     std::sort(kept.begin(), kept.end());
 
     save(folder() / "take.wav", "new take");
@@ -110,6 +105,34 @@ TEST_F(LockedTemporaryFolder, AWriteRemovesWhatDeadWritesLeftAndNothingElse)
     EXPECT_TRUE(fs::is_symlink(folder() / ".zorv-slices-bbbbbbbbbbbbbbbb"));
     for (const fs::path& file : keptFiles)
         EXPECT_EQ(readFile(file), (file.filename() == "inside" ? file.parent_path().filename() : file.filename()).string());
+}
+
+// In a folder several users write in (as /tmp), another user's temporaries
+// are not this user's to remove, dead or not.
+TEST_F(LockedTemporaryFolder, AnotherUsersTemporariesStay)
+{
+    const fs::path ours = folder() / ".take.wav.tmp-0123456789ab";
+    const fs::path theirFile = folder() / ".theirs.wav.tmp-0123456789ab";
+    const fs::path theirFolder = folder() / ".zorv-save-0123456789abcdef";
+    writeFile(ours, "ours");
+    writeFile(theirFile, "theirs");
+    fs::create_directory(theirFolder);
+    writeFile(theirFolder / "audio.flac", "fLaC");
+    const uid_t other = ::geteuid() + 1; // any user but this one
+    for (const fs::path& path : {theirFile, theirFolder / "audio.flac", theirFolder}) {
+        if (::lchown(path.c_str(), other, other) != 0)
+            GTEST_SKIP() << "giving a file to another user needs root (CAP_CHOWN): " << std::strerror(errno)
+                         << ". An ordinary user has no other way to make one: every file it creates carries its own "
+                            "uid (in a user namespace too, which maps that uid alone), and another user's file "
+                            "mounted over the name (in a mount namespace) cannot be removed at all (EBUSY), so it "
+                            "would not show that the sweep leaves it by choice.";
+    }
+
+    save(folder() / "take.wav", "take");
+
+    EXPECT_FALSE(fs::exists(ours)) << "the sweep did not run";
+    EXPECT_EQ(readFile(theirFile), "theirs");
+    EXPECT_EQ(readFile(theirFolder / "audio.flac"), "fLaC");
 }
 
 TEST_F(LockedTemporaryFolder, AWriteKilledPartWayKeepsTheOriginalAndItsTemporaryGoesAtTheNextWrite)
