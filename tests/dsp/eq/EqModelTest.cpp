@@ -12,7 +12,7 @@ using namespace zorv;
 
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double quietNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
 // A model with its settings callback recorded.
@@ -73,16 +73,16 @@ TEST(EqModel, SetHoldsEveryValueToItsRange)
     const Case cases[] = {
         {"band freq 10", [](EqSettings& s) { s.bands[2].freqHz = 10; }, bandFreq, 20},
         {"band freq 30000", [](EqSettings& s) { s.bands[2].freqHz = 30000; }, bandFreq, 20000},
-        {"band freq NaN", [](EqSettings& s) { s.bands[2].freqHz = nan; }, bandFreq, 1000},
+        {"band freq NaN", [](EqSettings& s) { s.bands[2].freqHz = quietNaN; }, bandFreq, 1000},
         {"output gain 15", [](EqSettings& s) { s.gainDb = 15; }, [](const EqSettings& s) { return s.gainDb; }, 12},
         {"output gain -inf", [](EqSettings& s) { s.gainDb = -inf; }, [](const EqSettings& s) { return s.gainDb; }, 0},
         {"band gain -25", [](EqSettings& s) { s.bands[1].gainDb = -25; }, bandGain, -20},
-        {"band gain NaN", [](EqSettings& s) { s.bands[1].gainDb = nan; }, bandGain, 0},
+        {"band gain NaN", [](EqSettings& s) { s.bands[1].gainDb = quietNaN; }, bandGain, 0},
         {"q 0", [](EqSettings& s) { s.bands[3].q = 0; }, bandQ, 0.1},
         {"q 50", [](EqSettings& s) { s.bands[3].q = 50; }, bandQ, 10},
         {"q inf", [](EqSettings& s) { s.bands[3].q = inf; }, bandQ, 0.707},
         {"low cut 5", [](EqSettings& s) { s.lowCut.freqHz = 5; }, lowCut, 20},
-        {"high cut NaN", [](EqSettings& s) { s.highCut.freqHz = nan; }, highCut, 1000},
+        {"high cut NaN", [](EqSettings& s) { s.highCut.freqHz = quietNaN; }, highCut, 1000},
     };
     for (const Case& c : cases) {
         RecordedModel m;
