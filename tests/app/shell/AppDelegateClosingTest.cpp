@@ -162,7 +162,7 @@ TEST_F(AppDelegateClosingTest, ClosingAnEditedWindowFollowsTheAnswer)
         ASSERT_NO_FATAL_FAILURE(open({file}));
         DocumentWindowController& window = *windows().front();
         const AudioEditorBuffer original = onDisk(file);
-        edit(window);
+        ASSERT_NO_FATAL_FAILURE(edit(window));
         if (c.eqPending) {
             window.document().model().toggleEq();
             EqSettings louder;
@@ -183,7 +183,7 @@ TEST_F(AppDelegateClosingTest, ClosingAnEditedWindowFollowsTheAnswer)
         EXPECT_TRUE(answers_.empty());
         EXPECT_EQ(windows().empty(), c.closes);
         EXPECT_EQ(onDisk(file), c.saved ? edited : original);
-        closeAll();
+        ASSERT_NO_FATAL_FAILURE(closeAll());
     }
 }
 
@@ -213,7 +213,7 @@ TEST_F(AppDelegateClosingTest, ASaveThatFailsOrIsCancelledKeepsTheWindow)
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(open({c.file}));
         DocumentWindowController* const window = windows().front();
-        edit(*window);
+        ASSERT_NO_FATAL_FAILURE(edit(*window));
         asked_.clear();
         answers_.assign(c.answers.begin(), c.answers.end());
         std::optional<test::ReadOnlyFolder> readOnly;
@@ -254,7 +254,7 @@ TEST_F(AppDelegateClosingTest, QuitAsksBeforeItClosesAnythingAndCancelKeepsEvery
     for (int i = 0; i < 10; ++i)
         files.push_back(wav("take" + std::to_string(i) + ".wav"));
     ASSERT_NO_FATAL_FAILURE(open(files));
-    edit(*windows()[7]);
+    ASSERT_NO_FATAL_FAILURE(edit(*windows()[7]));
     answers_ = {QStringLiteral("Cancel")};
 
     delegate_->quit();
@@ -289,8 +289,8 @@ TEST_F(AppDelegateClosingTest, QuitAsksAboutEachUnsavedDocumentInTurnAndStopsAtT
         const fs::path a = wav(prefix + "a.wav");
         const fs::path b = wav(prefix + "b.wav");
         ASSERT_NO_FATAL_FAILURE(open({wav(prefix + "clean.wav"), a, b}));
-        edit(*windows()[1]);
-        edit(*windows()[2]);
+        ASSERT_NO_FATAL_FAILURE(edit(*windows()[1]));
+        ASSERT_NO_FATAL_FAILURE(edit(*windows()[2]));
         const AudioEditorBuffer original = onDisk(a);
         const AudioEditorBuffer edited = windows()[1]->document().model().buffer.peek();
         asked_.clear();
@@ -309,7 +309,7 @@ TEST_F(AppDelegateClosingTest, QuitAsksAboutEachUnsavedDocumentInTurnAndStopsAtT
         EXPECT_EQ(onDisk(a), c.savedA ? edited : original);
         EXPECT_EQ(onDisk(b) == original, !c.savedB);
 
-        closeAll(); // the next case starts with no window
+        ASSERT_NO_FATAL_FAILURE(closeAll()); // the next case starts with no window
     }
 }
 
@@ -319,8 +319,8 @@ TEST_F(AppDelegateClosingTest, QuitStopsWhenASaveDoesNotHappen)
     fs::copy_file(test::fixturePath("lame-128k-stereo.mp3"), mp3);
     const fs::path later = wav("later.wav");
     ASSERT_NO_FATAL_FAILURE(open({mp3, later}));
-    edit(*windows()[0]);
-    edit(*windows()[1]);
+    ASSERT_NO_FATAL_FAILURE(edit(*windows()[0]));
+    ASSERT_NO_FATAL_FAILURE(edit(*windows()[1]));
     answers_ = {QStringLiteral("Save")};
 
     delegate_->quit();
