@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,27 +20,16 @@ namespace zorv::platform {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // Settings are small; a file far beyond this is not ours to load.
 constexpr std::size_t kMaxFileSize = 64u << 20;
 
-// The whole file, or nothing and a reason. A missing file is an empty text.
-std::optional<std::string> readSettingsFile(const std::filesystem::path& path, std::string& why)
+// What an open file holds, up to the limit; nothing and a reason otherwise.
+std::optional<std::string> readAll(int fd, std::string& why)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) // no file, or not even its folder
-            return std::string();
-        why = std::strerror(errno);
-        return std::nullopt;
-    }
+    // Read what is there, never what the size claims.
     std::string text;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        why = "not a regular file";
-        ::close(fd);
-        return std::nullopt;
-    }
-    // Read what is there, never what the size claims, up to the limit.
     char chunk[65536];
     for (;;) {
         const ssize_t got = ::read(fd, chunk, sizeof chunk);
@@ -47,21 +37,101 @@ std::optional<std::string> readSettingsFile(const std::filesystem::path& path, s
             continue;
         if (got < 0) {
             why = std::strerror(errno);
-            ::close(fd);
             return std::nullopt;
         }
         if (got == 0)
-            break;
+            return text;
         text.append(chunk, static_cast<std::size_t>(got));
         if (text.size() > kMaxFileSize) {
             why = "larger than 64 MiB";
-            ::close(fd);
             return std::nullopt;
         }
     }
-    ::close(fd);
-    return text;
 }
+
+bool isMissing(int error)
+{
+    return error == ENOENT || error == ENOTDIR; // no file, or not even its folder
+}
+
+// The settings in the file at path: an empty dictionary when there is no
+// file; nothing and a reason when it cannot be read as a JSON object. Only a
+// regular file (or a link to one) is read. Anything else is refused without
+// being opened, as opening a named pipe waits for a writer and opening a
+// device may do something; the open itself does not wait either, and what it
+// opened is checked again, as another file may have taken the name since.
+std::optional<DefaultsValue::Dictionary> readSettings(const fs::path& path, std::string& why)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (isMissing(errno))
+            return DefaultsValue::Dictionary();
+        why = std::strerror(errno);
+        return std::nullopt;
+    }
+    int fd = -1;
+    if (S_ISREG(info.st_mode)) {
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0 && isMissing(errno))
+            return DefaultsValue::Dictionary();
+        if (fd < 0) {
+            why = std::strerror(errno);
+            return std::nullopt;
+        }
+    }
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        why = "not a regular file";
+        if (fd >= 0)
+            ::close(fd);
+        return std::nullopt;
+    }
+    const auto text = readAll(fd, why);
+    ::close(fd);
+    if (!text)
+        return std::nullopt;
+    if (text->empty()) {
+        why = "the file is empty";
+        return std::nullopt;
+    }
+    return DefaultsJson::decode(*text, &why);
+}
+
+// The lock that every writer of one settings file holds while it reads,
+// merges and replaces the file, waiting for it as long as another holds it.
+//
+// It is a file of its own, "<name>.lock" beside the settings file: the
+// settings file is replaced by a rename, so a lock on it would stay with the
+// old file. A file rather than the folder, as an exclusive lock over NFS
+// needs a file open for writing. Beside the name the store uses, not the
+// file a symbolic link there leads to, so nothing is added to a dotfiles
+// repository the settings live in; every editor uses the same name. Never
+// removed: removing a lock file races with a writer that has just opened it.
+//
+// Where the lock file cannot be made or the file system has no locks, the
+// writer goes on unlocked: it still merges, only not against a writer at
+// the same moment.
+class SettingsLock {
+public:
+    explicit SettingsLock(const fs::path& settings)
+        : fd_(::open((settings.parent_path() / (settings.filename().string() + ".lock")).c_str(),
+              O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        if (fd_ >= 0)
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    // Closing the descriptor releases the lock.
+    ~SettingsLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    SettingsLock(const SettingsLock&) = delete;
+    SettingsLock& operator=(const SettingsLock&) = delete;
+
+private:
+    int fd_;
+};
 
 std::string utcTimestamp()
 {
@@ -95,7 +165,7 @@ bool nestingWithin(const DefaultsValue& value, int limit)
     return true;
 }
 
-std::filesystem::path homeFolder()
+fs::path homeFolder()
 {
     if (const char* home = std::getenv("HOME"); home && *home)
         return home;
@@ -132,40 +202,43 @@ std::filesystem::path UserDefaults::standardPath()
 void UserDefaults::load()
 {
     std::string why;
-    const auto text = readSettingsFile(path_, why);
-    if (!text) {
-        setAside(why);
-        return;
+    auto loaded = readSettings(path_, why);
+    if (!loaded) {
+        // Looked at again under the writers' lock before it is moved aside:
+        // a writer may have replaced it a moment ago.
+        const SettingsLock lock(path_);
+        loaded = readSettings(path_, why);
+        if (!loaded) {
+            readOnly_ = !setAside(why, Moment::loading);
+            return;
+        }
     }
-    std::error_code ignored;
-    if (text->empty() && !std::filesystem::exists(path_, ignored))
-        return;
-    if (auto loaded = DefaultsJson::decode(*text, &why))
-        values_ = std::move(*loaded);
-    else
-        setAside(text->empty() ? "the file is empty" : why);
+    values_ = std::move(*loaded);
 }
 
 // Keeps a file we cannot read: it may hold the user's only copy of settings
-// worth recovering by hand.
-void UserDefaults::setAside(const std::string& why)
+// worth recovering by hand. False when it could not be moved, and is left
+// alone.
+bool UserDefaults::setAside(const std::string& why, Moment moment)
 {
     const std::string base = path_.filename().string() + ".corrupt-" + utcTimestamp();
     std::string error;
     for (int attempt = 1; attempt <= 100; ++attempt) {
         const auto aside = path_.parent_path() / (attempt == 1 ? base : base + "-" + std::to_string(attempt));
         std::error_code ignored;
-        if (std::filesystem::exists(aside, ignored))
+        if (fs::exists(aside, ignored))
             continue;
         if (!renameWithoutReplacing(path_, aside, error))
             break;
-        log("UserDefaults: " + path_.string() + " could not be read (" + why + "); moved it to "
-            + aside.string() + " and started with empty settings");
-        return;
+        log("UserDefaults: " + path_.string() + " could not be read (" + why + "); moved it to " + aside.string()
+            + (moment == Moment::loading ? " and started with empty settings"
+                                         : " and is writing the settings held in memory in its place"));
+        return true;
     }
-    readOnly_ = true;
     log("UserDefaults: " + path_.string() + " could not be read (" + why + ") nor moved aside (" + error
-        + "); using empty settings and leaving the file alone");
+        + (moment == Moment::loading ? "); using empty settings and leaving the file alone"
+                                     : "); leaving the file alone and keeping the changes for the next write"));
+    return false;
 }
 
 template <class Result, class Read>
@@ -241,6 +314,7 @@ void UserDefaults::set(std::string_view key, DefaultsValue value)
     {
         std::lock_guard lock(valuesMutex_);
         values_.insert_or_assign(std::string(key), std::move(value));
+        changed(key);
     }
     save();
 }
@@ -251,31 +325,75 @@ void UserDefaults::remove(std::string_view key)
         std::lock_guard lock(valuesMutex_);
         if (const auto found = values_.find(key); found != values_.end())
             values_.erase(found);
+        changed(key);
     }
     save();
+}
+
+void UserDefaults::changed(std::string_view key)
+{
+    unsaved_.insert_or_assign(std::string(key), ++changeCount_);
 }
 
 void UserDefaults::save()
 {
     std::lock_guard saving(saveMutex_);
-    std::string text;
-    {
-        std::lock_guard lock(valuesMutex_);
-        text = DefaultsJson::encode(values_);
-    }
     if (readOnly_) {
         log("UserDefaults: not saving over " + path_.string() + ", which could not be read");
         return;
     }
     std::error_code folderError;
     if (path_.has_parent_path())
-        std::filesystem::create_directories(path_.parent_path(), folderError);
-    std::string error;
-    if (folderError)
-        error = "cannot create " + path_.parent_path().string() + ": " + folderError.message();
-    else if (writeFileAtomically(path_, text, error))
+        fs::create_directories(path_.parent_path(), folderError);
+    if (folderError) {
+        log("UserDefaults: could not save " + path_.string() + ": cannot create " + path_.parent_path().string()
+            + ": " + folderError.message());
         return;
-    log("UserDefaults: could not save " + path_.string() + ": " + error);
+    }
+
+    const SettingsLock lock(path_);
+    DefaultsValue::Dictionary held;
+    std::map<std::string, std::uint64_t, std::less<>> carried;
+    {
+        std::lock_guard guard(valuesMutex_);
+        held = values_;
+        carried = unsaved_;
+    }
+    // This store's changes over what the file holds now; all this store
+    // holds when the file cannot be read (and has been moved aside).
+    std::string why;
+    auto merged = readSettings(path_, why);
+    if (merged) {
+        for (const auto& [key, number] : carried) {
+            if (const auto found = held.find(key); found != held.end())
+                merged->insert_or_assign(key, found->second);
+            else
+                merged->erase(key);
+        }
+    } else if (setAside(why, Moment::writing)) {
+        merged = std::move(held);
+    } else {
+        return;
+    }
+    std::string error;
+    if (!writeFileAtomically(path_, DefaultsJson::encode(*merged), error)) {
+        log("UserDefaults: could not save " + path_.string() + ": " + error);
+        return;
+    }
+
+    std::lock_guard guard(valuesMutex_);
+    for (const auto& [key, number] : carried)
+        if (const auto found = unsaved_.find(key); found != unsaved_.end() && found->second == number)
+            unsaved_.erase(found);
+    // A change made meanwhile on another thread stays over the file's value
+    // until its own write.
+    for (const auto& [key, number] : unsaved_) {
+        if (const auto found = values_.find(key); found != values_.end())
+            merged->insert_or_assign(key, found->second);
+        else
+            merged->erase(key);
+    }
+    values_ = std::move(*merged);
 }
 
 } // namespace zorv::platform

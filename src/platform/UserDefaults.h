@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,12 +16,21 @@ namespace zorv::platform {
 // The user's settings: a typed key-value store kept in one JSON file (its
 // form is described in DefaultsJson.h).
 //
-// Reads come from memory. Every change is written to the file at once and
-// atomically (temporary file, flush, rename), so the file is always either the
-// old or the new settings. A write that fails keeps the change in memory and
-// logs one line; nothing throws. A file that cannot be read as a JSON object
-// is moved aside to "<name>.corrupt-<UTC time>", never deleted, and the store
-// starts empty.
+// Reads come from memory. Every change is written to the file at once, and
+// the write merges per key, so two processes sharing the file never undo
+// each other's changes: under an exclusive lock on "<name>.lock" beside the
+// file, the file is read again, the keys this store changed (set or removed)
+// since it last wrote are applied to what the file holds, the result
+// replaces the file atomically (temporary file, flush, rename), and the
+// store takes the other keys' values from it. A write that fails keeps its
+// changes in memory and pending, so the next write carries them, and logs
+// one line; nothing throws.
+//
+// A file that cannot be read as a JSON object (this includes anything that
+// is not a regular file, such as a named pipe or a device, which is never
+// opened for a blocking read) is moved aside to "<name>.corrupt-<UTC time>",
+// never deleted. Found when the store is made, the store starts empty; found
+// when writing, the store writes all it holds in memory.
 //
 // Meant for the main thread; a mutex keeps a reader on another thread safe.
 class UserDefaults {
@@ -56,21 +67,33 @@ public:
     // kMaxNesting arrays and dictionaries is refused (and logged), so the
     // file stays readable.
     void set(std::string_view key, DefaultsValue value);
-    // Removes the key (if present) and writes the file.
+    // Removes the key, from the file too (where another process may have
+    // set it since this store read it), and writes the file.
     void remove(std::string_view key);
 
     static constexpr int kMaxNesting = 256;
 
 private:
+    // When a file that cannot be read is found; the log says what follows.
+    enum class Moment { loading, writing };
+
     void load();
-    void setAside(const std::string& why);
+    bool setAside(const std::string& why, Moment moment);
     void save();
     template <class Result, class Read>
     Result read(std::string_view key, Result missing, Read&& convert) const;
+    // Notes a change of key that the next write must carry. Called with
+    // valuesMutex_ held.
+    void changed(std::string_view key);
 
     const std::filesystem::path path_;
     mutable std::mutex valuesMutex_;
     DefaultsValue::Dictionary values_;
+    // The keys changed since the last write that reached the file, each
+    // with the number of its latest change, so a write takes off only the
+    // changes it carried.
+    std::map<std::string, std::uint64_t, std::less<>> unsaved_;
+    std::uint64_t changeCount_ = 0;
     // Held across a whole write, so writes reach the file in the order of
     // the changes they carry.
     std::mutex saveMutex_;

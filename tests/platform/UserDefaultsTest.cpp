@@ -207,10 +207,12 @@ TEST_F(UserDefaultsFile, DamagedFileIsSetAsideAndTheStoreStartsEmpty)
         EXPECT_EQ(defaults.object("a"), std::nullopt);
         ASSERT_EQ(log.lines.size(), 1u);
 
-        // The damaged file is kept, byte for byte, under a new name.
+        // The damaged file is kept, byte for byte, under a new name; beside
+        // it only the writers' lock file.
         const auto names = filesIn(caseDir.path().toStdString());
-        ASSERT_EQ(names.size(), 1u);
+        ASSERT_EQ(names.size(), 2u);
         EXPECT_TRUE(names[0].string().starts_with("defaults.json.corrupt-")) << names[0];
+        EXPECT_EQ(names[1], "defaults.json.lock");
         EXPECT_EQ(readFile(path.parent_path() / names[0]), text);
         EXPECT_NE(log.lines[0].find(names[0].string()), std::string::npos) << log.lines[0];
 
@@ -228,10 +230,11 @@ TEST_F(UserDefaultsFile, ASecondDamagedFileNeverReplacesTheFirst)
     writeFile(file(), "second broken");
     { UserDefaults twice(file()); }
     std::vector<std::string> kept;
-    for (const auto& name : filesIn(folder()))
+    for (const auto& name : zorv::test::namesStartingWith(folder(), file().filename().string() + ".corrupt-"))
         kept.push_back(readFile(folder() / name));
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(kept, (std::vector<std::string> {"first broken", "second broken"}));
+    EXPECT_FALSE(fs::exists(file()));
     EXPECT_EQ(log.lines.size(), 2u);
 }
 
