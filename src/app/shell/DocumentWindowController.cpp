@@ -27,6 +27,36 @@
 #include <vector>
 
 namespace zorv {
+namespace {
+
+// One side of a content rectangle: where it starts and how long it is.
+struct CascadeSpan {
+    int start;
+    int length;
+};
+
+// One cascade step of a side that fits the area from `areaStart` with
+// `areaLength`, `before` and `after` being the decorations at its two ends.
+// On a small screen the saved frame may fill the area: moving the window
+// back to the area's edge would put it exactly over the first one, so the
+// side gives up the step instead, as long as its minimum allows.
+CascadeSpan stepWithin(CascadeSpan side, int minimum, int before, int after, int areaStart, int areaLength)
+{
+    constexpr int offset = DocumentWindowController::cascadeOffset;
+    const int areaEnd = areaStart + areaLength;
+    const auto inside = [&](const CascadeSpan& span) { return span.start + span.length + after <= areaEnd; };
+    CascadeSpan next{side.start + offset, side.length};
+    if (inside(next))
+        return next;
+    next.length = std::max(side.length - offset, std::min(side.length, minimum));
+    if (inside(next))
+        return next;
+    // No room left even at the minimum: this side starts again at the edge.
+    next.start = areaStart + before;
+    return next;
+}
+
+} // namespace
 
 QString DocumentWindowController::displayName(const AudioDocument& document)
 {
@@ -86,7 +116,10 @@ std::vector<QWidget*> DocumentWindowController::otherShownWindows() const
 
 QMargins DocumentWindowController::shownDecorations(const std::vector<QWidget*>& shown)
 {
-    return shown.empty() ? QMargins() : ui::ScreenFit::decorations(*shown.front());
+    for (const QWidget* window : shown)
+        if (const QMargins own = ui::ScreenFit::decorations(*window); !own.isNull())
+            return own;
+    return {};
 }
 
 void DocumentWindowController::cascade()
@@ -104,23 +137,25 @@ void DocumentWindowController::cascade()
             return;
         // Content rectangles throughout: move() would place the outer frame
         // and add the title bar to the offset.
-        setGeometry(cascadeStep(frame, decorations, ui::ScreenFit::availableArea(frame, *this)));
+        const std::optional<QRect> area = ui::ScreenFit::availableArea(frame, *this);
+        setGeometry(cascadeStep(frame, QWidget::minimumSize(), decorations, area));
     }
 }
 
-QRect DocumentWindowController::cascadeStep(const QRect& frame, const QMargins& decorations,
+QRect DocumentWindowController::cascadeStep(const QRect& frame, const QSize& minimum, const QMargins& decorations,
                                             std::optional<QRect> available)
 {
-    QRect next = frame.translated(cascadeOffset, cascadeOffset);
+    const QRect next = frame.translated(cascadeOffset, cascadeOffset);
     if (!available)
         return next;
-    // A window that fits the screen's available area stays on it: when the
-    // next step would leave it, the cascade starts again at its top-left.
     const QRect outer = frame.marginsAdded(decorations);
-    const bool fits = outer.width() <= available->width() && outer.height() <= available->height();
-    if (fits && !available->contains(next.marginsAdded(decorations)))
-        next.moveTopLeft(available->topLeft() + QPoint(decorations.left(), decorations.top()));
-    return next;
+    if (outer.width() > available->width() || outer.height() > available->height())
+        return next;
+    const CascadeSpan x = stepWithin({frame.x(), frame.width()}, minimum.width(), decorations.left(),
+                                     decorations.right(), available->x(), available->width());
+    const CascadeSpan y = stepWithin({frame.y(), frame.height()}, minimum.height(), decorations.top(),
+                                     decorations.bottom(), available->y(), available->height());
+    return QRect(x.start, y.start, x.length, y.length);
 }
 
 void DocumentWindowController::applyTheme()

@@ -108,10 +108,21 @@ public:
     // corner lies within 4 pixels of its own, 24 right and 24 down at a
     // time, at most 20 times.
     void cascade();
-    // One step of the cascade for a content rectangle: 24 right and 24 down,
-    // or, when that would take a window that fits the available area (with
-    // its decorations) out of it, to the area's top-left corner.
-    static QRect cascadeStep(const QRect& frame, const QMargins& decorations, std::optional<QRect> available);
+    // One step of the cascade for a content rectangle: 24 right and 24 down.
+    // A window that fits the available area (with its decorations) stays on
+    // it: where the step would take a side past the area's edge, that side
+    // gives up 24 (never below `minimum`), so the window keeps its far edge
+    // and lands on no earlier one; only a side that has no step left above
+    // its minimum starts again at the area's edge. A window larger than the
+    // area just steps on.
+    static QRect cascadeStep(const QRect& frame, const QSize& minimum, const QMargins& decorations,
+                             std::optional<QRect> available);
+    // The desktop's decorations around a content rectangle, as the shown
+    // document windows have them: those of the first one the window manager
+    // has framed. A window not shown yet has none of its own, and neither
+    // has one shown a moment ago: while many files open at once, windows
+    // come up faster than the window manager frames them.
+    static QMargins shownDecorations(const std::vector<QWidget*>& shown);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -121,9 +132,6 @@ private:
     void placeWindow();
     // The other document windows on the screen.
     std::vector<QWidget*> otherShownWindows() const;
-    // The desktop's decorations around a content rectangle, as a shown
-    // document window has them (a window not shown yet has none of its own).
-    static QMargins shownDecorations(const std::vector<QWidget*>& shown);
     // Shows the panel placed over this window, or hides it; nothing without a panel.
     void present(DocumentPanel* panel, bool shown);
     void closePanels();

@@ -4,6 +4,7 @@
 #include "app/document/CommandMenuItem.h"
 #include "app/shell/MenuBarKeys.h"
 #include "app/shell/RecentDocuments.h"
+#include "app/shell/RecentMenuTitles.h"
 #include "app/shell/ShellActions.h"
 #include "settings/EditorCommand.h"
 #include "settings/ShortcutStore.h"
@@ -16,6 +17,8 @@
 #include <QMenuBar>
 #include <QPointer>
 
+#include <cstddef>
+#include <filesystem>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -99,15 +102,18 @@ void buildApplicationMenu(QMenuBar& bar, ShellActions& shell, const DocumentLook
 void fillRecentMenu(QMenu& recent, ShellActions& shell)
 {
     recent.clear();
-    for (const auto& file : shell.recentDocuments().files()) {
-        QAction* item = recent.addAction(QFile::decodeName(file.filename().string().c_str()));
+    const std::vector<std::filesystem::path> files = shell.recentDocuments().files();
+    const std::vector<QString> titles = RecentMenuTitles::titles(files);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::filesystem::path& file = files[i];
+        QAction* item = recent.addAction(titles[i]);
         item->setToolTip(QFile::decodeName(file.string().c_str()));
         QObject::connect(item, &QAction::triggered, item, [&shell, file] { shell.openFiles({file}); });
     }
     if (!recent.isEmpty())
         recent.addSeparator();
     QAction* clear = recent.addAction(QStringLiteral("Clear Menu"));
-    clear->setEnabled(!shell.recentDocuments().files().empty());
+    clear->setEnabled(!files.empty());
     QObject::connect(clear, &QAction::triggered, clear, [&shell] { shell.recentDocuments().clear(); });
 }
 
@@ -116,6 +122,7 @@ void buildFileMenu(QMenuBar& bar, QWidget& window, ShellActions& shell, const Do
     QMenu* menu = addMenu(bar, QStringLiteral("File"), document);
     ownItem(*menu, QStringLiteral("Open…"), "open", [&shell] { shell.runOpenPanel(); });
     QMenu* recent = menu->addMenu(QStringLiteral("Open Recent"));
+    recent->setToolTipsVisible(true); // each item's full path
     QObject::connect(recent, &QMenu::aboutToShow, recent, [recent, &shell] { fillRecentMenu(*recent, shell); });
     fillRecentMenu(*recent, shell);
     menu->addSeparator();

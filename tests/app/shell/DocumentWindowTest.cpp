@@ -22,6 +22,10 @@
 #include <QScreen>
 #include <QTemporaryDir>
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 namespace zorv {
 namespace {
 
@@ -190,37 +194,101 @@ TEST_F(DocumentWindowTest, ShownWindowsCascadeByTwentyFourWithTheirFrames)
     EXPECT_EQ(second.geometry().topLeft() - first.geometry().topLeft(), QPoint(24, 24));
     EXPECT_EQ(second.frameGeometry().topLeft() - first.frameGeometry().topLeft(), QPoint(24, 24));
 
-    // The next step would leave the screen: the third starts again with its
-    // frame at the available area's top-left corner.
+    // The next step would take the window, at its minimum width, past the
+    // screen's right edge: the third starts again with its frame at the
+    // available area's left edge, one step further down.
     DocumentWindowController& third = openWindow("c.wav");
     QCoreApplication::processEvents();
-    EXPECT_EQ(third.frameGeometry().topLeft(), third.screen()->availableGeometry().topLeft());
+    EXPECT_EQ(third.frameGeometry().left(), third.screen()->availableGeometry().left());
+    EXPECT_EQ(third.geometry().top(), 40 + 2 * 24);
 }
 
 TEST_F(DocumentWindowTest, ACascadeStepStaysOnTheAvailableArea)
 {
     const QRect area(0, 0, 800, 800);
+    const QSize minimum(760, 380);
     const QMargins frame(1, 20, 1, 1); // a title bar 20 high, thin edges
     struct Case {
         const char* what;
         QRect window;
         std::optional<QRect> available;
-        QPoint expected;
+        QRect expected;
     };
     const Case cases[] = {
-        {"room to the right and below", QRect(10, 40, 760, 380), area, QPoint(34, 64)},
-        {"last step that fits exactly", QRect(15, 395, 760, 380), area, QPoint(39, 419)},
-        {"right edge passed", QRect(16, 40, 760, 380), area, QPoint(1, 20)},
-        {"bottom edge passed", QRect(10, 396, 760, 380), area, QPoint(1, 20)},
-        {"area below a top panel", QRect(10, 396, 760, 380), QRect(0, 30, 800, 770), QPoint(1, 50)},
-        {"larger than the area: cascades on", QRect(10, 40, 900, 500), QRect(0, 0, 800, 400), QPoint(34, 64)},
-        {"no screen", QRect(700, 700, 760, 380), std::nullopt, QPoint(724, 724)},
+        {"room to the right and below", QRect(10, 40, 760, 380), area, QRect(34, 64, 760, 380)},
+        {"last step that fits exactly", QRect(15, 395, 760, 380), area, QRect(39, 419, 760, 380)},
+        {"filling the area: 24 narrower and lower", QRect(1, 20, 798, 779), area, QRect(25, 44, 774, 755)},
+        {"at the right edge: only narrower", QRect(9, 40, 790, 400), area, QRect(33, 64, 766, 400)},
+        {"narrower only down to the minimum", QRect(10, 40, 775, 380), area, QRect(34, 64, 760, 380)},
+        {"right edge passed at the minimum width", QRect(16, 40, 760, 380), area, QRect(1, 64, 760, 380)},
+        {"bottom edge passed at the minimum height", QRect(10, 396, 760, 380), area, QRect(34, 20, 760, 380)},
+        {"lower than the minimum: never taller", QRect(10, 480, 760, 300), area, QRect(34, 20, 760, 300)},
+        {"area below a top panel", QRect(10, 396, 760, 380), QRect(0, 30, 800, 770), QRect(34, 50, 760, 380)},
+        {"larger than the area: cascades on", QRect(10, 40, 900, 500), QRect(0, 0, 800, 400),
+         QRect(34, 64, 900, 500)},
+        {"no screen", QRect(700, 700, 760, 380), std::nullopt, QRect(724, 724, 760, 380)},
     };
-    for (const Case& c : cases) {
-        const QRect next = DocumentWindowController::cascadeStep(c.window, frame, c.available);
-        EXPECT_EQ(next.topLeft(), c.expected) << c.what;
-        EXPECT_EQ(next.size(), c.window.size()) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(DocumentWindowController::cascadeStep(c.window, minimum, frame, c.available), c.expected) << c.what;
+}
+
+// A 1366 × 768 notebook at scale 1.25 with the saved frame filling its screen:
+// each new window lands 24 right and 24 down of the one before and gives up
+// 24 of its width and height to stay on the screen, never going below its
+// minimum size; no window opens over another.
+TEST_F(DocumentWindowTest, WindowsOnAFilledNotebookScreenGiveUpTheStepInsteadOfCoveringEachOther)
+{
+    const QRect notebook = test::notebookScreen;
+    defaults().set(DocumentWindowController::frameName,
+                   platform::DefaultsValue::Array{notebook.x(), notebook.y(), notebook.width(), notebook.height()});
+    const QSize minimum(760, 380);
+    std::vector<DocumentWindowController*> opened;
+    for (int i = 0; i < 12; ++i) {
+        opened.push_back(&openWindow("w" + std::to_string(i) + ".wav"));
+        QCoreApplication::processEvents();
     }
+    ASSERT_EQ(opened.front()->frameGeometry(), notebook) << "the first window fills the screen";
+    for (std::size_t i = 0; i < opened.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QRect frame = opened[i]->geometry();
+        EXPECT_TRUE(notebook.contains(opened[i]->frameGeometry()));
+        EXPECT_GE(frame.width(), minimum.width());
+        EXPECT_GE(frame.height(), minimum.height());
+        for (std::size_t j = 0; j < i; ++j) {
+            const QPoint apart = frame.topLeft() - opened[j]->geometry().topLeft();
+            EXPECT_TRUE(std::abs(apart.x()) >= 4 || std::abs(apart.y()) >= 4) << "over window " << j;
+        }
+        if (i == 0)
+            continue;
+        // While the screen leaves room for the step, each window is the one
+        // before it moved by the step and made as much smaller.
+        const QRect before = opened[i - 1]->geometry();
+        if (before.height() - 24 >= minimum.height()) {
+            EXPECT_EQ(frame, QRect(before.topLeft() + QPoint(24, 24), before.size() - QSize(24, 24)));
+        }
+    }
+}
+
+// While many files open at once, a window may be shown before the window
+// manager has framed it (here: a window without a frame): a new window is
+// placed with the decorations of one that has its frame, wherever that one
+// is in the list, so that it is not moved onto another when its own frame
+// comes.
+TEST_F(DocumentWindowTest, NewWindowsArePlacedWithTheDecorationsOfAFramedWindow)
+{
+    DocumentWindowController& framed = openWindow();
+    QWidget unframed(nullptr, Qt::FramelessWindowHint);
+    unframed.show();
+    QCoreApplication::processEvents();
+    const QRect inner = framed.geometry();
+    const QRect outer = framed.frameGeometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    ASSERT_FALSE(frame.isNull()) << "the platform gives no frame to test with";
+    ASSERT_EQ(unframed.frameGeometry(), unframed.geometry());
+    EXPECT_EQ(DocumentWindowController::shownDecorations({&unframed, &framed}), frame);
+    EXPECT_EQ(DocumentWindowController::shownDecorations({&framed, &unframed}), frame);
+    EXPECT_EQ(DocumentWindowController::shownDecorations({&unframed}), QMargins());
 }
 
 TEST_F(DocumentWindowTest, WindowsTakeTheThemeAndFollowItsChanges)

@@ -1,13 +1,23 @@
 // The Open Recent list: newest first, each file once, at most ten, by
-// absolute path, and emptied by its clearing item.
+// absolute path, and emptied by its clearing item; and the items of the
+// submenu that shows it.
 #include "app/document/DocumentTestSupport.h"
+#include "app/shell/ShellTestSupport.h"
+
+#include "app/shell/MainMenu.h"
 #include "app/shell/RecentDocuments.h"
 #include "platform/UserDefaults.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zorv {
@@ -77,6 +87,59 @@ TEST(RecentDocuments, FilesAreKeptByAbsolutePathAndRelativeOnesStoredEarlierAreD
     ASSERT_FALSE(recent.files().empty());
     EXPECT_EQ(recent.files().front(), std::filesystem::current_path() / "take.wav");
     EXPECT_TRUE(recent.files().front().is_absolute());
+}
+
+// The Open Recent submenu of a window's menu bar, filled as it is about to show.
+QMenu* openRecentMenu(QMenuBar& bar)
+{
+    for (QAction* top : bar.actions())
+        for (QAction* item : top->menu()->actions())
+            if (item->menu() && item->text() == QStringLiteral("Open Recent")) {
+                emit item->menu()->aboutToShow();
+                return item->menu();
+            }
+    return nullptr;
+}
+
+// Each item names its file; a name listed more than once is followed by the
+// folder (and as many folders above it as tell the files apart), and every
+// item's tool tip, which the menu shows, is the full path.
+TEST(RecentDocumentsMenu, ItemsShowTheNameTheFolderWhereNamesRepeatAndThePathAsTip)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::filesystem::path, QString>> items; // newest first
+    };
+    const Case cases[] = {
+        {"names that do not repeat",
+         {{"/music/kick.wav", "kick.wav"}, {"/music/snare.wav", "snare.wav"}, {"/drums/hat.wav", "hat.wav"}}},
+        {"one name in two folders",
+         {{"/rec/a/take.wav", "take.wav — a"}, {"/rec/b/take.wav", "take.wav — b"}, {"/rec/a/hum.wav", "hum.wav"}}},
+        {"folders of the same name too",
+         {{"/x/a/take.wav", "take.wav — x/a"}, {"/y/a/take.wav", "take.wav — y/a"}, {"/z/b/take.wav", "take.wav — b"}}},
+        {"one folder the end of the other's path",
+         {{"/a/take.wav", "take.wav — /a"}, {"/x/a/take.wav", "take.wav — x/a"}}},
+        {"one file at the root", {{"/take.wav", "take.wav — /"}, {"/a/take.wav", "take.wav — a"}}},
+        {"names that differ in case only", {{"/a/Take.wav", "Take.wav"}, {"/b/take.wav", "take.wav"}}},
+    };
+    test::RecordingShell shell;
+    QMainWindow window;
+    MainMenu::build(*window.menuBar(), window, shell, [] { return nullptr; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shell.recentDocuments().clear();
+        for (auto item = c.items.rbegin(); item != c.items.rend(); ++item)
+            shell.recentDocuments().note(item->first);
+        QMenu* recent = openRecentMenu(*window.menuBar());
+        ASSERT_NE(recent, nullptr);
+        EXPECT_TRUE(recent->toolTipsVisible());
+        const QList<QAction*> actions = recent->actions();
+        ASSERT_GE(actions.size(), qsizetype(c.items.size()));
+        for (std::size_t i = 0; i < c.items.size(); ++i) {
+            EXPECT_EQ(actions[qsizetype(i)]->text().toStdString(), c.items[i].second.toStdString()) << i;
+            EXPECT_EQ(actions[qsizetype(i)]->toolTip().toStdString(), c.items[i].first.string()) << i;
+        }
+    }
 }
 
 } // namespace
