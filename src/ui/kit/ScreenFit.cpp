@@ -1,6 +1,7 @@
 #include "ui/kit/ScreenFit.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QCursor>
 #include <QScreen>
 #include <QWidget>
 
@@ -67,6 +68,16 @@ std::optional<QRect> availableArea(const QRect& frame, const QWidget& window)
     if (!screen)
         return std::nullopt;
     return screen->availableGeometry();
+}
+
+QScreen* mainScreen(const QWidget* except)
+{
+    if (const QWidget* active = QApplication::activeWindow(); active && active != except)
+        if (QScreen* screen = active->screen())
+            return screen;
+    if (QScreen* screen = QGuiApplication::screenAt(QCursor::pos()))
+        return screen;
+    return QGuiApplication::primaryScreen();
 }
 
 QRect apply(QWidget& window, const QMargins& decorations)

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class QScreen;
 class QWidget;
 
 namespace zorv::ui {
@@ -34,6 +35,11 @@ QMargins decorations(const QWidget& window);
 // else the one it overlaps most, else the window's own screen, else the
 // primary one; none without a screen.
 std::optional<QRect> availableArea(const QRect& frame, const QWidget& window);
+
+// The screen the person works on, where a new window belongs: that of the
+// active window other than `except`, else the one under the pointer, else the
+// primary one; none without a screen.
+QScreen* mainScreen(const QWidget* except = nullptr);
 
 // Fits the window's frame, with `decorations` around it, to its screen; its
 // minimum size is the window's. Answers the frame the window has then.

@@ -21,6 +21,9 @@ void ScreenFitter::fit(const QMargins& fallback)
     const QMargins own = ScreenFit::decorations(window_);
     fittedWith_ = own.isNull() ? fallback : own;
     const QRect before = window_.geometry();
+    if (sizing_)
+        if (const std::optional<QRect> area = ScreenFit::availableArea(before, window_))
+            sizing_(*area, *fittedWith_);
     const QRect frame = ScreenFit::apply(window_, *fittedWith_);
     if (frame != before && fitted_)
         fitted_(frame);

@@ -24,6 +24,12 @@ public:
     // can tell it from the user's own moves.
     explicit ScreenFitter(QWidget& window, std::function<void(const QRect&)> fitted = {});
 
+    // Told, just before each fit, the available area the window is fitted to
+    // and the decorations allowed for: a window whose size depends on the
+    // room its screen leaves takes that size here, and the fit then places it.
+    using Sizing = std::function<void(const QRect& available, const QMargins& decorations)>;
+    void setSizing(Sizing sizing) { sizing_ = std::move(sizing); }
+
     // Fits the window now; `fallback` stands for its decorations while the
     // window manager has reported none (another window's, say).
     void fit(const QMargins& fallback = {});
@@ -37,6 +43,7 @@ private:
 
     QWidget& window_;
     std::function<void(const QRect&)> fitted_;
+    Sizing sizing_;
     // The decorations the last fit allowed for; none before the first fit.
     std::optional<QMargins> fittedWith_;
     // The window manager's reports reach the platform window, not the widget.

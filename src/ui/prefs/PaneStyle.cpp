@@ -2,6 +2,7 @@
 
 #include "ui/kit/ViewKit.h"
 
+#include <QAbstractScrollArea>
 #include <QLabel>
 #include <QPalette>
 #include <QSizePolicy>
@@ -42,6 +43,11 @@ QLabel* PaneStyle::calloutLabel(const QString& text, QWidget* parent, const QCol
 QLabel* PaneStyle::secondaryLabel(const QString& text, QWidget* parent)
 {
     return calloutLabel(text, parent, parent ? secondaryColor(*parent) : QColor(Qt::gray));
+}
+
+void PaneStyle::keepMinimumRows(QAbstractScrollArea& list, int rowHeight)
+{
+    list.setMinimumHeight(minimumListRows * rowHeight + 2 * list.frameWidth());
 }
 
 } // namespace zorv::ui

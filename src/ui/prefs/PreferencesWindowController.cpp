@@ -5,18 +5,22 @@
 #include "ui/prefs/ShortcutsPane.h"
 #include "ui/prefs/ThemePane.h"
 
+#include "ui/kit/ScreenFit.h"
 #include "ui/kit/ScreenFitter.h"
 
 #include "settings/ShortcutRecorder.h"
 
 #include <QAction>
+#include <QActionEvent>
 #include <QActionGroup>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QScreen>
+#include <QShortcut>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zorv::ui {
 namespace {
@@ -68,13 +72,19 @@ PreferencesWindowController::PreferencesWindowController(PreferencesModels model
     layout->addWidget(content_);
 
     screenFitter_ = new ScreenFitter(*this);
+    screenFitter_->setSizing(
+        [this](const QRect& available, const QMargins& decorations) { fitToArea(available, decorations); });
 
+    // The tabs come first, so that Tab reaches them before the pane's controls.
     auto* group = new QActionGroup(this);
     group->setExclusive(true);
     for (const PaneFrame& frame : paneFrames()) {
-        addTab(frame);
+        addTabButton(frame);
         group->addAction(actions_[frame.tab.index()]);
     }
+    for (const PaneFrame& frame : paneFrames())
+        addPane(frame);
+    addPaneKeys();
     select(PreferencesTab::general);
 }
 
@@ -95,7 +105,20 @@ QWidget* PreferencesWindowController::makePane(PreferencesTab tab)
     return new QWidget;
 }
 
-void PreferencesWindowController::addTab(const PaneFrame& frame)
+void PreferencesWindowController::addTabButton(const PaneFrame& frame)
+{
+    QAction* action = tabBar_->addAction(tabIcon(frame.iconNames), qText(frame.tab.rawValue()));
+    action->setCheckable(true);
+    action->setObjectName(qText(frame.tab.id()));
+    const PreferencesTab tab = frame.tab;
+    connect(action, &QAction::triggered, this, [this, tab] { select(tab); });
+    // A tool bar's buttons take no focus of their own; these are the
+    // window's tabs, reached with Tab and pressed with Space as tabs are.
+    tabBar_->widgetForAction(action)->setFocusPolicy(Qt::TabFocus);
+    actions_[frame.tab.index()] = action;
+}
+
+void PreferencesWindowController::addPane(const PaneFrame& frame)
 {
     const std::size_t index = frame.tab.index();
     auto* holder = new QWidget(content_);
@@ -108,35 +131,74 @@ void PreferencesWindowController::addTab(const PaneFrame& frame)
     holder->hide();
     frames_[index] = holder;
     panes_[index] = pane;
+}
 
-    QAction* action = tabBar_->addAction(tabIcon(frame.iconNames), qText(frame.tab.rawValue()));
-    action->setCheckable(true);
-    action->setObjectName(qText(frame.tab.id()));
-    const PreferencesTab tab = frame.tab;
-    connect(action, &QAction::triggered, this, [this, tab] { select(tab); });
-    actions_[index] = action;
+void PreferencesWindowController::addPaneKeys()
+{
+    const auto add = [this](QKeyCombination keys, int step) {
+        auto* shortcut = new QShortcut(QKeySequence(keys), this);
+        connect(shortcut, &QShortcut::activated, this, [this, step] { selectNext(step); });
+        paneKeys_.push_back(shortcut);
+    };
+    add(Qt::ControlModifier | Qt::Key_Tab, 1);
+    add(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Tab, -1); // Backtab as X11 sends it too
+    add(Qt::ControlModifier | Qt::Key_PageDown, 1);
+    add(Qt::ControlModifier | Qt::Key_PageUp, -1);
 }
 
 void PreferencesWindowController::select(PreferencesTab tab)
 {
-    const PaneFrame& chosen = paneFrames()[tab.index()];
     selected_ = tab;
     // The pane leaving the screen goes first: the Shortcuts pane ends
     // recording as it disappears.
     for (std::size_t i = 0; i < frames_.size(); ++i)
         if (i != tab.index())
             frames_[i]->hide();
-    content_->setFixedSize(chosen.size);
-    frames_[tab.index()]->setGeometry(QRect(QPoint(0, 0), chosen.size));
-    frames_[tab.index()]->show();
     actions_[tab.index()]->setChecked(true);
     setWindowTitle(qText(tab.rawValue()));
-    // A taller pane may reach past the screen's edge: the window takes its
-    // new size now and moves back inside.
-    if (isVisible()) {
-        layout()->activate();
+    // On the screen, the fit gives the pane the height the screen leaves it
+    // (fitToArea) and moves the window back inside.
+    if (isVisible())
         screenFitter_->fit();
-    }
+    else
+        showFrame(paneFrames()[tab.index()].size.height());
+}
+
+void PreferencesWindowController::selectNext(int step)
+{
+    const int count = static_cast<int>(PreferencesTab::count);
+    const int index = (static_cast<int>(selected_.index()) + step % count + count) % count;
+    select(PreferencesTab::allCases()[static_cast<std::size_t>(index)]);
+}
+
+void PreferencesWindowController::fitToArea(const QRect& available, const QMargins& decorations)
+{
+    const int room = available.height() - decorations.top() - decorations.bottom() - tabBar_->sizeHint().height();
+    showFrame(frameHeight(selected_, room));
+}
+
+int PreferencesWindowController::frameHeight(PreferencesTab tab, int room) const
+{
+    const int own = paneFrames()[tab.index()].size.height();
+    if (room >= own)
+        return own;
+    // The pane's controls keep their height and its list keeps its fewest
+    // rows; only the list's other rows, and any empty space, are given up.
+    const QLayout& layout = *frames_[tab.index()]->layout();
+    const int width = paneFrames()[tab.index()].size.width();
+    const int shortest = layout.hasHeightForWidth() ? layout.totalMinimumHeightForWidth(width)
+                                                     : layout.totalMinimumSize().height();
+    return std::min(own, std::max(room, shortest));
+}
+
+void PreferencesWindowController::showFrame(int height)
+{
+    const QSize size(paneFrames()[selected_.index()].size.width(), height);
+    QWidget& frame = *frames_[selected_.index()];
+    content_->setFixedSize(size);
+    frame.setGeometry(QRect(QPoint(0, 0), size));
+    frame.show();
+    layout()->activate();
 }
 
 void PreferencesWindowController::present()
@@ -144,6 +206,19 @@ void PreferencesWindowController::present()
     show();
     raise();
     activateWindow();
+}
+
+void PreferencesWindowController::actionEvent(QActionEvent* event)
+{
+    QWidget::actionEvent(event);
+    // The window's commands (Open, Close…) have the shortcuts the person
+    // gives them; one given a pane key takes it, as it would from a tab
+    // widget, rather than leave both keys dead as equals.
+    const QList<QAction*> commands = actions();
+    for (QShortcut* key : paneKeys_)
+        key->setEnabled(std::none_of(commands.begin(), commands.end(), [key](const QAction* command) {
+            return command->shortcuts().contains(key->key());
+        }));
 }
 
 void PreferencesWindowController::closeEvent(QCloseEvent* event)
@@ -165,11 +240,13 @@ void PreferencesWindowController::showEvent(QShowEvent* event)
 
 void PreferencesWindowController::centreOnScreen()
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QScreen* screen = ScreenFit::mainScreen(this);
     if (!screen)
         return;
+    const QRect available = screen->availableGeometry();
+    fitToArea(available, ScreenFit::decorations(*this));
     QRect bounds = frameGeometry();
-    bounds.moveCenter(screen->availableGeometry().center());
+    bounds.moveCenter(available.center());
     move(bounds.topLeft());
 }
 

@@ -8,8 +8,10 @@
 #include <QWidget>
 
 #include <array>
+#include <vector>
 
 class QAction;
+class QShortcut;
 class QToolBar;
 
 namespace zorv::ui {
@@ -19,10 +21,15 @@ class ScreenFitter;
 // The application's one preferences window: a tool bar of four tabs
 // (General, Audio, Shortcuts, Theme) over the selected pane. The window takes
 // the selected pane's size and label as its size and title; it cannot be
-// resized. It is kept inside its screen whenever it is shown or takes
-// another pane's size. Closing it only hides it, so the next request shows
-// the same window on the pane selected last; it also ends any shortcut
-// recording. Main thread only.
+// resized. It opens centred on the screen the person works on and is kept
+// inside its screen whenever it is shown or takes another pane's size: where
+// the screen is too short for a pane's frame, the pane gives up what its
+// list can spare. Ctrl+Tab and Ctrl+PageDown show the next pane,
+// Ctrl+Shift+Tab and Ctrl+PageUp the previous one, wrapping around as a tab
+// widget does, unless the person gave one of those keys to a command of the
+// window; the tabs take focus from Tab. Closing the window only hides
+// it, so the next request shows the same window on the pane selected last;
+// it also ends any shortcut recording. Main thread only.
 class PreferencesWindowController final : public QWidget {
 public:
     // How a pane sits in the window: its frame (the content area while it is
@@ -53,12 +60,23 @@ public:
     QToolBar& tabBar() const { return *tabBar_; }
 
 protected:
+    void actionEvent(QActionEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* makePane(PreferencesTab tab);
-    void addTab(const PaneFrame& frame);
+    void addTabButton(const PaneFrame& frame);
+    void addPane(const PaneFrame& frame);
+    void addPaneKeys();
+    // Shows the pane `step` places after the selected one, around the ends.
+    void selectNext(int step);
+    // Sizes the selected pane's frame for a screen with `available` area and
+    // the window manager's `decorations` around the window.
+    void fitToArea(const QRect& available, const QMargins& decorations);
+    // The height of a pane's frame where `room` is left for it.
+    int frameHeight(PreferencesTab tab, int room) const;
+    void showFrame(int height);
     void centreOnScreen();
 
     PreferencesModels models_;
@@ -67,6 +85,7 @@ private:
     std::array<QWidget*, PreferencesTab::count> panes_{};
     std::array<QWidget*, PreferencesTab::count> frames_{};
     std::array<QAction*, PreferencesTab::count> actions_{};
+    std::vector<QShortcut*> paneKeys_;
     ScreenFitter* screenFitter_ = nullptr;
     PreferencesTab selected_ = PreferencesTab::general;
     // Centred the first time it shows (at its polished size); after that it

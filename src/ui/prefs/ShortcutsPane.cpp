@@ -46,6 +46,7 @@ ShortcutsPane::ShortcutsPane(ShortcutStore& store, ShortcutRecorder& recorder, Q
     list_->setWidgetResizable(true);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setWidget(makeList());
+    PaneStyle::keepMinimumRows(*list_, rows_.front()->sizeHint().height());
     layout->addWidget(list_, 1);
 
     auto* bottom = new QHBoxLayout;

@@ -115,6 +115,8 @@ void ThemePane::rebuild(const std::vector<ThemeEntry>& entries)
         item->setSizeHint(row->sizeHint());
         list_->setItemWidget(item, row);
     }
+    if (list_->count() > 0)
+        PaneStyle::keepMinimumRows(*list_, list_->sizeHintForRow(0));
 }
 
 void ThemePane::selectStoredRow()

@@ -21,8 +21,13 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QToolBar>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace zorv {
 namespace {
@@ -115,6 +120,117 @@ TEST_F(PreferencesWindowAdapterTest, KeyPressesReachTheRecorderUntilTheWindowClo
     EXPECT_EQ(ShortcutRecorder::shared().recording.peek(), std::nullopt);
     QTest::keyClick(&window(), Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(ShortcutStore::shared().shortcut(EditorCommand::stereo), std::nullopt);
+}
+
+// Switching panes from the keyboard, through the application's key router
+// as the person's keys go: the next or previous pane, around the ends.
+TEST_F(PreferencesWindowAdapterTest, PaneKeysSwitchPanesAroundTheEnds)
+{
+    delegate_->showPreferences(std::nullopt);
+    QApplication::setActiveWindow(&window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    const struct {
+        const char* keys;
+        PreferencesTab from;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        PreferencesTab to;
+    } cases[] = {
+        {"Ctrl+Tab", PreferencesTab::general, Qt::Key_Tab, Qt::ControlModifier, PreferencesTab::audio},
+        {"Ctrl+Tab", PreferencesTab::theme, Qt::Key_Tab, Qt::ControlModifier, PreferencesTab::general},
+        // X11 sends Shift+Tab as Backtab.
+        {"Ctrl+Shift+Tab", PreferencesTab::shortcuts, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier,
+         PreferencesTab::audio},
+        {"Ctrl+Shift+Tab", PreferencesTab::general, Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier,
+         PreferencesTab::theme},
+        {"Ctrl+PageDown", PreferencesTab::audio, Qt::Key_PageDown, Qt::ControlModifier, PreferencesTab::shortcuts},
+        {"Ctrl+PageDown", PreferencesTab::theme, Qt::Key_PageDown, Qt::ControlModifier, PreferencesTab::general},
+        {"Ctrl+PageUp", PreferencesTab::theme, Qt::Key_PageUp, Qt::ControlModifier, PreferencesTab::shortcuts},
+        {"Ctrl+PageUp", PreferencesTab::general, Qt::Key_PageUp, Qt::ControlModifier, PreferencesTab::theme},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.keys) + " from " + std::string(c.from.rawValue()));
+        window().select(c.from);
+        QCoreApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &window(), c.key, c.modifiers);
+        EXPECT_EQ(window().selected(), c.to);
+        EXPECT_EQ(window().windowTitle().toStdString(), c.to.rawValue());
+    }
+}
+
+// A pane key the person gave one of the window's commands runs the command;
+// the other pane keys still switch panes.
+TEST_F(PreferencesWindowAdapterTest, APaneKeyGivenToACommandRunsTheCommand)
+{
+    delegate_->showPreferences(PreferencesTab::audio);
+    QApplication::setActiveWindow(&window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    ShortcutStore::shared().store(Shortcut{"pageDown", Shortcut::command}, EditorCommand::close);
+    ShortcutStore::shared().save();
+    QTest::keyClick(&window(), Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_FALSE(window().isVisible());
+    EXPECT_EQ(window().selected(), PreferencesTab::audio);
+
+    delegate_->showPreferences(std::nullopt);
+    QApplication::setActiveWindow(&window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    QTest::keyClick(&window(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(window().selected(), PreferencesTab::shortcuts);
+    EXPECT_TRUE(window().isVisible());
+}
+
+// Tab reaches the tabs of the pane bar, and Space presses one.
+TEST_F(PreferencesWindowAdapterTest, TabReachesThePaneBarAndSpacePressesATab)
+{
+    delegate_->showPreferences(PreferencesTab::general);
+    QApplication::setActiveWindow(&window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    std::vector<QWidget*> tabs;
+    for (const PreferencesTab tab : PreferencesTab::allCases())
+        tabs.push_back(window().tabBar().widgetForAction(&window().tabAction(tab)));
+    // The tabs the focus passes, in order, from where it starts.
+    std::vector<QWidget*> reached;
+    const auto note = [&] {
+        QWidget* focus = QApplication::focusWidget();
+        if (std::find(tabs.begin(), tabs.end(), focus) != tabs.end()
+            && std::find(reached.begin(), reached.end(), focus) == reached.end())
+            reached.push_back(focus);
+        return focus;
+    };
+    for (int i = 0; i < 12 && reached.size() < tabs.size(); ++i) {
+        QWidget* focus = note();
+        QTest::keyClick(focus ? focus : &window(), Qt::Key_Tab);
+    }
+    note();
+    EXPECT_EQ(reached, tabs);
+
+    QWidget* themeTab = tabs[PreferencesTab(PreferencesTab::theme).index()];
+    themeTab->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(themeTab, Qt::Key_Space);
+    EXPECT_EQ(window().selected(), PreferencesTab::theme);
+    EXPECT_TRUE(window().frame(PreferencesTab::theme).isVisible());
+}
+
+// While a shortcut is recorded the recorder takes every key first: Ctrl+Tab
+// becomes the command's shortcut and the pane stays.
+TEST_F(PreferencesWindowAdapterTest, RecordingTakesThePaneKeys)
+{
+    delegate_->showPreferences(PreferencesTab::shortcuts);
+    QApplication::setActiveWindow(&window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    auto& pane = dynamic_cast<ui::ShortcutsPane&>(window().pane(PreferencesTab::shortcuts));
+    QTest::mouseClick(&pane.row(EditorCommand::revert).recordButton(), Qt::LeftButton);
+    ASSERT_EQ(ShortcutRecorder::shared().recording.peek(), std::optional(EditorCommand(EditorCommand::revert)));
+    QTest::keyClick(&pane.row(EditorCommand::revert).recordButton(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(window().selected(), PreferencesTab::shortcuts);
+    EXPECT_EQ(ShortcutStore::shared().shortcut(EditorCommand::revert),
+              std::optional(Shortcut{"tab", Shortcut::command}));
+    EXPECT_EQ(ShortcutRecorder::shared().recording.peek(), std::nullopt);
+
+    // Recording done, the same key shows the next pane.
+    QTest::keyClick(&pane.row(EditorCommand::revert).recordButton(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(window().selected(), PreferencesTab::theme);
 }
 
 } // namespace

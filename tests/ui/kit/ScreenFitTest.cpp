@@ -110,5 +110,40 @@ TEST(ScreenFitter, FitsTheWindowAgainWhenItsDecorationsBecomeKnown)
     EXPECT_EQ(told.size(), 2u);
 }
 
+// A window whose size depends on its screen is told the area and the
+// decorations before each fit, again once the platform reports its frame, and
+// the fit then places the size it took.
+TEST(ScreenFitter, TellsTheSizingTheAreaAndDecorationsBeforeEachFit)
+{
+    QWidget window;
+    auto* fitter = new ScreenFitter(window);
+    struct Told {
+        QRect area;
+        QMargins decorations;
+    };
+    std::vector<Told> told;
+    fitter->setSizing([&](const QRect& area, const QMargins& decorations) {
+        told.push_back({area, decorations});
+        window.resize(300, area.height() - decorations.top() - decorations.bottom());
+    });
+    const QRect screen = test::smallScreen;
+    window.setGeometry(screen.x() + 100, screen.y() + 100, 300, 900);
+    fitter->fit();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].area, screen);
+    EXPECT_EQ(told[0].decorations, QMargins());
+    EXPECT_EQ(window.geometry(), QRect(screen.x() + 100, screen.y(), 300, screen.height()));
+
+    window.show();
+    QApplication::processEvents();
+    const QMargins frame = ScreenFit::decorations(window);
+    ASSERT_FALSE(frame.isNull()) << "the platform gives no frame to test with";
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1].area, screen);
+    EXPECT_EQ(told[1].decorations, frame);
+    EXPECT_EQ(window.geometry(), QRect(screen.x() + 100, screen.y() + frame.top(), 300,
+                                       screen.height() - frame.top() - frame.bottom()));
+}
+
 } // namespace
 } // namespace zorv::ui
