@@ -191,7 +191,7 @@ TEST_F(AppDelegateTest, ReopeningWithWindowsShownBringsTheFrontOneForward)
     ASSERT_TRUE(test::runMainLoopUntil([&] { return documentWindows().size() == 2; }));
     DocumentWindowController* a = documentWindows()[0];
     DocumentWindowController* b = documentWindows()[1];
-    // The person works in a.wav's window, then in another application.
+    // The person works in the windows, then in another application.
     QWindow elsewhere;
     const auto activate = [](QWidget& window) {
         window.activateWindow();
@@ -203,20 +203,23 @@ TEST_F(AppDelegateTest, ReopeningWithWindowsShownBringsTheFrontOneForward)
         return test::runMainLoopUntil([&] { return QGuiApplication::focusWindow() == &elsewhere; })
             && QApplication::activeWindow() == nullptr;
     };
-    ASSERT_TRUE(activate(*b));
-    ASSERT_TRUE(activate(*a));
-    ASSERT_TRUE(leave());
+    // Whichever was active last comes forward.
+    for (DocumentWindowController* front : {a, b}) {
+        DocumentWindowController* behind = front == a ? b : a;
+        ASSERT_TRUE(activate(*behind));
+        ASSERT_TRUE(activate(*front));
+        ASSERT_TRUE(leave());
+        delegate_->reopen();
+        EXPECT_TRUE(test::runMainLoopUntil([&] { return QApplication::activeWindow() == front; }));
+        EXPECT_EQ(DropWindowController::current(), nullptr);
+    }
 
-    delegate_->reopen();
-    EXPECT_TRUE(test::runMainLoopUntil([&] { return QApplication::activeWindow() == a; }));
-    EXPECT_EQ(DropWindowController::current(), nullptr);
-
-    // With a.wav's window gone, b.wav's is the one in front.
-    a->close();
+    // With b.wav's window gone, a.wav's, active before it, is the one in front.
+    b->close();
     ASSERT_TRUE(test::runMainLoopUntil([&] { return documentWindows().size() == 1; }));
     ASSERT_TRUE(leave());
     delegate_->reopen();
-    EXPECT_TRUE(test::runMainLoopUntil([&] { return QApplication::activeWindow() == b; }));
+    EXPECT_TRUE(test::runMainLoopUntil([&] { return QApplication::activeWindow() == a; }));
     EXPECT_EQ(DropWindowController::current(), nullptr);
 }
 

@@ -14,10 +14,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -43,7 +45,7 @@ protected:
 
     void TearDown() override
     {
-        for (const auto& editor : started_) {
+        for (const auto& [editor, settings] : started_) {
             if (HasFailure())
                 std::cerr << "editor " << editor->arguments().join(' ').toStdString() << " said:\n"
                           << editor->readAllStandardError().toStdString() << '\n';
@@ -53,29 +55,34 @@ protected:
         }
     }
 
-    fs::path runtime() const { return fs::path(session_.path().toStdString()) / "runtime"; }
-    fs::path config() const { return fs::path(session_.path().toStdString()) / "config"; }
+    fs::path session() const { return fs::path(session_.path().toStdString()); }
+    fs::path runtime() const { return session() / "runtime"; }
     fs::path folder() const { return a_.parent_path(); }
 
-    // Starts the editor in this session from the files' folder.
+    // Starts the editor in this session from the files' folder. Each start
+    // has a settings folder of its own, so what an editor's settings file
+    // shows, that editor did.
     QProcess& start(const QStringList& arguments)
     {
+        const fs::path settings = session() / ("config-" + std::to_string(started_.size()));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime().string()));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(config().string()));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(settings.string()));
         auto editor = std::make_unique<QProcess>();
         editor->setProcessEnvironment(environment);
         editor->setWorkingDirectory(QString::fromStdString(folder().string()));
         editor->start(QStringLiteral(ZORV_EDITOR_PROGRAM), arguments);
-        started_.push_back(std::move(editor));
-        return *started_.back();
+        started_.push_back({std::move(editor), settings});
+        return *started_.back().first;
     }
 
-    // The recent documents in the settings file, newest first.
-    std::vector<fs::path> recent() const
+    // The recent documents in an editor's settings file, newest first.
+    std::vector<fs::path> recent(const QProcess& editor) const
     {
-        QFile settings(QString::fromStdString((config() / "Zorv Vired" / "Zorv Audio Editor.json").string()));
+        const auto started = std::find_if(started_.begin(), started_.end(),
+                                          [&](const auto& start) { return start.first.get() == &editor; });
+        QFile settings(QString::fromStdString((started->second / "Zorv Vired" / "Zorv Audio Editor.json").string()));
         if (!settings.open(QIODevice::ReadOnly))
             return {};
         std::vector<fs::path> files;
@@ -89,10 +96,10 @@ protected:
     bool recentBecomes(QProcess& editor, const std::vector<fs::path>& expected)
     {
         QDeadlineTimer deadline(startTimeoutMs);
-        while (recent() != expected && !deadline.hasExpired())
+        while (recent(editor) != expected && !deadline.hasExpired())
             if (editor.waitForFinished(20))
                 break; // it ended
-        return recent() == expected;
+        return recent(editor) == expected;
     }
 
     // Ends when the editor ended by itself in time with status 0.
@@ -108,7 +115,8 @@ protected:
 private:
     QTemporaryDir session_;
     test::TestFolder files_;
-    std::vector<std::unique_ptr<QProcess>> started_;
+    // Each start with its settings folder.
+    std::vector<std::pair<std::unique_ptr<QProcess>, fs::path>> started_;
 };
 
 TEST_F(OneEditorPerSession, ALaterStartHandsItsFilesToTheRunningEditor)
@@ -144,7 +152,7 @@ TEST_F(OneEditorPerSession, AfterTheEditorWasKilledTheNextStartIsTheEditor)
     ASSERT_TRUE(killed.waitForFinished(startTimeoutMs));
 
     QProcess& next = start({QStringLiteral("b.wav")});
-    EXPECT_TRUE(recentBecomes(next, {b_, a_}));
+    EXPECT_TRUE(recentBecomes(next, {b_}));
     EXPECT_EQ(next.state(), QProcess::Running);
 }
 
