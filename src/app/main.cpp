@@ -3,6 +3,7 @@
 #include "app/document/PreferencesWindowAdapter.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/ApplicationIdentity.h"
+#include "app/shell/InstanceChannel.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "settings/ThemeStore.h"
@@ -13,8 +14,43 @@
 
 #include <clocale>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
+
+namespace {
+
+// The session's editor: this process, which then takes later starts' files
+// through the returned channel (none when it runs on its own), or another
+// one, which took this start's files (or failed to), and this start ends
+// with the status given.
+struct Role {
+    std::unique_ptr<zorv::InstanceChannel> channel;
+    std::optional<int> endWith;
+};
+
+Role takeRole(const std::vector<std::filesystem::path>& files)
+{
+    const std::optional<std::filesystem::path> folder = zorv::InstanceChannel::privateFolder();
+    if (!folder)
+        return {};
+    auto channel = std::make_unique<zorv::InstanceChannel>(*folder, zorv::InstanceChannel::sessionName());
+    switch (channel->start(files)) {
+    case zorv::InstanceChannel::Outcome::serving:
+        return {std::move(channel), std::nullopt};
+    case zorv::InstanceChannel::Outcome::alone:
+        return {};
+    case zorv::InstanceChannel::Outcome::handedOff:
+        return {nullptr, 0};
+    case zorv::InstanceChannel::Outcome::unanswered:
+    case zorv::InstanceChannel::Outcome::refused:
+        break;
+    }
+    return {nullptr, 1};
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -28,6 +64,16 @@ int main(int argc, char** argv)
     // ends through Quit or by closing the drop window.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    std::vector<std::filesystem::path> files;
+    const QStringList arguments = QApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        files.emplace_back(QFile::encodeName(arguments[i]).toStdString());
+    // One editor per desktop session: a later start hands its files over and
+    // ends before it makes anything of its own.
+    Role role = takeRole(files);
+    if (role.endWith)
+        return *role.endWith;
+
     zorv::ThemeStore& themes = zorv::ThemeStore::createShared();
     zorv::AppDelegate::Options options;
     zorv::platform::NotificationCenter& notifications = zorv::platform::NotificationCenter::shared();
@@ -37,13 +83,19 @@ int main(int argc, char** argv)
     options.preferencesFactory = zorv::preferencesWindowFactory();
     // The delegate lives for the whole run.
     zorv::AppDelegate delegate(std::move(options));
+    if (role.channel)
+        role.channel->onRequest = [&delegate](const std::vector<std::filesystem::path>& later) {
+            // Opened as File ▸ Open opens them; a start without files is the reopen event.
+            if (later.empty())
+                delegate.reopen();
+            else
+                delegate.openFiles(later);
+        };
 
-    std::vector<std::filesystem::path> files;
-    const QStringList arguments = QApplication::arguments();
-    for (qsizetype i = 1; i < arguments.size(); ++i)
-        files.emplace_back(QFile::encodeName(arguments[i]).toStdString());
     delegate.finishLaunching(files);
     const int status = app.exec();
+    if (role.channel)
+        role.channel->onRequest = nullptr;
     // Background work (a file being read, a loop search) may still be running
     // and about to post its result; it must end before the documents and the
     // application object go.

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QWindow>
 
 namespace zorv {
 namespace {
@@ -53,10 +54,13 @@ AppDelegate::AppDelegate(Options options)
     // as an opened one is.
     controller_->onSavedAs = [this](const std::filesystem::path& file) { recent_.note(file); };
     router_ = std::make_unique<KeyRouter>(ShortcutStore::shared(), ShortcutRecorder::shared());
+    activationFollower_ = QObject::connect(qApp, &QGuiApplication::focusWindowChanged,
+                                           [this](QWindow* window) { windowActivated(window); });
 }
 
 AppDelegate::~AppDelegate()
 {
+    QObject::disconnect(activationFollower_);
     qApp->removeEventFilter(router_.get());
     DropWindowController::closeCurrent();
     // The documents close (and their windows go) before the router does.
@@ -105,6 +109,43 @@ bool AppDelegate::nothingOnScreen() const
         if (window->isVisible() && window->windowType() == Qt::Window)
             return false;
     return true;
+}
+
+void AppDelegate::reopen()
+{
+    if (QWidget* front = frontWindow()) {
+        front->raise();
+        front->activateWindow();
+        return;
+    }
+    showDropWindow();
+}
+
+QWidget* AppDelegate::frontWindow() const
+{
+    const auto shown = [](const QWidget* window) {
+        return window && window->isVisible() && !window->isMinimized() && window->windowType() == Qt::Window;
+    };
+    for (const QPointer<QWidget>& window : activated_)
+        if (shown(window))
+            return window;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (shown(window))
+            return window;
+    return nullptr;
+}
+
+void AppDelegate::windowActivated(QWindow* window)
+{
+    if (!window)
+        return;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->windowHandle() != window || widget->windowType() != Qt::Window)
+            continue;
+        std::erase_if(activated_, [widget](const QPointer<QWidget>& seen) { return !seen || seen == widget; });
+        activated_.insert(activated_.begin(), widget);
+        return;
+    }
 }
 
 void AppDelegate::openFiles(const std::vector<std::filesystem::path>& files)

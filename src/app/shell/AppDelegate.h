@@ -8,6 +8,7 @@
 #include "app/shell/ShellActions.h"
 #include "platform/NotificationCenter.h"
 
+#include <QMetaObject>
 #include <QPointer>
 #include <QString>
 
@@ -16,6 +17,8 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+class QWindow;
 
 namespace zorv {
 
@@ -78,6 +81,10 @@ public:
     void finishLaunching(const std::vector<std::filesystem::path>& files);
     // The empty-window check (run once by finishLaunching).
     void checkEmptyWindow();
+    // The reopen event (the editor started again without files): with no
+    // window shown, the drop window shows; otherwise the window in front
+    // comes forward, active.
+    void reopen();
 
     DocumentController& documents() { return *controller_; }
     KeyRouter& keyRouter() { return *router_; }
@@ -103,6 +110,10 @@ private:
     void showDropWindow();
     // No document, none being read and no window of the application shown.
     bool nothingOnScreen() const;
+    // The shown (and not minimised) window that was active last, else any
+    // shown window, else nullptr.
+    QWidget* frontWindow() const;
+    void windowActivated(QWindow* window);
     void presentOpenError(const std::filesystem::path& file, const std::string& message);
 
     Options options_;
@@ -111,6 +122,9 @@ private:
     std::unique_ptr<KeyRouter> router_;
     std::unique_ptr<PreferencesWindow> preferences_;
     QPointer<AboutDialog> about_;
+    // Windows in the order they were last active, most recent first.
+    std::vector<QPointer<QWidget>> activated_;
+    QMetaObject::Connection activationFollower_;
     platform::NotificationCenter::Observation shortcutsObserver_;
     int pendingOpens_ = 0;
     bool quitting_ = false;

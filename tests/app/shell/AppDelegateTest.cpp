@@ -36,6 +36,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <deque>
 #include <fstream>
@@ -147,6 +148,79 @@ TEST_F(AppDelegateTest, ClosingTheLastDocumentWindowBringsBackTheDropWindow)
     // Closing the drop window with nothing open ends the application.
     DropWindowController::current()->close();
     EXPECT_TRUE(test::runMainLoopUntil([&] { return terminations_ == 1; }, 1000));
+}
+
+TEST_F(AppDelegateTest, ReopeningWithNoWindowShownShowsTheDropWindow)
+{
+    struct Case {
+        const char* name;
+        bool minimisedDocument;
+    };
+    for (const Case c : {Case{"nothing open", false}, Case{"a minimised document window", true}}) {
+        SCOPED_TRACE(c.name);
+        delegate();
+        if (c.minimisedDocument) {
+            delegate_->openFiles({files_.writeWav("a.wav", test::rampBuffer(4410, 1, 44100))});
+            ASSERT_TRUE(test::runMainLoopUntil([&] { return !documentWindows().empty(); }));
+            documentWindows().front()->showMinimized();
+            ASSERT_TRUE(test::runMainLoopUntil([&] { return documentWindows().front()->isMinimized(); }));
+        }
+        ASSERT_EQ(DropWindowController::current(), nullptr);
+        delegate_->reopen();
+        ASSERT_NE(DropWindowController::current(), nullptr);
+        EXPECT_TRUE(DropWindowController::current()->isVisible());
+        // Again: the same drop window, still the only one.
+        DropWindowController* drop = DropWindowController::current();
+        delegate_->reopen();
+        EXPECT_EQ(DropWindowController::current(), drop);
+        if (c.minimisedDocument) {
+            EXPECT_TRUE(documentWindows().front()->isMinimized());
+        }
+        DropWindowController::closeCurrent();
+        delegate_.reset();
+        test::closeAllWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(AppDelegateTest, ReopeningWithWindowsShownBringsTheFrontOneForward)
+{
+    delegate().openFiles({files_.writeWav("a.wav", test::rampBuffer(4410, 1, 44100))});
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return documentWindows().size() == 1; }));
+    delegate_->openFiles({files_.writeWav("b.wav", test::rampBuffer(4410, 1, 44100))});
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return documentWindows().size() == 2; }));
+    DocumentWindowController* a = documentWindows()[0];
+    DocumentWindowController* b = documentWindows()[1];
+    // The person works in the windows, then in another application.
+    QWindow elsewhere;
+    const auto activate = [](QWidget& window) {
+        window.activateWindow();
+        return test::runMainLoopUntil([&] { return QApplication::activeWindow() == &window; });
+    };
+    const auto leave = [&] {
+        elsewhere.show();
+        elsewhere.requestActivate();
+        return test::runMainLoopUntil([&] { return QGuiApplication::focusWindow() == &elsewhere; })
+            && QApplication::activeWindow() == nullptr;
+    };
+    // Whichever was active last comes forward.
+    for (DocumentWindowController* front : {a, b}) {
+        DocumentWindowController* behind = front == a ? b : a;
+        ASSERT_TRUE(activate(*behind));
+        ASSERT_TRUE(activate(*front));
+        ASSERT_TRUE(leave());
+        delegate_->reopen();
+        EXPECT_TRUE(test::runMainLoopUntil([&] { return QApplication::activeWindow() == front; }));
+        EXPECT_EQ(DropWindowController::current(), nullptr);
+    }
+
+    // With b.wav's window gone, a.wav's, active before it, is the one in front.
+    b->close();
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return documentWindows().size() == 1; }));
+    ASSERT_TRUE(leave());
+    delegate_->reopen();
+    EXPECT_TRUE(test::runMainLoopUntil([&] { return QApplication::activeWindow() == a; }));
+    EXPECT_EQ(DropWindowController::current(), nullptr);
 }
 
 TEST_F(AppDelegateTest, ADropOfAnAudioFileAndATextFileOpensExactlyOneDocument)

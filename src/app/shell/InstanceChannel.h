@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace zorv {
+
+// One editor per desktop session. The first start of the editor for a user
+// on a display becomes the session's editor: it holds an exclusive flock on
+// "NAME.lock" in the user's private runtime folder for as long as it runs and
+// listens on the Unix-domain socket "NAME.socket" beside it. A later start
+// cannot take the lock: it connects, hands over its files and ends. The lock
+// goes with its process, so an editor that died (kill -9) leaves at most a
+// dead socket file, which the next editor replaces.
+//
+// A request is one frame: a 4-byte big-endian length, then that many bytes of
+// UTF-8 JSON, {"paths": ["/absolute/file", …]}; an empty list is the reopen
+// event. The editor answers one byte once it has taken the request: 'y', or
+// 'n' for a request that is not a list of absolute paths (it does nothing
+// with it). Connections of other users, frames longer than maxRequestBytes
+// and senders that stall are closed without an answer.
+//
+// Main thread only; the listening side needs the Qt event loop.
+class InstanceChannel final {
+public:
+    enum class Outcome {
+        serving,    // this process is the session's editor and takes requests
+        handedOff,  // the running editor took the files
+        unanswered, // an editor runs but did not answer within the patience
+        refused,    // the running editor or this start refused the request
+        alone,      // no channel could be made: this process runs on its own
+    };
+
+    // Far above what a command line can carry.
+    static constexpr std::uint32_t maxRequestBytes = 16u << 20;
+    // How long a later start waits for the running editor, and how long the
+    // editor waits for a request to arrive whole.
+    static constexpr std::chrono::milliseconds defaultPatience{5000};
+
+    // The channel called `name` in `folder` (a private folder of this user).
+    InstanceChannel(std::filesystem::path folder, std::string name);
+    // Stops listening (removing the socket) before releasing the lock.
+    ~InstanceChannel();
+    InstanceChannel(const InstanceChannel&) = delete;
+    InstanceChannel& operator=(const InstanceChannel&) = delete;
+
+    // Becomes the session's editor when none runs; otherwise hands `files`
+    // over to the running one (made absolute against this process's current
+    // folder first; empty names are skipped). While the running editor is
+    // starting or ending, it keeps trying for `patience`; a running editor
+    // that does not answer in time gives `unanswered`, and the request it was
+    // sent, if any, stays queued for it.
+    Outcome start(const std::vector<std::filesystem::path>& files,
+                  std::chrono::milliseconds patience = defaultPatience);
+
+    // Serving: called with the files of each later start (absolute paths;
+    // none for the reopen event), before the start is answered.
+    std::function<void(const std::vector<std::filesystem::path>& files)> onRequest;
+
+    std::filesystem::path socketPath() const;
+    std::filesystem::path lockPath() const;
+
+    // The folder for the channel: $XDG_RUNTIME_DIR when it is an absolute
+    // path to a folder of this user that others cannot write to; otherwise
+    // (a root shell, su, cron) "zorv-audio-editor-UID" in the temporary folder,
+    // made private to this user, when it passes the same test; nothing when
+    // neither does (the editor then runs on its own).
+    static std::optional<std::filesystem::path> privateFolder();
+    // The channel's name for a display: one per Qt platform and display
+    // (DISPLAY under xcb, WAYLAND_DISPLAY under wayland).
+    static std::string nameFor(std::string_view platform, std::string_view display);
+    // The name for the display this application is on.
+    static std::string sessionName();
+
+private:
+    enum class Election { won, lost, failed };
+    enum class Answer { taken, refused, none };
+    // A request being read.
+    struct Incoming {
+        QByteArray bytes;
+        bool answered = false;
+    };
+
+    Election elect();
+    bool listen();
+    void releaseLock();
+    Answer send(const QByteArray& frame, std::chrono::steady_clock::time_point deadline) const;
+    void acceptConnections();
+    void receive(QLocalSocket& socket, Incoming& incoming);
+
+    std::filesystem::path folder_;
+    std::string name_;
+    int lockFd_ = -1;
+    std::unique_ptr<QLocalServer> server_;
+};
+
+} // namespace zorv

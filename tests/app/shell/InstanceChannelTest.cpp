@@ -1,0 +1,550 @@
+// One editor per desktop session: the channel between the session's editor
+// and later starts. Later starts, races and an editor killed with SIGKILL run
+// in processes of their own (the probe, a stand-in for the editor); requests
+// that are not lists of paths, and other users, are sent byte for byte to a
+// channel served by this test process.
+#include "app/shell/InstanceChannel.h"
+
+#include "support/MainLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <grp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace zorv {
+namespace {
+
+namespace fs = std::filesystem;
+using Outcome = InstanceChannel::Outcome;
+using Paths = std::vector<std::string>;
+
+// Generous: the probes are built with the sanitizers and run beside other tests.
+constexpr int processTimeoutMs = 30000;
+constexpr uid_t otherUser = 65534;
+
+fs::path pathOf(const QTemporaryDir& dir)
+{
+    return fs::path(dir.path().toStdString());
+}
+
+// The probe (a stand-in for the editor around its channel) in a process of
+// its own, killed when the test lets it go.
+class Probe {
+public:
+    struct Options {
+        Paths files {};
+        fs::path currentFolder {};
+        int patienceMs = 0; // the channel's own when 0
+        bool wait = false;  // waits for go() before starting the channel
+    };
+
+    Probe(const fs::path& folder, const std::string& name, const Options& options)
+    {
+        QStringList arguments;
+        if (options.wait)
+            arguments << QStringLiteral("--wait");
+        if (options.patienceMs > 0)
+            arguments << QStringLiteral("--patience") << QString::number(options.patienceMs);
+        arguments << QString::fromStdString(folder.string()) << QString::fromStdString(name);
+        for (const std::string& file : options.files)
+            arguments << QString::fromStdString(file);
+        if (!options.currentFolder.empty())
+            process_.setWorkingDirectory(QString::fromStdString(options.currentFolder.string()));
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(QStringLiteral(ZORV_INSTANCE_CHANNEL_PROBE), arguments);
+    }
+    ~Probe() { kill(); }
+    Probe(const Probe&) = delete;
+    Probe& operator=(const Probe&) = delete;
+
+    // The next line the probe prints; empty when none came in time.
+    std::string nextLine()
+    {
+        QDeadlineTimer deadline(processTimeoutMs);
+        while (!process_.canReadLine() && process_.waitForReadyRead(int(deadline.remainingTime()))) {
+        }
+        return process_.canReadLine() ? process_.readLine().trimmed().toStdString() : std::string();
+    }
+    // The files of the next request the serving probe reports.
+    Paths nextRequest()
+    {
+        Paths paths;
+        for (const auto& path : QJsonDocument::fromJson(QByteArray::fromStdString(nextLine())).array())
+            paths.push_back(path.toString().toStdString());
+        return paths;
+    }
+    // The exit status once the probe has ended by itself; -1 when it did not in time.
+    int exitStatus()
+    {
+        if (!process_.waitForFinished(processTimeoutMs) || process_.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return process_.exitCode();
+    }
+    bool running() const { return process_.state() == QProcess::Running; }
+    void go()
+    {
+        process_.write("g");
+        process_.waitForBytesWritten(processTimeoutMs);
+    }
+    void signal(int number) { ::kill(pid_t(process_.processId()), number); }
+    // Kills the probe with SIGKILL and waits until it is gone, with every file it held closed.
+    void kill()
+    {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.kill();
+        process_.waitForFinished(processTimeoutMs);
+    }
+
+private:
+    QProcess process_;
+};
+
+class InstanceChannelProcesses : public ::testing::Test {
+protected:
+    fs::path folder() const { return pathOf(runtime_); }
+    fs::path files(const std::string& name) const { return pathOf(files_) / name; }
+    std::unique_ptr<Probe> start(Probe::Options options = {})
+    {
+        return std::make_unique<Probe>(folder(), name, options);
+    }
+
+    const std::string name = InstanceChannel::nameFor("offscreen", "");
+
+private:
+    QTemporaryDir runtime_;
+    QTemporaryDir files_;
+};
+
+TEST_F(InstanceChannelProcesses, ALaterStartHandsItsFilesToTheEditorAndEnds)
+{
+    const auto editor = start({.files = {files("a.wav")}});
+    ASSERT_EQ(editor->nextLine(), "serving");
+    const auto later = start({.files = {files("b.wav"), files("c.wav")}});
+    EXPECT_EQ(later->nextLine(), "handed-off");
+    EXPECT_EQ(later->exitStatus(), 0);
+    EXPECT_EQ(editor->nextRequest(), (Paths{files("b.wav"), files("c.wav")}));
+    // Without files: the reopen event, an empty list.
+    const auto bare = start();
+    EXPECT_EQ(bare->exitStatus(), 0);
+    EXPECT_EQ(editor->nextRequest(), Paths{});
+    EXPECT_TRUE(editor->running());
+}
+
+TEST_F(InstanceChannelProcesses, RelativePathsAreTakenFromTheLaterStartsFolder)
+{
+    const auto editor = start({.currentFolder = files("")});
+    ASSERT_EQ(editor->nextLine(), "serving");
+    fs::create_directories(files("later/deeper"));
+    const auto later = start({.files = {"take.wav", "../up.wav", "./deeper/../x.wav", "", files("abs.wav")}, .currentFolder = files("later")});
+    EXPECT_EQ(later->exitStatus(), 0);
+    // An empty argument names no file and is left out.
+    EXPECT_EQ(editor->nextRequest(),
+              (Paths{files("later/take.wav"), files("up.wav"), files("later/x.wav"), files("abs.wav")}));
+}
+
+TEST_F(InstanceChannelProcesses, StartsAtTheSameMomentEndWithExactlyOneEditor)
+{
+    constexpr int count = 6;
+    std::vector<std::unique_ptr<Probe>> probes;
+    std::set<Paths> expected;
+    for (int i = 0; i < count; ++i) {
+        const std::string file = files("take-" + std::to_string(i) + ".wav");
+        probes.push_back(start({.files = {file}, .wait = true}));
+        expected.insert(Paths{file});
+    }
+    for (const auto& probe : probes)
+        ASSERT_EQ(probe->nextLine(), "ready");
+    for (const auto& probe : probes)
+        probe->go();
+
+    std::vector<Probe*> editors;
+    for (int i = 0; i < count; ++i) {
+        const std::string outcome = probes[i]->nextLine();
+        if (outcome == "serving") {
+            editors.push_back(probes[i].get());
+            expected.erase(Paths{files("take-" + std::to_string(i) + ".wav")});
+        } else {
+            EXPECT_EQ(outcome, "handed-off") << "probe " << i;
+            EXPECT_EQ(probes[i]->exitStatus(), 0) << "probe " << i;
+        }
+    }
+    ASSERT_EQ(editors.size(), 1u);
+    std::set<Paths> received;
+    for (int i = 1; i < count; ++i)
+        received.insert(editors.front()->nextRequest());
+    EXPECT_EQ(received, expected);
+}
+
+TEST_F(InstanceChannelProcesses, AnEditorKilledWithSigkillLeavesNothingInTheWay)
+{
+    auto killed = start({.files = {files("a.wav")}});
+    ASSERT_EQ(killed->nextLine(), "serving");
+    killed->kill();
+    // Its socket is still there, dead.
+    ASSERT_TRUE(fs::exists(folder() / (name + ".socket")));
+
+    const auto next = start({.files = {files("b.wav")}});
+    EXPECT_EQ(next->nextLine(), "serving");
+    const auto later = start({.files = {files("c.wav")}});
+    EXPECT_EQ(later->exitStatus(), 0);
+    EXPECT_EQ(next->nextRequest(), Paths{files("c.wav")});
+}
+
+TEST_F(InstanceChannelProcesses, AHungEditorIsNotWaitedForAndTakesTheFilesOnceFree)
+{
+    const auto editor = start();
+    ASSERT_EQ(editor->nextLine(), "serving");
+    editor->signal(SIGSTOP);
+    const auto later = start({.files = {files("b.wav")}, .patienceMs = 200});
+    EXPECT_EQ(later->nextLine(), "unanswered");
+    EXPECT_EQ(later->exitStatus(), 1);
+    editor->signal(SIGCONT);
+    EXPECT_EQ(editor->nextRequest(), Paths{files("b.wav")});
+}
+
+TEST_F(InstanceChannelProcesses, EachDisplayHasAChannelOfItsOwn)
+{
+    const auto x0 = std::make_unique<Probe>(folder(), InstanceChannel::nameFor("xcb", ":0"), Probe::Options{});
+    const auto x1 = std::make_unique<Probe>(folder(), InstanceChannel::nameFor("xcb", ":1"), Probe::Options{});
+    const auto w0 = std::make_unique<Probe>(folder(), InstanceChannel::nameFor("wayland", "wayland-0"), Probe::Options{});
+    EXPECT_EQ(x0->nextLine(), "serving");
+    EXPECT_EQ(x1->nextLine(), "serving");
+    EXPECT_EQ(w0->nextLine(), "serving");
+    // A display name cannot lead the channel out of its folder.
+    const std::string name = InstanceChannel::nameFor("xcb", "../../x/y");
+    EXPECT_EQ(name.find('/'), std::string::npos);
+    EXPECT_EQ(name.find(".."), std::string::npos);
+}
+
+TEST(InstanceChannel, AnEditorThatEndsTakesItsSocketAndLeavesTheLock)
+{
+    QTemporaryDir runtime;
+    const fs::path socket = pathOf(runtime) / "ending.socket";
+    {
+        InstanceChannel ending(pathOf(runtime), "ending");
+        ASSERT_EQ(ending.start({}), Outcome::serving);
+        EXPECT_TRUE(fs::exists(socket));
+    }
+    EXPECT_FALSE(fs::exists(socket));
+    InstanceChannel next(pathOf(runtime), "ending");
+    EXPECT_EQ(next.start({}), Outcome::serving);
+}
+
+TEST(InstanceChannel, WithoutASocketEveryStartRunsOnItsOwn)
+{
+    // A socket's path is limited to 107 bytes.
+    QTemporaryDir runtime;
+    const fs::path deep = pathOf(runtime) / std::string(100, 'd');
+    fs::create_directories(deep);
+    InstanceChannel first(deep, "deep");
+    EXPECT_EQ(first.start({}), Outcome::alone);
+    InstanceChannel second(deep, "deep");
+    EXPECT_EQ(second.start({"/a.wav"}), Outcome::alone);
+}
+
+// A channel served by this test process.
+class InstanceChannelServing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        channel_ = std::make_unique<InstanceChannel>(folder(), "served");
+        ASSERT_EQ(channel_->start({}), Outcome::serving);
+        channel_->onRequest = [this](const std::vector<fs::path>& files) {
+            Paths paths;
+            for (const fs::path& file : files)
+                paths.push_back(file.string());
+            requests.push_back(paths);
+        };
+    }
+
+    fs::path folder() const { return pathOf(runtime_); }
+    fs::path socket() const { return channel_->socketPath(); }
+
+    std::vector<Paths> requests;
+
+private:
+    QTemporaryDir runtime_;
+    std::unique_ptr<InstanceChannel> channel_;
+};
+
+std::string frame(const std::string& body)
+{
+    char length[4];
+    qToBigEndian<quint32>(quint32(body.size()), length);
+    return std::string(length, 4) + body;
+}
+
+sockaddr_un addressOf(const fs::path& socket)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+    return address;
+}
+
+// Sends bytes on a new connection (then ends the sending side when asked)
+// and returns what came back before the channel closed the connection; the
+// main loop runs meanwhile. Nothing when the connection stayed open.
+std::optional<std::string> exchange(const fs::path& socket, const std::string& bytes, bool endSending = false)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_un address = addressOf(socket);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ADD_FAILURE() << "cannot connect: " << std::strerror(errno);
+        if (fd >= 0)
+            ::close(fd);
+        return std::nullopt;
+    }
+    for (std::size_t sent = 0; sent < bytes.size();) {
+        const ssize_t written = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (written > 0)
+            sent += std::size_t(written);
+        else if (written < 0 && errno != EAGAIN && errno != EINTR)
+            break; // the channel closed the connection
+        else
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    if (endSending)
+        ::shutdown(fd, SHUT_WR);
+    std::string answer;
+    bool closed = false;
+    test::runMainLoopUntil(
+        [&] {
+            pollfd ready {fd, POLLIN, 0};
+            while (!closed && ::poll(&ready, 1, 0) > 0) {
+                char piece[64];
+                const ssize_t got = ::read(fd, piece, sizeof piece);
+                if (got <= 0)
+                    closed = true;
+                else
+                    answer.append(piece, std::size_t(got));
+            }
+            return closed;
+        },
+        processTimeoutMs);
+    ::close(fd);
+    return closed ? std::optional(answer) : std::nullopt;
+}
+
+TEST_F(InstanceChannelServing, OnlyListsOfAbsolutePathsAreTaken)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool endSending;
+        std::string answer; // "" closed without an answer
+        std::optional<Paths> request;
+    };
+    // A request of up to 16 MiB is read; a longer one is not.
+    const auto padded = [](std::size_t size) {
+        std::string body = R"({"paths":["/a.wav"]})";
+        return frame(body + std::string(size - body.size(), ' '));
+    };
+    const Case cases[] = {
+        {"two files", frame(R"({"paths":["/a/x.wav","/b/y.wav"]})"), false, "y", Paths{"/a/x.wav", "/b/y.wav"}},
+        {"the reopen event", frame(R"({"paths":[]})"), false, "y", Paths{}},
+        {"a file name in UTF-8", frame("{\"paths\":[\"/a/\xc3\xa9t\xc3\xa9.wav\"]}"), false, "y",
+         Paths{"/a/\xc3\xa9t\xc3\xa9.wav"}},
+        {"not JSON", frame("hello"), false, "n", std::nullopt},
+        {"an empty frame", frame(""), false, "n", std::nullopt},
+        {"a list without its object", frame(R"(["/a.wav"])"), false, "n", std::nullopt},
+        {"no paths", frame(R"({"files":["/a.wav"]})"), false, "n", std::nullopt},
+        {"paths that are not a list", frame(R"({"paths":"/a.wav"})"), false, "n", std::nullopt},
+        {"a number among the paths", frame(R"({"paths":["/a.wav",1]})"), false, "n", std::nullopt},
+        {"a list among the paths", frame(R"({"paths":[["/a.wav"]]})"), false, "n", std::nullopt},
+        {"a relative path", frame(R"({"paths":["a.wav"]})"), false, "n", std::nullopt},
+        {"an empty path", frame(R"({"paths":[""]})"), false, "n", std::nullopt},
+        {"a NUL inside a path", frame(R"({"paths":["/a\u0000.wav"]})"), false, "n", std::nullopt},
+        {"bytes that are not UTF-8", frame("{\"paths\":[\"/a\xff\xfe.wav\"]}"), false, "n", std::nullopt},
+        {"lists nested very deep", frame(R"({"paths":)" + std::string(100000, '[')), false, "n", std::nullopt},
+        {"16 MiB", padded(16u << 20), false, "y", Paths{"/a.wav"}},
+        {"longer than 16 MiB", padded((16u << 20) + 1), false, "", std::nullopt},
+        {"a frame cut short", frame(R"({"paths":["/a.wav"]})").substr(0, 10), true, "", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        requests.clear();
+        EXPECT_EQ(exchange(socket(), c.bytes, c.endSending), c.answer);
+        if (c.request)
+            EXPECT_EQ(requests, std::vector<Paths>{*c.request});
+        else
+            EXPECT_TRUE(requests.empty());
+    }
+}
+
+// Runs a client as another user in a child process: 0 when the channel
+// closed the connection without an answer, 10 when it could not connect,
+// 20 when it was answered.
+int connectAsAnotherUser(const fs::path& socket, const std::string& bytes)
+{
+    const sockaddr_un address = addressOf(socket);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(otherUser) != 0 || ::setuid(otherUser) != 0)
+            ::_exit(30);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+            ::_exit(10);
+        if (::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) < 0)
+            ::_exit(0); // already closed
+        char answer = 0;
+        ::_exit(::read(fd, &answer, 1) > 0 ? 20 : 0);
+    }
+    int status = -1;
+    test::runMainLoopUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, processTimeoutMs);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(InstanceChannelServing, AnotherUserIsNotHeard)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "running a client as another user takes root";
+    const std::string request = frame(R"({"paths":["/a.wav"]})");
+    // The private folder keeps it out.
+    EXPECT_EQ(connectAsAnotherUser(socket(), request), 10);
+    // With the way opened to everyone, the channel itself turns it away.
+    ASSERT_EQ(::chmod(folder().c_str(), 0711), 0);
+    ASSERT_EQ(::chmod(socket().c_str(), 0777), 0);
+    EXPECT_EQ(connectAsAnotherUser(socket(), request), 0);
+    EXPECT_TRUE(requests.empty());
+    // This user still is.
+    EXPECT_EQ(exchange(socket(), request), "y");
+    EXPECT_EQ(requests, std::vector<Paths>{{"/a.wav"}});
+}
+
+// Sets an environment variable (or unsets it: nullopt) for its lifetime.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::optional<std::string>& value)
+        : name_(name)
+    {
+        if (const char* previous = std::getenv(name))
+            previous_ = previous;
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnvironment()
+    {
+        if (previous_)
+            ::setenv(name_, previous_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> previous_;
+};
+
+class InstanceChannelFolder : public ::testing::Test {
+protected:
+    fs::path scratch(const std::string& name) const { return pathOf(scratch_) / name; }
+    // The folder of our own in the temporary folder.
+    fs::path own() const { return scratch("tmp") / ("zorv-audio-editor-" + std::to_string(::geteuid())); }
+    // Makes a folder with exactly this mode.
+    fs::path folderWithMode(const std::string& name, mode_t mode) const
+    {
+        const fs::path folder = scratch(name);
+        fs::create_directories(folder);
+        ::chmod(folder.c_str(), mode);
+        return folder;
+    }
+    std::optional<fs::path> chosen(const std::optional<std::string>& runtime) const
+    {
+        ScopedEnvironment temporary("TMPDIR", scratch("tmp").string());
+        ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime);
+        return InstanceChannel::privateFolder();
+    }
+
+    void SetUp() override { fs::create_directories(scratch("tmp")); }
+
+private:
+    QTemporaryDir scratch_;
+};
+
+TEST_F(InstanceChannelFolder, TheRuntimeFolderWhenItIsPrivateElseOneOfOurOwn)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> runtime;
+        bool runtimeChosen;
+    };
+    const Case cases[] = {
+        {"private", folderWithMode("private", 0700).string(), true},
+        {"readable by others", folderWithMode("readable", 0755).string(), true},
+        {"unset", std::nullopt, false},
+        {"empty", std::string(), false},
+        {"relative", "private", false},
+        {"writable by its group", folderWithMode("group", 0770).string(), false},
+        {"writable by everyone", folderWithMode("everyone", 0777).string(), false},
+        {"not a folder", (scratch("private") / "file").string(), false},
+        {"missing", scratch("missing").string(), false},
+    };
+    std::ofstream(scratch("private") / "file") << "x";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<fs::path> folder = chosen(c.runtime);
+        ASSERT_TRUE(folder.has_value());
+        EXPECT_EQ(*folder, c.runtimeChosen ? fs::path(*c.runtime) : own());
+    }
+    struct stat status {};
+    ASSERT_EQ(::lstat(own().c_str(), &status), 0);
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+}
+
+TEST_F(InstanceChannelFolder, OurOwnFolderIsUsedOnlyWhenPrivate)
+{
+    fs::create_directories(own());
+    ::chmod(own().c_str(), 0777);
+    EXPECT_EQ(chosen(std::nullopt), std::nullopt);
+    ::chmod(own().c_str(), 0700);
+    EXPECT_EQ(chosen(std::nullopt), own());
+    fs::remove(own());
+    fs::create_symlink(scratch("tmp"), own());
+    EXPECT_EQ(chosen(std::nullopt), std::nullopt);
+}
+
+TEST_F(InstanceChannelFolder, FoldersOfAnotherUserAreNotUsed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a folder to another user takes root";
+    const fs::path theirs = folderWithMode("theirs", 0700);
+    ASSERT_EQ(::chown(theirs.c_str(), otherUser, otherUser), 0);
+    EXPECT_EQ(chosen(theirs.string()), own());
+    fs::remove(own());
+    fs::create_directories(own());
+    ASSERT_EQ(::chown(own().c_str(), otherUser, otherUser), 0);
+    EXPECT_EQ(chosen(std::nullopt), std::nullopt);
+}
+
+} // namespace
+} // namespace zorv

@@ -1,0 +1,92 @@
+// A stand-in for the editor around its instance channel, for the channel's
+// tests, which start it as a process of its own:
+//
+//   zorv_instance_channel_probe [--wait] [--patience MS] FOLDER NAME [FILE…]
+//
+// It starts the channel NAME in FOLDER with the files and prints the outcome
+// on a line of its own: "serving", "handed-off", "unanswered", "refused" or
+// "alone". Serving, it then prints the files of each later start as a line of
+// JSON (an array of paths) and runs until it is killed; otherwise it ends,
+// with status 0 when its files were handed over. With --wait it first prints
+// "ready" and waits for a byte on its standard input, so that several probes
+// can be let go at the same moment.
+#include "app/shell/InstanceChannel.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStringList>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+const char* outcomeName(zorv::InstanceChannel::Outcome outcome)
+{
+    using Outcome = zorv::InstanceChannel::Outcome;
+    switch (outcome) {
+    case Outcome::serving:
+        return "serving";
+    case Outcome::handedOff:
+        return "handed-off";
+    case Outcome::unanswered:
+        return "unanswered";
+    case Outcome::refused:
+        return "refused";
+    case Outcome::alone:
+        return "alone";
+    }
+    return "?";
+}
+
+void printLine(const QByteArray& line)
+{
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    bool wait = false;
+    std::chrono::milliseconds patience = zorv::InstanceChannel::defaultPatience;
+    while (!arguments.isEmpty() && arguments.front().startsWith(QStringLiteral("--"))) {
+        const QString option = arguments.takeFirst();
+        if (option == QStringLiteral("--wait"))
+            wait = true;
+        else if (option == QStringLiteral("--patience") && !arguments.isEmpty())
+            patience = std::chrono::milliseconds(arguments.takeFirst().toInt());
+        else
+            return 2;
+    }
+    if (arguments.size() < 2)
+        return 2;
+    std::vector<std::filesystem::path> files;
+    for (qsizetype i = 2; i < arguments.size(); ++i)
+        files.emplace_back(QFile::encodeName(arguments[i]).toStdString());
+
+    if (wait) {
+        printLine("ready");
+        char go = 0;
+        if (::read(STDIN_FILENO, &go, 1) != 1)
+            return 2;
+    }
+    zorv::InstanceChannel channel(QFile::encodeName(arguments[0]).toStdString(), arguments[1].toStdString());
+    const zorv::InstanceChannel::Outcome outcome = channel.start(files, patience);
+    printLine(outcomeName(outcome));
+    if (outcome != zorv::InstanceChannel::Outcome::serving)
+        return outcome == zorv::InstanceChannel::Outcome::handedOff ? 0 : 1;
+    channel.onRequest = [](const std::vector<std::filesystem::path>& later) {
+        QJsonArray paths;
+        for (const std::filesystem::path& file : later)
+            paths.append(QFile::decodeName(file.c_str()));
+        printLine(QJsonDocument(paths).toJson(QJsonDocument::Compact));
+    };
+    return QCoreApplication::exec();
+}
