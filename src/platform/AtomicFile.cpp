@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -44,75 +45,67 @@ private:
     int fd_;
 };
 
-// Makes the rename itself durable. A failure here changes nothing the user
-// can see, so it is not reported.
-void syncFolder(const std::filesystem::path& folder)
-{
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+// Removes the temporary file on every path out of a failed write.
+class RemovedUnlessKept {
+public:
+    explicit RemovedUnlessKept(const std::filesystem::path& file) : file_(file) {}
+    ~RemovedUnlessKept()
+    {
+        if (!kept_)
+            ::unlink(file_.c_str());
     }
-}
+    RemovedUnlessKept(const RemovedUnlessKept&) = delete;
+    RemovedUnlessKept& operator=(const RemovedUnlessKept&) = delete;
+    void keep() { kept_ = true; }
 
-// The file a chain of symbolic links at path ends in (path itself when it is
-// no link). A dangling link gives the missing file it names.
-std::filesystem::path followLinks(std::filesystem::path path)
+private:
+    const std::filesystem::path& file_;
+    bool kept_ = false;
+};
+
+std::runtime_error failure(const std::string& what, int error)
 {
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code error;
-        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error)))
-            return path;
-        const std::filesystem::path target = std::filesystem::read_symlink(path, error);
-        if (error)
-            return path;
-        path = target.is_absolute() ? target : path.parent_path() / target;
-    }
-    return path; // a loop: the rename below reports it
+    return std::runtime_error(reason(what, error));
 }
 
 } // namespace
 
-bool writeFileAtomically(const std::filesystem::path& destination, std::string_view contents, std::string& error)
+FileStamp writeFileGuarded(const std::filesystem::path& destination, std::string_view contents,
+    const ReplaceOptions& options)
 {
-    const std::filesystem::path path = followLinks(destination);
+    const std::filesystem::path path = replacementTarget(destination, options);
     std::error_code made;
     const std::optional<LockedTemporary> locked = LockedTemporary::fileFor(path, made);
-    if (!locked) {
-        error = "cannot create a temporary file next to " + path.string() + ": " + made.message();
-        return false;
-    }
+    if (!locked)
+        throw std::runtime_error(temporaryFailure(path, made));
+    const std::filesystem::path& temporary = locked->path();
+    RemovedUnlessKept removed(temporary);
     // Written and closed through a copy of the descriptor, so the close
     // reports a failed write-back while the lock stays held until the
     // temporary has its final name.
-    const std::filesystem::path& temporary = locked->path();
     FileDescriptor fd(::dup(locked->fd()));
-    if (fd.get() < 0) {
-        const int code = errno;
-        ::unlink(temporary.c_str());
-        error = reason("cannot write " + path.string(), code);
+    if (fd.get() < 0)
+        throw failure("cannot write " + path.string(), errno);
+    if (!writeAll(fd.get(), contents))
+        throw failure("cannot write " + path.string(), errno);
+    if (fd.close() != 0)
+        throw failure("cannot close " + path.string(), errno);
+    const FileStamp written = replaceWith(locked->fd(), temporary, path, options);
+    removed.keep();
+    return written;
+}
+
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view contents, std::string& error)
+{
+    ReplaceOptions options;
+    options.refuseWriteProtected = false;
+    try {
+        writeFileGuarded(path, contents, options);
+        return true;
+    } catch (const std::exception& failed) {
+        error = failed.what();
         return false;
     }
-    struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0)
-        ::fchmod(fd.get(), existing.st_mode & 07777);
-
-    const auto failed = [&](const char* step) {
-        const int code = errno;
-        error = reason(step + path.string(), code);
-        ::unlink(temporary.c_str());
-        return false;
-    };
-    if (!writeAll(fd.get(), contents))
-        return failed("cannot write ");
-    if (::fsync(fd.get()) != 0)
-        return failed("cannot flush ");
-    if (fd.close() != 0)
-        return failed("cannot close ");
-    if (::rename(temporary.c_str(), path.c_str()) != 0)
-        return failed("cannot replace ");
-    syncFolder(path.parent_path());
-    return true;
 }
 
 bool renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to,

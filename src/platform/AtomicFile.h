@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileReplacement.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -9,12 +11,21 @@ namespace zorv::platform {
 // File operations that never leave a user's file half-written or lost.
 
 // Replaces (or creates) the file at path with contents: writes a temporary
-// file in the same folder, flushes it to disk, renames it over path and
-// flushes the folder. An existing file keeps its permission bits. A symbolic
-// link at path is followed: the file it points to is replaced and the link
-// stays (settings folders are often links into a dotfiles repository). On
-// failure path is untouched, the temporary file is removed, false is returned
-// and error says why.
+// file in the same folder, private to the user until it is complete, flushes
+// it to disk, renames it over path and flushes the folder. An existing file
+// keeps its permission bits; a new one gets those of any file made now. A
+// symbolic link at path is followed: the file it points to is replaced and the
+// link stays (settings folders are often links into a dotfiles repository).
+// The checks and the final step are those of FileReplacement.h, as the
+// options ask. Answers the stamp of the file written. Throws
+// WriteProtectedError, FileChangedError or std::runtime_error with the
+// reason; path is then untouched and the temporary file removed.
+FileStamp writeFileGuarded(const std::filesystem::path& path, std::string_view contents,
+    const ReplaceOptions& options = {});
+
+// The application's own files (settings): written as above, a
+// write-protected file too, and without a version to expect. On failure
+// false is returned and error says why.
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view contents, std::string& error);
 
 // Writes all of contents to an open file, going on after interrupted writes;

@@ -121,17 +121,23 @@ void removeIfDead(int folder, const fs::path& folderPath, const std::string& nam
 }
 
 constexpr int sweptAway = -2;
+constexpr mode_t privateFileMode = 0600;
+constexpr mode_t privateFolderMode = 0700;
 
-// Opens a folder just made, to lock it. A sweep may have removed it already
+// Opens a folder just made, to lock it, and makes it the user's alone
+// whatever the umask took from its mode (one that took the owner's write
+// permission would leave it useless). A sweep may have removed it already
 // (sweptAway); on any other failure the folder goes again.
 int openMadeFolder(const fs::path& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0)
+    if (fd >= 0 && ::fchmod(fd, privateFolderMode) == 0)
         return fd;
-    if (errno == ENOENT)
+    if (fd < 0 && errno == ENOENT)
         return sweptAway;
     const int code = errno;
+    if (fd >= 0)
+        ::close(fd);
     ::rmdir(path.c_str());
     errno = code;
     return -1;
@@ -139,11 +145,14 @@ int openMadeFolder(const fs::path& path)
 
 // Makes a new file (open for writing) or folder at path and returns its
 // descriptor: -1 with errno set when it cannot (EEXIST: the name is taken).
+// Both are private to the user from the start, so that nobody else can open
+// any of what is written until it takes its final mode (a descriptor opened
+// before a chmod would keep reading).
 int makeNamed(const fs::path& path, LockedTemporary::Kind kind)
 {
     if (kind == LockedTemporary::Kind::file)
-        return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    return ::mkdir(path.c_str(), 0777) == 0 ? openMadeFolder(path) : -1;
+        return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, privateFileMode);
+    return ::mkdir(path.c_str(), privateFolderMode) == 0 ? openMadeFolder(path) : -1;
 }
 
 // Removes the temporaries in folder whose writers died.

@@ -14,6 +14,10 @@ namespace zorv::platform {
 //   .zorv-save-<16 hex digits>/    the folder of the platform audio writer
 //   .zorv-slices-<16 hex digits>/  the staging folder of a slice export
 //
+// Each is made private to the user (a file 0600, a folder 0700, whatever the
+// umask), so nothing written into it is readable by others before the
+// writer gives the file its final mode.
+//
 // Its maker holds an exclusive flock on it for as long as this object lives.
 // The lock goes with the process, so a temporary whose lock anybody can take
 // was left by a writer that died (a crash, kill -9, a power cut); the next

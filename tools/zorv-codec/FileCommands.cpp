@@ -7,7 +7,6 @@
 #include "audio/file/ContentsReader.h"
 #include "audio/file/ContentsWriter.h"
 #include "audio/flac/FlacStream.h"
-#include "platform/AtomicFile.h"
 #include "platform/NumberFormat.h"
 
 #include <charconv>
@@ -85,9 +84,7 @@ void runFileCommand(std::string_view command, const std::vector<std::string_view
     } else if (command == "encode-flac" && args.size() == 2) {
         const AudioFileContents contents = read(args[0]);
         const ByteString stream = AudioFileCodec::verbatimFLAC(contents.buffer, flacBits(contents));
-        std::string reason;
-        if (!platform::writeFileAtomically(out, {reinterpret_cast<const char*>(stream.data()), stream.size()}, reason))
-            throw std::runtime_error(reason);
+        ContentsWriter::writeBytes(stream, out);
     } else {
         throw FileCommandUsageError("wrong arguments");
     }

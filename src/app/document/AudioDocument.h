@@ -4,11 +4,12 @@
 #include "app/document/DialogRunner.h"
 #include "app/document/DocumentPlayer.h"
 #include "app/document/DocumentWindow.h"
-#include "app/document/FileStamp.h"
 #include "audio/codec/AudioFileContents.h"
 #include "dsp/eq/EqModel.h"
 #include "editor/AudioEditorModel.h"
 #include "platform/Dispatch.h"
+#include "platform/FileReplacement.h"
+#include "platform/FileStamp.h"
 #include "platform/UserDefaults.h"
 #include "settings/EditorCommand.h"
 #include "settings/Shortcut.h"
@@ -56,10 +57,11 @@ namespace zorv {
 //                   are skipped, as without a window).
 // eqPending(), applyEq()   the equaliser confirmation's question and answer.
 // isDocumentEdited(), savedVersion()
-// didWrite(contents, destination)   after a successful write: stores the
-//                   written contents (buffer emptied), the new file URL,
-//                   canStoreLoop, info.format and the saved version, and
-//                   clears the edited mark.
+// didWrite(contents, destination, stamp)   after a successful write: stores
+//                   the written contents (buffer emptied), the new file URL
+//                   and the stamp of the file written, canStoreLoop,
+//                   info.format and the saved version, and clears the
+//                   edited mark.
 class AudioDocument final : public PlaybackEngine::Client, public std::enable_shared_from_this<AudioDocument> {
 public:
     using WindowFactory = std::function<std::unique_ptr<DocumentWindow>(AudioDocument&)>;
@@ -88,7 +90,7 @@ public:
     // Takes freshly read contents for a file (held as an absolute path) and
     // the file's stamp taken before it was read. When the window exists
     // already (a revert), the model is loaded at once.
-    void adoptRead(const std::filesystem::path& file, AudioFileContents contents, std::optional<FileStamp> stamp);
+    void adoptRead(const std::filesystem::path& file, AudioFileContents contents, std::optional<platform::FileStamp> stamp);
     // readContents, then adoptRead. Throws as readContents.
     void read(const std::filesystem::path& file);
     // Loads the model, then makes the window (nothing when the factory is empty).
@@ -123,8 +125,10 @@ public:
     int64_t savedVersion() const { return savedVersion_; }
     // Edited = the model's content version differs from the saved one.
     void updateEditedState();
-    // After a successful write of `written` to `destination` (see above).
-    void didWrite(AudioFileContents written, const std::filesystem::path& destination);
+    // After a successful write of `written` to `destination` (see above),
+    // whose file as written has `stamp`.
+    void didWrite(AudioFileContents written, const std::filesystem::path& destination,
+                  std::optional<platform::FileStamp> stamp);
 
     AudioEditorModel& model() { return *model_; }
     const AudioEditorModel& model() const { return *model_; }
@@ -151,6 +155,8 @@ public:
     bool confirmEqBeforeSaving();
     // Runs the save panels and alerts (modal to the window); tests answer them.
     DialogRunner runDialog = runDialogModally;
+    // Test seam: run by the writer of Save and Save As around its final rename.
+    platform::ReplaceHooks saveHooks;
 
     // ---- Playback (AudioDocumentPlayback.cpp) -----------------------------
     // The engine plays, for this document.
@@ -232,6 +238,7 @@ private:
     void loopPointsChanged();
     QWidget* windowWidget() const;
     void showSaveAsPanel();
+    bool confirmSavingOverChangedFile();
 
     DocumentPlayer& player_;
     platform::UserDefaults& defaults_;
@@ -249,7 +256,7 @@ private:
 
     std::optional<std::filesystem::path> fileURL_;
     // The file as the document last read or wrote it.
-    std::optional<FileStamp> fileStamp_;
+    std::optional<platform::FileStamp> fileStamp_;
     std::string displayName_ = "Untitled";
     bool edited_ = false;
     bool windowMade_ = false;

@@ -20,7 +20,7 @@ AudioFileContents AudioDocument::readContents(const std::filesystem::path& file)
 }
 
 void AudioDocument::adoptRead(const std::filesystem::path& file, AudioFileContents contents,
-                              std::optional<FileStamp> stamp)
+                              std::optional<platform::FileStamp> stamp)
 {
     contents_ = std::move(contents);
     fileURL_ = DocumentPath::absolute(file);
@@ -32,7 +32,7 @@ void AudioDocument::adoptRead(const std::filesystem::path& file, AudioFileConten
 void AudioDocument::read(const std::filesystem::path& file)
 {
     // Stamped before reading: a change while it is read counts as a change.
-    std::optional<FileStamp> stamp = FileStamp::of(file);
+    std::optional<platform::FileStamp> stamp = platform::FileStamp::of(file);
     AudioFileContents contents = readContents(file);
     adoptRead(file, std::move(contents), stamp);
 }
@@ -57,7 +57,7 @@ bool AudioDocument::fileChangedOnDisk() const
 {
     if (!fileURL_ || !fileStamp_)
         return false;
-    const std::optional<FileStamp> now = FileStamp::of(*fileURL_);
+    const std::optional<platform::FileStamp> now = platform::FileStamp::of(*fileURL_);
     return now && *now != *fileStamp_;
 }
 
@@ -148,7 +148,8 @@ void AudioDocument::updateEditedState()
         window_->editedChanged(edited);
 }
 
-void AudioDocument::didWrite(AudioFileContents written, const std::filesystem::path& destination)
+void AudioDocument::didWrite(AudioFileContents written, const std::filesystem::path& destination,
+                             std::optional<platform::FileStamp> stamp)
 {
     written.buffer = AudioEditorBuffer();
     model_->canStoreLoop.set(written.format.container != AudioContainer::coreAudio);
@@ -157,7 +158,9 @@ void AudioDocument::didWrite(AudioFileContents written, const std::filesystem::p
     const std::filesystem::path file = DocumentPath::absolute(destination);
     const bool moved = fileURL_ != file;
     fileURL_ = file;
-    fileStamp_ = FileStamp::of(file);
+    // Not a stat of the path: another program may have put its own file
+    // there since, and that one must count as a change.
+    fileStamp_ = stamp;
     savedVersion_ = model_->contentVersion.peek();
     updateEditedState();
     if (moved && window_)

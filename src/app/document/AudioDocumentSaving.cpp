@@ -49,14 +49,41 @@ void AudioDocument::saveDocument()
         showSaveAsPanel();
         return;
     }
-    // Another program's version of the file is not written over unasked.
-    if (fileChangedOnDisk()
-        && !SaveAlerts::confirmSavingOverChangedFile(windowWidget(), fileNameText(displayName()), runDialog))
-        return;
+    // Another program's version of the file is not written over unasked:
+    // neither one there now nor one that arrives while the file is written.
+    // The writer replaces only the version the person knows of: the one the
+    // document read or wrote, or the one they chose to save over.
     const std::filesystem::path destination = *fileURL_;
-    SaveAlerts::writeReportingErrors(windowWidget(), [&] {
-        didWrite(DocumentSaver::save(contents_, saveSource(*model_), destination), destination);
-    }, runDialog);
+    platform::ReplaceOptions options;
+    options.hooks = saveHooks;
+    options.expected = fileStamp_;
+    const std::optional<platform::FileStamp> onDisk = platform::FileStamp::of(destination);
+    if (fileChangedOnDisk()) {
+        if (!confirmSavingOverChangedFile())
+            return;
+        options.expected = onDisk;
+    }
+    for (;;) {
+        bool changedMeanwhile = false;
+        SaveAlerts::writeReportingErrors(windowWidget(), [&] {
+            try {
+                const auto saved = DocumentSaver::save(contents_, saveSource(*model_), destination, std::nullopt, options);
+                didWrite(saved.contents, destination, saved.stamp);
+            } catch (const platform::FileChangedError&) {
+                changedMeanwhile = true;
+            }
+        }, runDialog);
+        if (!changedMeanwhile)
+            return;
+        options.expected = platform::FileStamp::of(destination);
+        if (!confirmSavingOverChangedFile())
+            return;
+    }
+}
+
+bool AudioDocument::confirmSavingOverChangedFile()
+{
+    return SaveAlerts::confirmSavingOverChangedFile(windowWidget(), fileNameText(displayName()), runDialog);
 }
 
 void AudioDocument::runSaveAsPanel()
@@ -84,7 +111,10 @@ void AudioDocument::showSaveAsPanel()
     if (!choice || refuse(*window, choice->file))
         return;
     const bool written = SaveAlerts::writeReportingErrors(window, [&] {
-        didWrite(DocumentSaver::save(contents_, saveSource(*model_), choice->file, choice->format), choice->file);
+        platform::ReplaceOptions options;
+        options.hooks = saveHooks;
+        const auto saved = DocumentSaver::save(contents_, saveSource(*model_), choice->file, choice->format, options);
+        didWrite(saved.contents, choice->file, saved.stamp);
     }, runDialog);
     if (written && onSavedAs)
         onSavedAs(choice->file);

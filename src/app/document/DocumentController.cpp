@@ -77,7 +77,7 @@ void DocumentController::openDocument(const std::filesystem::path& file, OpenCom
     platform::runInBackground([this, alive, key] {
         std::optional<AudioFileContents> contents;
         std::optional<std::string> error;
-        const std::optional<FileStamp> stamp = FileStamp::of(key);
+        const std::optional<platform::FileStamp> stamp = platform::FileStamp::of(key);
         try {
             contents = AudioDocument::readContents(key);
         } catch (const std::exception& failure) {
@@ -98,7 +98,7 @@ bool DocumentController::isOpenElsewhere(const std::filesystem::path& file, cons
 }
 
 void DocumentController::finishOpening(const std::filesystem::path& file, std::optional<AudioFileContents> contents,
-                                       std::optional<FileStamp> stamp, std::optional<std::string> error)
+                                       std::optional<platform::FileStamp> stamp, std::optional<std::string> error)
 {
     std::vector<OpenCompletion> waiting = std::move(opening_[file]);
     opening_.erase(file);

@@ -57,7 +57,7 @@ public:
 
 private:
     void finishOpening(const std::filesystem::path& file, std::optional<AudioFileContents> contents,
-                       std::optional<FileStamp> stamp, std::optional<std::string> error);
+                       std::optional<platform::FileStamp> stamp, std::optional<std::string> error);
     // An open document other than `asking` holds the file.
     bool isOpenElsewhere(const std::filesystem::path& file, const AudioDocument& asking) const;
 

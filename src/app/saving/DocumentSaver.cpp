@@ -61,15 +61,16 @@ AudioFileContents rebuilt(const AudioFileContents& kept, const SaveSource& sourc
     return contents;
 }
 
-AudioFileContents save(const std::optional<AudioFileContents>& kept, const SaveSource& source,
-    const std::filesystem::path& destination, const std::optional<AudioSaveFormat>& saveAs)
+Saved save(const std::optional<AudioFileContents>& kept, const SaveSource& source,
+    const std::filesystem::path& destination, const std::optional<AudioSaveFormat>& saveAs,
+    const platform::ReplaceOptions& options)
 {
     if (!kept)
         throw AudioFileError::unsupported("nothing to save");
     AudioFileContents contents = rebuilt(*kept, source, saveAs);
-    ContentsWriter::write(contents, destination);
+    const platform::FileStamp stamp = ContentsWriter::write(contents, destination, options);
     contents.buffer = AudioEditorBuffer();
-    return contents;
+    return {std::move(contents), stamp};
 }
 
 bool canStoreLoop(const AudioFileContents& contents)

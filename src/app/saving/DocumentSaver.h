@@ -4,6 +4,7 @@
 #include "audio/codec/AudioFileContents.h"
 #include "audio/codec/AudioSaveFormat.h"
 #include "audio/buffer/FrameRange.h"
+#include "platform/FileReplacement.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -49,14 +50,24 @@ std::vector<int64_t> positionsAroundLoop(const std::vector<int64_t>& markers, Fr
 AudioFileContents rebuilt(const AudioFileContents& kept, const SaveSource& source,
     const std::optional<AudioSaveFormat>& saveAs = std::nullopt);
 
-// Rebuilds and writes the file. Answers the written contents with an empty
-// buffer (the samples stay in the editor), for the document to keep as its
-// contents and to show their format. Throws AudioFileError (the detail
-// "nothing to save" without contents, or the writers' errors) or
+// What a save wrote: the contents with an empty buffer (the samples stay in
+// the editor), for the document to keep as its contents and to show their
+// format, and the stamp of the file as written, for the document to know it
+// by.
+struct Saved {
+    AudioFileContents contents;
+    platform::FileStamp stamp;
+};
+
+// Rebuilds and writes the file, checked and replaced as the options ask
+// (ContentsWriter::write). Throws AudioFileError (the detail "nothing to
+// save" without contents, or the writers' errors),
+// platform::WriteProtectedError, platform::FileChangedError or
 // std::runtime_error with the system's reason; the file at `destination` is
 // then untouched.
-AudioFileContents save(const std::optional<AudioFileContents>& kept, const SaveSource& source,
-    const std::filesystem::path& destination, const std::optional<AudioSaveFormat>& saveAs = std::nullopt);
+Saved save(const std::optional<AudioFileContents>& kept, const SaveSource& source,
+    const std::filesystem::path& destination, const std::optional<AudioSaveFormat>& saveAs = std::nullopt,
+    const platform::ReplaceOptions& options = {});
 
 // Whether the editor may store loop points in a file of these contents: not
 // for files written through the platform writer.

@@ -111,11 +111,26 @@ void presentWriteError(QWidget* window, const std::string& message, const Dialog
     run(box);
 }
 
+void presentWriteProtected(QWidget* window, const platform::WriteProtectedError& error, const DialogRunner& run)
+{
+    if (!window)
+        return;
+    QMessageBox box(window);
+    box.setIcon(QMessageBox::Critical);
+    box.setText(QStringLiteral("“%1” is write-protected.").arg(QString::fromStdString(error.file().filename().string())));
+    box.setInformativeText(QString::fromStdString(error.what()));
+    box.addButton(QMessageBox::Ok);
+    run(box);
+}
+
 bool writeReportingErrors(QWidget* window, const std::function<void()>& write, const DialogRunner& run)
 {
     try {
         write();
         return true;
+    } catch (const platform::WriteProtectedError& error) {
+        presentWriteProtected(window, error, run);
+        return false;
     } catch (const std::exception& error) {
         presentWriteError(window, error.what(), run);
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/document/DialogRunner.h"
+#include "platform/FileReplacement.h"
 
 #include <functional>
 #include <string>
@@ -57,7 +58,15 @@ void presentFileOpenElsewhere(QWidget* window, const QString& fileName, const Di
 // without a window.
 void presentWriteError(QWidget* window, const std::string& message, const DialogRunner& run = runDialogModally);
 
-// Runs a write; when it throws, presents the error and answers false.
+// Tells that nothing was written because the person may not write the
+// file: "“take.wav” is write-protected.", with the writer's detail in the
+// file system's words ("cannot replace /music/take.wav: Permission denied").
+// Nothing is shown without a window.
+void presentWriteProtected(QWidget* window, const platform::WriteProtectedError& error,
+    const DialogRunner& run = runDialogModally);
+
+// Runs a write; when it throws, presents the error (a write-protected file
+// as above) and answers false.
 bool writeReportingErrors(QWidget* window, const std::function<void()>& write,
     const DialogRunner& run = runDialogModally);
 

@@ -7,6 +7,7 @@
 #include "app/saving/SliceStaging.h"
 #include "app/saving/Trash.h"
 #include "dsp/ops/AudioEditorOps.h"
+#include "platform/FileReplacement.h"
 #include "platform/NumberFormat.h"
 
 #include <QMessageBox>
@@ -124,19 +125,35 @@ std::string noticeText(int64_t sliceCount, const fs::path& folder)
     return "Saved " + count + " to “" + lastComponent(folder) + "”";
 }
 
+std::vector<std::string> sliceFileNames(const std::string& name, int64_t count, const std::string& extension)
+{
+    std::vector<std::string> names;
+    for (int64_t i = 0; i < count; ++i)
+        names.push_back(sliceFileStem(name, i, count) + "." + extension);
+    return names;
+}
+
+void refuseWriteProtected(const fs::path& folder, const std::vector<std::string>& names,
+    const std::vector<fs::path>& replacing)
+{
+    for (const fs::path& file : replacing)
+        platform::refuseWriteProtected(file);
+    for (const std::string& name : names)
+        platform::refuseWriteProtected(platform::followLinks(folder / name));
+}
+
 AudioEditorNotice write(const AudioFileContents& contents, const std::optional<fs::path>& file,
     const std::vector<FrameRange>& slices, const std::string& name, const SliceAudio& audio, const fs::path& folder,
     const std::vector<fs::path>& replacing)
 {
-    const std::string extension = ClipWriter::clipExtension(contents, file);
+    const int64_t count = int64_t(slices.size());
+    const std::vector<std::string> names = sliceFileNames(name, count, ClipWriter::clipExtension(contents, file));
     createFolder(folder);
     SliceStaging staging(folder);
-    const int64_t count = int64_t(slices.size());
     for (int64_t i = 0; i < count; ++i) {
         const AudioEditorBuffer clip = AudioEditorOps::sliceFaded(
             AudioEditorOps::slice(audio.buffer, slices[size_t(i)]), audio.fadeInSamples, audio.fadeOutSamples);
-        staging.add(sliceFileStem(name, i, count) + "." + extension,
-            [&](const fs::path& at) { ClipWriter::write(contents, clip, at); });
+        staging.add(names[size_t(i)], [&](const fs::path& at) { ClipWriter::write(contents, clip, at); });
     }
     staging.replace(replacing);
     return AudioEditorNotice::make(noticeText(count, folder), folder);
@@ -174,6 +191,11 @@ std::optional<AudioEditorNotice> run(const Export& request)
                 return;
             }
         }
+        const std::vector<std::string> names = sliceFileNames(request.name, int64_t(request.slices.size()),
+            ClipWriter::clipExtension(contents, request.file));
+        if (!SaveAlerts::writeReportingErrors(request.window,
+                [&] { refuseWriteProtected(folder, names, earlier); }, request.run))
+            return;
         if (!earlier.empty()) {
             const bool replace = request.confirmReplace
                 ? request.confirmReplace(folder, earlier)

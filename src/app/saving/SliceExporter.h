@@ -53,6 +53,15 @@ std::vector<std::filesystem::path> earlierAudioFiles(const std::filesystem::path
 bool askToReplace(QWidget* window, const std::filesystem::path& folder, int64_t fileCount,
     const DialogRunner& run = runDialogModally);
 
+// The file names of `count` slices: sliceFileStem, ".", the extension.
+std::vector<std::string> sliceFileNames(const std::string& name, int64_t count, const std::string& extension);
+
+// Throws platform::WriteProtectedError when the person may not write a file
+// the export would remove or write over: one of `replacing`, or a file in
+// `folder` under one of `names`. An export leaves such files as a Save does.
+void refuseWriteProtected(const std::filesystem::path& folder, const std::vector<std::string>& names,
+    const std::vector<std::filesystem::path>& replacing);
+
 // "Saved 1 slice to “Drums.slices”", "Saved 12 slices to “Drums.slices”".
 std::string noticeText(int64_t sliceCount, const std::filesystem::path& folder);
 
@@ -97,9 +106,9 @@ struct Export {
 
 // Refuses a name the file system cannot take, asks the equaliser question,
 // gets write access to the folder (an existing folder it may not write is
-// reported, not asked for), refuses earlier files the Trash cannot take, asks
-// before replacing earlier files, writes the slices and shows a failure on
-// the window. Answers the notice when every slice was written.
+// reported, not asked for), refuses earlier files the Trash cannot take and
+// write-protected files it would replace, asks before replacing earlier
+// files, writes the slices and shows a failure on the window. Answers the notice when every slice was written.
 std::optional<AudioEditorNotice> run(const Export& request);
 
 } // namespace SliceExporter

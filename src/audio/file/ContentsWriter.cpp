@@ -5,36 +5,27 @@
 #include "audio/platform/PlatformAudioFile.h"
 #include "platform/AtomicFile.h"
 
-#include <stdexcept>
-#include <string>
 #include <string_view>
 
 namespace zorv::ContentsWriter {
 
-void writeBytes(std::span<const uint8_t> bytes, const std::filesystem::path& destination)
+platform::FileStamp writeBytes(std::span<const uint8_t> bytes, const std::filesystem::path& destination,
+    const platform::ReplaceOptions& options)
 {
-    std::string reason;
     const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (!platform::writeFileAtomically(destination, view, reason))
-        throw std::runtime_error(reason);
+    return platform::writeFileGuarded(destination, view, options);
 }
 
-void write(const AudioFileContents& contents, const std::filesystem::path& destination)
+platform::FileStamp write(const AudioFileContents& contents, const std::filesystem::path& destination,
+    const platform::ReplaceOptions& options)
 {
     if (!contents.canSaveInPlace())
         throw AudioFileError::unsupported(contents.format.typeName + " files can't be written");
-    switch (contents.format.container) {
-    case AudioContainer::wav:
-        writeBytes(AudioFileCodec::writeWAVData(contents), destination);
-        return;
-    case AudioContainer::aiff:
-    case AudioContainer::aifc:
-        writeBytes(AudioFileCodec::writeAIFFData(contents), destination);
-        return;
-    case AudioContainer::coreAudio:
-        AudioFileCodec::writeCoreAudio(contents, destination);
-        return;
-    }
+    if (contents.format.container == AudioContainer::coreAudio)
+        return AudioFileCodec::writeCoreAudio(contents, destination, options);
+    const bool wav = contents.format.container == AudioContainer::wav;
+    return writeBytes(wav ? AudioFileCodec::writeWAVData(contents) : AudioFileCodec::writeAIFFData(contents),
+        destination, options);
 }
 
 } // namespace zorv::ContentsWriter

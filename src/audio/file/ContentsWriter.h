@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/codec/AudioFileContents.h"
+#include "platform/FileReplacement.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -13,16 +14,23 @@ namespace zorv::ContentsWriter {
 
 // Writes contents to a file in their own container: WAV and AIFF/AIFC
 // through the own writers, everything else through the platform writer.
-// The file is first written in full beside the destination and only then
-// renamed over it, so a failure at any point leaves a file already there
-// byte for byte as it was. Contents that cannot be saved in their own format
-// (MPEG audio, see canSaveInPlace) are refused with
-// AudioFileError::unsupported before anything is written. Throws
-// AudioFileError from the writers, or std::runtime_error with the system's
-// reason when the file cannot be written.
-void write(const AudioFileContents& contents, const std::filesystem::path& destination);
+// Both end alike (platform/FileReplacement.h): the file is first written in
+// full beside the destination, private to the user, and only then renamed
+// over it, so a failure at any point leaves a file already there byte for
+// byte as it was; a symbolic link is followed; a file the person may not
+// write is refused before anything is written (platform::WriteProtectedError);
+// and with options.expected, a destination that another program changed
+// meanwhile is left as it is (platform::FileChangedError). Contents that
+// cannot be saved in their own format (MPEG audio, see canSaveInPlace) are
+// refused with AudioFileError::unsupported before anything is written.
+// Answers the stamp of the file written. Throws AudioFileError from the
+// writers, or std::runtime_error with the system's reason when the file
+// cannot be written.
+platform::FileStamp write(const AudioFileContents& contents, const std::filesystem::path& destination,
+    const platform::ReplaceOptions& options = {});
 
 // The bytes written the same way: complete, or not at all.
-void writeBytes(std::span<const uint8_t> bytes, const std::filesystem::path& destination);
+platform::FileStamp writeBytes(std::span<const uint8_t> bytes, const std::filesystem::path& destination,
+    const platform::ReplaceOptions& options = {});
 
 } // namespace zorv::ContentsWriter

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/codec/AudioFileContents.h"
+#include "platform/FileReplacement.h"
 
 #include <array>
 #include <cstdint>
@@ -33,25 +34,27 @@ AudioFileContents readCoreAudio(const std::filesystem::path& file);
 // kept as well (flacIntegers).
 AudioFileContents readCoreAudio(std::span<const uint8_t> bytes, const std::filesystem::path& file);
 
-// Test seams: each runs on the temporary file at its point of the write.
+// Test seam: runs on the temporary file after the library's writer has
+// closed it, before the check. The seams of the final step are the
+// options' (platform::ReplaceHooks).
 struct PlatformWriteHooks {
-    // After the library's writer has closed the file, before the check.
     std::function<void(const std::filesystem::path&)> afterPlatformWrite;
-    // After the file passed the check, before it replaces the destination.
-    std::function<void(const std::filesystem::path&)> beforeReplace;
 };
 
 // Writes the contents in the format their settings describe. The file is
-// written into a temporary folder beside the destination, read back and
-// checked (length, rate, channels), and only then renamed over the
-// destination, so a failure leaves any file there untouched. A FLAC file
-// deeper than the library's 24 bits is encoded by libFLAC at its own depth,
-// with the stream's own integer for every sample the editor left unchanged
-// (see FlacIntegers). A FLAC file that fails the check is written again by the
-// own verbatim encoder; the kept FLAC blocks are spliced into either. Throws
-// AudioFileError (writeCheckFailed, unsupported) or std::runtime_error with
-// the library's or system's reason.
-void writeCoreAudio(const AudioFileContents& contents, const std::filesystem::path& destination,
-    const PlatformWriteHooks& hooks = {});
+// written into a private temporary folder beside the destination (beside the
+// file a symbolic link names: the link stays), read back and checked (length,
+// rate, channels), and only then renamed over the destination, so a failure
+// leaves any file there untouched. The checks before and the final step are
+// the shared ones (platform/FileReplacement.h), as the options ask; answers
+// the stamp of the file written. A FLAC file deeper than the library's 24
+// bits is encoded by libFLAC at its own depth, with the stream's own integer
+// for every sample the editor left unchanged (see FlacIntegers). A FLAC file
+// that fails the check is written again by the own verbatim encoder; the
+// kept FLAC blocks are spliced into either. Throws AudioFileError (writeCheckFailed, unsupported), platform::WriteProtectedError,
+// platform::FileChangedError, or std::runtime_error with the library's or
+// system's reason.
+platform::FileStamp writeCoreAudio(const AudioFileContents& contents, const std::filesystem::path& destination,
+    const platform::ReplaceOptions& options = {}, const PlatformWriteHooks& hooks = {});
 
 } // namespace zorv::AudioFileCodec

@@ -11,6 +11,7 @@
 #include "audio/codec/SampleQuantize.h"
 #include "audio/platform/SndFile.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileReplacement.h"
 #include "platform/LockedTemporary.h"
 
 #include <algorithm>
@@ -251,8 +252,8 @@ void writeBytes(const fs::path& temp, std::span<const uint8_t> bytes, const fs::
 }
 
 // A fresh folder beside the destination (so the final rename stays within one
-// file system and is atomic), locked while it exists and removed with
-// everything in it when it goes.
+// file system and is atomic), private to the user, locked while it exists
+// and removed with everything in it when it goes.
 class TemporaryFolder {
 public:
     explicit TemporaryFolder(const fs::path& destination)
@@ -261,7 +262,7 @@ public:
         locked_ = platform::LockedTemporary::folderIn(destination.parent_path(),
             platform::LockedTemporary::Kind::saveFolder, error);
         if (!locked_)
-            throw std::runtime_error(failure("cannot write ", destination, error.message()));
+            throw std::runtime_error(platform::temporaryFailure(destination, error));
     }
     ~TemporaryFolder()
     {
@@ -276,30 +277,29 @@ private:
     std::optional<platform::LockedTemporary> locked_;
 };
 
-// Flushes the file to disk, gives it the permissions of the file it replaces
-// and renames it over the destination in one step.
-void replace(const fs::path& temp, const fs::path& destination)
+// The shared final step on the finished file.
+platform::FileStamp replace(const fs::path& temp, const fs::path& destination, const platform::ReplaceOptions& options)
 {
     const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
+    if (fd < 0)
+        throw std::runtime_error(failure("cannot replace ", destination, std::strerror(errno)));
+    try {
+        const platform::FileStamp written = platform::replaceWith(fd, temp, destination, options);
         ::close(fd);
+        return written;
+    } catch (...) {
+        ::close(fd);
+        throw;
     }
-    std::error_code error;
-    const auto status = fs::status(destination, error);
-    if (!error && fs::is_regular_file(status))
-        fs::permissions(temp, status.permissions(), error);
-    std::error_code renameError;
-    fs::rename(temp, destination, renameError);
-    if (renameError)
-        throw std::runtime_error(failure("cannot replace ", destination, renameError.message()));
 }
 
 } // namespace
 
-void writeCoreAudio(const AudioFileContents& contents, const fs::path& destination, const PlatformWriteHooks& hooks)
+platform::FileStamp writeCoreAudio(const AudioFileContents& contents, const fs::path& file,
+    const platform::ReplaceOptions& options, const PlatformWriteHooks& hooks)
 {
     const Target target = targetOf(contents);
+    const fs::path destination = platform::replacementTarget(file, options);
     const TemporaryFolder folder(destination);
     const fs::path temp = folder.path() / ("audio." + contents.format.fileExtension);
     bool written = true;
@@ -333,9 +333,7 @@ void writeCoreAudio(const AudioFileContents& contents, const fs::path& destinati
         if (spliced)
             writeBytes(temp, *spliced, destination);
     }
-    if (hooks.beforeReplace)
-        hooks.beforeReplace(temp);
-    replace(temp, destination);
+    return replace(temp, destination, options);
 }
 
 } // namespace zorv::AudioFileCodec

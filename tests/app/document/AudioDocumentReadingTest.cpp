@@ -332,7 +332,7 @@ TEST(AudioDocumentSaving, AWriteHandsBackTheWrittenFileAsTheSavedState)
     written.format.typeName = "FLAC";
     written.format.bitsDescription = "24-bit";
     const auto destination = folder.path("take.flac");
-    document->didWrite(written, destination);
+    document->didWrite(written, destination, std::nullopt);
 
     EXPECT_FALSE(document->isDocumentEdited());
     EXPECT_TRUE(document->contents()->buffer.isEmpty());

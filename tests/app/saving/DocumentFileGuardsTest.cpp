@@ -6,6 +6,7 @@
 #include "app/document/DocumentController.h"
 #include "app/document/DocumentTestSupport.h"
 #include "app/saving/SavePanelFields.h"
+#include "support/Fixtures.h"
 #include "support/MainLoop.h"
 
 #include <QApplication>
@@ -185,6 +186,177 @@ TEST(SaveOverChangedFile, AfterARevertTheFileReadAgainIsTheOneSavedOver)
 
     EXPECT_EQ(asked.size(), 1u) << "only the revert asked";
     EXPECT_FALSE(document->isDocumentEdited());
+}
+
+QString changedQuestion(const std::string& name)
+{
+    return QStringLiteral("The file “%1” has been changed by another application since you opened or saved it.")
+        .arg(QString::fromStdString(name));
+}
+
+// A document over a copy of a file written by another program, in the
+// folder as `name`.
+std::shared_ptr<AudioDocument> documentOver(RecordingPlayer& player, const TestFolder& folder, FakeWindows& windows,
+                                            const std::string& fixture, const std::string& name)
+{
+    fs::copy_file(fixturePath(fixture), folder.path(name));
+    auto document = AudioDocument::create(player, folder.defaults());
+    document->read(folder.path(name));
+    document->makeWindowControllers(windows.factory());
+    return document;
+}
+
+// Another program's whole version of a file, moved into place at once, as
+// an editor that saves safely puts it there.
+struct OtherVersion {
+    explicit OtherVersion(const TestFolder& folder)
+        : staged(folder.writeWav("theirs.tmp", rampBuffer(1000, 2, 48000))), bytes(bytesOf(staged))
+    {
+    }
+    void replace(const fs::path& file) const { fs::rename(staged, file); }
+
+    fs::path staged;
+    ByteString bytes;
+};
+
+// The names a save left in the folder beside the files (temporaries).
+std::vector<std::string> leftovers(const fs::path& folder)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with("."))
+            found.push_back(entry.path().filename().string());
+    return found;
+}
+
+TEST(SaveOverChangedFile, AVersionArrivingWhileTheFileIsWrittenIsNotReplacedUnasked)
+{
+    struct Case {
+        const char* fixture;
+        const char* name;
+    };
+    for (const Case c : {Case{"sox-noise-24bit-stereo.wav", "take.wav"}, Case{"flac-24bit-stereo.flac", "take.flac"}}) {
+        for (const char* button : {"Cancel", "Save Anyway"}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + button);
+            RecordingPlayer player;
+            TestFolder folder;
+            FakeWindows windows;
+            auto document = documentOver(player, folder, windows, c.fixture, c.name);
+            const fs::path file = folder.path(c.name);
+            document->model().select({0, 100});
+            document->model().silence();
+            const OtherVersion theirs(folder);
+            // It arrives after the document's file is complete, before it
+            // takes the name; only once.
+            int arrivals = 0;
+            document->saveHooks.beforeReplace = [&](const fs::path&) {
+                if (arrivals++ == 0)
+                    theirs.replace(file);
+            };
+            std::vector<AskedAlert> asked;
+            document->runDialog = answeringAlerts(QString::fromUtf8(button), asked);
+
+            document->perform(E::save);
+
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].text, changedQuestion(c.name));
+            EXPECT_TRUE(leftovers(folder.path("")).empty());
+            if (std::string(button) == "Cancel") {
+                EXPECT_TRUE(document->isDocumentEdited());
+                EXPECT_EQ(bytesOf(file), theirs.bytes);
+                continue;
+            }
+            EXPECT_FALSE(document->isDocumentEdited());
+            EXPECT_EQ(AudioDocument::readContents(file).buffer, document->model().buffer.peek());
+            // What it wrote is the document's own: the next Save asks nothing.
+            document->model().select({200, 300});
+            document->model().silence();
+            document->perform(E::save);
+            EXPECT_EQ(asked.size(), 1u);
+            EXPECT_FALSE(document->isDocumentEdited());
+        }
+    }
+}
+
+// Two editors on one file save at the same moment: the second one's rename
+// comes after the first one's whole save. The second asks; whichever answer,
+// the file is one whole version and nobody's edit is lost unasked.
+TEST(SaveOverChangedFile, TwoDocumentsOnOneFileNeverReplaceEachOthersVersionUnasked)
+{
+    for (const char* button : {"Cancel", "Save Anyway"}) {
+        SCOPED_TRACE(button);
+        RecordingPlayer player;
+        TestFolder folder;
+        FakeWindows windows;
+        auto first = openedDocument(player, folder, rampBuffer(4410, 1, 44100), &windows);
+        const fs::path file = folder.path("take.wav");
+        auto second = AudioDocument::create(player, folder.defaults());
+        second->read(file);
+        second->makeWindowControllers(windows.factory());
+        first->model().reverse();
+        second->model().select({0, 100});
+        second->model().silence();
+        std::vector<AskedAlert> firstAsked, secondAsked;
+        first->runDialog = answeringAlerts(QStringLiteral("Cancel"), firstAsked);
+        second->runDialog = answeringAlerts(QString::fromUtf8(button), secondAsked);
+        int saves = 0;
+        second->saveHooks.beforeReplace = [&](const fs::path&) {
+            if (saves++ == 0)
+                first->perform(E::save);
+        };
+
+        second->perform(E::save);
+
+        EXPECT_TRUE(firstAsked.empty());
+        EXPECT_FALSE(first->isDocumentEdited());
+        ASSERT_EQ(secondAsked.size(), 1u);
+        EXPECT_EQ(secondAsked[0].text, changedQuestion("take.wav"));
+        const bool replaced = std::string(button) == "Save Anyway";
+        EXPECT_EQ(second->isDocumentEdited(), !replaced);
+        AudioDocument& holder = replaced ? *second : *first;
+        EXPECT_EQ(AudioDocument::readContents(file).buffer, holder.model().buffer.peek());
+
+        // The first one's next Save asks exactly when its version was replaced.
+        first->model().select({300, 400});
+        first->model().silence();
+        first->perform(E::save);
+        EXPECT_EQ(firstAsked.size(), replaced ? 1u : 0u);
+        EXPECT_EQ(first->isDocumentEdited(), replaced);
+    }
+}
+
+// The document knows its file by the file it wrote, not by whatever is at
+// the path once the write is done: another program's file put there right
+// after the rename is noticed by the next Save.
+TEST(SaveOverChangedFile, AVersionPutThereRightAfterTheSaveIsNoticedByTheNextOne)
+{
+    RecordingPlayer player;
+    TestFolder folder;
+    FakeWindows windows;
+    auto document = openedDocument(player, folder, rampBuffer(4410, 1, 44100), &windows);
+    const fs::path file = folder.path("take.wav");
+    const OtherVersion theirs(folder);
+    int renames = 0;
+    document->saveHooks.afterReplace = [&](const fs::path& at) {
+        if (renames++ == 0)
+            theirs.replace(at);
+    };
+    std::vector<AskedAlert> asked;
+    document->runDialog = answeringAlerts(QStringLiteral("Cancel"), asked);
+    document->model().select({0, 100});
+    document->model().silence();
+    document->perform(E::save);
+    ASSERT_TRUE(asked.empty());
+    ASSERT_FALSE(document->isDocumentEdited());
+
+    document->model().select({200, 300});
+    document->model().silence();
+    document->perform(E::save);
+
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, changedQuestion("take.wav"));
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_EQ(bytesOf(file), theirs.bytes);
 }
 
 // Two documents open in their windows, a.wav and b.wav; the first one's

@@ -1,5 +1,5 @@
 #include "SaveTestFiles.h"
-#include "WriteFailures.h"
+#include "support/WriteFailures.h"
 
 #include "app/saving/DocumentSaver.h"
 #include "app/saving/SaveAlerts.h"
@@ -88,7 +88,7 @@ TEST(DocumentSaver, RemovingTheLoopKeepsTheCuesAtTheirFrames)
     SaveSource source = sourceOf(read);
     source.loop.reset();
 
-    const AudioFileContents written = DocumentSaver::save(kept(read), source, file);
+    const AudioFileContents written = DocumentSaver::save(kept(read), source, file).contents;
     const AudioFileContents reread = readContents(file);
     EXPECT_FALSE(reread.loop);
     EXPECT_EQ(AudioFileCodec::editorPositions(reread).markers, sourceOf(read).markers);
@@ -117,7 +117,7 @@ TEST(DocumentSaver, ALoopAddedInTheEditorIsStoredWhereTheContainerHoldsOne)
         ASSERT_FALSE(source.loop);
         source.loop = FrameRange{10, 300};
 
-        const AudioFileContents written = DocumentSaver::save(kept(read), source, c.source);
+        const AudioFileContents written = DocumentSaver::save(kept(read), source, c.source).contents;
         const auto reread = AudioFileCodec::editorPositions(readContents(c.source));
         EXPECT_EQ(reread.loop, c.keepsLoop ? std::optional<FrameRange>(FrameRange{10, 300}) : std::nullopt);
         EXPECT_EQ(DocumentSaver::canStoreLoop(written), c.keepsLoop);
@@ -150,7 +150,7 @@ TEST(DocumentSaver, SaveAsWritesEveryFormatWithWhatItCanHold)
         const AudioSaveFormat format = *SaveAsFormat::withID(c.id);
         const fs::path destination = folder / ("Song " + format.id() + "." + std::string(SaveAsFormat::fileExtension(format)));
 
-        const AudioFileContents written = DocumentSaver::save(kept(read), source, destination, format);
+        const AudioFileContents written = DocumentSaver::save(kept(read), source, destination, format).contents;
         EXPECT_EQ(written.format.typeName, c.typeName);
         EXPECT_EQ(written.format.bitsDescription, c.bits);
         const AudioFileContents reread = readContents(destination);

@@ -3,7 +3,7 @@
 // failures, Save Selection and the slice export. The bytes each writer
 // produces are proven by the save path's own tests; these prove the wiring.
 #include "app/document/DocumentTestSupport.h"
-#include "WriteFailures.h"
+#include "support/WriteFailures.h"
 
 #include "app/saving/SaveAsAccessory.h"
 #include "app/saving/SaveAsFormat.h"

@@ -118,7 +118,7 @@ TEST(SaveAsPanel, ChoosingAiff16SavesSongWavAsSongAifWithMarkersAndLoop)
     EXPECT_EQ(choice->format.id(), "aiff16");
     EXPECT_EQ(defaults.string(SaveAsFormat::defaultsKey), "aiff16");
 
-    const AudioFileContents written = DocumentSaver::save(read, source, choice->file, choice->format);
+    const AudioFileContents written = DocumentSaver::save(read, source, choice->file, choice->format).contents;
     EXPECT_EQ(written.format.typeName, "AIFF"); // what the status line shows
     const ByteString bytes = readFile(choice->file);
     ASSERT_GE(bytes.size(), 12u);

@@ -1,5 +1,5 @@
 #include "SaveTestFiles.h"
-#include "WriteFailures.h"
+#include "support/WriteFailures.h"
 
 #include "app/saving/FolderBookmarks.h"
 #include "app/saving/SavePanelFields.h"

@@ -4,7 +4,7 @@
 // closes any window.
 
 #include "app/document/DocumentTestSupport.h"
-#include "app/saving/WriteFailures.h"
+#include "support/WriteFailures.h"
 #include "app/shell/ShellTestSupport.h"
 
 #include "app/shell/AppDelegate.h"

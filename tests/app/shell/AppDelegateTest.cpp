@@ -3,7 +3,7 @@
 // shortcut store, and key presses reaching a real document.
 
 #include "app/document/DocumentTestSupport.h"
-#include "app/saving/WriteFailures.h"
+#include "support/WriteFailures.h"
 #include "app/shell/ShellTestSupport.h"
 
 #include "app/shell/AboutDialog.h"

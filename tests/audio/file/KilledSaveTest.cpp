@@ -79,12 +79,12 @@ TEST(KilledSave, ASaveRunningInThisProcessKeepsItsTemporaryWhileOthersSaveBeside
     const AudioFileContents wav = ContentsReader::read(test::fixturePath("sox-noise-24bit-stereo.wav"));
 
     // Just before its temporary takes the file's name, two more saves run.
-    AudioFileCodec::PlatformWriteHooks hooks;
-    hooks.beforeReplace = [&](const fs::path&) {
+    platform::ReplaceOptions options;
+    options.hooks.beforeReplace = [&](const fs::path&) {
         ContentsWriter::write(flac, folder / "second.flac");
         ContentsWriter::write(wav, folder / "third.wav");
     };
-    AudioFileCodec::writeCoreAudio(flac, folder / "first.flac", hooks);
+    AudioFileCodec::writeCoreAudio(flac, folder / "first.flac", options);
 
     EXPECT_EQ(namesIn(folder), (std::vector<std::string> {"first.flac", "second.flac", "third.wav"}));
     EXPECT_EQ(ContentsReader::read(folder / "first.flac").buffer.frameCount(), flac.buffer.frameCount());

@@ -198,7 +198,7 @@ TEST_F(PlatformWrite, FailedFlacCheckFallsBackToTheOwnEncoder)
         const fs::path out = folder() / "fallback.flac";
         AudioFileCodec::PlatformWriteHooks hooks;
         hooks.afterPlatformWrite = [](const fs::path& temp) { fs::resize_file(temp, 20); };
-        AudioFileCodec::writeCoreAudio(c, out, hooks);
+        AudioFileCodec::writeCoreAudio(c, out, {}, hooks);
         const std::string test = run("flac -s -t '" + out.string() + "'");
         EXPECT_EQ(test.find("non-zero"), std::string::npos) << test;
         EXPECT_EQ(test.find("ERROR"), std::string::npos) << test;
@@ -235,9 +235,9 @@ TEST_F(PlatformWrite, FailuresLeaveTheOriginalUntouched)
     std::reverse(edited.buffer.mutableSamples().begin(), edited.buffer.mutableSamples().end());
 
     // Midway, after the check: the temporary file vanishes.
-    AudioFileCodec::PlatformWriteHooks hooks;
-    hooks.beforeReplace = [](const fs::path& temp) { fs::remove(temp); };
-    EXPECT_ANY_THROW(AudioFileCodec::writeCoreAudio(edited, original, hooks));
+    platform::ReplaceOptions vanishing;
+    vanishing.hooks.beforeReplace = [](const fs::path& temp) { fs::remove(temp); };
+    EXPECT_ANY_THROW(AudioFileCodec::writeCoreAudio(edited, original, vanishing));
     EXPECT_EQ(fileBytes(original), before);
 
     // A non-FLAC file that does not read back: the check fails.
@@ -248,7 +248,7 @@ TEST_F(PlatformWrite, FailuresLeaveTheOriginalUntouched)
     AudioFileCodec::PlatformWriteHooks truncate;
     truncate.afterPlatformWrite = [](const fs::path& temp) { fs::resize_file(temp, 10); };
     try {
-        AudioFileCodec::writeCoreAudio(caf, cafOriginal, truncate);
+        AudioFileCodec::writeCoreAudio(caf, cafOriginal, {}, truncate);
         FAIL() << "no error";
     } catch (const AudioFileError& error) {
         EXPECT_EQ(error.kind(), AudioFileError::Kind::writeCheckFailed);

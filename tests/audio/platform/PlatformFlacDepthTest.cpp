@@ -179,7 +179,7 @@ TEST_F(PlatformFlac32, FailedCheckFallsBackToTheVerbatimStream)
         fs::resize_file(temp, 20);
         ++spoilt;
     };
-    AudioFileCodec::writeCoreAudio(contents, path("out.flac"), hooks);
+    AudioFileCodec::writeCoreAudio(contents, path("out.flac"), {}, hooks);
     EXPECT_EQ(spoilt, 1);
 
     const FlacTestStream saved = test::readFlacStream(path("out.flac"));

@@ -29,26 +29,27 @@ TEST(PlatformWriteErrors, NameTheUsersFileNotTheTemporaryOne)
         const char* name;
         fs::path destination;
         std::function<void()> prepare;
+        platform::ReplaceOptions options;
         AudioFileCodec::PlatformWriteHooks hooks;
     };
-    AudioFileCodec::PlatformWriteHooks vanishing;
-    vanishing.beforeReplace = [](const fs::path& temp) { fs::remove(temp); };
+    platform::ReplaceOptions vanishing;
+    vanishing.hooks.beforeReplace = [](const fs::path& temp) { fs::remove(temp); };
     AudioFileCodec::PlatformWriteHooks spoilt; // the own encoder's fallback cannot write
     spoilt.afterPlatformWrite = [](const fs::path& temp) {
         fs::remove(temp);
         fs::create_directory(temp);
     };
     const Case cases[] = {
-        {"the folder is missing", folder / "missing" / "take.flac", [] {}, {}},
-        {"a folder is in the way", folder / "folder.flac", [&] { fs::create_directory(folder / "folder.flac"); }, {}},
-        {"the written file vanished", folder / "vanished.flac", [] {}, vanishing},
-        {"the fallback cannot write", folder / "fallback.flac", [] {}, spoilt},
+        {"the folder is missing", folder / "missing" / "take.flac", [] {}, {}, {}},
+        {"a folder is in the way", folder / "folder.flac", [&] { fs::create_directory(folder / "folder.flac"); }, {}, {}},
+        {"the written file vanished", folder / "vanished.flac", [] {}, vanishing, {}},
+        {"the fallback cannot write", folder / "fallback.flac", [] {}, {}, spoilt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.prepare();
         try {
-            AudioFileCodec::writeCoreAudio(flac, c.destination, c.hooks);
+            AudioFileCodec::writeCoreAudio(flac, c.destination, c.options, c.hooks);
             ADD_FAILURE() << "no error";
         } catch (const AudioFileError& error) {
             ADD_FAILURE() << "a codec error instead of the system's: " << error.what();

@@ -1,0 +1,210 @@
+// A file the person may not write (their own, in their own folder, marked
+// read-only) is not replaced by any writing command: nothing is written, an
+// alert names the file, and the document stays as it was. The same holds when
+// the tests run as root, who could write it anyway.
+#include "app/document/DocumentTestSupport.h"
+
+#include "app/saving/SavePanelFields.h"
+#include "app/saving/SliceExporter.h"
+#include "support/FileModes.h"
+#include "support/Fixtures.h"
+#include "support/TestFiles.h"
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace zorv {
+namespace {
+
+using namespace test;
+namespace fs = std::filesystem;
+using E = EditorCommand;
+
+ByteString bytesOf(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return ByteString(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct Alert {
+    QString text;
+    QString detail;
+};
+
+// A document in its window over a copy of `fixture` named `name`; its
+// alerts are recorded and answered with OK (any other button stays
+// unpressed), its file panels answered with `chosenName` (none: cancelled).
+struct Protected {
+    Protected(const std::string& fixture, const std::string& name)
+        : file(folder.path(name))
+    {
+        fs::copy_file(fixturePath(fixture), file);
+        document = AudioDocument::create(player, folder.defaults());
+        document->read(file);
+        document->makeWindowControllers(windows.factory());
+        windows.last->parent = &shown;
+        document->runDialog = [this](QDialog& dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+                alerts.push_back({box->text(), box->informativeText()});
+                return 0;
+            }
+            if (chosenName.isEmpty())
+                return int(QDialog::Rejected);
+            SavePanelFields::setName(static_cast<QFileDialog&>(dialog), chosenName);
+            return int(QDialog::Accepted);
+        };
+    }
+    // A copy of the fixture, write-protected, as `name`.
+    fs::path lockedCopy(const std::string& fixture, const std::string& name) const
+    {
+        const fs::path copy = folder.path(name);
+        fs::copy_file(fixturePath(fixture), copy);
+        fs::permissions(copy, fs::perms(0444));
+        return copy;
+    }
+    // The alert that refuses `protectedFile`.
+    Alert refusal(const fs::path& protectedFile) const
+    {
+        return {QStringLiteral("“%1” is write-protected.").arg(QString::fromStdString(protectedFile.filename().string())),
+                QString::fromStdString("cannot replace " + protectedFile.string() + ": " + std::strerror(EACCES))};
+    }
+    // What a save left beside the files.
+    std::vector<std::string> leftovers() const
+    {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::recursive_directory_iterator(folder.path("")))
+            if (entry.path().filename().string().starts_with("."))
+                found.push_back(entry.path().string());
+        return found;
+    }
+
+    RecordingPlayer player;
+    TestFolder folder;
+    FakeWindows windows;
+    QWidget shown;
+    fs::path file;
+    std::shared_ptr<AudioDocument> document;
+    std::vector<Alert> alerts;
+    QString chosenName;
+};
+
+void expectAlerts(const std::vector<Alert>& shown, const std::vector<Alert>& expected)
+{
+    ASSERT_EQ(shown.size(), expected.size());
+    for (size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i].text, expected[i].text);
+        EXPECT_EQ(shown[i].detail, expected[i].detail);
+    }
+}
+
+struct Format {
+    const char* fixture;
+    const char* extension;
+};
+
+const Format kFormats[] = {
+    {"sox-noise-24bit-stereo.wav", "wav"},
+    {"flac-24bit-stereo.flac", "flac"},
+};
+
+TEST(WriteProtectedSave, SaveAndSaveAsOverItRefuseAndSaveAsUnderAnotherNameWrites)
+{
+    for (const Format& format : kFormats) {
+        SCOPED_TRACE(format.extension);
+        const std::string ext = format.extension;
+        Protected p(format.fixture, "take." + ext);
+        fs::permissions(p.file, fs::perms(0444));
+        const ByteString original = bytesOf(p.file);
+        p.document->model().select({0, 100});
+        p.document->model().silence();
+
+        p.document->perform(E::save);
+
+        expectAlerts(p.alerts, {p.refusal(p.file)});
+        EXPECT_EQ(bytesOf(p.file), original);
+        EXPECT_EQ(modeOf(p.file), 0444u);
+        EXPECT_TRUE(p.document->isDocumentEdited());
+        EXPECT_TRUE(p.leftovers().empty());
+
+        // Save As onto another write-protected file.
+        const fs::path locked = p.lockedCopy(format.fixture, "locked." + ext);
+        const ByteString lockedBytes = bytesOf(locked);
+        p.chosenName = QString::fromStdString(locked.filename().string());
+        p.document->perform(E::saveAs);
+        expectAlerts(p.alerts, {p.refusal(p.file), p.refusal(locked)});
+        EXPECT_EQ(bytesOf(locked), lockedBytes);
+        EXPECT_EQ(p.document->fileURL(), p.file);
+        EXPECT_TRUE(p.document->isDocumentEdited());
+
+        // Save As under a new name.
+        p.chosenName = QString::fromStdString("copy." + ext);
+        p.document->perform(E::saveAs);
+        EXPECT_EQ(p.alerts.size(), 2u);
+        EXPECT_EQ(p.document->fileURL(), p.folder.path("copy." + ext));
+        EXPECT_FALSE(p.document->isDocumentEdited());
+        EXPECT_EQ(AudioDocument::readContents(p.folder.path("copy." + ext)).buffer, p.document->model().buffer.peek());
+        EXPECT_EQ(bytesOf(p.file), original);
+        EXPECT_TRUE(p.leftovers().empty());
+    }
+}
+
+TEST(WriteProtectedSave, SaveSelectionOverItRefuses)
+{
+    for (const Format& format : kFormats) {
+        SCOPED_TRACE(format.extension);
+        Protected p(format.fixture, std::string("take.") + format.extension);
+        const fs::path locked = p.lockedCopy(format.fixture, std::string("clip.") + format.extension);
+        const ByteString lockedBytes = bytesOf(locked);
+        p.document->model().select({100, 600});
+        p.chosenName = QString::fromStdString(locked.filename().string());
+
+        p.document->perform(E::saveSelection);
+
+        expectAlerts(p.alerts, {p.refusal(locked)});
+        EXPECT_EQ(bytesOf(locked), lockedBytes);
+        EXPECT_EQ(modeOf(locked), 0444u);
+        EXPECT_TRUE(p.leftovers().empty());
+    }
+}
+
+// A slice file of an earlier export the person marked read-only: the export
+// stops before it asks about replacing, and every earlier file stays.
+TEST(WriteProtectedSave, ASliceExportThatWouldReplaceOneRefuses)
+{
+    Protected p("sox-noise-24bit-stereo.wav", "Drums.wav");
+    AudioEditorModel& model = p.document->model();
+    model.sliceMode.set(AudioEditorSlicer::Mode::grid);
+    model.toggleSlicer();
+    model.slicesName.set("Kick");
+    const int64_t count = int64_t(model.slices.peek().size());
+    ASSERT_GT(count, 1);
+    const fs::path folder = p.folder.path("Drums.slices");
+    fs::create_directory(folder);
+    const fs::path first = folder / (SliceExporter::sliceFileStem("Kick", 0, count) + ".wav");
+    const fs::path second = folder / (SliceExporter::sliceFileStem("Kick", 1, count) + ".wav");
+    fs::copy_file(fixturePath("sox-sine-16bit-mono.wav"), first);
+    fs::copy_file(fixturePath("sox-sine-16bit-mono.wav"), second);
+    fs::permissions(second, fs::perms(0444));
+    const ByteString earlier = bytesOf(first);
+
+    p.document->perform(E::saveSlices);
+
+    expectAlerts(p.alerts, {p.refusal(second)});
+    EXPECT_EQ(bytesOf(first), earlier);
+    EXPECT_EQ(bytesOf(second), earlier);
+    EXPECT_EQ(modeOf(second), 0444u);
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{first.filename().string(), second.filename().string()}));
+    EXPECT_FALSE(model.slicerNotice.peek());
+}
+
+} // namespace
+} // namespace zorv
