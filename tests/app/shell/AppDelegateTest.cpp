@@ -469,6 +469,35 @@ TEST_F(AppDelegateTest, F10OpensTheFirstMenuAndAltAloneDoesNothing)
     }
 }
 
+// With two document windows open, F10 drops down the first menu of the
+// window it is typed in, the active one, never the other window's: each in
+// turn, so that neither the first nor the last window opened passes for it.
+TEST_F(AppDelegateTest, F10OpensTheMenuBarOfTheActiveWindowOfTwo)
+{
+    delegate().finishLaunching({}); // puts the key router in place
+    delegate_->openFiles({files_.writeWav("a.wav", test::rampBuffer(4410, 1, 44100)),
+                          files_.writeWav("b.wav", test::rampBuffer(4410, 1, 44100))});
+    // Two files read at once take a while on a busy machine.
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return settled() && documentWindows().size() == 2; }, 30000));
+    const std::vector<DocumentWindowController*> windows = documentWindows();
+    for (DocumentWindowController* window : {windows[0], windows[1], windows[0]}) {
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        window->hostingView().setFocus();
+        QTest::keyClick(&window->hostingView(), Qt::Key_F10);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu, window->menuBar()->actions().front()->menu());
+        for (DocumentWindowController* other : windows)
+            if (other != window) {
+                EXPECT_EQ(other->menuBar()->activeAction(), nullptr) << "the other window's menu bar";
+            }
+        QTest::keyClick(menu, Qt::Key_Escape);
+        ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
+}
+
 TEST_F(AppDelegateTest, TheAboutVersionIsTheBuildsWithD)
 {
     const QString before = QCoreApplication::applicationVersion();
