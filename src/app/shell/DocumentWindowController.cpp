@@ -116,7 +116,10 @@ std::vector<QWidget*> DocumentWindowController::otherShownWindows() const
 
 QMargins DocumentWindowController::shownDecorations(const std::vector<QWidget*>& shown)
 {
-    return shown.empty() ? QMargins() : ui::ScreenFit::decorations(*shown.front());
+    for (const QWidget* window : shown)
+        if (const QMargins own = ui::ScreenFit::decorations(*window); !own.isNull())
+            return own;
+    return {};
 }
 
 void DocumentWindowController::cascade()

@@ -117,6 +117,12 @@ public:
     // area just steps on.
     static QRect cascadeStep(const QRect& frame, const QSize& minimum, const QMargins& decorations,
                              std::optional<QRect> available);
+    // The desktop's decorations around a content rectangle, as the shown
+    // document windows have them: those of the first one the window manager
+    // has framed. A window not shown yet has none of its own, and neither
+    // has one shown a moment ago: while many files open at once, windows
+    // come up faster than the window manager frames them.
+    static QMargins shownDecorations(const std::vector<QWidget*>& shown);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -126,9 +132,6 @@ private:
     void placeWindow();
     // The other document windows on the screen.
     std::vector<QWidget*> otherShownWindows() const;
-    // The desktop's decorations around a content rectangle, as a shown
-    // document window has them (a window not shown yet has none of its own).
-    static QMargins shownDecorations(const std::vector<QWidget*>& shown);
     // Shows the panel placed over this window, or hides it; nothing without a panel.
     void present(DocumentPanel* panel, bool shown);
     void closePanels();

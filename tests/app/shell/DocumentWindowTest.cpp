@@ -269,6 +269,28 @@ TEST_F(DocumentWindowTest, WindowsOnAFilledNotebookScreenGiveUpTheStepInsteadOfC
     }
 }
 
+// While many files open at once, a window may be shown before the window
+// manager has framed it (here: a window without a frame): a new window is
+// placed with the decorations of one that has its frame, wherever that one
+// is in the list, so that it is not moved onto another when its own frame
+// comes.
+TEST_F(DocumentWindowTest, NewWindowsArePlacedWithTheDecorationsOfAFramedWindow)
+{
+    DocumentWindowController& framed = openWindow();
+    QWidget unframed(nullptr, Qt::FramelessWindowHint);
+    unframed.show();
+    QCoreApplication::processEvents();
+    const QRect inner = framed.geometry();
+    const QRect outer = framed.frameGeometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    ASSERT_FALSE(frame.isNull()) << "the platform gives no frame to test with";
+    ASSERT_EQ(unframed.frameGeometry(), unframed.geometry());
+    EXPECT_EQ(DocumentWindowController::shownDecorations({&unframed, &framed}), frame);
+    EXPECT_EQ(DocumentWindowController::shownDecorations({&framed, &unframed}), frame);
+    EXPECT_EQ(DocumentWindowController::shownDecorations({&unframed}), QMargins());
+}
+
 TEST_F(DocumentWindowTest, WindowsTakeTheThemeAndFollowItsChanges)
 {
     DocumentWindowController& window = openWindow();
