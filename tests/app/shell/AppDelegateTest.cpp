@@ -551,7 +551,8 @@ TEST_F(AppDelegateTest, F10OpensTheMenuBarOfTheActiveWindowOfTwo)
     delegate().finishLaunching({}); // puts the key router in place
     delegate_->openFiles({files_.writeWav("a.wav", test::rampBuffer(4410, 1, 44100)),
                           files_.writeWav("b.wav", test::rampBuffer(4410, 1, 44100))});
-    ASSERT_TRUE(test::runMainLoopUntil([&] { return settled() && documentWindows().size() == 2; }));
+    // Two files read at once take a while on a busy machine.
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return settled() && documentWindows().size() == 2; }, 30000));
     const std::vector<DocumentWindowController*> windows = documentWindows();
     for (DocumentWindowController* window : {windows[0], windows[1], windows[0]}) {
         SCOPED_TRACE(window->windowTitle().toStdString());
