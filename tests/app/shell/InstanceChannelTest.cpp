@@ -6,6 +6,7 @@
 #include "app/shell/InstanceChannel.h"
 
 #include "support/MainLoop.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,7 @@ namespace zorv {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ScopedEnvironment;
 using Outcome = InstanceChannel::Outcome;
 using Paths = std::vector<std::string>;
 
@@ -436,33 +438,6 @@ TEST_F(InstanceChannelServing, AnotherUserIsNotHeard)
     EXPECT_EQ(requests, std::vector<Paths>{{"/a.wav"}});
 }
 
-// Sets an environment variable (or unsets it: nullopt) for its lifetime.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const std::optional<std::string>& value)
-        : name_(name)
-    {
-        if (const char* previous = std::getenv(name))
-            previous_ = previous;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnvironment()
-    {
-        if (previous_)
-            ::setenv(name_, previous_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
 
 class InstanceChannelFolder : public ::testing::Test {
 protected:
