@@ -52,13 +52,18 @@ bool fromThisUser(qintptr socket)
     return ::getsockopt(int(socket), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
 }
 
-QByteArray requestBody(const std::vector<fs::path>& files)
+// The request of a later start, framed: its files made absolute against the
+// current folder, with empty names left out.
+QByteArray requestFrame(const std::vector<fs::path>& files)
 {
     QJsonArray paths;
     for (const fs::path& file : files)
         if (!file.empty())
             paths.append(QFile::decodeName(DocumentPath::absolute(file).c_str()));
-    return QJsonDocument(QJsonObject{{QStringLiteral("paths"), paths}}).toJson(QJsonDocument::Compact);
+    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("paths"), paths}}).toJson(QJsonDocument::Compact);
+    QByteArray frame(headerBytes, '\0');
+    qToBigEndian<quint32>(quint32(body.size()), frame.data());
+    return frame + body;
 }
 
 // The files of a request, or nothing when it is not a list of absolute paths.
@@ -123,7 +128,7 @@ InstanceChannel::Outcome InstanceChannel::start(const std::vector<std::filesyste
                                                 std::chrono::milliseconds patience)
 {
     const Clock::time_point deadline = Clock::now() + patience;
-    const QByteArray body = requestBody(files);
+    const QByteArray frame = requestFrame(files);
     for (;;) {
         switch (elect()) {
         case Election::won:
@@ -133,15 +138,13 @@ InstanceChannel::Outcome InstanceChannel::start(const std::vector<std::filesyste
         case Election::lost:
             break;
         }
-        if (body.size() > qsizetype(maxRequestBytes)) {
+        if (frame.size() - headerBytes > qsizetype(maxRequestBytes)) {
             platform::log("Zorv Audio Editor: too many files to hand to the running editor");
             return Outcome::refused;
         }
-        QByteArray frame(headerBytes, '\0');
-        qToBigEndian<quint32>(quint32(body.size()), frame.data());
         // No answer: the editor is still starting (it holds the lock but does
         // not listen yet), ending, or busy.
-        switch (send(frame + body, deadline)) {
+        switch (send(frame, deadline)) {
         case Answer::taken:
             return Outcome::handedOff;
         case Answer::refused:

@@ -161,7 +161,8 @@ TEST_F(InstanceChannelProcesses, RelativePathsAreTakenFromTheLaterStartsFolder)
     const auto editor = start({.currentFolder = files("")});
     ASSERT_EQ(editor->nextLine(), "serving");
     fs::create_directories(files("later/deeper"));
-    const auto later = start({.files = {"take.wav", "../up.wav", "./deeper/../x.wav", "", files("abs.wav")}, .currentFolder = files("later")});
+    const auto later = start({.files = {"take.wav", "../up.wav", "./deeper/../x.wav", "", files("abs.wav")},
+                              .currentFolder = files("later")});
     EXPECT_EQ(later->exitStatus(), 0);
     // An empty argument names no file and is left out.
     EXPECT_EQ(editor->nextRequest(),
@@ -232,7 +233,8 @@ TEST_F(InstanceChannelProcesses, EachDisplayHasAChannelOfItsOwn)
 {
     const auto x0 = std::make_unique<Probe>(folder(), InstanceChannel::nameFor("xcb", ":0"), Probe::Options{});
     const auto x1 = std::make_unique<Probe>(folder(), InstanceChannel::nameFor("xcb", ":1"), Probe::Options{});
-    const auto w0 = std::make_unique<Probe>(folder(), InstanceChannel::nameFor("wayland", "wayland-0"), Probe::Options{});
+    const auto w0 =
+        std::make_unique<Probe>(folder(), InstanceChannel::nameFor("wayland", "wayland-0"), Probe::Options{});
     EXPECT_EQ(x0->nextLine(), "serving");
     EXPECT_EQ(x1->nextLine(), "serving");
     EXPECT_EQ(w0->nextLine(), "serving");

@@ -86,7 +86,8 @@ protected:
         if (!settings.open(QIODevice::ReadOnly))
             return {};
         std::vector<fs::path> files;
-        for (const auto& file : QJsonDocument::fromJson(settings.readAll()).object()[QStringLiteral("recent_documents")].toArray())
+        const QJsonObject values = QJsonDocument::fromJson(settings.readAll()).object();
+        for (const auto& file : values[QStringLiteral("recent_documents")].toArray())
             files.emplace_back(file.toString().toStdString());
         return files;
     }
