@@ -69,7 +69,7 @@ TEST(DocumentSaver, SavingInPlaceChangesOnlyTheBytesThatWereEdited)
         }
 
         DocumentSaver::save(kept(read), source, file);
-        const ByteString saved = readFile(file);
+        const ByteString saved = readBytes(file);
         ASSERT_EQ(saved.size(), original.size());
         const std::set<size_t> changed = differingOffsets(saved, original);
         EXPECT_TRUE(std::includes(allowed.begin(), allowed.end(), changed.begin(), changed.end()));
@@ -166,7 +166,7 @@ TEST(DocumentSaver, SaveAsWritesEveryFormatWithWhatItCanHold)
         }
     }
     // The source file itself is untouched by a Save As elsewhere.
-    EXPECT_EQ(readFile(folder / "Song.wav"), cueSmplListWav());
+    EXPECT_EQ(readBytes(folder / "Song.wav"), cueSmplListWav());
 }
 
 TEST(DocumentSaver, AFailedSaveLeavesTheOriginalAsItWasAndIsShown)
@@ -192,7 +192,7 @@ TEST(DocumentSaver, AFailedSaveLeavesTheOriginalAsItWasAndIsShown)
             writeFile(file, cueSmplListWav());
         else
             fs::copy_file(fixturePath("flac-24bit-stereo.flac"), file);
-        const ByteString original = readFile(file);
+        const ByteString original = readBytes(file);
         const AudioFileContents read = readContents(file);
         SaveSource source = sourceOf(read);
         source.buffer.mutableSamples()[0] = 0.25f;
@@ -220,7 +220,7 @@ TEST(DocumentSaver, AFailedSaveLeavesTheOriginalAsItWasAndIsShown)
         }
         EXPECT_FALSE(saved);
         EXPECT_FALSE(shown.isEmpty()) << "the error was not shown";
-        EXPECT_EQ(readFile(file), original);
+        EXPECT_EQ(readBytes(file), original);
         EXPECT_EQ(folderEntries(folder.path()), std::vector<fs::path>{c.fileName}) << "a temporary file was left";
     }
     // The other cases ran and were checked; only these could not be made here.

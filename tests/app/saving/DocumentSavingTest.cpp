@@ -14,6 +14,7 @@
 #include "audio/file/ContentsWriter.h"
 #include "audio/flac/FlacTestStreams.h"
 #include "support/Fixtures.h"
+#include "support/TestFiles.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -23,9 +24,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 namespace zorv {
 namespace {
@@ -33,12 +32,6 @@ namespace {
 using namespace test;
 namespace fs = std::filesystem;
 using E = EditorCommand;
-
-ByteString bytesOf(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return ByteString(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // What the document showed, and how each kind of dialog is answered.
 struct Dialogs {
@@ -114,7 +107,7 @@ constexpr FrameRange fileLoop{4410, 8820};
 TEST(DocumentSaving, SaveAfterMovingTheLoopEndRewritesOnlyThatFieldAndClearsTheEditedMark)
 {
     SavingDocument s(loopFile, "Take.wav");
-    const ByteString original = bytesOf(s.file);
+    const std::string original = readFile(s.file);
     ASSERT_EQ(s.model().loopPoints.peek(), fileLoop);
     s.model().setLoop({fileLoop.lower, 9000});
     ASSERT_TRUE(s.document->isDocumentEdited());
@@ -124,7 +117,7 @@ TEST(DocumentSaving, SaveAfterMovingTheLoopEndRewritesOnlyThatFieldAndClearsTheE
     EXPECT_FALSE(s.document->isDocumentEdited());
     EXPECT_EQ(s.windows.last->editedMarks, (std::vector<bool>{true, false}));
     EXPECT_TRUE(s.dialogs.alerts.empty());
-    const ByteString saved = bytesOf(s.file);
+    const std::string saved = readFile(s.file);
     ASSERT_EQ(saved.size(), original.size());
     std::vector<size_t> changed;
     for (size_t i = 0; i < saved.size(); ++i)
@@ -142,7 +135,7 @@ TEST(DocumentSaving, SaveAfterMovingTheLoopEndRewritesOnlyThatFieldAndClearsTheE
 TEST(DocumentSaving, ASaveIntoAReadOnlyFolderLeavesTheOriginalAndTheDocumentEdited)
 {
     SavingDocument s(loopFile, "Take.wav");
-    const ByteString original = bytesOf(s.file);
+    const std::string original = readFile(s.file);
     s.model().setLoop({fileLoop.lower, 9000});
     {
         ReadOnlyFolder readOnly(s.folder.path(""));
@@ -150,7 +143,7 @@ TEST(DocumentSaving, ASaveIntoAReadOnlyFolderLeavesTheOriginalAndTheDocumentEdit
             GTEST_SKIP() << "this process writes in read-only folders";
         s.document->perform(E::save);
     }
-    EXPECT_EQ(bytesOf(s.file), original);
+    EXPECT_EQ(readFile(s.file), original);
     EXPECT_TRUE(s.document->isDocumentEdited());
     ASSERT_EQ(s.dialogs.alerts.size(), 1u);
     EXPECT_FALSE(s.dialogs.alerts[0].trimmed().isEmpty());
@@ -160,7 +153,7 @@ TEST(DocumentSaving, ASaveIntoAReadOnlyFolderLeavesTheOriginalAndTheDocumentEdit
 TEST(DocumentSaving, SaveAsAiff16TakesTheNewFormatNameAndTitle)
 {
     SavingDocument s(loopFile, "Song.wav");
-    const ByteString original = bytesOf(s.file);
+    const std::string original = readFile(s.file);
     s.model().select({0, 100});
     s.model().silence();
     s.dialogs.answerPanel = choosingFormat(3);
@@ -176,7 +169,7 @@ TEST(DocumentSaving, SaveAsAiff16TakesTheNewFormatNameAndTitle)
     EXPECT_FALSE(s.document->isDocumentEdited());
     EXPECT_EQ(s.document->statusText().substr(0, 14), "AIFF \u00B7 16-bit");
     EXPECT_EQ(s.folder.defaults().string(SaveAsFormat::defaultsKey), "aiff16");
-    EXPECT_EQ(bytesOf(s.file), original) << "Save As changed the file it came from";
+    EXPECT_EQ(readFile(s.file), original) << "Save As changed the file it came from";
     const AudioFileContents written = AudioDocument::readContents(aif);
     EXPECT_EQ(written.format.container, AudioContainer::aiff);
     EXPECT_EQ(AudioFileCodec::editorPositions(written).loop, fileLoop);
@@ -214,7 +207,7 @@ TEST(DocumentSaving, A32BitFlacKeepsItsDepthAndEveryBitOfTheSamplesLeftAsTheyWer
     EXPECT_EQ(saved.bits, 32u);
     EXPECT_EQ(saved.channels, 2u);
     EXPECT_TRUE(saved.samples == source.samples) << "an unedited sample lost bits";
-    EXPECT_EQ(bytesOf(s.file), bytesOf(byTool));
+    EXPECT_EQ(readFile(s.file), readFile(byTool));
 
     // Frames 100 ..< 200 silenced: those samples are 0, the others as they were.
     s.model().select({100, 200});
@@ -230,7 +223,7 @@ TEST(DocumentSaving, A32BitFlacKeepsItsDepthAndEveryBitOfTheSamplesLeftAsTheyWer
 TEST(DocumentSaving, SavingAFormatThatCannotBeWrittenAsksForAnotherAndACancelKeepsEverything)
 {
     SavingDocument s("lame-128k-stereo.mp3", "Live.mp3");
-    const ByteString original = bytesOf(s.file);
+    const std::string original = readFile(s.file);
     s.model().select({0, 100});
     s.model().silence();
 
@@ -238,7 +231,7 @@ TEST(DocumentSaving, SavingAFormatThatCannotBeWrittenAsksForAnotherAndACancelKee
 
     EXPECT_EQ(s.dialogs.panels, (std::vector<QString>{QStringLiteral("Save As")}));
     EXPECT_EQ(s.dialogs.panelMessages.back(), QStringLiteral("MP3 files can't be written: choose a format."));
-    EXPECT_EQ(bytesOf(s.file), original);
+    EXPECT_EQ(readFile(s.file), original);
     EXPECT_TRUE(s.document->isDocumentEdited());
     EXPECT_EQ(s.document->fileURL(), s.file);
 }
@@ -261,7 +254,7 @@ TEST(DocumentSaving, TheEqualiserQuestionComesFirstAndItsAnswerDecides)
         s.model().select({0, 100});
         s.model().silence();
         s.model().selectNone();
-        const ByteString original = bytesOf(s.file);
+        const std::string original = readFile(s.file);
         const AudioEditorBuffer before = s.model().buffer.peek();
         s.model().toggleEq();
         EqSettings cut;
@@ -273,7 +266,7 @@ TEST(DocumentSaving, TheEqualiserQuestionComesFirstAndItsAnswerDecides)
         s.document->perform(E::save);
 
         EXPECT_EQ(s.dialogs.alerts, (std::vector<QString>{QStringLiteral("The EQ is not applied")}));
-        EXPECT_EQ(bytesOf(s.file) != original, c.written);
+        EXPECT_EQ(readFile(s.file) != original, c.written);
         EXPECT_EQ(s.model().eqEnabled.peek(), c.eqStillOn);
         // Only the applied equaliser changes the audio that was written.
         EXPECT_EQ(s.model().buffer.peek() != before, !c.eqStillOn);

@@ -120,7 +120,7 @@ TEST(SaveAsPanel, ChoosingAiff16SavesSongWavAsSongAifWithMarkersAndLoop)
 
     const AudioFileContents written = DocumentSaver::save(read, source, choice->file, choice->format).contents;
     EXPECT_EQ(written.format.typeName, "AIFF"); // what the status line shows
-    const ByteString bytes = readFile(choice->file);
+    const ByteString bytes = readBytes(choice->file);
     ASSERT_GE(bytes.size(), 12u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "FORM");
     EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 12), "AIFF");

@@ -60,7 +60,7 @@ inline ByteString cueSmplListWav()
     });
 }
 
-inline ByteString readFile(const std::filesystem::path& file)
+inline ByteString readBytes(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     return ByteString(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -62,7 +62,7 @@ TEST(SelectionSaver, ASelectionOfA24BitWavIsA24BitWavOfThoseFramesOnly)
     EXPECT_TRUE(clip.positions.empty());
     EXPECT_FALSE(clip.loop);
     // The document's own file is not touched.
-    EXPECT_EQ(readFile(file), cueSmplListWav());
+    EXPECT_EQ(readBytes(file), cueSmplListWav());
 }
 
 TEST(SelectionSaver, FormatsThatCannotBeWrittenGoToWavAndOthersKeepTheirOwn)

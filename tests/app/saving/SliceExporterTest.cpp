@@ -77,7 +77,7 @@ struct SliceDocument {
     {
         EXPECT_EQ(folderEntries(slicesFolder()), names);
         for (size_t i = 0; i < names.size(); ++i)
-            EXPECT_EQ(readFile(slicesFolder() / names[i]), text("old " + std::to_string(i + 1))) << names[i];
+            EXPECT_EQ(readBytes(slicesFolder() / names[i]), text("old " + std::to_string(i + 1))) << names[i];
     }
 
     SliceExporter::Export request(std::vector<FrameRange> slices, std::string name)
@@ -172,8 +172,8 @@ TEST(SliceExporter, TwelveSlicesReplaceOnlyTheEarlierAudioFiles)
                            slicesFolder / "old take.wav"}));
     // Earlier audio files went to the Trash (the old Kick-01 too); the text file stayed.
     for (const char* name : {"Kick-01.wav", "old take.wav", "loop.AIF"})
-        EXPECT_EQ(readFile(s.trashed(name)), text(name)) << name;
-    EXPECT_EQ(readFile(slicesFolder / "notes.txt"), text("notes.txt"));
+        EXPECT_EQ(readBytes(s.trashed(name)), text(name)) << name;
+    EXPECT_EQ(readBytes(slicesFolder / "notes.txt"), text("notes.txt"));
     EXPECT_FALSE(fs::exists(slicesFolder / "old take.wav"));
 
     const auto slices = evenSlices(12, wavFrames);
@@ -218,7 +218,7 @@ TEST(SliceExporter, TheReplaceQuestionCountsTheFilesAndItsCancelWritesNothing)
     auto request = s.request(evenSlices(2, wavFrames), "Kick");
     request.confirmReplace = [](const fs::path&, const std::vector<fs::path>&) { return false; };
     EXPECT_FALSE(SliceExporter::run(request));
-    EXPECT_EQ(readFile(slicesFolder / "Kick-01.wav"), text("old"));
+    EXPECT_EQ(readBytes(slicesFolder / "Kick-01.wav"), text("old"));
     EXPECT_FALSE(fs::exists(slicesFolder / "Kick-02.wav"));
 }
 
@@ -399,8 +399,8 @@ TEST(SliceExporter, ATrashMoveFailingPartWayPutsBackWhatWentToTheTrash)
     ASSERT_EQ(shown.alerts.size(), 1u);
     EXPECT_EQ(shown.alerts[0], "“Kick-02.wav” could not be moved to the Trash.");
     EXPECT_EQ(folderEntries(s.slicesFolder()), (std::vector<fs::path>{"Kick-01.wav", "Kick-03.wav"}));
-    EXPECT_EQ(readFile(s.slicesFolder() / "Kick-01.wav"), text("old 1"));
-    EXPECT_EQ(readFile(s.slicesFolder() / "Kick-03.wav"), text("old 3"));
+    EXPECT_EQ(readBytes(s.slicesFolder() / "Kick-01.wav"), text("old 1"));
+    EXPECT_EQ(readBytes(s.slicesFolder() / "Kick-03.wav"), text("old 3"));
     EXPECT_EQ(s.inTrash(), std::vector<fs::path>{});
 }
 
@@ -544,7 +544,7 @@ TEST(SliceExporter, ALeftoverThatCannotBeRemovedStaysAndTheExportGoesOn)
     }
     EXPECT_EQ(folderEntries(s.slicesFolder()),
         (std::vector<fs::path>{".zorv-slices-0123456789abcdef", "Kick-01.wav", "Kick-02.wav"}));
-    EXPECT_EQ(readFile(leftover / "1.wav"), text("half a slice"));
+    EXPECT_EQ(readBytes(leftover / "1.wav"), text("half a slice"));
 }
 
 } // namespace

@@ -19,8 +19,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace zorv {
 namespace {
@@ -28,12 +26,6 @@ namespace {
 using namespace test;
 namespace fs = std::filesystem;
 using E = EditorCommand;
-
-ByteString bytesOf(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return ByteString(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 struct Alert {
     QString text;
@@ -123,25 +115,25 @@ TEST(WriteProtectedSave, SaveAndSaveAsOverItRefuseAndSaveAsUnderAnotherNameWrite
         const std::string ext = format.extension;
         Protected p(format.fixture, "take." + ext);
         fs::permissions(p.file, fs::perms(0444));
-        const ByteString original = bytesOf(p.file);
+        const std::string original = readFile(p.file);
         p.document->model().select({0, 100});
         p.document->model().silence();
 
         p.document->perform(E::save);
 
         expectAlerts(p.alerts, {p.refusal(p.file)});
-        EXPECT_EQ(bytesOf(p.file), original);
+        EXPECT_EQ(readFile(p.file), original);
         EXPECT_EQ(modeOf(p.file), 0444u);
         EXPECT_TRUE(p.document->isDocumentEdited());
         EXPECT_TRUE(p.leftovers().empty());
 
         // Save As onto another write-protected file.
         const fs::path locked = p.lockedCopy(format.fixture, "locked." + ext);
-        const ByteString lockedBytes = bytesOf(locked);
+        const std::string lockedBytes = readFile(locked);
         p.chosenName = QString::fromStdString(locked.filename().string());
         p.document->perform(E::saveAs);
         expectAlerts(p.alerts, {p.refusal(p.file), p.refusal(locked)});
-        EXPECT_EQ(bytesOf(locked), lockedBytes);
+        EXPECT_EQ(readFile(locked), lockedBytes);
         EXPECT_EQ(p.document->fileURL(), p.file);
         EXPECT_TRUE(p.document->isDocumentEdited());
 
@@ -152,7 +144,7 @@ TEST(WriteProtectedSave, SaveAndSaveAsOverItRefuseAndSaveAsUnderAnotherNameWrite
         EXPECT_EQ(p.document->fileURL(), p.folder.path("copy." + ext));
         EXPECT_FALSE(p.document->isDocumentEdited());
         EXPECT_EQ(AudioDocument::readContents(p.folder.path("copy." + ext)).buffer, p.document->model().buffer.peek());
-        EXPECT_EQ(bytesOf(p.file), original);
+        EXPECT_EQ(readFile(p.file), original);
         EXPECT_TRUE(p.leftovers().empty());
     }
 }
@@ -163,14 +155,14 @@ TEST(WriteProtectedSave, SaveSelectionOverItRefuses)
         SCOPED_TRACE(format.extension);
         Protected p(format.fixture, std::string("take.") + format.extension);
         const fs::path locked = p.lockedCopy(format.fixture, std::string("clip.") + format.extension);
-        const ByteString lockedBytes = bytesOf(locked);
+        const std::string lockedBytes = readFile(locked);
         p.document->model().select({100, 600});
         p.chosenName = QString::fromStdString(locked.filename().string());
 
         p.document->perform(E::saveSelection);
 
         expectAlerts(p.alerts, {p.refusal(locked)});
-        EXPECT_EQ(bytesOf(locked), lockedBytes);
+        EXPECT_EQ(readFile(locked), lockedBytes);
         EXPECT_EQ(modeOf(locked), 0444u);
         EXPECT_TRUE(p.leftovers().empty());
     }
@@ -194,13 +186,13 @@ TEST(WriteProtectedSave, ASliceExportThatWouldReplaceOneRefuses)
     fs::copy_file(fixturePath("sox-sine-16bit-mono.wav"), first);
     fs::copy_file(fixturePath("sox-sine-16bit-mono.wav"), second);
     fs::permissions(second, fs::perms(0444));
-    const ByteString earlier = bytesOf(first);
+    const std::string earlier = readFile(first);
 
     p.document->perform(E::saveSlices);
 
     expectAlerts(p.alerts, {p.refusal(second)});
-    EXPECT_EQ(bytesOf(first), earlier);
-    EXPECT_EQ(bytesOf(second), earlier);
+    EXPECT_EQ(readFile(first), earlier);
+    EXPECT_EQ(readFile(second), earlier);
     EXPECT_EQ(modeOf(second), 0444u);
     EXPECT_EQ(namesIn(folder), (std::vector<std::string>{first.filename().string(), second.filename().string()}));
     EXPECT_FALSE(model.slicerNotice.peek());
