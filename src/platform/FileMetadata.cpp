@@ -264,7 +264,8 @@ void carryOwnership(int fd, const struct stat& old, const std::optional<std::str
         return;
     const int error = errno;
     if ((owningGroupRights(old.st_mode, acl) & ~old.st_mode & 7) != 0)
-        throw refusal(target, "cannot keep its group " + groupName(old.st_gid), error);
+        throw refusal(target,
+            "cannot keep its group " + groupName(old.st_gid) + " without opening it to another group", error);
 }
 
 void carryFrom(int fd, const struct stat& old, const fs::path& target)
