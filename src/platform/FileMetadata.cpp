@@ -66,7 +66,8 @@ std::optional<std::string> attributeValue(const Get& get, int& error)
 
 std::optional<std::string> attributeOf(const fs::path& file, const char* name, int& error)
 {
-    return attributeValue([&](char* buffer, size_t size) { return ::getxattr(file.c_str(), name, buffer, size); }, error);
+    return attributeValue(
+        [&](char* buffer, size_t size) { return ::getxattr(file.c_str(), name, buffer, size); }, error);
 }
 
 std::optional<std::string> attributeOf(int fd, const char* name, int& error)

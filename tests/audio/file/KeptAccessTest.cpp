@@ -55,13 +55,16 @@ void PrintTo(const Writer& writer, std::ostream* out)
 // The contents of an audio fixture, to be saved anywhere.
 std::function<void(const fs::path&)> savedAudio(const char* fixture)
 {
-    return [fixture](const fs::path& path) { ContentsWriter::write(ContentsReader::read(test::fixturePath(fixture)), path); };
+    return [fixture](const fs::path& path) {
+        ContentsWriter::write(ContentsReader::read(test::fixturePath(fixture)), path);
+    };
 }
 
 const Writer kWriters[] = {
     {"own", "wav", [](const fs::path& path) { fs::copy_file(test::fixturePath("sox-sine-16bit-mono.wav"), path); },
         savedAudio("sox-noise-24bit-stereo.wav")},
-    {"platform", "flac", [](const fs::path& path) { fs::copy_file(test::fixturePath("flac-16bit-stereo-tagged.flac"), path); },
+    {"platform", "flac",
+        [](const fs::path& path) { fs::copy_file(test::fixturePath("flac-16bit-stereo-tagged.flac"), path); },
         savedAudio("flac-24bit-stereo.flac")},
     {"settings", "json", [](const fs::path& path) { test::writeFile(path, "{}\n"); },
         [](const fs::path& path) {
@@ -141,18 +144,15 @@ protected:
     const fs::path file = folder() / ("take." + std::string(GetParam().extension));
 };
 
-#define REQUIRE_SECOND_GROUP()                                                                                   \
-    if (!inSecondGroup())                                                                                        \
-    GTEST_SKIP() << "the test user belongs to no group besides its own"
-#define REQUIRE_ROOT(why)                                                                                        \
-    if (!root())                                                                                                 \
-    GTEST_SKIP() << "needs root: " << why
+constexpr const char* noSecondGroup = "the test user belongs to no group besides its own";
+constexpr const char* notRoot = "needs root: only root gives files to other users";
 
 // Saved by a member of the file's group whose own group is another: the
 // file stays in its group, and the saver's group gets no access.
 TEST_P(KeptAccess, TheGroupStaysForAMemberWhoseOwnGroupDiffers)
 {
-    REQUIRE_SECOND_GROUP();
+    if (!inSecondGroup())
+        GTEST_SKIP() << noSecondGroup;
     const Ownership before{saver().uid, saver().member, 0640};
     seed(before);
     saveAsTheSaver(file);
@@ -164,8 +164,10 @@ TEST_P(KeptAccess, TheGroupStaysForAMemberWhoseOwnGroupDiffers)
 // mode, which is the only change.
 TEST_P(KeptAccess, TheOwnerStaysWhereTheSaverMaySetItElseOnlyTheOwnerChanges)
 {
-    REQUIRE_SECOND_GROUP();
-    REQUIRE_ROOT("only root gives files to other users");
+    if (!inSecondGroup())
+        GTEST_SKIP() << noSecondGroup;
+    if (!root())
+        GTEST_SKIP() << notRoot;
     const Ownership persons{saver().uid, saver().member, 0640};
     seed(persons);
     GetParam().save(file);
@@ -185,7 +187,8 @@ TEST_P(KeptAccess, AnAclSharingAPrivateFileStays)
     const uid_t reader = root() ? saver().uid + 10 : saver().uid;
     seed({saver().uid, saver().primary, 0600});
     run({"setfacl", "-m", "u:" + std::to_string(reader) + ":r", file.string()});
-    const std::string shared = "user::rw-\nuser:" + std::to_string(reader) + ":r--\ngroup::---\nmask::r--\nother::---\n\n";
+    const std::string shared =
+        "user::rw-\nuser:" + std::to_string(reader) + ":r--\ngroup::---\nmask::r--\nother::---\n\n";
     ASSERT_EQ(aclOf(file), shared);
 
     saveAsTheSaver(file);
@@ -250,7 +253,8 @@ struct GroupCase {
 // not, the file is saved with its ACL.
 TEST_P(KeptAccess, AGroupThatCannotStayStopsASaveThatWouldLetAnotherGroupIn)
 {
-    REQUIRE_ROOT("only root gives files to other users");
+    if (!root())
+        GTEST_SKIP() << notRoot;
     const uid_t nobody = 65534;
     const gid_t notTheSavers = saver().member + 10;
     const std::string entry = "u:" + std::to_string(saver().uid) + ":rw";
