@@ -137,4 +137,25 @@ bool writeReportingErrors(QWidget* window, const std::function<void()>& write, c
     }
 }
 
+bool writeAskingAboutChanges(QWidget* window, const std::filesystem::path& file,
+    platform::ExpectedVersion expected, const std::function<void(const platform::ExpectedVersion&)>& write,
+    const DialogRunner& run)
+{
+    for (;;) {
+        bool changedMeanwhile = false;
+        const bool written = writeReportingErrors(window, [&] {
+            try {
+                write(expected);
+            } catch (const platform::FileChangedError&) {
+                changedMeanwhile = true;
+            }
+        }, run);
+        if (!changedMeanwhile)
+            return written;
+        if (!confirmSavingOverChangedFile(window, QString::fromStdString(file.filename().string()), run))
+            return false;
+        expected = platform::ExpectedVersion::of(file);
+    }
+}
+
 } // namespace zorv::SaveAlerts

@@ -3,6 +3,8 @@
 #include "app/document/DialogRunner.h"
 #include "platform/FileReplacement.h"
 
+#include <filesystem>
+
 #include <functional>
 #include <string>
 
@@ -68,6 +70,16 @@ void presentWriteProtected(QWidget* window, const platform::WriteProtectedError&
 // Runs a write; when it throws, presents the error (a write-protected file
 // as above) and answers false.
 bool writeReportingErrors(QWidget* window, const std::function<void()>& write,
+    const DialogRunner& run = runDialogModally);
+
+// Runs a write that may replace only the version `expected` allows. When
+// another program's version arrived meanwhile (platform::FileChangedError:
+// nothing was replaced), asks as confirmSavingOverChangedFile does and, on
+// "Save Anyway", writes again, expecting what is at `file` when the person
+// answered (no file counts too: one that appears during that write asks
+// again). Other errors as writeReportingErrors. True when written.
+bool writeAskingAboutChanges(QWidget* window, const std::filesystem::path& file,
+    platform::ExpectedVersion expected, const std::function<void(const platform::ExpectedVersion&)>& write,
     const DialogRunner& run = runDialogModally);
 
 } // namespace zorv::SaveAlerts
