@@ -224,8 +224,7 @@ TEST_F(FileReplacement, ARewriteKeepingSizeAndDateIsNotReplaced)
         refused = true;
     }
     ASSERT_TRUE(rewrite.sizeAndDateKept());
-    if (!rewrite.changeTimeMoved())
-        GTEST_SKIP() << "the file system's clock did not move between the two writes";
+    ASSERT_TRUE(rewrite.changeTimeMoved());
     EXPECT_TRUE(refused);
     EXPECT_EQ(readFile(file), "REad");
 }

@@ -57,6 +57,10 @@ void AudioDocument::saveDocument()
     const std::filesystem::path destination = *fileURL_;
     platform::ExpectedVersion expected =
         fileStamp_ ? platform::ExpectedVersion::version(*fileStamp_) : platform::ExpectedVersion::of(destination);
+    // Marking the file read-only changed it too; whichever way it changed,
+    // a file that cannot be written is not asked about.
+    if (SaveAlerts::refusedAsWriteProtected(windowWidget(), destination, runDialog))
+        return;
     if (fileChangedOnDisk()) {
         if (!confirmSavingOverChangedFile())
             return;

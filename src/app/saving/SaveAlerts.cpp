@@ -123,6 +123,21 @@ void presentWriteProtected(QWidget* window, const platform::WriteProtectedError&
     run(box);
 }
 
+bool refusedAsWriteProtected(QWidget* window, const std::filesystem::path& file, const DialogRunner& run)
+{
+    try {
+        platform::replacementTarget(file, {});
+        return false;
+    } catch (const platform::WriteProtectedError& error) {
+        presentWriteProtected(window, error, run);
+        return true;
+    } catch (const std::exception&) {
+        // Any other reason the file cannot be written is the writer's to
+        // report.
+        return false;
+    }
+}
+
 bool writeReportingErrors(QWidget* window, const std::function<void()>& write, const DialogRunner& run)
 {
     try {

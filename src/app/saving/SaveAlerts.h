@@ -67,6 +67,12 @@ void presentWriteError(QWidget* window, const std::string& message, const Dialog
 void presentWriteProtected(QWidget* window, const platform::WriteProtectedError& error,
     const DialogRunner& run = runDialogModally);
 
+// Tells, as above, that nothing will be written when the person may not
+// write the file (links followed): true then. Asked before any question
+// whose answer could only lead to that refusal.
+bool refusedAsWriteProtected(QWidget* window, const std::filesystem::path& file,
+    const DialogRunner& run = runDialogModally);
+
 // Runs a write; when it throws, presents the error (a write-protected file
 // as above) and answers false.
 bool writeReportingErrors(QWidget* window, const std::function<void()>& write,

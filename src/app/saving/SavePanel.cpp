@@ -3,9 +3,8 @@
 #include "app/document/DocumentPath.h"
 #include "app/saving/SaveAlerts.h"
 #include "app/saving/SavePanelFields.h"
-#include "platform/FileReplacement.h"
 
-#include <exception>
+#include <utility>
 
 namespace zorv {
 
@@ -24,15 +23,8 @@ void SavePanel::accept()
     const std::filesystem::path file = target();
     if (refuse && refuse(*this, file))
         return;
-    try {
-        platform::replacementTarget(file, {});
-    } catch (const platform::WriteProtectedError& error) {
-        SaveAlerts::presentWriteProtected(this, error, run_);
+    if (SaveAlerts::refusedAsWriteProtected(this, file, run_))
         return;
-    } catch (const std::exception&) {
-        // Any other reason the file cannot be written is the writer's to
-        // report, once the panel has answered.
-    }
     QFileDialog::accept();
 }
 
