@@ -22,6 +22,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace zorv {
 namespace {
@@ -183,18 +185,18 @@ TEST(WriteProtectedSave, SaveAsAndSaveSelectionRefuseItBeforeAskingToReplaceIt)
         const std::string lockedBytes = readFile(locked);
         // Every alert in the order shown, the panel's own question too
         // (answered Yes).
-        std::vector<QString> shown;
+        std::vector<std::string> shown;
         bool panelAccepted = false;
         p.document->runDialog = [&](QDialog& dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
-                shown.push_back(box->text());
+                shown.push_back(box->text().toStdString());
                 return 0;
             }
             auto& panel = static_cast<QFileDialog&>(dialog);
             SavePanelFields::setName(panel, QStringLiteral("locked.wav"));
             QTimer::singleShot(0, &panel, [&] {
                 if (auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                    shown.push_back(question->text());
+                    shown.push_back(question->text().toStdString());
                     question->button(QMessageBox::Yes)->click();
                 }
             });
@@ -207,7 +209,7 @@ TEST(WriteProtectedSave, SaveAsAndSaveSelectionRefuseItBeforeAskingToReplaceIt)
 
         p.document->perform(command);
 
-        EXPECT_EQ(shown, std::vector<QString>{p.refusal(locked).text});
+        EXPECT_EQ(shown, std::vector<std::string>{p.refusal(locked).text.toStdString()});
         EXPECT_FALSE(panelAccepted);
         EXPECT_EQ(readFile(locked), lockedBytes);
         EXPECT_EQ(p.document->fileURL(), p.file);
