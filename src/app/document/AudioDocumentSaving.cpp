@@ -55,21 +55,23 @@ void AudioDocument::saveDocument()
     // document read or wrote, or the one there when they chose to save over
     // it.
     const std::filesystem::path destination = *fileURL_;
-    platform::ExpectedVersion expected =
-        fileStamp_ ? platform::ExpectedVersion::version(*fileStamp_) : platform::ExpectedVersion::of(destination);
     // Marking the file read-only changed it too; whichever way it changed,
     // a file that cannot be written is not asked about.
     if (SaveAlerts::refusedAsWriteProtected(windowWidget(), destination, runDialog))
         return;
+    platform::ExpectedVersion expected =
+        fileStamp_ ? platform::ExpectedVersion::version(*fileStamp_) : platform::ExpectedVersion::of(destination);
     if (fileChangedOnDisk()) {
         if (!confirmSavingOverChangedFile())
             return;
         expected = platform::ExpectedVersion::of(destination);
     }
-    SaveAlerts::writeAskingAboutChanges(windowWidget(), destination, expected, [&](const platform::ExpectedVersion& version) {
-        const auto saved = DocumentSaver::save(contents_, saveSource(*model_), destination, std::nullopt, options(version));
-        didWrite(saved.contents, destination, saved.stamp);
-    }, runDialog);
+    SaveAlerts::writeAskingAboutChanges(windowWidget(), destination, expected,
+        [&](const platform::ExpectedVersion& version) {
+            const auto saved =
+                DocumentSaver::save(contents_, saveSource(*model_), destination, std::nullopt, options(version));
+            didWrite(saved.contents, destination, saved.stamp);
+        }, runDialog);
 }
 
 platform::ReplaceOptions AudioDocument::options(const platform::ExpectedVersion& expected) const

@@ -4,7 +4,6 @@
 #include "platform/FileReplacement.h"
 
 #include <filesystem>
-
 #include <functional>
 #include <string>
 
