@@ -96,16 +96,16 @@ FileStamp replaceWith(int fd, const fs::path& temporary, const fs::path& target,
         throw failure("cannot flush ", target, errno);
     if (options.hooks.beforeReplace)
         options.hooks.beforeReplace(temporary);
-    if (options.expected) {
-        const std::optional<FileStamp> now = FileStamp::of(target);
-        if (now && *now != *options.expected)
-            throw FileChangedError(target);
-    }
     carryMetadata(fd, target);
+    // Checked last before the rename, so that the moment another program's
+    // version could slip in between is as short as it can be.
+    if (!options.expected.matches(FileStamp::of(target)))
+        throw FileChangedError(target);
+    if (::rename(temporary.c_str(), target.c_str()) != 0)
+        throw failure("cannot replace ", target, errno);
+    // Taken now, not before: the rename moved the file's change time.
     const std::optional<FileStamp> written = FileStamp::ofOpen(fd);
     if (!written)
-        throw failure("cannot replace ", target, errno);
-    if (::rename(temporary.c_str(), target.c_str()) != 0)
         throw failure("cannot replace ", target, errno);
     syncFolder(target.parent_path());
     if (options.hooks.afterReplace)

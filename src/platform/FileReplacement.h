@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ExpectedVersion.h"
 #include "platform/FileStamp.h"
 
 #include <filesystem>
@@ -53,11 +54,10 @@ struct ReplaceHooks {
 };
 
 struct ReplaceOptions {
-    // The version the destination must still be just before it is
-    // replaced: the file the caller read or last wrote. A different file
-    // there gives FileChangedError; a missing one passes (replacing it loses
-    // nothing of anybody's). Nothing: no check.
-    std::optional<FileStamp> expected;
+    // What the destination must still be just before it is replaced: no
+    // file, or the version the caller knows. Anything else there gives
+    // FileChangedError. By default: no check.
+    ExpectedVersion expected;
     // Whether a file the person may not write is refused with
     // WriteProtectedError. Every writer of a person's file refuses one; only
     // the application's own files (its settings) are written without asking.
@@ -89,13 +89,14 @@ std::filesystem::path replacementTarget(const std::filesystem::path& destination
 std::string temporaryFailure(const std::filesystem::path& file, const std::error_code& error);
 
 // Puts a complete temporary file, open as fd and lying in target's file
-// system, in target's place: flushes it to disk, checks target against
-// options.expected, gives it the owner, group, ACL, attributes and mode of
-// the file it replaces (a new file what any file made there now gets; see
-// FileMetadata.h), renames it over target and flushes the folder. Until then it keeps the private mode it was
-// made with. Answers the stamp of the file as written, taken from the
-// temporary itself: a program that puts yet another file at target a moment
-// later does not go unnoticed. Throws FileChangedError, or
+// system, in target's place: flushes it to disk, gives it the owner, group,
+// ACL, attributes and mode of the file it replaces (a new file what any file
+// made there now gets; see FileMetadata.h), checks target against
+// options.expected, renames it over target and flushes the folder. Until then
+// it keeps the private mode it was made with. Answers the stamp of the file
+// as written, taken through fd once it has its name (the rename moves its
+// change time): not of the path, so a program that puts yet another file at
+// target a moment later does not go unnoticed. Throws FileChangedError, or
 // std::runtime_error naming target; the temporary is the caller's to remove.
 FileStamp replaceWith(int fd, const std::filesystem::path& temporary, const std::filesystem::path& target,
     const ReplaceOptions& options);

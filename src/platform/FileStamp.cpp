@@ -14,6 +14,8 @@ FileStamp stampOf(const struct stat& info)
         static_cast<int64_t>(info.st_size),
         static_cast<int64_t>(info.st_mtim.tv_sec),
         static_cast<int64_t>(info.st_mtim.tv_nsec),
+        static_cast<int64_t>(info.st_ctim.tv_sec),
+        static_cast<int64_t>(info.st_ctim.tv_nsec),
     };
 }
 

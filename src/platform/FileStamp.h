@@ -7,17 +7,21 @@
 namespace zorv::platform {
 
 // What the file system says about a file at one moment: which file it is
-// (device and inode) and its size and modification time. A document keeps
-// the stamp of its file as it read or last wrote it; a different stamp later
-// means another program changed or replaced the file meanwhile. A rename
-// keeps all four, so the stamp of a temporary file taken just before it is
-// renamed into place is the stamp of the file it becomes.
+// (device and inode), its size, and its modification and change times. A
+// document keeps the stamp of its file as it read or last wrote it; a
+// different stamp later means another program changed or replaced the file
+// meanwhile. The change time is the one no program can set back: a rewrite
+// that keeps the size and puts the modification time back (a tag editor's
+// "keep the file date") still moves it. A rename moves it too, so the stamp
+// of a file that was renamed into place is taken after the rename.
 struct FileStamp {
     uint64_t device = 0;
     uint64_t inode = 0;
     int64_t size = 0;
     int64_t modifiedSeconds = 0;
     int64_t modifiedNanoseconds = 0;
+    int64_t changedSeconds = 0;
+    int64_t changedNanoseconds = 0;
 
     // The stamp of the file a path names (symbolic links followed, as the
     // writers follow them); nothing when there is no such file.

@@ -6,6 +6,7 @@
 #include "platform/FileReplacement.h"
 #include "platform/LockedTemporary.h"
 #include "support/FileModes.h"
+#include "support/QuietRewrite.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::modeOf;
+using test::QuietRewrite;
+using test::rewriteKeepingDate;
 using test::namesIn;
 using test::readFile;
 using test::ScopedUmask;
@@ -143,27 +146,33 @@ TEST_F(FileReplacement, AWriteProtectedFileIsRefusedBeforeAnythingIsWritten)
 }
 
 // Another program puts its version at the path while the file is written:
-// the check just before the rename finds it, and its version stays.
+// the check just before the rename finds it, and its version stays. Where
+// there was no file, any file that appears is theirs.
 TEST_F(FileReplacement, AnotherProgramsVersionArrivingMeanwhileIsNotReplaced)
 {
     const fs::path file = folder() / "take.wav";
-    writeFile(file, "read");
     struct Case {
         const char* name;
+        bool existed; // when the writer was asked to write
         void (*change)(const fs::path&);
     };
+    const auto renamedThere = [](const fs::path& at) {
+        writeFile(at.parent_path() / "theirs.tmp", "them");
+        fs::rename(at.parent_path() / "theirs.tmp", at);
+    };
     const Case cases[] = {
-        {"rewritten in place", [](const fs::path& at) { writeFile(at, "theirs, longer"); }},
-        {"replaced by rename", [](const fs::path& at) {
-             writeFile(at.parent_path() / "theirs.tmp", "them");
-             fs::rename(at.parent_path() / "theirs.tmp", at);
-         }},
+        {"rewritten in place", true, [](const fs::path& at) { writeFile(at, "theirs, longer"); }},
+        {"replaced by rename", true, renamedThere},
+        {"made at a new name", false, [](const fs::path& at) { writeFile(at, "theirs, new"); }},
+        {"renamed to a new name", false, renamedThere},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        writeFile(file, "read");
+        fs::remove(file);
+        if (c.existed)
+            writeFile(file, "read");
         ReplaceOptions options;
-        options.expected = FileStamp::of(file);
+        options.expected = ExpectedVersion::of(file);
         options.hooks.beforeReplace = [&](const fs::path&) { c.change(file); };
         const std::string theirs = [&] {
             EXPECT_THROW(writeFileGuarded(file, "mine", options), FileChangedError);
@@ -171,17 +180,53 @@ TEST_F(FileReplacement, AnotherProgramsVersionArrivingMeanwhileIsNotReplaced)
         }();
         EXPECT_NE(theirs, "mine");
         EXPECT_NE(theirs, "read");
+        EXPECT_FALSE(theirs.empty());
         EXPECT_EQ(namesIn(folder()), std::vector<std::string>{"take.wav"}) << "the temporary was left";
     }
 
     // Unchanged, or gone: written.
+    writeFile(file, "read");
     ReplaceOptions options;
-    options.expected = FileStamp::of(file);
+    options.expected = ExpectedVersion::of(file);
     writeFileGuarded(file, "mine", options);
     EXPECT_EQ(readFile(file), "mine");
     fs::remove(file);
     writeFileGuarded(file, "again", options);
     EXPECT_EQ(readFile(file), "again");
+    // Still nothing where nothing was: written.
+    const fs::path other = folder() / "other.wav";
+    options.expected = ExpectedVersion::of(other);
+    writeFileGuarded(other, "new", options);
+    EXPECT_EQ(readFile(other), "new");
+    // Without a version to expect (the application's own files), whatever
+    // is there is replaced.
+    ReplaceOptions unchecked;
+    unchecked.hooks.beforeReplace = [&](const fs::path&) { writeFile(file, "theirs"); };
+    writeFileGuarded(file, "settings", unchecked);
+    EXPECT_EQ(readFile(file), "settings");
+}
+
+// A rewrite in place that keeps the size and puts the modification time
+// back is another version too: the change time, which no program can set
+// back, tells.
+TEST_F(FileReplacement, ARewriteKeepingSizeAndDateIsNotReplaced)
+{
+    const fs::path file = folder() / "take.wav";
+    writeFile(file, "read");
+    ReplaceOptions options;
+    options.expected = ExpectedVersion::of(file);
+    QuietRewrite rewrite;
+    options.hooks.beforeReplace = [&](const fs::path&) { rewrite = rewriteKeepingDate(file, 0, "RE"); };
+    bool refused = false;
+    try {
+        writeFileGuarded(file, "mine", options);
+    } catch (const FileChangedError&) {
+        refused = true;
+    }
+    ASSERT_TRUE(rewrite.sizeAndDateKept());
+    ASSERT_TRUE(rewrite.changeTimeMoved());
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(readFile(file), "REad");
 }
 
 // The stamp answered is the written file's own, not whatever is at the path

@@ -155,7 +155,8 @@ public:
     bool confirmEqBeforeSaving();
     // Runs the save panels and alerts (modal to the window); tests answer them.
     DialogRunner runDialog = runDialogModally;
-    // Test seam: run by the writer of Save and Save As around its final rename.
+    // Test seam: run by the writer of Save, Save As and Save Selection around
+    // its final rename.
     platform::ReplaceHooks saveHooks;
 
     // ---- Playback (AudioDocumentPlayback.cpp) -----------------------------
@@ -239,6 +240,9 @@ private:
     QWidget* windowWidget() const;
     void showSaveAsPanel();
     bool confirmSavingOverChangedFile();
+    // What the writer of Save and Save As is given: the version it may
+    // replace, and the test seams.
+    platform::ReplaceOptions options(const platform::ExpectedVersion& expected) const;
 
     DocumentPlayer& player_;
     platform::UserDefaults& defaults_;

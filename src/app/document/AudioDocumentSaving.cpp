@@ -52,33 +52,34 @@ void AudioDocument::saveDocument()
     // Another program's version of the file is not written over unasked:
     // neither one there now nor one that arrives while the file is written.
     // The writer replaces only the version the person knows of: the one the
-    // document read or wrote, or the one they chose to save over.
+    // document read or wrote, or the one there when they chose to save over
+    // it.
     const std::filesystem::path destination = *fileURL_;
-    platform::ReplaceOptions options;
-    options.hooks = saveHooks;
-    options.expected = fileStamp_;
-    const std::optional<platform::FileStamp> onDisk = platform::FileStamp::of(destination);
+    // Marking the file read-only changed it too; whichever way it changed,
+    // a file that cannot be written is not asked about.
+    if (SaveAlerts::refusedAsWriteProtected(windowWidget(), destination, runDialog))
+        return;
+    platform::ExpectedVersion expected =
+        fileStamp_ ? platform::ExpectedVersion::version(*fileStamp_) : platform::ExpectedVersion::of(destination);
     if (fileChangedOnDisk()) {
         if (!confirmSavingOverChangedFile())
             return;
-        options.expected = onDisk;
+        expected = platform::ExpectedVersion::of(destination);
     }
-    for (;;) {
-        bool changedMeanwhile = false;
-        SaveAlerts::writeReportingErrors(windowWidget(), [&] {
-            try {
-                const auto saved = DocumentSaver::save(contents_, saveSource(*model_), destination, std::nullopt, options);
-                didWrite(saved.contents, destination, saved.stamp);
-            } catch (const platform::FileChangedError&) {
-                changedMeanwhile = true;
-            }
+    SaveAlerts::writeAskingAboutChanges(windowWidget(), destination, expected,
+        [&](const platform::ExpectedVersion& version) {
+            const auto saved =
+                DocumentSaver::save(contents_, saveSource(*model_), destination, std::nullopt, options(version));
+            didWrite(saved.contents, destination, saved.stamp);
         }, runDialog);
-        if (!changedMeanwhile)
-            return;
-        options.expected = platform::FileStamp::of(destination);
-        if (!confirmSavingOverChangedFile())
-            return;
-    }
+}
+
+platform::ReplaceOptions AudioDocument::options(const platform::ExpectedVersion& expected) const
+{
+    platform::ReplaceOptions options;
+    options.expected = expected;
+    options.hooks = saveHooks;
+    return options;
 }
 
 bool AudioDocument::confirmSavingOverChangedFile()
@@ -110,12 +111,12 @@ void AudioDocument::showSaveAsPanel()
                                               fileStem(), &defaults_, runDialog, refuse});
     if (!choice || refuse(*window, choice->file))
         return;
-    const bool written = SaveAlerts::writeReportingErrors(window, [&] {
-        platform::ReplaceOptions options;
-        options.hooks = saveHooks;
-        const auto saved = DocumentSaver::save(contents_, saveSource(*model_), choice->file, choice->format, options);
-        didWrite(saved.contents, choice->file, saved.stamp);
-    }, runDialog);
+    const bool written = SaveAlerts::writeAskingAboutChanges(window, choice->file, choice->expected,
+        [&](const platform::ExpectedVersion& version) {
+            const auto saved =
+                DocumentSaver::save(contents_, saveSource(*model_), choice->file, choice->format, options(version));
+            didWrite(saved.contents, choice->file, saved.stamp);
+        }, runDialog);
     if (written && onSavedAs)
         onSavedAs(choice->file);
 }
@@ -144,6 +145,7 @@ void AudioDocument::runSaveSelectionPanel()
         [this] { return model_->buffer.peek(); },
         [this] { return confirmEqBeforeSaving(); },
         runDialog,
+        saveHooks,
     });
 }
 

@@ -21,12 +21,14 @@ std::string clipExtension(const AudioFileContents& contents, const std::optional
     return contents.format.fileExtension;
 }
 
-void write(const AudioFileContents& contents, const AudioEditorBuffer& clip, const std::filesystem::path& destination)
+void write(const AudioFileContents& contents, const AudioEditorBuffer& clip, const std::filesystem::path& destination,
+    const platform::ReplaceOptions& options)
 {
     if (contents.canSaveInPlace())
-        ContentsWriter::write(AudioFileCodec::bareContents(contents, clip), destination);
+        ContentsWriter::write(AudioFileCodec::bareContents(contents, clip), destination, options);
     else
-        ContentsWriter::writeBytes(AudioFileCodec::encodeWAV(clip, AudioFileCodec::exportEncoding(contents)), destination);
+        ContentsWriter::writeBytes(
+            AudioFileCodec::encodeWAV(clip, AudioFileCodec::exportEncoding(contents)), destination, options);
 }
 
 } // namespace zorv::ClipWriter

@@ -2,6 +2,7 @@
 
 #include "audio/buffer/AudioEditorBuffer.h"
 #include "audio/codec/AudioFileContents.h"
+#include "platform/FileReplacement.h"
 
 #include <filesystem>
 #include <optional>
@@ -19,7 +20,9 @@ std::string clipExtension(const AudioFileContents& contents, const std::optional
 // Writes `clip` with the document's format and
 // structural chunks without markers or loop, or a bare WAV file in the
 // export encoding when the format cannot be written. The destination is
-// replaced only by a complete file. Throws like ContentsWriter::write.
-void write(const AudioFileContents& contents, const AudioEditorBuffer& clip, const std::filesystem::path& destination);
+// replaced only by a complete file, checked as the options ask. Throws like
+// ContentsWriter::write.
+void write(const AudioFileContents& contents, const AudioEditorBuffer& clip, const std::filesystem::path& destination,
+    const platform::ReplaceOptions& options = {});
 
 } // namespace zorv::ClipWriter

@@ -123,6 +123,21 @@ void presentWriteProtected(QWidget* window, const platform::WriteProtectedError&
     run(box);
 }
 
+bool refusedAsWriteProtected(QWidget* window, const std::filesystem::path& file, const DialogRunner& run)
+{
+    try {
+        platform::replacementTarget(file, {});
+        return false;
+    } catch (const platform::WriteProtectedError& error) {
+        presentWriteProtected(window, error, run);
+        return true;
+    } catch (const std::exception&) {
+        // Any other reason the file cannot be written is the writer's to
+        // report.
+        return false;
+    }
+}
+
 bool writeReportingErrors(QWidget* window, const std::function<void()>& write, const DialogRunner& run)
 {
     try {
@@ -134,6 +149,27 @@ bool writeReportingErrors(QWidget* window, const std::function<void()>& write, c
     } catch (const std::exception& error) {
         presentWriteError(window, error.what(), run);
         return false;
+    }
+}
+
+bool writeAskingAboutChanges(QWidget* window, const std::filesystem::path& file,
+    platform::ExpectedVersion expected, const std::function<void(const platform::ExpectedVersion&)>& write,
+    const DialogRunner& run)
+{
+    for (;;) {
+        bool changedMeanwhile = false;
+        const bool written = writeReportingErrors(window, [&] {
+            try {
+                write(expected);
+            } catch (const platform::FileChangedError&) {
+                changedMeanwhile = true;
+            }
+        }, run);
+        if (!changedMeanwhile)
+            return written;
+        if (!confirmSavingOverChangedFile(window, QString::fromStdString(file.filename().string()), run))
+            return false;
+        expected = platform::ExpectedVersion::of(file);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "app/document/DialogRunner.h"
 #include "platform/FileReplacement.h"
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -65,9 +66,25 @@ void presentWriteError(QWidget* window, const std::string& message, const Dialog
 void presentWriteProtected(QWidget* window, const platform::WriteProtectedError& error,
     const DialogRunner& run = runDialogModally);
 
+// Tells, as above, that nothing will be written when the person may not
+// write the file (links followed): true then. Asked before any question
+// whose answer could only lead to that refusal.
+bool refusedAsWriteProtected(QWidget* window, const std::filesystem::path& file,
+    const DialogRunner& run = runDialogModally);
+
 // Runs a write; when it throws, presents the error (a write-protected file
 // as above) and answers false.
 bool writeReportingErrors(QWidget* window, const std::function<void()>& write,
+    const DialogRunner& run = runDialogModally);
+
+// Runs a write that may replace only the version `expected` allows. When
+// another program's version arrived meanwhile (platform::FileChangedError:
+// nothing was replaced), asks as confirmSavingOverChangedFile does and, on
+// "Save Anyway", writes again, expecting what is at `file` when the person
+// answered (no file counts too: one that appears during that write asks
+// again). Other errors as writeReportingErrors. True when written.
+bool writeAskingAboutChanges(QWidget* window, const std::filesystem::path& file,
+    platform::ExpectedVersion expected, const std::function<void(const platform::ExpectedVersion&)>& write,
     const DialogRunner& run = runDialogModally);
 
 } // namespace zorv::SaveAlerts

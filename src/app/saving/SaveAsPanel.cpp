@@ -4,48 +4,12 @@
 #include "app/saving/DocumentSaver.h"
 #include "app/saving/SaveAsAccessory.h"
 #include "app/saving/SaveAsFormat.h"
+#include "app/saving/SavePanel.h"
 #include "app/saving/SavePanelFields.h"
 #include "platform/UserDefaults.h"
 #include "settings/Preferences.h"
 
-#include <QFileDialog>
-
 namespace zorv {
-
-namespace {
-
-// The Save As panel. Accepting first gives the typed name the chosen
-// format's extension, so that the panel's question about replacing an
-// existing file is asked about the file that will really be written, and
-// a file that may not be chosen is refused before that question.
-class SaveAsDialog final : public QFileDialog {
-public:
-    using QFileDialog::QFileDialog;
-    const SaveAsAccessory* accessory = nullptr;
-    std::function<bool(QWidget&, const std::filesystem::path&)> refuse;
-
-    void accept() override
-    {
-        if (accessory) {
-            const std::string typed = SavePanelFields::name(*this).toStdString();
-            SavePanelFields::setName(*this,
-                QString::fromStdString(SaveAsFormat::nameWithExtension(typed, accessory->format())));
-        }
-        if (refuse && refuse(*this, target()))
-            return;
-        QFileDialog::accept();
-    }
-
-private:
-    // The typed name in the panel's folder (or as typed, when absolute).
-    std::filesystem::path target() const
-    {
-        const std::filesystem::path typed = SavePanelFields::name(*this).toStdString();
-        return DocumentPath::absolute(std::filesystem::path(directory().absolutePath().toStdString()) / typed);
-    }
-};
-
-} // namespace
 
 std::optional<SaveAsChoice> runSaveAsPanel(const SaveAsPanelRequest& request)
 {
@@ -53,10 +17,7 @@ std::optional<SaveAsChoice> runSaveAsPanel(const SaveAsPanelRequest& request)
         return std::nullopt;
     platform::UserDefaults& defaults = request.defaults ? *request.defaults : Preferences::defaults();
 
-    SaveAsDialog panel(request.window, QStringLiteral("Save As"));
-    panel.setOption(QFileDialog::DontUseNativeDialog);
-    panel.setAcceptMode(QFileDialog::AcceptSave);
-    panel.setFileMode(QFileDialog::AnyFile);
+    SavePanel panel(request.window, QStringLiteral("Save As"), request.run);
     if (!request.canSaveInPlace)
         SavePanelFields::setMessage(panel, QString::fromStdString(DocumentSaver::saveAsMessage(request.fileFormat)));
     if (request.file)
@@ -64,7 +25,12 @@ std::optional<SaveAsChoice> runSaveAsPanel(const SaveAsPanelRequest& request)
     panel.selectFile(QString::fromStdString(request.fileStem));
 
     const SaveAsAccessory accessory(&panel, SaveAsFormat::preselected(request.fileFormat, defaults));
-    panel.accessory = &accessory;
+    // The name takes the chosen format's extension before the panel checks
+    // it, so that its question about replacing an existing file is asked
+    // about the file that will really be written.
+    panel.finalName = [&accessory](const QString& typed) {
+        return QString::fromStdString(SaveAsFormat::nameWithExtension(typed.toStdString(), accessory.format()));
+    };
     panel.refuse = request.refuse;
     if (request.run(panel) != QDialog::Accepted)
         return std::nullopt;
@@ -74,8 +40,9 @@ std::optional<SaveAsChoice> runSaveAsPanel(const SaveAsPanelRequest& request)
     SaveAsFormat::remember(accessory.format(), defaults);
     // The file always ends in the chosen format's extension, however the
     // panel was answered.
-    const std::string file = SaveAsFormat::nameWithExtension(files.first().toStdString(), accessory.format());
-    return SaveAsChoice{DocumentPath::absolute(file), accessory.format()};
+    const std::filesystem::path file =
+        DocumentPath::absolute(SaveAsFormat::nameWithExtension(files.first().toStdString(), accessory.format()));
+    return SaveAsChoice{file, accessory.format(), platform::ExpectedVersion::of(file)};
 }
 
 } // namespace zorv

@@ -3,6 +3,7 @@
 #include "app/document/DialogRunner.h"
 #include "audio/codec/AudioFileFormat.h"
 #include "audio/codec/AudioSaveFormat.h"
+#include "platform/ExpectedVersion.h"
 
 #include <filesystem>
 #include <functional>
@@ -34,6 +35,7 @@ struct SaveAsPanelRequest {
     // Asked with the file the panel is about to accept, before the panel's
     // own question about replacing it. Answers true, having told the person
     // over the panel, when that file may not be chosen: the panel stays open.
+    // A file the person may not write is refused so without asking.
     std::function<bool(QWidget& panel, const std::filesystem::path& file)> refuse;
 };
 
@@ -41,6 +43,9 @@ struct SaveAsPanelRequest {
 struct SaveAsChoice {
     std::filesystem::path file;
     AudioSaveFormat format;
+    // The file there when the person chose it (or none): the one the save
+    // may replace.
+    platform::ExpectedVersion expected;
 };
 
 // The Save As panel with its format chooser, preselecting the file's own

@@ -2,11 +2,10 @@
 
 #include "app/saving/ClipWriter.h"
 #include "app/saving/SaveAlerts.h"
+#include "app/saving/SavePanel.h"
 #include "app/saving/SavePanelFields.h"
 #include "audio/codec/AudioFileError.h"
 #include "dsp/ops/AudioEditorOps.h"
-
-#include <QFileDialog>
 
 namespace zorv::SelectionSaver {
 
@@ -23,11 +22,11 @@ std::optional<std::string> panelMessage(const AudioFileContents& contents)
 }
 
 void write(const std::optional<AudioFileContents>& contents, const AudioEditorBuffer& buffer,
-    std::optional<FrameRange> range, const std::filesystem::path& destination)
+    std::optional<FrameRange> range, const std::filesystem::path& destination, const platform::ReplaceOptions& options)
 {
     if (!contents || !range)
         throw AudioFileError::unsupported("no selection");
-    ClipWriter::write(*contents, AudioEditorOps::slice(buffer, *range), destination);
+    ClipWriter::write(*contents, AudioEditorOps::slice(buffer, *range), destination, options);
 }
 
 namespace {
@@ -35,10 +34,7 @@ namespace {
 std::optional<std::filesystem::path> chooseFile(const Command& command, const AudioFileContents& contents)
 {
     const std::string extension = ClipWriter::clipExtension(contents, command.file);
-    QFileDialog panel(command.window, QStringLiteral("Save Selection As"));
-    panel.setOption(QFileDialog::DontUseNativeDialog);
-    panel.setAcceptMode(QFileDialog::AcceptSave);
-    panel.setFileMode(QFileDialog::AnyFile);
+    SavePanel panel(command.window, QStringLiteral("Save Selection As"), command.run);
     if (const auto message = panelMessage(contents))
         SavePanelFields::setMessage(panel, QString::fromStdString(*message));
     if (command.file)
@@ -71,8 +67,13 @@ std::optional<std::filesystem::path> run(const Command& command)
     const auto destination = chooseFile(command, contents);
     if (!destination)
         return std::nullopt;
-    const bool written = SaveAlerts::writeReportingErrors(command.window,
-        [&] { write(contents, command.buffer(), range, *destination); }, command.run);
+    const bool written = SaveAlerts::writeAskingAboutChanges(command.window, *destination,
+        platform::ExpectedVersion::of(*destination), [&](const platform::ExpectedVersion& expected) {
+            platform::ReplaceOptions options;
+            options.expected = expected;
+            options.hooks = command.hooks;
+            write(contents, command.buffer(), range, *destination, options);
+        }, command.run);
     return written ? destination : std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #include "audio/buffer/AudioEditorBuffer.h"
 #include "audio/codec/AudioFileContents.h"
 #include "audio/buffer/FrameRange.h"
+#include "platform/FileReplacement.h"
 
 #include <filesystem>
 #include <functional>
@@ -30,7 +31,8 @@ std::optional<std::string> panelMessage(const AudioFileContents& contents);
 // AudioFileError::unsupported("no selection") without contents or range,
 // else like ContentsWriter::write.
 void write(const std::optional<AudioFileContents>& contents, const AudioEditorBuffer& buffer,
-    std::optional<FrameRange> range, const std::filesystem::path& destination);
+    std::optional<FrameRange> range, const std::filesystem::path& destination,
+    const platform::ReplaceOptions& options = {});
 
 // The command, from the document's state at the moment it is chosen.
 struct Command {
@@ -47,11 +49,16 @@ struct Command {
     // The equaliser question; true when the write goes on.
     std::function<bool()> confirmEq;
     DialogRunner run = runDialogModally;
+    // Test seam: run by the writer around its final rename.
+    platform::ReplaceHooks hooks;
 };
 
 // Asks the equaliser question, offers "<stem> selection.<ext>" in the
-// document's folder, writes the selection there and shows a failure on the
-// window. Answers the written file, or nothing when nothing was written.
+// document's folder (refusing a file the person may not write before asking
+// whether to replace it), writes the selection there over nothing but the
+// version there when the panel was answered (asking, as Save does, when
+// another program's arrived meanwhile) and shows a failure on the window.
+// Answers the written file, or nothing when nothing was written.
 std::optional<std::filesystem::path> run(const Command& command);
 
 } // namespace SelectionSaver

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace zorv::test {
@@ -43,6 +45,22 @@ inline DialogRunner answeringAlerts(const QString& button, std::vector<AskedAler
         if (chosen)
             chosen->click();
         return 0;
+    };
+}
+
+// Clicks the n-th of `buttons` in the n-th alert (the last one in every
+// alert after those) and records each alert in `asked`; before answering,
+// runs `whileAsked` with the alert's index (what another program does while
+// the person reads it).
+inline DialogRunner answeringAlertsInTurn(std::vector<QString> buttons, std::vector<AskedAlert>& asked,
+    std::function<void(size_t)> whileAsked = {})
+{
+    return [buttons = std::move(buttons), &asked, whileAsked = std::move(whileAsked)](QDialog& dialog) {
+        const size_t index = asked.size();
+        const QString& button = buttons.at(std::min(index, buttons.size() - 1));
+        if (whileAsked && qobject_cast<QMessageBox*>(&dialog))
+            whileAsked(index);
+        return answeringAlerts(button, asked)(dialog);
     };
 }
 

@@ -8,6 +8,7 @@
 #include "app/saving/SavePanelFields.h"
 #include "support/Fixtures.h"
 #include "support/MainLoop.h"
+#include "support/QuietRewrite.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -111,6 +112,14 @@ void replaceWithACopy(const fs::path& file)
 
 void leaveAlone(const fs::path&) {}
 
+// Rewritten in place by a program that keeps the size and puts the date back.
+void rewriteKeepingSizeAndDate(const fs::path& file)
+{
+    const QuietRewrite rewrite = rewriteKeepingDate(file, off_t(fs::file_size(file)) - 4, "\x7f\x7f\x7f\x7f");
+    EXPECT_TRUE(rewrite.sizeAndDateKept());
+    EXPECT_TRUE(rewrite.changeTimeMoved());
+}
+
 TEST(SaveOverChangedFile, AsksWhenTheFileChangedOnDiskAndCancelLeavesTheOtherBytes)
 {
     struct Case {
@@ -122,6 +131,7 @@ TEST(SaveOverChangedFile, AsksWhenTheFileChangedOnDiskAndCancelLeavesTheOtherByt
         {"rewritten with other audio (size)", rewriteWithOtherAudio, true},
         {"touched (modification time)", touch, true},
         {"replaced by a copy (identity)", replaceWithACopy, true},
+        {"rewritten in place, same size and date (change time)", rewriteKeepingSizeAndDate, true},
         {"left alone", leaveAlone, false},
     };
     const QString question =
@@ -209,8 +219,8 @@ std::shared_ptr<AudioDocument> documentOver(RecordingPlayer& player, const TestF
 // Another program's whole version of a file, moved into place at once, as
 // an editor that saves safely puts it there.
 struct OtherVersion {
-    explicit OtherVersion(const TestFolder& folder)
-        : staged(folder.writeWav("theirs.tmp", rampBuffer(1000, 2, 48000))), bytes(bytesOf(staged))
+    explicit OtherVersion(const TestFolder& folder, const std::string& name = "theirs.tmp", int64_t frames = 1000)
+        : staged(folder.writeWav(name, rampBuffer(frames, 2, 48000))), bytes(bytesOf(staged))
     {
     }
     void replace(const fs::path& file) const { fs::rename(staged, file); }
@@ -229,41 +239,66 @@ std::vector<std::string> leftovers(const fs::path& folder)
     return found;
 }
 
+// Another program's versions arrive after the document's file is complete,
+// before it takes the name: one in each write, from the first. The Save asks
+// each time, a Save Anyway's retry too, whatever is there when it is
+// answered (no file as well).
 TEST(SaveOverChangedFile, AVersionArrivingWhileTheFileIsWrittenIsNotReplacedUnasked)
 {
-    struct Case {
+    struct Format {
         const char* fixture;
         const char* name;
     };
-    for (const Case c : {Case{"sox-noise-24bit-stereo.wav", "take.wav"}, Case{"flac-24bit-stereo.flac", "take.flac"}}) {
-        for (const char* button : {"Cancel", "Save Anyway"}) {
-            SCOPED_TRACE(std::string(c.name) + ", " + button);
+    struct Row {
+        const char* name;
+        std::vector<QString> answers; // to the questions in turn
+        int arrivals;
+        bool goneWhileAsked; // their file removed while the first question is up
+        size_t questions;
+    };
+    const QString cancel = QStringLiteral("Cancel");
+    const QString anyway = QStringLiteral("Save Anyway");
+    const Row rows[] = {
+        {"Cancel", {cancel}, 1, false, 1},
+        {"Save Anyway", {anyway}, 1, false, 1},
+        {"Save Anyway, another arrives during its write, Cancel", {anyway, cancel}, 2, false, 2},
+        {"Save Anyway, another arrives during its write, Save Anyway", {anyway}, 2, false, 2},
+        {"Save Anyway with the file gone, another arrives during its write, Cancel", {anyway, cancel}, 2, true, 2},
+    };
+    for (const Format f : {Format{"sox-noise-24bit-stereo.wav", "take.wav"}, Format{"flac-24bit-stereo.flac", "take.flac"}}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(f.name) + ", " + row.name);
             RecordingPlayer player;
             TestFolder folder;
             FakeWindows windows;
-            auto document = documentOver(player, folder, windows, c.fixture, c.name);
-            const fs::path file = folder.path(c.name);
+            auto document = documentOver(player, folder, windows, f.fixture, f.name);
+            const fs::path file = folder.path(f.name);
             document->model().select({0, 100});
             document->model().silence();
-            const OtherVersion theirs(folder);
-            // It arrives after the document's file is complete, before it
-            // takes the name; only once.
-            int arrivals = 0;
+            const OtherVersion first(folder, "first.tmp", 1000);
+            const OtherVersion second(folder, "second.tmp", 1200);
+            int writes = 0;
             document->saveHooks.beforeReplace = [&](const fs::path&) {
-                if (arrivals++ == 0)
-                    theirs.replace(file);
+                const int write = writes++;
+                if (write < row.arrivals)
+                    (write == 0 ? first : second).replace(file);
             };
             std::vector<AskedAlert> asked;
-            document->runDialog = answeringAlerts(QString::fromUtf8(button), asked);
+            document->runDialog = answeringAlertsInTurn(row.answers, asked, [&](size_t question) {
+                if (row.goneWhileAsked && question == 0)
+                    fs::remove(file);
+            });
 
             document->perform(E::save);
 
-            ASSERT_EQ(asked.size(), 1u);
-            EXPECT_EQ(asked[0].text, changedQuestion(c.name));
+            ASSERT_EQ(asked.size(), row.questions);
+            for (const AskedAlert& alert : asked)
+                EXPECT_EQ(alert.text, changedQuestion(f.name));
             EXPECT_TRUE(leftovers(folder.path("")).empty());
-            if (std::string(button) == "Cancel") {
+            const bool written = asked.size() > row.answers.size() || row.answers.back() == anyway;
+            if (!written) {
                 EXPECT_TRUE(document->isDocumentEdited());
-                EXPECT_EQ(bytesOf(file), theirs.bytes);
+                EXPECT_EQ(bytesOf(file), (row.arrivals == 1 ? first : second).bytes);
                 continue;
             }
             EXPECT_FALSE(document->isDocumentEdited());
@@ -272,8 +307,73 @@ TEST(SaveOverChangedFile, AVersionArrivingWhileTheFileIsWrittenIsNotReplacedUnas
             document->model().select({200, 300});
             document->model().silence();
             document->perform(E::save);
-            EXPECT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked.size(), row.questions);
             EXPECT_FALSE(document->isDocumentEdited());
+        }
+    }
+}
+
+// Answers a save panel with `name` and every alert through `alerts`.
+DialogRunner choosingName(const QString& name, DialogRunner alerts)
+{
+    return [name, alerts](QDialog& dialog) {
+        if (auto* panel = qobject_cast<QFileDialog*>(&dialog)) {
+            SavePanelFields::setName(*panel, name);
+            return int(QDialog::Accepted);
+        }
+        return alerts(dialog);
+    };
+}
+
+// Save As and Save Selection replace only what was at the chosen name when
+// the person chose it: another program's file that arrives there during the
+// write, over a file or where there was none, stops the save and asks as
+// Save does.
+TEST(SaveOverChangedFile, SaveAsAndSaveSelectionAskWhenAVersionArrivesWhileTheFileIsWritten)
+{
+    for (const E command : {E::saveAs, E::saveSelection}) {
+        for (const bool existed : {true, false}) {
+            for (const char* button : {"Cancel", "Save Anyway"}) {
+                SCOPED_TRACE(std::string(command == E::saveAs ? "Save As" : "Save Selection")
+                    + (existed ? ", over a file, " : ", a new name, ") + button);
+                QWidget shown;
+                RecordingPlayer player;
+                TestFolder folder;
+                FakeWindows windows;
+                auto document = openedDocument(player, folder, rampBuffer(4410, 1, 44100), &windows);
+                windows.last->parent = &shown;
+                const fs::path take = folder.path("take.wav");
+                const fs::path target = folder.path("other.wav");
+                if (existed)
+                    folder.writeWav("other.wav", rampBuffer(300, 1, 44100));
+                document->model().select({0, 100});
+                document->model().silence();
+                const OtherVersion theirs(folder);
+                int writes = 0;
+                document->saveHooks.beforeReplace = [&](const fs::path&) {
+                    if (writes++ == 0)
+                        theirs.replace(target);
+                };
+                std::vector<AskedAlert> asked;
+                document->runDialog = choosingName(QStringLiteral("other.wav"), answeringAlerts(QString::fromUtf8(button), asked));
+
+                document->perform(command);
+
+                ASSERT_EQ(asked.size(), 1u);
+                EXPECT_EQ(asked[0].text, changedQuestion("other.wav"));
+                EXPECT_TRUE(leftovers(folder.path("")).empty());
+                const bool written = std::string(button) == "Save Anyway";
+                if (!written)
+                    EXPECT_EQ(bytesOf(target), theirs.bytes);
+                else if (command == E::saveAs)
+                    EXPECT_EQ(AudioDocument::readContents(target).buffer, document->model().buffer.peek());
+                else
+                    EXPECT_EQ(AudioDocument::readContents(target).buffer.frameCount(), 100);
+                // Save As moves the document to the file it wrote, and only then.
+                const bool moved = written && command == E::saveAs;
+                EXPECT_EQ(document->fileURL(), moved ? target : take);
+                EXPECT_EQ(document->isDocumentEdited(), !moved);
+            }
         }
     }
 }

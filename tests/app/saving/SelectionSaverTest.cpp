@@ -46,7 +46,7 @@ TEST(SelectionSaver, ASelectionOfA24BitWavIsA24BitWavOfThoseFramesOnly)
     PanelRecord record;
     const auto written = SelectionSaver::run({&window, contents, file, "Take 3",
         [] { return std::optional<FrameRange>(FrameRange{100, 350}); }, [&] { return buffer; }, [] { return true; },
-        acceptingSuggestion(record)});
+        acceptingSuggestion(record), {}});
 
     EXPECT_EQ(record.title, "Save Selection As");
     EXPECT_EQ(record.name, "Take 3 selection.wav");
@@ -93,7 +93,7 @@ TEST(SelectionSaver, FormatsThatCannotBeWrittenGoToWavAndOthersKeepTheirOwn)
         PanelRecord record;
         const auto written = SelectionSaver::run({&window, contents, file, fs::path(c.fileName).stem().string(),
             [] { return std::optional<FrameRange>(FrameRange{1000, 3000}); }, [&] { return buffer; }, [] { return true; },
-            acceptingSuggestion(record)});
+            acceptingSuggestion(record), {}});
         EXPECT_EQ(record.name, c.suggested);
         EXPECT_EQ(record.message, c.message);
         ASSERT_EQ(written, folder / c.suggested);
@@ -135,7 +135,7 @@ TEST(SelectionSaver, TheEqualiserAnswerDecidesWhatIsWritten)
         PanelRecord record;
         const auto written = SelectionSaver::run({&window, contents, file, "Take",
             [] { return std::optional<FrameRange>(FrameRange{0, 500}); }, [&] { return buffer; }, confirm,
-            acceptingSuggestion(record, c.panelAccepted)});
+            acceptingSuggestion(record, c.panelAccepted), {}});
         EXPECT_EQ(record.shown, c.goOn ? 1 : 0);
         if (!c.goOn || !c.panelAccepted) {
             EXPECT_FALSE(written);

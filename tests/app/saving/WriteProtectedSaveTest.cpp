@@ -11,14 +11,19 @@
 #include "support/TestFiles.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QMetaObject>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace zorv {
 namespace {
@@ -164,6 +169,50 @@ TEST(WriteProtectedSave, SaveSelectionOverItRefuses)
         expectAlerts(p.alerts, {p.refusal(locked)});
         EXPECT_EQ(readFile(locked), lockedBytes);
         EXPECT_EQ(modeOf(locked), 0444u);
+        EXPECT_TRUE(p.leftovers().empty());
+    }
+}
+
+// Chosen in the panel, a write-protected file is refused at once, before the
+// panel asks whether to replace it: nobody is asked to agree to a write that
+// cannot happen. The panel stays open for another name.
+TEST(WriteProtectedSave, SaveAsAndSaveSelectionRefuseItBeforeAskingToReplaceIt)
+{
+    for (const E command : {E::saveAs, E::saveSelection}) {
+        SCOPED_TRACE(command == E::saveAs ? "Save As" : "Save Selection");
+        Protected p("sox-noise-24bit-stereo.wav", "take.wav");
+        const fs::path locked = p.lockedCopy("sox-noise-24bit-stereo.wav", "locked.wav");
+        const std::string lockedBytes = readFile(locked);
+        // Every alert in the order shown, the panel's own question too
+        // (answered Yes).
+        std::vector<std::string> shown;
+        bool panelAccepted = false;
+        p.document->runDialog = [&](QDialog& dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+                shown.push_back(box->text().toStdString());
+                return 0;
+            }
+            auto& panel = static_cast<QFileDialog&>(dialog);
+            SavePanelFields::setName(panel, QStringLiteral("locked.wav"));
+            QTimer::singleShot(0, &panel, [&] {
+                if (auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    shown.push_back(question->text().toStdString());
+                    question->button(QMessageBox::Yes)->click();
+                }
+            });
+            QMetaObject::invokeMethod(&panel, "accept", Qt::DirectConnection);
+            panelAccepted = panel.result() == QDialog::Accepted;
+            return panel.result();
+        };
+        p.document->model().select({100, 600});
+        p.document->model().silence();
+
+        p.document->perform(command);
+
+        EXPECT_EQ(shown, std::vector<std::string>{p.refusal(locked).text.toStdString()});
+        EXPECT_FALSE(panelAccepted);
+        EXPECT_EQ(readFile(locked), lockedBytes);
+        EXPECT_EQ(p.document->fileURL(), p.file);
         EXPECT_TRUE(p.leftovers().empty());
     }
 }

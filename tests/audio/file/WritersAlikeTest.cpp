@@ -193,30 +193,46 @@ TEST(WritersAlikeErrors, AFolderWithoutRoomForATemporarySaysSoForEitherWriter)
                                                         + std::strerror(EACCES)));
 }
 
-// Another program puts its version at the path while the file is written:
-// nothing is replaced, the temporary goes, the other version stays whole.
+// Another program puts its version at the path while the file is written
+// (over the file, or where there was none): nothing is replaced, the
+// temporary goes, the other version stays whole.
 TEST_P(WritersAlike, AnotherProgramsVersionArrivingMeanwhileStays)
+{
+    for (const fs::path& destination : {take, named("new")}) {
+        SCOPED_TRACE(destination);
+        const fs::path theirs = folder() / "theirs.bin";
+        fs::copy_file(test::fixturePath("sox-sine-16bit-mono.wav"), theirs);
+        const std::string theirBytes = readFile(theirs);
+        platform::ReplaceOptions options;
+        options.expected = platform::ExpectedVersion::of(destination);
+        options.hooks.beforeReplace = [&](const fs::path&) { fs::rename(theirs, destination); };
+
+        EXPECT_THROW(ContentsWriter::write(edited, destination, options), platform::FileChangedError);
+
+        EXPECT_EQ(readFile(destination), theirBytes);
+        EXPECT_TRUE(hidden(folder()).empty());
+    }
+}
+
+// The stamp a write answers is the written file's as it is once in place,
+// not whatever is at the path when the writer's caller asks: another
+// program's file put there right after the rename has another.
+TEST_P(WritersAlike, TheStampAnsweredIsTheWrittenFiles)
 {
     const fs::path theirs = folder() / "theirs.bin";
     fs::copy_file(test::fixturePath("sox-sine-16bit-mono.wav"), theirs);
-    const std::string theirBytes = readFile(theirs);
     platform::ReplaceOptions options;
-    options.expected = platform::FileStamp::of(take);
-    options.hooks.beforeReplace = [&](const fs::path&) { fs::rename(theirs, take); };
+    std::optional<platform::FileStamp> inPlace;
+    options.hooks.afterReplace = [&](const fs::path& at) {
+        inPlace = platform::FileStamp::of(at);
+        fs::rename(theirs, at);
+    };
 
-    EXPECT_THROW(ContentsWriter::write(edited, take, options), platform::FileChangedError);
+    const platform::FileStamp written = ContentsWriter::write(edited, take, options);
 
-    EXPECT_EQ(readFile(take), theirBytes);
-    EXPECT_TRUE(hidden(folder()).empty());
-}
-
-// The stamp a write answers is the written file's: equal to the file's at
-// the path when nothing else changed it.
-TEST_P(WritersAlike, TheStampAnsweredIsTheWrittenFiles)
-{
-    const platform::FileStamp written = ContentsWriter::write(edited, take);
-    EXPECT_EQ(platform::FileStamp::of(take), written);
-    EXPECT_NE(platform::FileStamp::of(take), std::nullopt);
+    ASSERT_TRUE(inPlace);
+    EXPECT_EQ(written, *inPlace);
+    EXPECT_NE(platform::FileStamp::of(take), written);
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, WritersAlike, testing::ValuesIn(kWriters),

@@ -1,0 +1,42 @@
+#include "app/saving/SavePanel.h"
+
+#include "app/document/DocumentPath.h"
+#include "app/saving/SaveAlerts.h"
+#include "app/saving/SavePanelFields.h"
+
+#include <utility>
+
+namespace zorv {
+
+SavePanel::SavePanel(QWidget* parent, const QString& title, DialogRunner run)
+    : QFileDialog(parent, title), run_(std::move(run))
+{
+    setOption(QFileDialog::DontUseNativeDialog);
+    setAcceptMode(QFileDialog::AcceptSave);
+    setFileMode(QFileDialog::AnyFile);
+}
+
+void SavePanel::accept()
+{
+    if (finalName)
+        SavePanelFields::setName(*this, finalName(SavePanelFields::name(*this)));
+    const std::filesystem::path file = target();
+    if (refuse && refuse(*this, file))
+        return;
+    if (SaveAlerts::refusedAsWriteProtected(this, file, run_))
+        return;
+    QFileDialog::accept();
+}
+
+std::filesystem::path SavePanel::target() const
+{
+    // As the panel itself answers: the typed name in the panel's folder (or
+    // as typed, when absolute), with its default extension.
+    const QStringList files = selectedFiles();
+    if (!files.isEmpty() && !files.first().isEmpty())
+        return DocumentPath::absolute(files.first().toStdString());
+    const std::filesystem::path typed = SavePanelFields::name(*this).toStdString();
+    return DocumentPath::absolute(std::filesystem::path(directory().absolutePath().toStdString()) / typed);
+}
+
+} // namespace zorv

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/document/DialogRunner.h"
+
+#include <QFileDialog>
+
+#include <filesystem>
+#include <functional>
+
+namespace zorv {
+
+// A save panel that checks the file it is about to accept before its own
+// question about replacing an existing file: a file the person may not
+// write, or one `refuse` turns down, is refused with an alert over the panel,
+// which stays open for another name. Nobody is asked whether to replace a
+// file that will not be written.
+class SavePanel final : public QFileDialog {
+public:
+    SavePanel(QWidget* parent, const QString& title, DialogRunner run);
+
+    // Gives the typed name its final form before it is checked (Save As
+    // gives it the chosen format's extension).
+    std::function<QString(const QString& typed)> finalName;
+    // Answers true, having told the person over the panel, when the file
+    // may not be chosen.
+    std::function<bool(QWidget& panel, const std::filesystem::path& file)> refuse;
+
+    void accept() override;
+
+private:
+    // The file the panel would answer now.
+    std::filesystem::path target() const;
+
+    DialogRunner run_;
+};
+
+} // namespace zorv
