@@ -123,6 +123,20 @@ void presentWriteProtected(QWidget* window, const platform::WriteProtectedError&
     run(box);
 }
 
+void presentProtectedLink(QWidget* window, const platform::ProtectedLinkError& error, const DialogRunner& run)
+{
+    if (!window)
+        return;
+    QMessageBox box(window);
+    box.setIcon(QMessageBox::Critical);
+    box.setText(QStringLiteral("The link “%1” was not followed.").arg(QString::fromStdString(error.link().filename().string())));
+    box.setInformativeText(QStringLiteral("It belongs to another user, in a folder that anybody may write in; the "
+                                          "system does not follow such a link for you, and nothing was written.\n%1")
+                               .arg(QString::fromStdString(error.what())));
+    box.addButton(QMessageBox::Ok);
+    run(box);
+}
+
 bool writeReportingErrors(QWidget* window, const std::function<void()>& write, const DialogRunner& run)
 {
     try {
@@ -130,6 +144,9 @@ bool writeReportingErrors(QWidget* window, const std::function<void()>& write, c
         return true;
     } catch (const platform::WriteProtectedError& error) {
         presentWriteProtected(window, error, run);
+        return false;
+    } catch (const platform::ProtectedLinkError& error) {
+        presentProtectedLink(window, error, run);
         return false;
     } catch (const std::exception& error) {
         presentWriteError(window, error.what(), run);
