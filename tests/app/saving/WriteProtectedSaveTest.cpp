@@ -223,7 +223,7 @@ TEST(WriteProtectedSave, AnotherUsersLinkInASharedFolderIsNotFollowed)
     p.document->perform(E::saveSelection);
 
     expectAlerts(p.alerts, {refusal, refusal});
-    EXPECT_EQ(readFile(precious), preciousBytes);
+    EXPECT_TRUE(readFile(precious) == preciousBytes) << "the linked file was written";
     EXPECT_EQ(fs::read_symlink(link), precious);
     EXPECT_EQ(p.document->fileURL(), p.file);
     EXPECT_TRUE(p.leftovers().empty());
