@@ -111,7 +111,10 @@ fs::path followLinks(const fs::path& path)
         }
         if (++followed > maxFollowedLinks)
             throw std::system_error(ELOOP, std::generic_category(), "cannot replace " + path.string());
-        if (isProtectedLink(entry, walked))
+        // As the kernel, only a link that ends the path is held to the rule
+        // (its target's last name then ends it in turn): folders on the way
+        // are followed.
+        if (names.empty() && isProtectedLink(entry, walked))
             throw ProtectedLinkError(next);
         std::error_code error;
         const fs::path target = fs::read_symlink(next, error);

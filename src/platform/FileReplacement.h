@@ -85,8 +85,8 @@ struct ReplaceOptions {
 // The file path names once every symbolic link on the way is followed, in
 // the folders and at the end (path itself when there is none). Links are
 // followed as the kernel follows them where it protects them, whatever
-// fs.protected_symlinks says: a link it would not follow throws
-// ProtectedLinkError. More than 40 links (the kernel's limit, and every
+// fs.protected_symlinks says: a link at the end of the path (or of a link's
+// target there) that it would not follow throws ProtectedLinkError. More than 40 links (the kernel's limit, and every
 // loop) throw std::system_error with ELOOP: "cannot replace PATH: Too many
 // levels of symbolic links". A dangling link gives the missing file it
 // names. Folders that are no links keep their names as written.

@@ -288,8 +288,7 @@ TEST_F(FileReplacement, LinksAreFollowedAsFarAsTheKernelFollowsThem)
 // Another user's link in a sticky folder anybody may write in (as /tmp) is
 // not followed unless it is the folder owner's: the kernel's rule where it
 // protects such links, kept whatever fs.protected_symlinks says. The refusal
-// names the link, wherever on the way to the file it lies, and nothing is
-// written. The kernel, where its protection is on, agrees on every case.
+// names the link, however it was reached, and nothing is written. The kernel, where its protection is on, agrees on every case.
 TEST_F(FileReplacement, AnotherUsersLinkInASharedFolderIsNotFollowed)
 {
     const uid_t folderOwner = test::firstOtherUser, linkOwner = test::secondOtherUser, saver = ::geteuid();
@@ -304,7 +303,8 @@ TEST_F(FileReplacement, AnotherUsersLinkInASharedFolderIsNotFollowed)
     const Case cases[] = {
         {"another user's link", 01777, linkOwner, "shared/out.wav", "shared/out.wav"},
         {"reached through the saver's own link", 01777, linkOwner, "mine.wav", "shared/out.wav"},
-        {"a link to the folder on the way", 01777, linkOwner, "shared/music/take.wav", "shared/music"},
+        {"a link to a folder on the way (the kernel holds only links at the end to the rule)", 01777, linkOwner,
+            "shared/music/take.wav", nullptr},
         {"the saver's own link", 01777, saver, "shared/out.wav", nullptr},
         {"the folder owner's link", 01777, folderOwner, "shared/out.wav", nullptr},
         {"a sticky folder not everybody may write in", 01775, linkOwner, "shared/out.wav", nullptr},
