@@ -13,7 +13,8 @@ namespace zorv::platform {
 // Replaces (or creates) the file at path with contents: writes a temporary
 // file in the same folder, private to the user until it is complete, flushes
 // it to disk, renames it over path and flushes the folder. An existing file
-// keeps its permission bits; a new one gets those of any file made now. A
+// keeps its owner, group, ACL, attributes and mode; a new one gets what any
+// file made there gets (FileMetadata.h). A
 // symbolic link at path is followed: the file it points to is replaced and the
 // link stays (settings folders are often links into a dotfiles repository).
 // The checks and the final step are those of FileReplacement.h, as the

@@ -1,10 +1,10 @@
 #include "platform/FileReplacement.h"
 
+#include "platform/FileMetadata.h"
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <string_view>
 #include <system_error>
 
@@ -32,30 +32,6 @@ void syncFolder(const fs::path& folder)
         ::fsync(fd);
         ::close(fd);
     }
-}
-
-// The process's umask, read without changing it: setting it to learn it
-// would, for a moment, let files that other threads make take wider modes.
-mode_t currentUmask()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        unsigned value = 0;
-        if (std::sscanf(line.c_str(), "Umask: %o", &value) == 1)
-            return mode_t(value & 0777);
-    }
-    // A kernel that does not say: the common default.
-    return 022;
-}
-
-// What the file replaced had, or what a file made now would have.
-mode_t modeFor(const fs::path& target)
-{
-    struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-        return existing.st_mode & 07777;
-    return 0666 & ~currentUmask();
 }
 
 // The kernel follows at most this many links in one path (MAXSYMLINKS).
@@ -170,9 +146,7 @@ FileStamp replaceWith(int fd, const fs::path& temporary, const fs::path& target,
         if (now && *now != *options.expected)
             throw FileChangedError(target);
     }
-    // A file system without permission bits (FAT) refuses; the file is
-    // written all the same, as any program there writes it.
-    ::fchmod(fd, modeFor(target));
+    carryMetadata(fd, target);
     const std::optional<FileStamp> written = FileStamp::ofOpen(fd);
     if (!written)
         throw failure("cannot replace ", target, errno);

@@ -112,9 +112,9 @@ std::string temporaryFailure(const std::filesystem::path& file, const std::error
 
 // Puts a complete temporary file, open as fd and lying in target's file
 // system, in target's place: flushes it to disk, checks target against
-// options.expected, gives it the permission bits of the file it replaces (a
-// new file those of any file made now, 0666 less the umask), renames it over
-// target and flushes the folder. Until then it keeps the private mode it was
+// options.expected, gives it the owner, group, ACL, attributes and mode of
+// the file it replaces (a new file what any file made there now gets; see
+// FileMetadata.h), renames it over target and flushes the folder. Until then it keeps the private mode it was
 // made with. Answers the stamp of the file as written, taken from the
 // temporary itself: a program that puts yet another file at target a moment
 // later does not go unnoticed. Throws FileChangedError, or

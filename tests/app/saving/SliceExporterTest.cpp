@@ -7,6 +7,8 @@
 #include "app/saving/SliceStaging.h"
 #include "dsp/ops/AudioEditorOps.h"
 #include "platform/UserDefaults.h"
+#include "support/FileAccess.h"
+#include "support/FileModes.h"
 #include "support/Fixtures.h"
 #include "support/KilledWriter.h"
 
@@ -249,6 +251,39 @@ TEST(SliceExporter, SliceFilesTakeTheDocumentsExtensionOrWav)
         const AudioFileContents written = readContents(s.folder / (s.file.stem().string() + ".slices") / c.sliceName);
         EXPECT_EQ(written.format.typeName, c.typeName);
         EXPECT_EQ(written.buffer.frameCount(), 500);
+    }
+}
+
+// Slice files are new files in the slices folder: each gets what touch gets
+// there, the default ACL of the document's folder (which the slices folder
+// takes on), not the umask's mode. Through the own and the platform writer.
+TEST(SliceExporter, SliceFilesGetWhatTouchGetsInTheSlicesFolder)
+{
+    const ScopedUmask umask(022);
+    for (const auto& [fixture, fileName] : {std::pair{"sox-sine-16bit-mono.wav", "Drums.wav"},
+             std::pair{"flac-16bit-stereo-tagged.flac", "Kit.flac"}}) {
+        SCOPED_TRACE(fileName);
+        SliceDocument s;
+        if (const auto why = whyNoAcls(s.folder.path()))
+            GTEST_SKIP() << *why;
+        fs::remove(s.file);
+        s.file = s.folder / fileName;
+        fs::copy_file(fixturePath(fixture), s.file);
+        s.contents = readContents(s.file);
+        s.buffer = s.contents.buffer;
+        ASSERT_TRUE(outputOf({"setfacl", "-d", "-m", "u::rwx,g::-,o::-", s.folder.path().string()}));
+
+        ASSERT_TRUE(SliceExporter::run(s.request(evenSlices(2, 1000), s.file.stem().string())));
+
+        const fs::path slices = s.folder / (s.file.stem().string() + ".slices");
+        const fs::path touched = slices / "touched";
+        ASSERT_TRUE(outputOf({"touch", touched.string()}));
+        EXPECT_EQ(modeOf(touched), 0600u) << "touch itself";
+        for (const std::string slice : {"-01", "-02"}) {
+            const fs::path file = slices / (s.file.stem().string() + slice + s.file.extension().string());
+            EXPECT_EQ(modeOf(file), modeOf(touched)) << file;
+            EXPECT_EQ(aclOf(file), aclOf(touched)) << file;
+        }
     }
 }
 

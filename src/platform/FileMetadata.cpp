@@ -1,0 +1,317 @@
+#include "platform/FileMetadata.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <endian.h>
+#include <grp.h>
+#include <linux/posix_acl.h>
+#include <linux/posix_acl_xattr.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace zorv::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The kernel keeps a file's POSIX ACLs as these two attributes, in the
+// layout of linux/posix_acl_xattr.h; reading and writing them is all an ACL
+// needs here.
+constexpr const char* accessAclName = "system.posix_acl_access";
+constexpr const char* defaultAclName = "system.posix_acl_default";
+
+std::runtime_error refusal(const fs::path& target, const std::string& what, int error)
+{
+    return std::runtime_error("cannot replace " + target.string() + ": " + what + ": " + std::strerror(error));
+}
+
+// No such attribute, or a file system that keeps none.
+bool absent(int error)
+{
+    return error == ENODATA || error == EOPNOTSUPP;
+}
+
+// An attribute's value through get(buffer, size), a getxattr of some kind;
+// nothing, with error set, when it cannot be read.
+template <typename Get>
+std::optional<std::string> attributeValue(const Get& get, int& error)
+{
+    for (;;) {
+        const ssize_t size = get(nullptr, 0);
+        if (size < 0)
+            break;
+        std::string value(static_cast<size_t>(size), '\0');
+        const ssize_t read = get(value.data(), value.size());
+        if (read >= 0) {
+            value.resize(static_cast<size_t>(read));
+            return value;
+        }
+        if (errno != ERANGE) // ERANGE: it grew meanwhile; ask again
+            break;
+    }
+    error = errno;
+    return std::nullopt;
+}
+
+std::optional<std::string> attributeOf(const fs::path& file, const char* name, int& error)
+{
+    return attributeValue(
+        [&](char* buffer, size_t size) { return ::getxattr(file.c_str(), name, buffer, size); }, error);
+}
+
+std::optional<std::string> attributeOf(int fd, const char* name, int& error)
+{
+    return attributeValue([&](char* buffer, size_t size) { return ::fgetxattr(fd, name, buffer, size); }, error);
+}
+
+// The names of a file's extended attributes, those this process may see.
+std::vector<std::string> attributeNames(const fs::path& file, const fs::path& target)
+{
+    int error = 0;
+    const std::optional<std::string> list = attributeValue(
+        [&](char* buffer, size_t size) { return ::listxattr(file.c_str(), buffer, size); }, error);
+    if (!list) {
+        if (absent(error))
+            return {};
+        throw refusal(target, "cannot read its attributes", error);
+    }
+    std::vector<std::string> names;
+    for (size_t at = 0; at < list->size();) {
+        const size_t end = list->find('\0', at);
+        names.emplace_back(*list, at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? list->size() : end + 1;
+    }
+    return names;
+}
+
+// Attributes that describe or vouch for the bytes of the file they are on,
+// or grant a program privileges: wrong on new bytes, and their loss never
+// lets anybody read or write more.
+bool belongsToOldBytes(std::string_view name)
+{
+    return name == "security.capability" || name == "security.ima" || name == "security.evm";
+}
+
+struct AclEntry {
+    uint16_t tag = 0;
+    uint16_t rights = 0;
+    uint32_t id = 0;
+};
+using Acl = std::vector<AclEntry>;
+
+std::optional<Acl> parsedAcl(const std::string& bytes)
+{
+    posix_acl_xattr_header header {};
+    if (bytes.size() < sizeof header || (bytes.size() - sizeof header) % sizeof(posix_acl_xattr_entry) != 0)
+        return std::nullopt;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    if (le32toh(header.a_version) != POSIX_ACL_XATTR_VERSION)
+        return std::nullopt;
+    Acl acl;
+    for (size_t at = sizeof header; at < bytes.size(); at += sizeof(posix_acl_xattr_entry)) {
+        posix_acl_xattr_entry entry {};
+        std::memcpy(&entry, bytes.data() + at, sizeof entry);
+        acl.push_back({le16toh(entry.e_tag), le16toh(entry.e_perm), le32toh(entry.e_id)});
+    }
+    return acl;
+}
+
+std::string aclBytes(const Acl& acl)
+{
+    const posix_acl_xattr_header header {htole32(POSIX_ACL_XATTR_VERSION)};
+    std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
+    for (const AclEntry& entry : acl) {
+        const posix_acl_xattr_entry stored {htole16(entry.tag), htole16(entry.rights), htole32(entry.id)};
+        bytes.append(reinterpret_cast<const char*>(&stored), sizeof stored);
+    }
+    return bytes;
+}
+
+// The access ACL and mode of a file made with open(…, mode) in a folder whose
+// default ACL is acl, as the kernel makes them: the owner's, the mask's (the
+// owning group's without a mask) and others' rights of the default ACL, each
+// limited by its part of mode, and the mode limited by them in turn. The
+// umask plays no part.
+mode_t madeUnder(Acl& acl, mode_t mode)
+{
+    AclEntry* groupClass = nullptr;
+    for (AclEntry& entry : acl) {
+        if (entry.tag == ACL_USER_OBJ) {
+            entry.rights &= (mode >> 6) & 7;
+            mode &= ~mode_t(S_IRWXU) | (mode_t(entry.rights) << 6);
+        } else if (entry.tag == ACL_OTHER) {
+            entry.rights &= mode & 7;
+            mode &= ~mode_t(S_IRWXO) | entry.rights;
+        } else if (entry.tag == ACL_MASK || (entry.tag == ACL_GROUP_OBJ && !groupClass)) {
+            groupClass = &entry;
+        }
+    }
+    if (groupClass) {
+        groupClass->rights &= (mode >> 3) & 7;
+        mode &= ~mode_t(S_IRWXG) | (mode_t(groupClass->rights) << 3);
+    }
+    return mode;
+}
+
+// What the file's owning group may do: its ACL entry as the mask limits it,
+// or the group bits of the mode.
+unsigned owningGroupRights(mode_t mode, const std::optional<std::string>& aclValue)
+{
+    const std::optional<Acl> acl = aclValue ? parsedAcl(*aclValue) : std::nullopt;
+    if (!acl)
+        return (mode >> 3) & 7;
+    unsigned group = 7, mask = 7;
+    for (const AclEntry& entry : *acl) {
+        if (entry.tag == ACL_GROUP_OBJ)
+            group = entry.rights;
+        else if (entry.tag == ACL_MASK)
+            mask = entry.rights;
+    }
+    return group & mask;
+}
+
+std::string groupName(gid_t gid)
+{
+    std::vector<char> buffer(4096);
+    group entry {};
+    group* found = nullptr;
+    if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        return found->gr_name;
+    return std::to_string(gid);
+}
+
+// The process's umask, read without changing it: setting it to learn it
+// would, for a moment, let files that other threads make take wider modes.
+mode_t currentUmask()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        unsigned value = 0;
+        if (std::sscanf(line.c_str(), "Umask: %o", &value) == 1)
+            return mode_t(value & 0777);
+    }
+    // A kernel that does not say: the common default.
+    return 022;
+}
+
+// Gives the staged file the access ACL acl, or none: an ACL it took from its
+// staging folder's default ACL must not outlive the staging.
+void setAcl(int fd, const std::optional<std::string>& acl, const fs::path& target)
+{
+    if (acl) {
+        if (::fsetxattr(fd, accessAclName, acl->data(), acl->size(), 0) != 0)
+            throw refusal(target, "cannot keep its ACL", errno);
+    } else if (::fremovexattr(fd, accessAclName) != 0 && !absent(errno)) {
+        throw refusal(target, "cannot remove the ACL of its staged file", errno);
+    }
+}
+
+// The mode last: it is what the file shows, whatever the steps before did
+// to it (chown clears set-id bits). A file system without permission bits
+// (FAT) refuses; the file is written all the same, as any program there
+// writes it, and stays private.
+void setMode(int fd, mode_t mode)
+{
+    ::fchmod(fd, mode & 07777);
+}
+
+// Every attribute of the replaced file the staged one lacks, while the
+// staged file is still its writer's alone and writable. Those that describe
+// the old bytes stay behind; any other that cannot be carried over stops the
+// write, since it may limit who reads the file.
+void carryAttributes(int fd, const fs::path& target)
+{
+    for (const std::string& name : attributeNames(target, target)) {
+        if (name == accessAclName || belongsToOldBytes(name))
+            continue;
+        int error = 0;
+        const std::optional<std::string> value = attributeOf(target, name.c_str(), error);
+        if (!value) {
+            if (error == ENODATA) // removed meanwhile
+                continue;
+            throw refusal(target, "cannot read its attribute " + name, error);
+        }
+        if (attributeOf(fd, name.c_str(), error) == value)
+            continue;
+        if (::fsetxattr(fd, name.c_str(), value->data(), value->size(), 0) != 0)
+            throw refusal(target, "cannot keep its attribute " + name, errno);
+    }
+}
+
+// The owner where the process may set it. Another person's file that
+// cannot stay theirs becomes the writer's, in its group: a group the writer
+// cannot give it would let the writer's own group in, so that stops the
+// write unless the group may do no more than anybody.
+void carryOwnership(int fd, const struct stat& old, const std::optional<std::string>& acl, const fs::path& target)
+{
+    struct stat staged {};
+    if (::fstat(fd, &staged) != 0)
+        throw refusal(target, "cannot read its staged file", errno);
+    if (staged.st_uid != old.st_uid && ::fchown(fd, old.st_uid, old.st_gid) == 0)
+        return;
+    if (staged.st_gid == old.st_gid || ::fchown(fd, uid_t(-1), old.st_gid) == 0)
+        return;
+    const int error = errno;
+    if ((owningGroupRights(old.st_mode, acl) & ~old.st_mode & 7) != 0)
+        throw refusal(target,
+            "cannot keep its group " + groupName(old.st_gid) + " without opening it to another group", error);
+}
+
+void carryFrom(int fd, const struct stat& old, const fs::path& target)
+{
+    int error = 0;
+    const std::optional<std::string> acl = attributeOf(target, accessAclName, error);
+    if (!acl && !absent(error))
+        throw refusal(target, "cannot read its ACL", error);
+    carryAttributes(fd, target);
+    carryOwnership(fd, old, acl, target);
+    setAcl(fd, acl, target);
+    setMode(fd, old.st_mode);
+}
+
+// What open(…, 0666) gives a file made in target's folder.
+void makeNew(int fd, const fs::path& target)
+{
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    int error = 0;
+    const std::optional<std::string> defaults = attributeOf(folder, defaultAclName, error);
+    if (!defaults && !absent(error))
+        throw refusal(target, "cannot read the default ACL of its folder", error);
+    std::optional<Acl> acl = defaults ? parsedAcl(*defaults) : std::nullopt;
+    if (!acl || acl->empty()) {
+        setAcl(fd, std::nullopt, target);
+        setMode(fd, 0666 & ~currentUmask());
+        return;
+    }
+    const mode_t mode = madeUnder(*acl, 0666);
+    setAcl(fd, aclBytes(*acl), target);
+    setMode(fd, mode);
+}
+
+} // namespace
+
+void carryMetadata(int fd, const fs::path& target)
+{
+    // Private and writable by its writer alone while it takes the rest,
+    // whatever mode the step that made it gave it.
+    setMode(fd, 0600);
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        carryFrom(fd, old, target);
+    else
+        makeNew(fd, target);
+}
+
+} // namespace zorv::platform

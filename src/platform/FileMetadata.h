@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+
+// Who may read and write a file that a write replaces, carried over to the
+// file that takes its place; for a new file, what any program making a file
+// in that folder gets.
+namespace zorv::platform {
+
+// Gives the complete staged file, open as fd, what the file at target has:
+// its owner where the process may set it (as root), else the file becomes
+// the writer's; its group; its access ACL; its extended attributes; its mode.
+// With no file at target: what a file made there now with open(…, 0666)
+// gets, the folder's default ACL where it has one, else 0666 less the umask.
+// Throws std::runtime_error naming target ("cannot replace /music/take.wav:
+// cannot keep its access list: Operation not supported") when something
+// that limits who may read the file cannot be carried over; the staged file
+// is then still readable by its writer alone.
+void carryMetadata(int fd, const std::filesystem::path& target);
+
+} // namespace zorv::platform

@@ -1,0 +1,295 @@
+// Every writer of a person's file (the own writer of WAV files, the platform
+// writer of FLAC files, the writer of the settings file) leaves the file as
+// open or as closed to others as it was: its owner where the saver may set
+// it, its group, ACL and attributes; a new file as open as any program's new
+// file in that folder. Seen from outside with stat, getfacl and getfattr,
+// saved by an ordinary user.
+#include "audio/file/ContentsReader.h"
+#include "audio/file/ContentsWriter.h"
+#include "platform/AtomicFile.h"
+#include "support/FileAccess.h"
+#include "support/FileModes.h"
+#include "support/Fixtures.h"
+#include "support/TestFiles.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zorv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::aclOf;
+using test::modeOf;
+using test::outputOf;
+using test::readFile;
+
+struct Writer {
+    const char* name;
+    const char* extension;
+    // Puts a first version of the file at path.
+    std::function<void(const fs::path&)> seed;
+    // Saves another version at path; throws on failure.
+    std::function<void(const fs::path&)> save;
+};
+
+void PrintTo(const Writer& writer, std::ostream* out)
+{
+    *out << writer.name;
+}
+
+// The contents of an audio fixture, to be saved anywhere.
+std::function<void(const fs::path&)> savedAudio(const char* fixture)
+{
+    return [fixture](const fs::path& path) {
+        ContentsWriter::write(ContentsReader::read(test::fixturePath(fixture)), path);
+    };
+}
+
+const Writer kWriters[] = {
+    {"own", "wav", [](const fs::path& path) { fs::copy_file(test::fixturePath("sox-sine-16bit-mono.wav"), path); },
+        savedAudio("sox-noise-24bit-stereo.wav")},
+    {"platform", "flac",
+        [](const fs::path& path) { fs::copy_file(test::fixturePath("flac-16bit-stereo-tagged.flac"), path); },
+        savedAudio("flac-24bit-stereo.flac")},
+    {"settings", "json", [](const fs::path& path) { test::writeFile(path, "{}\n"); },
+        [](const fs::path& path) {
+            std::string error;
+            if (!platform::writeFileAtomically(path, "{\"zoom\": 2}\n", error))
+                throw std::runtime_error(error);
+        }},
+};
+
+struct Ownership {
+    uid_t owner = 0;
+    gid_t group = 0;
+    mode_t mode = 0;
+    bool operator==(const Ownership&) const = default;
+};
+
+void PrintTo(const Ownership& o, std::ostream* out)
+{
+    *out << o.owner << ":" << o.group << " " << std::oct << o.mode << std::dec;
+}
+
+Ownership ownershipOf(const fs::path& file)
+{
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0)
+        return {};
+    return {info.st_uid, info.st_gid, mode_t(info.st_mode & 07777)};
+}
+
+void run(const std::vector<std::string>& command)
+{
+    ASSERT_TRUE(outputOf(command)) << command.front() << " " << command.back();
+}
+
+// A folder of its own, on a file system that keeps ACLs and attributes,
+// belonging to the ordinary user who saves in it, and "take.<ext>" there.
+class KeptAccess : public testing::TestWithParam<Writer> {
+private:
+    QTemporaryDir dir_;
+    test::Saver saver_ = test::ordinarySaver();
+
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        if (const auto why = test::whyNoAcls(folder()))
+            GTEST_SKIP() << *why;
+        if (root()) {
+            ASSERT_EQ(::chown(folder().c_str(), saver_.uid, saver_.primary), 0);
+        }
+    }
+    fs::path folder() const { return fs::path(dir_.path().toStdString()); }
+    static bool root() { return ::geteuid() == 0; }
+    const test::Saver& saver() const { return saver_; }
+    bool inSecondGroup() const { return saver_.member != saver_.primary; }
+
+    // The first version of take.<ext>, given to owner and group (only root
+    // gives a file to another user).
+    void seed(Ownership ownership)
+    {
+        fs::remove(file);
+        GetParam().seed(file);
+        if (ownershipOf(file).owner != ownership.owner || ownershipOf(file).group != ownership.group) {
+            ASSERT_EQ(::chown(file.c_str(), ownership.owner, ownership.group), 0) << std::strerror(errno);
+        }
+        fs::permissions(file, fs::perms(ownership.mode));
+    }
+    void saveAsTheSaver(const fs::path& path)
+    {
+        const test::ActingAs acting(saver());
+        ASSERT_TRUE(acting.ok());
+        GetParam().save(path);
+    }
+    // The hidden entries a save left in the folder.
+    std::vector<std::string> leftovers() const { return test::namesStartingWith(folder(), "."); }
+
+    const fs::path file = folder() / ("take." + std::string(GetParam().extension));
+};
+
+constexpr const char* noSecondGroup = "the test user belongs to no group besides its own";
+constexpr const char* notRoot = "needs root: only root gives files to other users";
+
+// Saved by a member of the file's group whose own group is another: the
+// file stays in its group, and the saver's group gets no access.
+TEST_P(KeptAccess, TheGroupStaysForAMemberWhoseOwnGroupDiffers)
+{
+    if (!inSecondGroup())
+        GTEST_SKIP() << noSecondGroup;
+    const Ownership before{saver().uid, saver().member, 0640};
+    seed(before);
+    saveAsTheSaver(file);
+    EXPECT_EQ(ownershipOf(file), before);
+}
+
+// Root saving a person's file leaves it theirs; another person's file
+// saved by a member of its group becomes the saver's, in its group and
+// mode, which is the only change.
+TEST_P(KeptAccess, TheOwnerStaysWhereTheSaverMaySetItElseOnlyTheOwnerChanges)
+{
+    if (!inSecondGroup())
+        GTEST_SKIP() << noSecondGroup;
+    if (!root())
+        GTEST_SKIP() << notRoot;
+    const Ownership persons{saver().uid, saver().member, 0640};
+    seed(persons);
+    GetParam().save(file);
+    EXPECT_EQ(ownershipOf(file), persons);
+
+    const uid_t nobody = 65534;
+    seed({nobody, saver().member, 0660});
+    saveAsTheSaver(file);
+    EXPECT_EQ(ownershipOf(file), (Ownership{saver().uid, saver().member, 0660}));
+}
+
+// A private file shared with one person through its ACL: the ACL stays, so
+// the group (whose bits now show the ACL's mask) gets no access.
+TEST_P(KeptAccess, AnAclSharingAPrivateFileStays)
+{
+    // As root another user; else the saver itself, which may name itself.
+    const uid_t reader = root() ? saver().uid + 10 : saver().uid;
+    seed({saver().uid, saver().primary, 0600});
+    run({"setfacl", "-m", "u:" + std::to_string(reader) + ":r", file.string()});
+    const std::string shared =
+        "user::rw-\nuser:" + std::to_string(reader) + ":r--\ngroup::---\nmask::r--\nother::---\n\n";
+    ASSERT_EQ(aclOf(file), shared);
+
+    saveAsTheSaver(file);
+
+    EXPECT_EQ(aclOf(file), shared);
+    EXPECT_EQ(ownershipOf(file).group, saver().primary);
+}
+
+// Attributes other programs keep on the file (a comment, where it came
+// from) stay with it.
+TEST_P(KeptAccess, ExtendedAttributesStay)
+{
+    seed({saver().uid, saver().primary, 0644});
+    run({"setfattr", "-n", "user.comment", "-v", "take 3, the good one", file.string()});
+    run({"setfattr", "-n", "user.xdg.origin.url", "-v", "https://example.org/take.wav", file.string()});
+    const std::string attributes = test::attributesOf(file);
+    ASSERT_NE(attributes.find("user.comment=\"take 3, the good one\""), std::string::npos) << attributes;
+    ASSERT_NE(attributes.find("user.xdg.origin.url="), std::string::npos) << attributes;
+
+    saveAsTheSaver(file);
+
+    EXPECT_EQ(test::attributesOf(file), attributes);
+}
+
+// A new file in a folder with a default ACL gets what touch gets there:
+// the default ACL limited by 0666, not the umask.
+TEST_P(KeptAccess, ANewFileGetsWhatTouchGetsInItsFolder)
+{
+    const std::string someone = std::to_string(::geteuid() + 10);
+    const char* const defaults[] = {"u::rwx,g::-,o::-", "u::rwx,g::rwx,o::r-x", "u::rwx,g::r-x,o::-,m::rwx,u:ID:rwx"};
+    const test::ScopedUmask umask(022);
+    for (size_t i = 0; i < std::size(defaults); ++i) {
+        std::string acl = defaults[i];
+        if (const size_t id = acl.find("ID"); id != std::string::npos)
+            acl.replace(id, 2, someone);
+        SCOPED_TRACE(acl);
+        const fs::path inside = folder() / ("d" + std::to_string(i));
+        fs::create_directory(inside);
+        run({"setfacl", "-d", "-m", acl, inside.string()});
+        const fs::path touched = inside / "touched";
+        run({"touch", touched.string()});
+        const fs::path made = inside / ("new." + std::string(GetParam().extension));
+
+        GetParam().save(made);
+
+        EXPECT_EQ(modeOf(made), modeOf(touched));
+        EXPECT_EQ(aclOf(made), aclOf(touched));
+    }
+    EXPECT_EQ(modeOf(folder() / "d0" / "touched"), 0600u) << "touch itself";
+}
+
+struct GroupCase {
+    const char* name;
+    mode_t mode;
+    bool groupMayRead; // through the ACL's entry for the owning group
+};
+
+// Another person's file shared with the saver by an ACL, in a group the
+// saver is not in: the file must become the saver's, in the saver's group.
+// Where the file's group may read it, that would open it to the saver's
+// group, so nothing is replaced and the error says why; where the group may
+// not, the file is saved with its ACL.
+TEST_P(KeptAccess, AGroupThatCannotStayStopsASaveThatWouldLetAnotherGroupIn)
+{
+    if (!root())
+        GTEST_SKIP() << notRoot;
+    const uid_t nobody = 65534;
+    const gid_t notTheSavers = saver().member + 10;
+    const std::string entry = "u:" + std::to_string(saver().uid) + ":rw";
+    for (const GroupCase c : {GroupCase{"group reads", 0640, true}, GroupCase{"group shut out", 0600, false}}) {
+        SCOPED_TRACE(c.name);
+        seed({nobody, notTheSavers, c.mode});
+        run({"setfacl", "-m", entry, file.string()});
+        const std::string acl = aclOf(file);
+        const std::string bytes = readFile(file);
+        if (c.groupMayRead) {
+            try {
+                saveAsTheSaver(file);
+                ADD_FAILURE() << "replaced";
+            } catch (const std::runtime_error& error) {
+                const std::string message = error.what();
+                EXPECT_TRUE(message.starts_with("cannot replace " + file.string() + ": cannot keep its group "))
+                    << message;
+                EXPECT_TRUE(message.ends_with(std::strerror(EPERM))) << message;
+            }
+            EXPECT_TRUE(readFile(file) == bytes) << "the file changed";
+            EXPECT_EQ(aclOf(file), acl);
+            EXPECT_EQ(ownershipOf(file), (Ownership{nobody, notTheSavers, 0660}));
+        } else {
+            saveAsTheSaver(file);
+            EXPECT_TRUE(readFile(file) != bytes) << "not saved";
+            EXPECT_EQ(aclOf(file), acl);
+            EXPECT_EQ(ownershipOf(file), (Ownership{saver().uid, saver().primary, 0660}));
+        }
+        EXPECT_EQ(leftovers(), std::vector<std::string>{});
+        fs::remove(file);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, KeptAccess, testing::ValuesIn(kWriters),
+    [](const testing::TestParamInfo<Writer>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace zorv
