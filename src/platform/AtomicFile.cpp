@@ -45,24 +45,6 @@ private:
     int fd_;
 };
 
-// Removes the temporary file on every path out of a failed write.
-class RemovedUnlessKept {
-public:
-    explicit RemovedUnlessKept(const std::filesystem::path& file) : file_(file) {}
-    ~RemovedUnlessKept()
-    {
-        if (!kept_)
-            ::unlink(file_.c_str());
-    }
-    RemovedUnlessKept(const RemovedUnlessKept&) = delete;
-    RemovedUnlessKept& operator=(const RemovedUnlessKept&) = delete;
-    void keep() { kept_ = true; }
-
-private:
-    const std::filesystem::path& file_;
-    bool kept_ = false;
-};
-
 std::runtime_error failure(const std::string& what, int error)
 {
     return std::runtime_error(reason(what, error));
@@ -78,8 +60,8 @@ FileStamp writeFileGuarded(const std::filesystem::path& destination, std::string
     const std::optional<LockedTemporary> locked = LockedTemporary::fileFor(path, made);
     if (!locked)
         throw std::runtime_error(temporaryFailure(path, made));
+    // The temporary goes with `locked` on every way out, renamed or not.
     const std::filesystem::path& temporary = locked->path();
-    RemovedUnlessKept removed(temporary);
     // Written and closed through a copy of the descriptor, so the close
     // reports a failed write-back while the lock stays held until the
     // temporary has its final name.
@@ -90,9 +72,7 @@ FileStamp writeFileGuarded(const std::filesystem::path& destination, std::string
         throw failure("cannot write " + path.string(), errno);
     if (fd.close() != 0)
         throw failure("cannot close " + path.string(), errno);
-    const FileStamp written = replaceWith(locked->fd(), temporary, path, options);
-    removed.keep();
-    return written;
+    return replaceWith(locked->fd(), temporary, path, options);
 }
 
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view contents, std::string& error)

@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <string_view>
+#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,6 +34,21 @@ void syncFolder(const fs::path& folder)
     }
 }
 
+// The kernel follows at most this many links in one path (MAXSYMLINKS).
+constexpr int maxFollowedLinks = 40;
+
+// Whether the kernel, where it protects links, refuses to follow `link`
+// (as lstat saw it) in folder: one in a sticky folder anybody may write in
+// is followed only by its owner, or when the folder's owner owns it too.
+bool isProtectedLink(const struct stat& link, const fs::path& folder)
+{
+    struct stat in {};
+    if (::stat(folder.empty() ? "." : folder.c_str(), &in) != 0)
+        return false;
+    const bool shared = (in.st_mode & S_ISVTX) && (in.st_mode & S_IWOTH);
+    return shared && link.st_uid != ::geteuid() && link.st_uid != in.st_uid;
+}
+
 } // namespace
 
 WriteProtectedError::WriteProtectedError(const fs::path& file, const std::string& reason)
@@ -45,18 +62,46 @@ FileChangedError::FileChangedError(const fs::path& file)
 {
 }
 
-fs::path followLinks(fs::path path)
+ProtectedLinkError::ProtectedLinkError(const fs::path& link)
+    : std::runtime_error("cannot follow the link " + link.string() + ": " + std::strerror(EACCES)), link_(link)
 {
-    for (int hops = 0; hops < 40; ++hops) {
+}
+
+fs::path followLinks(const fs::path& path)
+{
+    // The names still to walk, next first; a link puts its target's names
+    // in front of the rest.
+    const fs::path relative = path.relative_path();
+    std::deque<fs::path> names(relative.begin(), relative.end());
+    fs::path walked = path.root_path();
+    int followed = 0;
+    while (!names.empty()) {
+        const fs::path name = names.front();
+        names.pop_front();
+        const fs::path next = walked / name;
+        struct stat entry {};
+        if (name.empty() || name == "." || name == ".." || ::lstat(next.c_str(), &entry) != 0
+            || !S_ISLNK(entry.st_mode)) {
+            walked = next;
+            continue;
+        }
+        if (++followed > maxFollowedLinks)
+            throw std::system_error(ELOOP, std::generic_category(), "cannot replace " + path.string());
+        // As the kernel, only a link that ends the path is held to the rule
+        // (its target's last name then ends it in turn): folders on the way
+        // are followed.
+        if (names.empty() && isProtectedLink(entry, walked))
+            throw ProtectedLinkError(next);
         std::error_code error;
-        if (!fs::is_symlink(fs::symlink_status(path, error)))
-            return path;
-        const fs::path target = fs::read_symlink(path, error);
+        const fs::path target = fs::read_symlink(next, error);
         if (error)
-            return path;
-        path = target.is_absolute() ? target : path.parent_path() / target;
+            throw std::system_error(error, "cannot replace " + path.string());
+        if (target.is_absolute())
+            walked = target.root_path();
+        const fs::path targetNames = target.relative_path();
+        names.insert(names.begin(), targetNames.begin(), targetNames.end());
     }
-    return path;
+    return walked;
 }
 
 std::optional<std::string> writeProtection(const fs::path& file)

@@ -13,7 +13,8 @@
 // The checks every writer of a user's file begins with and the step it ends
 // with, kept in one place so that the writers (the atomic writer of WAV and
 // AIFF files and settings, the platform audio writer) behave alike: a
-// symbolic link is followed to the file it names, a file the person may not
+// symbolic link is followed to the file it names where the kernel would
+// follow it, a file the person may not
 // write is refused before anything is written, and the complete temporary
 // file replaces the destination only when the destination is still the
 // version its caller knows.
@@ -44,6 +45,22 @@ private:
     std::filesystem::path file_;
 };
 
+// A write refused before anything was written: on the way to the file lies
+// a symbolic link that the kernel does not follow for this user where it
+// protects links (fs.protected_symlinks): one in a sticky folder that anyone
+// may write in (as /tmp), owned neither by the user nor by the folder's
+// owner. Such a link may be another user's trap, pointing at a file of
+// ours. what() names the link: "cannot follow the link /tmp/out.wav:
+// Permission denied".
+class ProtectedLinkError : public std::runtime_error {
+public:
+    explicit ProtectedLinkError(const std::filesystem::path& link);
+    const std::filesystem::path& link() const { return link_; }
+
+private:
+    std::filesystem::path link_;
+};
+
 // Test seams of the final step.
 struct ReplaceHooks {
     // On the complete temporary file, still private, just before the
@@ -65,10 +82,15 @@ struct ReplaceOptions {
     ReplaceHooks hooks;
 };
 
-// The file a chain of symbolic links at path ends in (path itself when it is
-// no link). A dangling link gives the missing file it names; a loop gives the
-// path where it was noticed, which the rename then reports.
-std::filesystem::path followLinks(std::filesystem::path path);
+// The file path names once every symbolic link on the way is followed, in
+// the folders and at the end (path itself when there is none). Links are
+// followed as the kernel follows them where it protects them, whatever
+// fs.protected_symlinks says: a link at the end of the path (or of a link's
+// target there) that it would not follow throws ProtectedLinkError. More than 40 links (the kernel's limit, and every
+// loop) throw std::system_error with ELOOP: "cannot replace PATH: Too many
+// levels of symbolic links". A dangling link gives the missing file it
+// names. Folders that are no links keep their names as written.
+std::filesystem::path followLinks(const std::filesystem::path& path);
 
 // Why the person may not write the file at path, in the file system's words
 // ("Permission denied", "Read-only file system", "Operation not permitted");
@@ -80,8 +102,8 @@ std::optional<std::string> writeProtection(const std::filesystem::path& file);
 // Throws WriteProtectedError for a write-protected file (see above).
 void refuseWriteProtected(const std::filesystem::path& file);
 
-// The file a write to destination replaces (links followed), checked as the
-// options ask before anything is written.
+// The file a write to destination replaces (links followed as above),
+// checked as the options ask before anything is written.
 std::filesystem::path replacementTarget(const std::filesystem::path& destination, const ReplaceOptions& options);
 
 // The message of a writer that cannot make its temporary beside the file:

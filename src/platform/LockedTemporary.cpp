@@ -1,5 +1,7 @@
 #include "platform/LockedTemporary.h"
 
+#include "platform/AtomicFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <random>
@@ -19,11 +21,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view fileMark = ".tmp-";
 constexpr std::string_view saveFolderPrefix = ".zorv-save-";
 constexpr std::string_view sliceFolderPrefix = ".zorv-slices-";
-constexpr size_t fileDigits = 12;
 constexpr size_t folderDigits = 16;
+constexpr const char* markName = ".zorv-staging";
+constexpr const char* atomicFileName = "contents";
+constexpr std::string_view audioFilePrefix = "audio.";
+constexpr mode_t privateFileMode = 0600;
+constexpr mode_t privateFolderMode = 0700;
+
+// What the mark of a staging folder holds: the folder's own inode.
+std::string markText(ino_t folder)
+{
+    return "Zorv Audio Editor staging folder " + std::to_string(folder) + "\n";
+}
 
 bool isLowerHex(std::string_view text)
 {
@@ -33,39 +44,45 @@ bool isLowerHex(std::string_view text)
     return true;
 }
 
+bool isDigits(std::string_view text)
+{
+    for (const char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return !text.empty();
+}
+
 bool isFolderName(std::string_view name, std::string_view prefix)
 {
     return name.size() == prefix.size() + folderDigits && name.starts_with(prefix)
         && isLowerHex(name.substr(prefix.size()));
 }
 
-// Which kind of temporary a name is the shape of, if any. Cheap enough to
-// run on every name of a large folder.
+// Which kind of staging folder a name is the shape of, if any. Cheap enough
+// to run on every name of a large folder.
 std::optional<LockedTemporary::Kind> kindOfName(std::string_view name)
 {
-    if (name.empty() || name[0] != '.')
-        return std::nullopt;
     if (isFolderName(name, saveFolderPrefix))
         return LockedTemporary::Kind::saveFolder;
     if (isFolderName(name, sliceFolderPrefix))
         return LockedTemporary::Kind::sliceFolder;
-    // "." NAME ".tmp-" digits, NAME not empty.
-    const size_t tail = fileMark.size() + fileDigits;
-    if (name.size() > 1 + tail && name.substr(name.size() - tail, fileMark.size()) == fileMark
-        && isLowerHex(name.substr(name.size() - fileDigits)))
-        return LockedTemporary::Kind::file;
     return std::nullopt;
 }
 
-std::string newName(LockedTemporary::Kind kind, const std::string& fileName, std::mt19937_64& random)
+// Whether a file of that name in a folder of that kind is one its writer
+// puts there: the file being saved, or a waiting slice ("1.wav").
+bool isWrittenFileName(std::string_view name, LockedTemporary::Kind kind)
+{
+    if (kind == LockedTemporary::Kind::sliceFolder)
+        return isDigits(name.substr(0, name.find('.')));
+    return name == atomicFileName || (name.starts_with(audioFilePrefix) && name.size() > audioFilePrefix.size());
+}
+
+std::string newName(LockedTemporary::Kind kind, std::mt19937_64& random)
 {
     char digits[24];
-    if (kind == LockedTemporary::Kind::file) {
-        std::snprintf(digits, sizeof digits, "%012llx", static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
-        return "." + fileName + std::string(fileMark) + digits;
-    }
     std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(random()));
-    return std::string(kind == LockedTemporary::Kind::saveFolder ? saveFolderPrefix : sliceFolderPrefix) + digits;
+    return std::string(kind == LockedTemporary::Kind::sliceFolder ? sliceFolderPrefix : saveFolderPrefix) + digits;
 }
 
 bool sameFile(const struct stat& a, const struct stat& b)
@@ -84,75 +101,104 @@ int lockNow(int fd)
     return result;
 }
 
-// Whether the locked fd is still the entry at path: a sweep that took the
-// lock first may have removed it in between.
-bool isStillNamed(int fd, const fs::path& path)
+// Whether the open folder fd is still the entry name in folder (a folder
+// descriptor, AT_FDCWD for a path).
+bool isStillNamed(int fd, int folder, const char* name)
 {
     struct stat held {}, named {};
-    return ::fstat(fd, &held) == 0 && held.st_nlink > 0 && ::lstat(path.c_str(), &named) == 0
-        && sameFile(held, named);
+    return ::fstat(fd, &held) == 0 && held.st_nlink > 0
+        && ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(held, named);
 }
 
-void removeIfDead(int folder, const fs::path& folderPath, const std::string& name, LockedTemporary::Kind kind)
+int openFolderAt(int folder, const char* name)
 {
-    const bool isFolder = kind != LockedTemporary::Kind::file;
+    return ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+}
+
+// The names in an open folder, "." and ".." left out.
+std::vector<std::string> entriesOf(int fd)
+{
+    std::vector<std::string> names;
+    DIR* listing = ::fdopendir(::dup(fd));
+    if (!listing)
+        return names;
+    ::rewinddir(listing);
+    while (const dirent* entry = ::readdir(listing))
+        if (std::string_view name = entry->d_name; name != "." && name != "..")
+            names.emplace_back(name);
+    ::closedir(listing);
+    return names;
+}
+
+// Whether the open folder carries this program's mark.
+bool hasMark(int fd)
+{
+    struct stat self {}, mark {};
+    if (::fstat(fd, &self) != 0)
+        return false;
+    const int file = ::openat(fd, markName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    const std::string expected = markText(self.st_ino);
+    std::string held(expected.size() + 1, '\0');
+    const bool regular = ::fstat(file, &mark) == 0 && S_ISREG(mark.st_mode);
+    const ssize_t length = regular ? ::read(file, held.data(), held.size()) : -1;
+    ::close(file);
+    return length >= 0 && held.substr(0, size_t(length)) == expected;
+}
+
+// Whether the open staging folder of kind holds its mark and nothing but
+// what its writers put there (in a slice folder, the save folders of the
+// slices' writers too, each likewise). With remove set, removes those
+// entries, the mark last, and leaves anything else.
+bool writersOnly(int fd, LockedTemporary::Kind kind, bool remove)
+{
+    if (!hasMark(fd))
+        return false;
+    for (const std::string& name : entriesOf(fd)) {
+        struct stat entry {};
+        if (name == markName || ::fstatat(fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        bool ours = S_ISREG(entry.st_mode) && isWrittenFileName(name, kind);
+        if (!ours && S_ISDIR(entry.st_mode) && kind == LockedTemporary::Kind::sliceFolder
+            && entry.st_uid == ::geteuid() && isFolderName(name, saveFolderPrefix)) {
+            const int inner = openFolderAt(fd, name.c_str());
+            ours = inner >= 0 && writersOnly(inner, LockedTemporary::Kind::saveFolder, remove);
+            if (inner >= 0)
+                ::close(inner);
+            if (ours && remove)
+                ::unlinkat(fd, name.c_str(), AT_REMOVEDIR);
+        } else if (ours && remove) {
+            ::unlinkat(fd, name.c_str(), 0);
+        }
+        if (!ours && !remove)
+            return false;
+    }
+    if (remove)
+        ::unlinkat(fd, markName, 0);
+    return true;
+}
+
+// Removes the staging folder name in folder when its writer died: only a
+// folder of this user whose lock this process takes, and only when it holds
+// nothing but what the writers put there. Whatever appears in it meanwhile
+// keeps it.
+void removeIfDead(int folder, const std::string& name, LockedTemporary::Kind kind)
+{
     struct stat seen {};
-    if (::fstatat(folder, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0
-        || !(isFolder ? S_ISDIR(seen.st_mode) : S_ISREG(seen.st_mode)) || seen.st_uid != ::geteuid())
+    if (::fstatat(folder, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(seen.st_mode)
+        || seen.st_uid != ::geteuid())
         return;
-    const int fd = ::openat(folder, name.c_str(),
-        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (isFolder ? O_DIRECTORY : 0));
+    const int fd = openFolderAt(folder, name.c_str());
     if (fd < 0)
         return;
-    struct stat locked {}, named {};
     // Removed only under its lock, and only when the name still refers to
-    // what was locked, so a writer that made the name a moment ago and is
-    // about to lock it either finds it gone and takes a new name, or keeps it.
-    if (lockNow(fd) == 0 && ::fstat(fd, &locked) == 0 && sameFile(seen, locked)
-        && ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(locked, named)) {
-        if (isFolder) {
-            std::error_code ignored;
-            fs::remove_all(folderPath / name, ignored);
-        } else {
-            ::unlinkat(folder, name.c_str(), 0);
-        }
+    // what was locked.
+    if (lockNow(fd) == 0 && isStillNamed(fd, folder, name.c_str()) && writersOnly(fd, kind, false)) {
+        writersOnly(fd, kind, true);
+        ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
     }
     ::close(fd);
-}
-
-constexpr int sweptAway = -2;
-constexpr mode_t privateFileMode = 0600;
-constexpr mode_t privateFolderMode = 0700;
-
-// Opens a folder just made, to lock it, and makes it the user's alone
-// whatever the umask took from its mode (one that took the owner's write
-// permission would leave it useless). A sweep may have removed it already
-// (sweptAway); on any other failure the folder goes again.
-int openMadeFolder(const fs::path& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0 && ::fchmod(fd, privateFolderMode) == 0)
-        return fd;
-    if (fd < 0 && errno == ENOENT)
-        return sweptAway;
-    const int code = errno;
-    if (fd >= 0)
-        ::close(fd);
-    ::rmdir(path.c_str());
-    errno = code;
-    return -1;
-}
-
-// Makes a new file (open for writing) or folder at path and returns its
-// descriptor: -1 with errno set when it cannot (EEXIST: the name is taken).
-// Both are private to the user from the start, so that nobody else can open
-// any of what is written until it takes its final mode (a descriptor opened
-// before a chmod would keep reading).
-int makeNamed(const fs::path& path, LockedTemporary::Kind kind)
-{
-    if (kind == LockedTemporary::Kind::file)
-        return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, privateFileMode);
-    return ::mkdir(path.c_str(), privateFolderMode) == 0 ? openMadeFolder(path) : -1;
 }
 
 // Removes the temporaries in folder whose writers died.
@@ -161,77 +207,150 @@ void removeDeadTemporaries(const fs::path& folder)
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
-    DIR* listing = ::fdopendir(fd);
-    if (!listing) {
-        ::close(fd);
-        return;
-    }
     std::vector<std::pair<std::string, LockedTemporary::Kind>> found;
-    while (const dirent* entry = ::readdir(listing))
-        if (const auto kind = kindOfName(entry->d_name))
-            found.emplace_back(entry->d_name, *kind);
+    for (std::string& name : entriesOf(fd))
+        if (const auto kind = kindOfName(name))
+            found.emplace_back(std::move(name), *kind);
     for (const auto& [name, kind] : found)
-        removeIfDead(::dirfd(listing), folder.empty() ? fs::path(".") : folder, name, kind);
-    ::closedir(listing);
+        removeIfDead(fd, name, kind);
+    ::close(fd);
+}
+
+// Writes the mark into the folder just made.
+bool markFolder(int fd)
+{
+    struct stat self {};
+    if (::fstat(fd, &self) != 0)
+        return false;
+    const int mark = ::openat(fd, markName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, privateFileMode);
+    if (mark < 0)
+        return false;
+    const bool written = writeAll(mark, markText(self.st_ino));
+    const int code = errno;
+    const bool closed = ::close(mark) == 0;
+    if (!written)
+        errno = code;
+    return written && closed;
+}
+
+// What became of a folder just made.
+struct Prepared {
+    int folder = -1;
+    int file = -1;
+    // Not prepared: another name is to be tried (the name no longer refers
+    // to the folder made), or errno says why.
+    bool tryAnother = false;
+};
+
+// Opens, locks and marks the folder just made at path, private to the user
+// whatever the umask took from its mode (one that took the owner's write
+// permission would leave it useless); for an atomic write also makes the
+// file in it. On failure the folder goes again.
+Prepared prepareFolder(const fs::path& path, LockedTemporary::Kind kind)
+{
+    Prepared made;
+    made.folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (made.folder < 0)
+        return made;
+    // Only a sweep can hold the new folder's lock, for as long as it takes
+    // to find it unmarked, so it is waited for. A file system without locks
+    // keeps the folder unlocked: no sweep can take its lock either, so it is
+    // never removed as dead.
+    int locked;
+    do
+        locked = ::flock(made.folder, LOCK_EX);
+    while (locked != 0 && errno == EINTR);
+    if (!isStillNamed(made.folder, AT_FDCWD, path.c_str())) {
+        made.tryAnother = true;
+    } else if (::fchmod(made.folder, privateFolderMode) == 0 && markFolder(made.folder)) {
+        if (kind != LockedTemporary::Kind::file)
+            return made;
+        made.file = ::openat(made.folder, atomicFileName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+            privateFileMode);
+        if (made.file >= 0)
+            return made;
+    }
+    const int code = errno;
+    if (!made.tryAnother) {
+        ::unlinkat(made.folder, markName, 0);
+        ::rmdir(path.c_str());
+    }
+    ::close(made.folder);
+    made.folder = -1;
+    errno = code;
+    return made;
 }
 
 } // namespace
 
 std::optional<LockedTemporary> LockedTemporary::fileFor(const fs::path& destination, std::error_code& error)
 {
-    return make(destination.parent_path(), Kind::file, destination.filename().string(), error);
+    return make(destination.parent_path(), Kind::file, error);
 }
 
 std::optional<LockedTemporary> LockedTemporary::folderIn(const fs::path& folder, Kind kind, std::error_code& error)
 {
-    return make(folder, kind, {}, error);
+    return make(folder, kind, error);
 }
 
-std::optional<LockedTemporary> LockedTemporary::make(const fs::path& folder, Kind kind, const std::string& fileName,
-    std::error_code& error)
+std::optional<LockedTemporary> LockedTemporary::make(const fs::path& folder, Kind kind, std::error_code& error)
 {
     removeDeadTemporaries(folder);
     std::random_device seed;
     std::mt19937_64 random((uint64_t(seed()) << 32) ^ seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path path = folder / newName(kind, fileName, random);
-        const int fd = makeNamed(path, kind);
-        if (fd == sweptAway || (fd < 0 && errno == EEXIST))
-            continue;
-        if (fd < 0) {
+        const fs::path path = folder / newName(kind, random);
+        if (::mkdir(path.c_str(), privateFolderMode) != 0) {
+            if (errno == EEXIST)
+                continue;
             error = std::error_code(errno, std::generic_category());
             return std::nullopt;
         }
-        // A file system without locks keeps the temporary unlocked: no sweep
-        // can take its lock either, so it is never removed as dead.
-        const bool locked = lockNow(fd) == 0;
-        if ((locked || errno != EWOULDBLOCK) && isStillNamed(fd, path))
-            return LockedTemporary(path, fd);
-        // A sweep holds it, or has removed it: it is the sweep's to remove.
-        ::close(fd);
+        const Prepared made = prepareFolder(path, kind);
+        if (made.folder >= 0)
+            return LockedTemporary(path, made.folder, made.file >= 0 ? path / atomicFileName : path, made.file);
+        if (!made.tryAnother) {
+            error = std::error_code(errno, std::generic_category());
+            return std::nullopt;
+        }
     }
     error = std::make_error_code(std::errc::file_exists);
     return std::nullopt;
 }
 
+void LockedTemporary::release()
+{
+    if (file_ >= 0)
+        ::close(file_);
+    if (folder_ >= 0) {
+        if (isStillNamed(folder_, AT_FDCWD, folderPath_.c_str())) {
+            std::error_code ignored;
+            fs::remove_all(folderPath_, ignored);
+        }
+        ::close(folder_);
+    }
+    file_ = folder_ = -1;
+}
+
 LockedTemporary::~LockedTemporary()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    release();
 }
 
 LockedTemporary::LockedTemporary(LockedTemporary&& other) noexcept
-    : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1))
+    : folderPath_(std::move(other.folderPath_)), path_(std::move(other.path_)),
+      folder_(std::exchange(other.folder_, -1)), file_(std::exchange(other.file_, -1))
 {
 }
 
 LockedTemporary& LockedTemporary::operator=(LockedTemporary&& other) noexcept
 {
     if (this != &other) {
-        if (fd_ >= 0)
-            ::close(fd_);
+        release();
+        folderPath_ = std::move(other.folderPath_);
         path_ = std::move(other.path_);
-        fd_ = std::exchange(other.fd_, -1);
+        folder_ = std::exchange(other.folder_, -1);
+        file_ = std::exchange(other.file_, -1);
     }
     return *this;
 }

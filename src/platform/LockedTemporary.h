@@ -7,32 +7,43 @@
 
 namespace zorv::platform {
 
-// A hidden temporary file or folder that a writer makes beside a user's file.
-// There are three kinds, each with its own name shape:
+// A hidden staging folder that a writer makes beside a user's file and
+// writes into before the file takes its place. Two kinds, one name shape
+// each, as short whatever the file is called (so any name the file system
+// allows can be saved):
 //
-//   .NAME.tmp-<12 hex digits>      the file of an atomic write of NAME
-//   .zorv-save-<16 hex digits>/    the folder of the platform audio writer
-//   .zorv-slices-<16 hex digits>/  the staging folder of a slice export
+//   .zorv-save-<16 hex digits>/    one file being written: the atomic
+//                                  writer's "contents" or the platform audio
+//                                  writer's "audio.EXT"
+//   .zorv-slices-<16 hex digits>/  the slices of an export ("1.wav", "2.wav"
+//                                  …) and the save folders of their writers
 //
-// Each is made private to the user (a file 0600, a folder 0700, whatever the
-// umask), so nothing written into it is readable by others before the
-// writer gives the file its final mode.
+// Each is private to the user (a folder 0700, a file in it 0600, whatever
+// the umask), so nothing written is readable by others before the writer
+// gives the file its final mode.
 //
-// Its maker holds an exclusive flock on it for as long as this object lives.
-// The lock goes with the process, so a temporary whose lock anybody can take
-// was left by a writer that died (a crash, kill -9, a power cut); the next
-// temporary made in that folder removes it first. That sweep looks only at
-// names of these shapes (one scan of the folder), removes only regular files
-// (.tmp-) and folders owned by this user whose lock it holds, never a
-// temporary of a writer still running, in this process or another, and
-// leaves what it cannot remove silently.
+// Its maker holds an exclusive flock on the folder for as long as this
+// object lives, and the object removes the folder with what is left in it
+// when it goes. The lock goes with the process, so a folder whose lock
+// anybody can take was left by a writer that died (a crash, kill -9, a power
+// cut); the next temporary made in that folder removes it first. A name of
+// that shape is no proof that this program made the folder: each holds from
+// its start a mark, a file ".zorv-staging" naming the folder's own inode
+// (so a copy of it, which has another inode, is not taken for one), and the
+// sweep removes only folders of this user that carry the mark and hold
+// nothing but what the writers put there. A person's folder that merely
+// has the shape, a folder a person put a file in, and what an older version
+// left without the mark all stay. A file in place of a mark works on every
+// file system, with or without extended attributes. The sweep never
+// touches a temporary of a writer still running, in this process or
+// another, and leaves what it cannot remove silently.
 class LockedTemporary {
 public:
     enum class Kind { file, saveFolder, sliceFolder };
 
-    // Removes the dead temporaries next to destination, then makes the
-    // temporary file for an atomic write of it, open for writing. Nothing
-    // and a reason on failure.
+    // Removes the dead temporaries next to destination, then makes a save
+    // folder beside it with the file for an atomic write of it in it, open
+    // for writing (path() is that file). Nothing and a reason on failure.
     static std::optional<LockedTemporary> fileFor(const std::filesystem::path& destination,
         std::error_code& error);
     // Removes the dead temporaries in folder, then makes a new temporary
@@ -40,25 +51,32 @@ public:
     static std::optional<LockedTemporary> folderIn(const std::filesystem::path& folder, Kind kind,
         std::error_code& error);
 
-    // Releases the lock and leaves the temporary where it is: its owner has
-    // renamed or removed it by then.
+    // Removes the folder and what is still in it (a file renamed into its
+    // place is gone from it by then), then releases the lock.
     ~LockedTemporary();
     LockedTemporary(LockedTemporary&& other) noexcept;
     LockedTemporary& operator=(LockedTemporary&& other) noexcept;
     LockedTemporary(const LockedTemporary&) = delete;
     LockedTemporary& operator=(const LockedTemporary&) = delete;
 
+    // The file of fileFor, the folder of folderIn.
     const std::filesystem::path& path() const { return path_; }
-    // The locked descriptor; a file's is open for writing.
-    int fd() const { return fd_; }
+    // The file's descriptor, open for writing; a folder's own, locked one.
+    int fd() const { return file_ >= 0 ? file_ : folder_; }
 
 private:
-    LockedTemporary(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
+    LockedTemporary(std::filesystem::path folderPath, int folder, std::filesystem::path path, int file)
+        : folderPath_(std::move(folderPath)), path_(std::move(path)), folder_(folder), file_(file)
+    {
+    }
     static std::optional<LockedTemporary> make(const std::filesystem::path& folder, Kind kind,
-        const std::string& fileName, std::error_code& error);
+        std::error_code& error);
+    void release();
 
+    std::filesystem::path folderPath_;
     std::filesystem::path path_;
-    int fd_ = -1;
+    int folder_ = -1; // locked
+    int file_ = -1;
 };
 
 } // namespace zorv::platform

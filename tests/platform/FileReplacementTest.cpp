@@ -7,6 +7,7 @@
 #include "platform/LockedTemporary.h"
 #include "support/FileModes.h"
 #include "support/QuietRewrite.h"
+#include "support/SharedFolders.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +17,11 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace zorv::platform {
@@ -56,9 +60,7 @@ TEST_F(FileReplacement, TemporariesArePrivateWhateverTheUmask)
             const auto made = LockedTemporary::folderIn(folder(), kind, error);
             ASSERT_TRUE(made) << error.message();
             EXPECT_EQ(modeOf(made->path()), 0700u) << made->path();
-            fs::remove(made->path());
         }
-        fs::remove(file->path());
     }
 }
 
@@ -245,6 +247,148 @@ TEST_F(FileReplacement, TheStampAnsweredIsTheWrittenFiles)
     ASSERT_TRUE(atRename);
     EXPECT_EQ(written, *atRename);
     EXPECT_NE(FileStamp::of(file), written);
+}
+
+// What a folder holds: each link with its target (one inside the folder
+// written from "@"), each file with its bytes.
+std::vector<std::pair<std::string, std::string>> contentsOf(const fs::path& folder)
+{
+    std::vector<std::pair<std::string, std::string>> found;
+    for (const std::string& name : namesIn(folder)) {
+        const fs::path entry = folder / name;
+        if (fs::is_symlink(entry)) {
+            const fs::path target = fs::read_symlink(entry);
+            found.emplace_back(name, "-> " + (target.is_absolute() ? "@/" + target.lexically_relative(folder).string()
+                                                                    : target.string()));
+        } else {
+            found.emplace_back(name, fs::is_directory(entry) ? "folder" : readFile(entry));
+        }
+    }
+    return found;
+}
+
+// Links whose chain is too long for the kernel (every loop is) replace
+// nothing and stay links; a chain the kernel follows, a dangling link
+// included, is followed to the file it names. The kernel is asked about a
+// twin of each case.
+TEST_F(FileReplacement, LinksAreFollowedAsFarAsTheKernelFollowsThem)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links; // name, target
+        std::string named;
+    };
+    const auto chain = [](int links) {
+        std::vector<std::pair<std::string, std::string>> made;
+        for (int i = 0; i < links; ++i)
+            made.emplace_back("l" + std::to_string(i), i + 1 < links ? "l" + std::to_string(i + 1) : "end.wav");
+        return made;
+    };
+    const Case cases[] = {
+        {"a -> b -> a", {{"a", "b"}, {"b", "a"}}, "a"},
+        {"a -> b -> c -> a", {{"a", "b"}, {"b", "c"}, {"c", "a"}}, "a"},
+        {"a -> a", {{"a", "a"}}, "a"},
+        {"a loop on the way to the file", {{"d", "e"}, {"e", "d"}}, "d/take.wav"},
+        {"a loop through absolute targets", {{"a", "@/b"}, {"b", "@/a"}}, "a"},
+        {"40 links in a row", chain(40), "l0"},
+        {"41 links in a row", chain(41), "l0"},
+        {"a dangling link", {{"a", "missing.wav"}}, "a"},
+        {"a link to a link in a folder that is a link", {{"a", "sub/b"}, {"sub", "."}, {"b", "end.wav"}}, "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto make = [&](const fs::path& in) {
+            fs::create_directory(in);
+            writeFile(in / "end.wav", "theirs");
+            for (const auto& [link, target] : c.links)
+                fs::create_symlink(target.starts_with("@") ? in.string() + target.substr(1) : target, in / link);
+        };
+        const fs::path kernel = folder() / "kernel", ours = folder() / "ours";
+        make(kernel);
+        make(ours);
+        const int fd = ::open((kernel / c.named).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const bool kernelFollows = fd >= 0;
+        if (fd >= 0) {
+            EXPECT_EQ(::write(fd, "mine", 4), 4);
+            ::close(fd);
+        } else {
+            EXPECT_EQ(errno, ELOOP);
+        }
+
+        try {
+            writeFileGuarded(ours / c.named, "mine");
+            EXPECT_TRUE(kernelFollows) << "the kernel refuses to follow these links";
+        } catch (const std::exception& error) {
+            EXPECT_FALSE(kernelFollows) << error.what();
+            EXPECT_EQ(std::string(error.what()),
+                "cannot replace " + (ours / c.named).string() + ": " + std::strerror(ELOOP));
+        }
+        // The links stay links, and only a file the kernel reaches is written.
+        EXPECT_EQ(contentsOf(ours), contentsOf(kernel));
+        fs::remove_all(kernel);
+        fs::remove_all(ours);
+    }
+}
+
+// Another user's link in a sticky folder anybody may write in (as /tmp) is
+// not followed unless it is the folder owner's: the kernel's rule where it
+// protects such links, kept whatever fs.protected_symlinks says. The refusal
+// names the link, however it was reached, and nothing is written. The kernel, where its protection is on, agrees on every case.
+TEST_F(FileReplacement, AnotherUsersLinkInASharedFolderIsNotFollowed)
+{
+    const uid_t folderOwner = test::firstOtherUser, linkOwner = test::secondOtherUser, saver = ::geteuid();
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        uid_t linkOwner;
+        // The path saved to, the protected link in it (none: followed).
+        const char* named;
+        const char* refused;
+    };
+    const Case cases[] = {
+        {"another user's link", 01777, linkOwner, "shared/out.wav", "shared/out.wav"},
+        {"reached through the saver's own link", 01777, linkOwner, "mine.wav", "shared/out.wav"},
+        {"a link to a folder on the way (the kernel holds only links at the end to the rule)", 01777, linkOwner,
+            "shared/music/take.wav", nullptr},
+        {"the saver's own link", 01777, saver, "shared/out.wav", nullptr},
+        {"the folder owner's link", 01777, folderOwner, "shared/out.wav", nullptr},
+        {"a sticky folder not everybody may write in", 01775, linkOwner, "shared/out.wav", nullptr},
+        {"a folder everybody may write in, not sticky", 0777, linkOwner, "shared/out.wav", nullptr},
+    };
+    const fs::path take = folder() / "take.wav";
+    const fs::path shared = folder() / "shared";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(take, "precious");
+        fs::remove_all(shared);
+        if (!test::makeFolderOf(shared, folderOwner, c.folderMode))
+            GTEST_SKIP() << test::needsChownToMakeOtherUsersLinks << ": " << std::strerror(errno);
+        fs::create_symlink(take, shared / "out.wav");
+        fs::create_directory_symlink(folder(), shared / "music");
+        fs::create_symlink(shared / "out.wav", folder() / "mine.wav");
+        ASSERT_TRUE(test::giveLink(shared / "out.wav", c.linkOwner) && test::giveLink(shared / "music", c.linkOwner));
+        const fs::path named = folder() / c.named;
+        if (const auto kernel = test::kernelRefusesToFollow(named)) {
+            EXPECT_EQ(*kernel, c.refused != nullptr);
+        }
+
+        try {
+            writeFileGuarded(named, "mine");
+            EXPECT_EQ(c.refused, nullptr) << "followed";
+            EXPECT_EQ(readFile(take), "mine");
+        } catch (const ProtectedLinkError& error) {
+            ASSERT_NE(c.refused, nullptr) << error.what();
+            EXPECT_EQ(error.link(), folder() / c.refused);
+            EXPECT_EQ(std::string(error.what()),
+                "cannot follow the link " + (folder() / c.refused).string() + ": " + std::strerror(EACCES));
+            EXPECT_EQ(readFile(take), "precious");
+        }
+        EXPECT_EQ(fs::read_symlink(shared / "out.wav"), take);
+        EXPECT_EQ(fs::read_symlink(folder() / "mine.wav"), shared / "out.wav");
+        EXPECT_EQ(namesIn(shared), (std::vector<std::string>{"music", "out.wav"}));
+        EXPECT_EQ(namesIn(folder()), (std::vector<std::string>{"mine.wav", "shared", "take.wav"}));
+        fs::remove(folder() / "mine.wav");
+    }
 }
 
 } // namespace

@@ -45,25 +45,38 @@ protected:
     QTemporaryDir dir;
 };
 
+// A temporary that a killed writer left, stopped part-way while it held
+// it (the child's files are closed once it is gone).
+class DeadTemporary {
+public:
+    explicit DeadTemporary(const fs::path& folder)
+        : writer_([folder] {
+              std::error_code error;
+              const auto held = LockedTemporary::folderIn(folder, LockedTemporary::Kind::saveFolder, error);
+              if (!held)
+                  return;
+              writeFile(held->path() / "audio.flac", "fLaC, half of it");
+              test::KilledWriter::stopHere();
+          })
+    {
+        writer_.kill();
+    }
+    bool made() const { return writer_.stopped(); }
+
+private:
+    test::KilledWriter writer_;
+};
+
+// Files and folders of the person's that merely have the shape of a
+// temporary stay, what an older version left without a mark too; what a
+// killed write left goes.
 TEST_F(LockedTemporaryFolder, AWriteRemovesWhatDeadWritesLeftAndNothingElse)
 {
-    // Left as a killed write leaves them: names of the writers' shapes that
-    // nobody holds any more, the folders with what was written into them.
-    const std::vector<std::string> dead = {
-        ".take.wav.tmp-0123456789ab",
-        ".Zorv Audio Editor.json.tmp-ffffffffffff",
-        ".zorv-save-0123456789abcdef",
-        ".zorv-slices-fedcba9876543210",
-    };
-    writeFile(folder() / dead[0], std::string(70000, 'x'));
-    writeFile(folder() / dead[1], "{");
-    fs::create_directory(folder() / dead[2]);
-    writeFile(folder() / dead[2] / "audio.flac", "fLaC");
-    fs::create_directories(folder() / dead[3] / ".zorv-save-00000000000000aa");
-    writeFile(folder() / dead[3] / "1.wav", "RIFF");
-    writeFile(folder() / dead[3] / ".zorv-save-00000000000000aa" / "audio.flac", "fLaC");
+    const DeadTemporary dead(folder());
+    ASSERT_TRUE(dead.made());
+    const std::vector<std::string> left = namesStartingWith(folder(), ".zorv-save-");
+    ASSERT_EQ(left.size(), 1u);
 
-    // The user's own, some with names close to those shapes.
     fs::create_directories(folder() / "Samples");
     writeFile(folder() / "Samples" / "kick.wav", "kick");
     std::vector<std::string> kept = {"Samples", "take.wav"};
@@ -73,25 +86,33 @@ TEST_F(LockedTemporaryFolder, AWriteRemovesWhatDeadWritesLeftAndNothingElse)
         kept.push_back(name);
         keptFiles.push_back(folder() / name);
     };
-    const auto keepFolder = [&](const std::string& name) {
-        fs::create_directory(folder() / name);
-        writeFile(folder() / name / "inside", name);
-        kept.push_back(name);
-        keptFiles.push_back(folder() / name / "inside");
+    const auto keepFolder = [&](const std::string& name, const std::string& inside = "inside") {
+        if (fs::create_directory(folder() / name))
+            kept.push_back(name);
+        fs::create_directories((folder() / name / inside).parent_path());
+        writeFile(folder() / name / inside, fs::path(inside).filename().string());
+        keptFiles.push_back(folder() / name / inside);
     };
     writeFile(folder() / "take.wav", "take");
+    keepFile(".notes.txt.tmp-0123456789ab");
+    keepFile(".take.wav.tmp-0123456789ab");
+    keepFile(".Zorv Audio Editor.json.tmp-ffffffffffff");
     keepFile(".notes.tmp-xyz");
-    keepFile(".take.wav.tmp-0123456789AB");   // upper-case digits
-    keepFile(".take.wav.tmp-0123456789abc");  // one digit too many
-    keepFile(".take.wav.tmp-0123456789a");    // one too few
-    keepFile(".tmp-0123456789ab");            // no file name
-    keepFile("take.wav.tmp-0123456789ab");    // not hidden
-    keepFile(".zorv-save-aaaaaaaaaaaaaaaa");  // a file where the writer makes a folder
+    keepFile(".take.wav.tmp-0123456789AB");
+    keepFile(".tmp-0123456789ab");
+    keepFile("take.wav.tmp-0123456789ab");
+    keepFile(".zorv-save-aaaaaaaaaaaaaaaa"); // a file where the writer makes a folder
+    keepFolder(".zorv-save-0123456789abcdef", "mine.txt");
+    keepFolder(".zorv-save-00000000000000cc", "audio.flac");
+    keepFolder(".zorv-slices-fedcba9876543210", "1.wav");
+    keepFolder(".zorv-slices-fedcba9876543210", ".zorv-save-00000000000000aa/audio.flac");
     keepFolder(".zorv-save-notes");
     keepFolder("zorv-save-0123456789abcdef");
     keepFolder(".zorv-save-0123456789abcde");
     keepFolder(".zorv-slices-0123456789abcdef0");
-    keepFolder(".mine.tmp-0123456789ab");     // a folder where the writer makes a file
+    keepFolder(".mine.tmp-0123456789ab");
+    fs::create_directory(folder() / ".zorv-save-00000000000000bb"); // empty
+    kept.push_back(".zorv-save-00000000000000bb");
     // A link to the user's folder in the shape of a temporary folder.
     fs::create_directory_symlink("Samples", folder() / ".zorv-slices-bbbbbbbbbbbbbbbb");
     kept.push_back(".zorv-slices-bbbbbbbbbbbbbbbb");
@@ -104,22 +125,47 @@ TEST_F(LockedTemporaryFolder, AWriteRemovesWhatDeadWritesLeftAndNothingElse)
     EXPECT_EQ(readFile(folder() / "Samples" / "kick.wav"), "kick");
     EXPECT_TRUE(fs::is_symlink(folder() / ".zorv-slices-bbbbbbbbbbbbbbbb"));
     for (const fs::path& file : keptFiles)
-        EXPECT_EQ(readFile(file), (file.filename() == "inside" ? file.parent_path().filename() : file.filename()).string());
+        EXPECT_EQ(readFile(file), file.filename().string()) << file;
+}
+
+// A dead temporary is removed only while it holds nothing but what its
+// writer put there: a file the person put in it keeps it, and a copy of it
+// (another folder, with what the writer wrote) is the person's.
+TEST_F(LockedTemporaryFolder, ADeadTemporaryHoldingAnythingElseStays)
+{
+    const DeadTemporary dead(folder());
+    ASSERT_TRUE(dead.made());
+    const std::vector<std::string> left = namesStartingWith(folder(), ".zorv-save-");
+    ASSERT_EQ(left.size(), 1u);
+    const fs::path held = folder() / left[0];
+    const fs::path copy = folder() / ".zorv-save-0000000000000001";
+    fs::copy(held, copy);
+    writeFile(held / "mine.txt", "mine");
+    const std::vector<std::string> inHeld = namesIn(held), inCopy = namesIn(copy);
+
+    save(folder() / "take.wav", "take");
+
+    EXPECT_EQ(readFile(held / "mine.txt"), "mine");
+    EXPECT_EQ(namesIn(held), inHeld);
+    EXPECT_EQ(namesIn(copy), inCopy);
+    fs::remove(held / "mine.txt");
+    save(folder() / "take.wav", "again");
+    EXPECT_EQ(namesIn(folder()), (std::vector<std::string>{copy.filename().string(), "take.wav"}));
 }
 
 // In a folder several users write in (as /tmp), another user's temporaries
 // are not this user's to remove, dead or not.
 TEST_F(LockedTemporaryFolder, AnotherUsersTemporariesStay)
 {
-    const fs::path ours = folder() / ".take.wav.tmp-0123456789ab";
-    const fs::path theirFile = folder() / ".theirs.wav.tmp-0123456789ab";
-    const fs::path theirFolder = folder() / ".zorv-save-0123456789abcdef";
-    writeFile(ours, "ours");
-    writeFile(theirFile, "theirs");
-    fs::create_directory(theirFolder);
-    writeFile(theirFolder / "audio.flac", "fLaC");
+    const DeadTemporary theirs(folder());
+    ASSERT_TRUE(theirs.made());
+    const fs::path theirFolder = folder() / namesStartingWith(folder(), ".zorv-save-").at(0);
+    const std::vector<std::string> theirNames = namesIn(theirFolder);
     const uid_t other = ::geteuid() + 1; // any user but this one
-    for (const fs::path& path : {theirFile, theirFolder / "audio.flac", theirFolder}) {
+    std::vector<fs::path> given = {theirFolder};
+    for (const std::string& name : theirNames)
+        given.push_back(theirFolder / name);
+    for (const fs::path& path : given) {
         if (::lchown(path.c_str(), other, other) != 0)
             GTEST_SKIP() << "giving a file to another user needs root (CAP_CHOWN): " << std::strerror(errno)
                          << ". An ordinary user has no other way to make one: every file it creates carries its own "
@@ -127,12 +173,16 @@ TEST_F(LockedTemporaryFolder, AnotherUsersTemporariesStay)
                             "mounted over the name (in a mount namespace) cannot be removed at all (EBUSY), so it "
                             "would not show that the sweep leaves it by choice.";
     }
+    const DeadTemporary ours(folder());
+    ASSERT_TRUE(ours.made());
+    ASSERT_EQ(namesStartingWith(folder(), ".zorv-save-").size(), 2u);
 
     save(folder() / "take.wav", "take");
 
-    EXPECT_FALSE(fs::exists(ours)) << "the sweep did not run";
-    EXPECT_EQ(readFile(theirFile), "theirs");
-    EXPECT_EQ(readFile(theirFolder / "audio.flac"), "fLaC");
+    EXPECT_EQ(namesIn(folder()), (std::vector<std::string>{theirFolder.filename().string(), "take.wav"}))
+        << "the sweep did not run";
+    EXPECT_EQ(namesIn(theirFolder), theirNames);
+    EXPECT_EQ(readFile(theirFolder / "audio.flac"), "fLaC, half of it");
 }
 
 TEST_F(LockedTemporaryFolder, AWriteKilledPartWayKeepsTheOriginalAndItsTemporaryGoesAtTheNextWrite)
@@ -146,17 +196,23 @@ TEST_F(LockedTemporaryFolder, AWriteKilledPartWayKeepsTheOriginalAndItsTemporary
         writeFileAtomically(take, std::string(1 << 16, 'n'), error);
     });
     ASSERT_TRUE(writer.stopped());
-    const std::vector<std::string> held = namesStartingWith(folder(), ".take.wav.tmp-");
+    const std::vector<std::string> held = namesStartingWith(folder(), ".zorv-save-");
     ASSERT_EQ(held.size(), 1u);
-    EXPECT_EQ(fs::file_size(folder() / held[0]), 4096u) << "not stopped part-way";
+    const auto stoppedAt = [&] {
+        for (const auto& entry : fs::directory_iterator(folder() / held[0]))
+            if (entry.file_size() == 4096u)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(stoppedAt()) << "not stopped part-way";
 
     // While the writer lives, its temporary is left alone.
     save(folder() / "other.txt", "1");
-    EXPECT_EQ(namesStartingWith(folder(), ".take.wav.tmp-"), held);
+    EXPECT_EQ(namesStartingWith(folder(), ".zorv-save-"), held);
 
     writer.kill();
     EXPECT_EQ(readFile(take), "original");
-    EXPECT_EQ(namesStartingWith(folder(), ".take.wav.tmp-"), held);
+    EXPECT_EQ(namesStartingWith(folder(), ".zorv-save-"), held);
 
     save(folder() / "other.txt", "2");
     EXPECT_EQ(namesIn(folder()), (std::vector<std::string> {"other.txt", "take.wav"}));
@@ -177,11 +233,13 @@ TEST_F(LockedTemporaryFolder, TemporariesHeldByAnotherThreadStayAndGoOnceRelease
         held.push_back(std::move(*one));
     }
     ASSERT_EQ(namesIn(folder()).size(), 3u);
-    // The shapes the writers above and the sweep rely on.
-    const char* shapes[] = {R"(\.take\.wav\.tmp-[0-9a-f]{12})", R"(\.zorv-save-[0-9a-f]{16})", R"(\.zorv-slices-[0-9a-f]{16})"};
+    // The shapes the writers above and the sweep rely on: a file's
+    // temporary lies in a save folder of its own.
+    const fs::path folders[] = {held[0].path().parent_path(), held[1].path(), held[2].path()};
+    const char* shapes[] = {R"(\.zorv-save-[0-9a-f]{16})", R"(\.zorv-save-[0-9a-f]{16})", R"(\.zorv-slices-[0-9a-f]{16})"};
     for (size_t i = 0; i < held.size(); ++i) {
-        EXPECT_EQ(held[i].path().parent_path(), folder());
-        EXPECT_TRUE(std::regex_match(held[i].path().filename().string(), std::regex(shapes[i]))) << held[i].path();
+        EXPECT_EQ(folders[i].parent_path(), folder());
+        EXPECT_TRUE(std::regex_match(folders[i].filename().string(), std::regex(shapes[i]))) << folders[i];
     }
 
     std::thread other([&] { save(folder() / "other.txt", "other"); });
@@ -189,7 +247,7 @@ TEST_F(LockedTemporaryFolder, TemporariesHeldByAnotherThreadStayAndGoOnceRelease
     for (const LockedTemporary& temporary : held)
         EXPECT_TRUE(fs::exists(temporary.path())) << temporary.path();
 
-    // Released without being removed, as a writer that died leaves them.
+    // Released: they go with their holders.
     held.clear();
     save(folder() / "other.txt", "again");
     EXPECT_EQ(namesIn(folder()), std::vector<std::string> {"other.txt"});

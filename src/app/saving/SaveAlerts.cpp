@@ -73,6 +73,20 @@ bool confirmed(QWidget* window, const QString& text, const QString& detail, cons
     return box.clickedButton() == yes;
 }
 
+// A failed write: what happened, and the writer's words. Nothing is shown
+// without a window.
+void presentFailure(QWidget* window, const QString& text, const QString& detail, const DialogRunner& run)
+{
+    if (!window)
+        return;
+    QMessageBox box(window);
+    box.setIcon(QMessageBox::Critical);
+    box.setText(text);
+    box.setInformativeText(detail);
+    box.addButton(QMessageBox::Ok);
+    run(box);
+}
+
 } // namespace
 
 bool confirmRevert(QWidget* window, const QString& documentName, const DialogRunner& run)
@@ -102,25 +116,24 @@ void presentFileOpenElsewhere(QWidget* window, const QString& fileName, const Di
 
 void presentWriteError(QWidget* window, const std::string& message, const DialogRunner& run)
 {
-    if (!window)
-        return;
-    QMessageBox box(window);
-    box.setIcon(QMessageBox::Critical);
-    box.setText(QString::fromStdString(message));
-    box.addButton(QMessageBox::Ok);
-    run(box);
+    presentFailure(window, QString::fromStdString(message), QString(), run);
 }
 
 void presentWriteProtected(QWidget* window, const platform::WriteProtectedError& error, const DialogRunner& run)
 {
-    if (!window)
-        return;
-    QMessageBox box(window);
-    box.setIcon(QMessageBox::Critical);
-    box.setText(QStringLiteral("“%1” is write-protected.").arg(QString::fromStdString(error.file().filename().string())));
-    box.setInformativeText(QString::fromStdString(error.what()));
-    box.addButton(QMessageBox::Ok);
-    run(box);
+    presentFailure(window,
+        QStringLiteral("“%1” is write-protected.").arg(QString::fromStdString(error.file().filename().string())),
+        QString::fromStdString(error.what()), run);
+}
+
+void presentProtectedLink(QWidget* window, const platform::ProtectedLinkError& error, const DialogRunner& run)
+{
+    presentFailure(window,
+        QStringLiteral("The link “%1” was not followed.").arg(QString::fromStdString(error.link().filename().string())),
+        QStringLiteral("It belongs to another user, in a folder that anybody may write in; the system does not "
+                       "follow such a link for you, and nothing was written.\n%1")
+            .arg(QString::fromStdString(error.what())),
+        run);
 }
 
 bool refusedAsWriteProtected(QWidget* window, const std::filesystem::path& file, const DialogRunner& run)
@@ -145,6 +158,9 @@ bool writeReportingErrors(QWidget* window, const std::function<void()>& write, c
         return true;
     } catch (const platform::WriteProtectedError& error) {
         presentWriteProtected(window, error, run);
+        return false;
+    } catch (const platform::ProtectedLinkError& error) {
+        presentProtectedLink(window, error, run);
         return false;
     } catch (const std::exception& error) {
         presentWriteError(window, error.what(), run);

@@ -72,8 +72,16 @@ void presentWriteProtected(QWidget* window, const platform::WriteProtectedError&
 bool refusedAsWriteProtected(QWidget* window, const std::filesystem::path& file,
     const DialogRunner& run = runDialogModally);
 
+// Tells that nothing was written because a symbolic link on the way to the
+// file is one the system does not follow for the person: another user's,
+// in a shared folder. Names the link: "The link “out.wav” was not
+// followed.", with the writer's detail ("cannot follow the link
+// /tmp/out.wav: Permission denied"). Nothing is shown without a window.
+void presentProtectedLink(QWidget* window, const platform::ProtectedLinkError& error,
+    const DialogRunner& run = runDialogModally);
+
 // Runs a write; when it throws, presents the error (a write-protected file
-// as above) and answers false.
+// or a link not followed as above) and answers false.
 bool writeReportingErrors(QWidget* window, const std::function<void()>& write,
     const DialogRunner& run = runDialogModally);
 

@@ -40,12 +40,6 @@ SliceStaging::SliceStaging(fs::path folder)
     hidden_ = staging_->path();
 }
 
-SliceStaging::~SliceStaging()
-{
-    std::error_code ignored;
-    fs::remove_all(hidden_, ignored);
-}
-
 void SliceStaging::add(const std::string& fileName, const std::function<void(const fs::path&)>& write)
 {
     const fs::path waiting = hidden_ / (std::to_string(added_.size() + 1) + dottedExtension(fileName));

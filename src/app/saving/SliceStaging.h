@@ -21,9 +21,8 @@ namespace zorv {
 class SliceStaging {
 public:
     // Makes the hidden folder; throws std::runtime_error when it cannot.
+    // The folder goes, with whatever is still in it, when this goes.
     explicit SliceStaging(std::filesystem::path folder);
-    // Removes the hidden folder with whatever is still in it.
-    ~SliceStaging();
     SliceStaging(const SliceStaging&) = delete;
     SliceStaging& operator=(const SliceStaging&) = delete;
 
@@ -39,8 +38,8 @@ public:
 private:
     std::filesystem::path folder_;
     std::filesystem::path hidden_;
-    // Held while the hidden folder exists, so that no other save into the
-    // folder takes it for one left by an export that died.
+    // The hidden folder: held while it exists, so that no other save into
+    // the folder takes it for one left by an export that died.
     std::optional<platform::LockedTemporary> staging_;
     // The final name of each added slice and where it waits.
     std::vector<std::pair<std::string, std::filesystem::path>> added_;

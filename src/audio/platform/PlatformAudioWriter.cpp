@@ -264,11 +264,6 @@ public:
         if (!locked_)
             throw std::runtime_error(platform::temporaryFailure(destination, error));
     }
-    ~TemporaryFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path(), ignored);
-    }
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
     const fs::path& path() const { return locked_->path(); }

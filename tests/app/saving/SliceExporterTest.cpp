@@ -566,9 +566,19 @@ TEST(SliceExporter, ALeftoverThatCannotBeRemovedStaysAndTheExportGoesOn)
 {
     SliceDocument s;
     // What a killed export left, with a file inside that cannot be removed.
-    const fs::path leftover = s.slicesFolder() / ".zorv-slices-0123456789abcdef";
-    fs::create_directories(leftover);
-    writeFile(leftover / "1.wav", text("half a slice"));
+    fs::create_directories(s.slicesFolder());
+    KilledWriter killed([&] {
+        SliceStaging staging(s.slicesFolder());
+        staging.add("Kick-01.wav", [](const fs::path& at) {
+            writeFile(at, text("half a slice"));
+            KilledWriter::stopHere();
+        });
+    });
+    ASSERT_TRUE(killed.stopped());
+    killed.kill();
+    ASSERT_EQ(stagingFolders(s.slicesFolder()).size(), 1u);
+    const fs::path leftover = s.slicesFolder() / stagingFolders(s.slicesFolder())[0];
+    const std::vector<fs::path> inside = folderEntries(leftover);
     {
         ReadOnlyFolder readOnly(leftover);
         if (!readOnly.ok())
@@ -577,8 +587,8 @@ TEST(SliceExporter, ALeftoverThatCannotBeRemovedStaysAndTheExportGoesOn)
         ASSERT_TRUE(notice);
         EXPECT_EQ(notice->text, "Saved 2 slices to “Drums.slices”");
     }
-    EXPECT_EQ(folderEntries(s.slicesFolder()),
-        (std::vector<fs::path>{".zorv-slices-0123456789abcdef", "Kick-01.wav", "Kick-02.wav"}));
+    EXPECT_EQ(folderEntries(s.slicesFolder()), (std::vector<fs::path>{leftover.filename(), "Kick-01.wav", "Kick-02.wav"}));
+    EXPECT_EQ(folderEntries(leftover), inside);
     EXPECT_EQ(readBytes(leftover / "1.wav"), text("half a slice"));
 }
 

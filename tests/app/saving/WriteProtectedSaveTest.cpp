@@ -8,6 +8,7 @@
 #include "app/saving/SliceExporter.h"
 #include "support/FileModes.h"
 #include "support/Fixtures.h"
+#include "support/SharedFolders.h"
 #include "support/TestFiles.h"
 
 #include <QAbstractButton>
@@ -245,6 +246,36 @@ TEST(WriteProtectedSave, ASliceExportThatWouldReplaceOneRefuses)
     EXPECT_EQ(modeOf(second), 0444u);
     EXPECT_EQ(namesIn(folder), (std::vector<std::string>{first.filename().string(), second.filename().string()}));
     EXPECT_FALSE(model.slicerNotice.peek());
+}
+
+// In a sticky folder that anybody may write in, another user left a link
+// named like the file the person saves to, pointing at a file of theirs:
+// Save As and Save Selection refuse, naming the link, and write nothing.
+TEST(WriteProtectedSave, AnotherUsersLinkInASharedFolderIsNotFollowed)
+{
+    Protected p("sox-noise-24bit-stereo.wav", "take.wav");
+    const fs::path precious = p.folder.path("precious.wav");
+    fs::copy_file(fixturePath("sox-sine-16bit-mono.wav"), precious);
+    const std::string preciousBytes = readFile(precious);
+    const fs::path link = p.folder.path("out.wav");
+    fs::create_symlink(precious, link);
+    if (!makeFolderOf(p.folder.path(""), firstOtherUser) || !giveLink(link, secondOtherUser))
+        GTEST_SKIP() << needsChownToMakeOtherUsersLinks << ": " << std::strerror(errno);
+    const Alert refusal {QStringLiteral("The link “out.wav” was not followed."),
+        QString::fromStdString("It belongs to another user, in a folder that anybody may write in; the system does not "
+                               "follow such a link for you, and nothing was written.\ncannot follow the link "
+                               + link.string() + ": " + std::strerror(EACCES))};
+    p.chosenName = "out.wav";
+    p.document->model().select({100, 600});
+
+    p.document->perform(E::saveAs);
+    p.document->perform(E::saveSelection);
+
+    expectAlerts(p.alerts, {refusal, refusal});
+    EXPECT_TRUE(readFile(precious) == preciousBytes) << "the linked file was written";
+    EXPECT_EQ(fs::read_symlink(link), precious);
+    EXPECT_EQ(p.document->fileURL(), p.file);
+    EXPECT_TRUE(p.leftovers().empty());
 }
 
 } // namespace

@@ -34,7 +34,7 @@ TEST(KilledSave, TheOriginalStaysAndTheNextSaveRemovesWhatTheKilledOneLeft)
         const char* leftover; // how the name of what the killed save left begins
     };
     const Case cases[] = {
-        {"WAV through the own writer", "sox-noise-24bit-stereo.wav", ".wav", ".take.wav.tmp-"},
+        {"WAV through the own writer", "sox-noise-24bit-stereo.wav", ".wav", ".zorv-save-"},
         {"FLAC through the platform writer", "flac-24bit-stereo.flac", ".flac", ".zorv-save-"},
     };
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 #include "audio/file/ContentsWriter.h"
 #include "support/FileModes.h"
 #include "support/Fixtures.h"
+#include "support/SharedFolders.h"
 #include "support/TestFiles.h"
 #include "support/WriteFailures.h"
 
@@ -20,6 +21,9 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace zorv {
 namespace {
@@ -235,8 +239,84 @@ TEST_P(WritersAlike, TheStampAnsweredIsTheWrittenFiles)
     EXPECT_NE(platform::FileStamp::of(take), written);
 }
 
+// Links the kernel would not follow are not followed: a loop is refused in
+// the system's words and the links stay; another user's link in a sticky
+// folder anybody may write in is refused by its name.
+TEST_P(WritersAlike, ALinkTheKernelWouldNotFollowIsNotFollowed)
+{
+    fs::create_symlink(named("b").filename(), named("a"));
+    fs::create_symlink(named("a").filename(), named("b"));
+    try {
+        ContentsWriter::write(edited, named("a"));
+        ADD_FAILURE() << "written";
+    } catch (const std::exception& error) {
+        EXPECT_EQ(std::string(error.what()), "cannot replace " + named("a").string() + ": " + std::strerror(ELOOP));
+    }
+    EXPECT_EQ(fs::read_symlink(named("a")), named("b").filename());
+    EXPECT_EQ(fs::read_symlink(named("b")), named("a").filename());
+    EXPECT_TRUE(hidden(folder()).empty());
+
+    const fs::path shared = folder() / "shared";
+    const fs::path link = shared / take.filename();
+    if (!test::makeFolderOf(shared, test::firstOtherUser))
+        GTEST_SKIP() << test::needsChownToMakeOtherUsersLinks << ": " << std::strerror(errno);
+    fs::create_symlink(take, link);
+    ASSERT_TRUE(test::giveLink(link, test::secondOtherUser));
+    try {
+        ContentsWriter::write(edited, link);
+        ADD_FAILURE() << "written";
+    } catch (const platform::ProtectedLinkError& error) {
+        EXPECT_EQ(error.link(), link);
+    }
+    EXPECT_EQ(readFile(take), original);
+    EXPECT_EQ(namesIn(shared), std::vector<std::string>{link.filename().string()});
+    EXPECT_TRUE(hidden(folder()).empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Writers, WritersAlike, testing::ValuesIn(kWriters),
     [](const testing::TestParamInfo<Writer>& info) { return std::string(info.param.name); });
+
+// Any name the file system allows saves in place, and saved again replaces
+// itself: the temporary beside it does not grow with the name.
+TEST(WritersAlikeNames, AnyNameTheFileSystemAllowsSavesInPlace)
+{
+    const Writer formats[] = {
+        {"WAV", "sox-noise-24bit-stereo.wav", "wav"},
+        {"AIFF", "sox-16bit-stereo.aiff", "aiff"},
+        {"FLAC", "flac-24bit-stereo.flac", "flac"},
+    };
+    std::string cjk;
+    for (int i = 0; i < 80; ++i)
+        cjk += "\u97f3";
+    for (const Writer& format : formats) {
+        const std::string extension = std::string(".") + format.extension;
+        for (const std::string& stem : {std::string(245 - extension.size(), 'n'), cjk}) {
+            SCOPED_TRACE(std::string(format.name) + ", " + std::to_string(stem.size() + extension.size()) + " bytes");
+            QTemporaryDir dir;
+            ASSERT_TRUE(dir.isValid());
+            const fs::path file = fs::path(dir.path().toStdString()) / (stem + extension);
+            const int made = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (made < 0)
+                GTEST_SKIP() << "this file system refuses the name: " << std::strerror(errno);
+            ::close(made);
+            fs::remove(file);
+            fs::copy_file(test::fixturePath(format.fixture), file);
+            AudioFileContents read = ContentsReader::read(file);
+            AudioFileContents reversed = read;
+            std::reverse(reversed.buffer.mutableSamples().begin(), reversed.buffer.mutableSamples().end());
+
+            for (const AudioFileContents* contents : {&reversed, &read}) {
+                try {
+                    ContentsWriter::write(*contents, file);
+                } catch (const std::exception& error) {
+                    ADD_FAILURE() << error.what();
+                }
+                EXPECT_EQ(ContentsReader::read(file).buffer, contents->buffer);
+            }
+            EXPECT_EQ(namesIn(file.parent_path()), std::vector<std::string>{file.filename().string()});
+        }
+    }
+}
 
 } // namespace
 } // namespace zorv
