@@ -24,9 +24,9 @@ using namespace test;
 namespace fs = std::filesystem;
 using E = EditorCommand;
 
-QString openElsewhere(const char* name)
+std::string openElsewhere(const std::string& name)
 {
-    return QStringLiteral("The file “%1” is open in another window.").arg(QString::fromUtf8(name));
+    return "The file “" + name + "” is open in another window.";
 }
 
 // Two documents open in their windows, a.wav and b.wav, with other names
@@ -45,7 +45,7 @@ protected:
         static_cast<FakeWindow*>(first->window())->parent = &shown;
         first->runDialog = [this](QDialog& dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
-                alerts.push_back(box->text());
+                alerts.push_back(box->text().toStdString());
                 for (QAbstractButton* candidate : box->buttons())
                     if (candidate->text() == button)
                         candidate->click();
@@ -89,7 +89,7 @@ protected:
     QWidget shown;
     QString typed;
     QString button = QStringLiteral("OK");
-    std::vector<QString> alerts;
+    std::vector<std::string> alerts;
 };
 
 TEST_F(OpenFileTargets, SaveSelectionNeverWritesOverAnOpenFile)
@@ -105,7 +105,7 @@ TEST_F(OpenFileTargets, SaveSelectionNeverWritesOverAnOpenFile)
 
         first->perform(E::saveSelection);
 
-        EXPECT_EQ(alerts, std::vector<QString>{openElsewhere(name)});
+        EXPECT_EQ(alerts, std::vector<std::string>{openElsewhere(name)});
         EXPECT_EQ(everything(), before);
         EXPECT_TRUE(fs::is_symlink(folder.path("la.wav")) && fs::is_symlink(folder.path("alias.wav")));
     }
@@ -129,7 +129,7 @@ TEST_F(OpenFileTargets, SaveAsThroughALinkToAnotherWindowsFileIsRefused)
 
     first->perform(E::saveAs);
 
-    EXPECT_EQ(alerts, std::vector<QString>{openElsewhere("alias.wav")});
+    EXPECT_EQ(alerts, std::vector<std::string>{openElsewhere("alias.wav")});
     EXPECT_EQ(everything(), before);
     EXPECT_TRUE(fs::is_symlink(folder.path("alias.wav")));
     EXPECT_EQ(first->fileURL(), a);
@@ -171,7 +171,7 @@ TEST_F(OpenFileTargets, SlicesAreNotWrittenOverOrTrashedWhenOpenInAWindow)
 
         first->perform(E::saveSlices);
 
-        EXPECT_EQ(alerts, std::vector<QString>{openElsewhere(c.name)});
+        EXPECT_EQ(alerts, std::vector<std::string>{openElsewhere(c.name)});
         EXPECT_EQ(everything(), before);
         EXPECT_FALSE(first->model().slicerNotice.peek());
         if (held)
