@@ -640,6 +640,39 @@ TEST_F(OpenFileTargets, SaveSelectionNeverWritesOverAnOpenFile)
     EXPECT_EQ(AudioDocument::readContents(folder.path("c.wav")).buffer.frameCount(), 1000);
 }
 
+TEST_F(OpenFileTargets, SaveSelectionRefusesInThePanelBeforeItAsksAboutReplacing)
+{
+    first->model().select({0, 1000});
+    std::vector<QString> panelQuestions;
+    bool acceptedFirstTime = true;
+    const DialogRunner answerAlerts = first->runDialog;
+    first->runDialog = [&](QDialog& dialog) {
+        if (qobject_cast<QMessageBox*>(&dialog))
+            return answerAlerts(dialog);
+        // Answered through the panel's Save button. Should the panel ask
+        // its own question about replacing alias.wav, it is noted and dismissed.
+        auto& panel = static_cast<QFileDialog&>(dialog);
+        SavePanelFields::setName(panel, QStringLiteral("alias.wav"));
+        QTimer::singleShot(0, [&] {
+            if (auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                panelQuestions.push_back(question->text());
+                question->reject();
+            }
+        });
+        QMetaObject::invokeMethod(&panel, "accept", Qt::DirectConnection);
+        acceptedFirstTime = panel.result() == QDialog::Accepted;
+        return int(QDialog::Rejected); // then the person cancels the panel
+    };
+    const auto before = everything();
+
+    first->perform(E::saveSelection);
+
+    EXPECT_EQ(alerts, std::vector<std::string>{openElsewhere("alias.wav")});
+    EXPECT_TRUE(panelQuestions.empty()) << panelQuestions.front().toStdString();
+    EXPECT_FALSE(acceptedFirstTime) << "the panel closed on a file it may not choose";
+    EXPECT_EQ(everything(), before);
+}
+
 TEST_F(OpenFileTargets, SaveAsThroughALinkToAnotherWindowsFileIsRefused)
 {
     const auto before = everything();
