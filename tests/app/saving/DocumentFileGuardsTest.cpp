@@ -465,6 +465,22 @@ TEST(SaveOverChangedFile, AVersionPutThereRightAfterTheSaveIsNoticedByTheNextOne
     EXPECT_EQ(bytesOf(file), theirs.bytes);
 }
 
+// Answers a save panel with `name` through its Save button. Should the panel
+// ask its own question about replacing that file, the question is noted in
+// `questions` and dismissed. True when the panel took the name.
+bool acceptThroughSaveButton(QFileDialog& panel, const char* name, std::vector<QString>& questions)
+{
+    SavePanelFields::setName(panel, QString::fromUtf8(name));
+    QTimer::singleShot(0, [&] {
+        if (auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            questions.push_back(question->text());
+            question->reject();
+        }
+    });
+    QMetaObject::invokeMethod(&panel, "accept", Qt::DirectConnection);
+    return panel.result() == QDialog::Accepted;
+}
+
 // Two documents open in their windows, a.wav and b.wav; the first one's
 // window is shown.
 class SaveAsTarget : public ::testing::Test {
@@ -532,18 +548,7 @@ TEST_F(SaveAsTarget, TheRefusalComesBeforeThePanelAsksAboutReplacing)
             alerts.push_back(box->text());
             return 0;
         }
-        // Answered through the panel's Save button. Should the panel ask
-        // its own question about replacing b.wav, it is noted and dismissed.
-        auto& panel = static_cast<QFileDialog&>(dialog);
-        SavePanelFields::setName(panel, QStringLiteral("b.wav"));
-        QTimer::singleShot(0, [&] {
-            if (auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                panelQuestions.push_back(question->text());
-                question->reject();
-            }
-        });
-        QMetaObject::invokeMethod(&panel, "accept", Qt::DirectConnection);
-        acceptedFirstTime = panel.result() == QDialog::Accepted;
+        acceptedFirstTime = acceptThroughSaveButton(static_cast<QFileDialog&>(dialog), "b.wav", panelQuestions);
         return int(QDialog::Rejected); // then the person cancels the panel
     };
 
@@ -649,18 +654,7 @@ TEST_F(OpenFileTargets, SaveSelectionRefusesInThePanelBeforeItAsksAboutReplacing
     first->runDialog = [&](QDialog& dialog) {
         if (qobject_cast<QMessageBox*>(&dialog))
             return answerAlerts(dialog);
-        // Answered through the panel's Save button. Should the panel ask
-        // its own question about replacing alias.wav, it is noted and dismissed.
-        auto& panel = static_cast<QFileDialog&>(dialog);
-        SavePanelFields::setName(panel, QStringLiteral("alias.wav"));
-        QTimer::singleShot(0, [&] {
-            if (auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                panelQuestions.push_back(question->text());
-                question->reject();
-            }
-        });
-        QMetaObject::invokeMethod(&panel, "accept", Qt::DirectConnection);
-        acceptedFirstTime = panel.result() == QDialog::Accepted;
+        acceptedFirstTime = acceptThroughSaveButton(static_cast<QFileDialog&>(dialog), "alias.wav", panelQuestions);
         return int(QDialog::Rejected); // then the person cancels the panel
     };
     const auto before = everything();
