@@ -16,6 +16,18 @@ expect_tool_output(1 [=[{"error":"The file could not be read: No such file or di
   info ${WORK}/missing.wav)
 expect_tool_output(2 "" info)
 
+# A file's name in a message is written as UTF-8, as the system spells it; a
+# byte that is no part of a UTF-8 character is U+FFFD, as the editor shows it.
+string(ASCII 233 latin1) # "é" in Latin-1
+foreach(name_shown "音.wav|音.wav" "caf${latin1}.wav|caf�.wav")
+  string(REPLACE "|" ";" name_shown "${name_shown}")
+  list(GET name_shown 0 name)
+  list(GET name_shown 1 shown)
+  expect_tool_output(1
+    "{\"error\":\"cannot create a temporary file next to ${WORK}/no-such-folder/${shown}: No such file or directory\"}"
+    roundtrip ${FIXTURES}/sox-u8-mono.wav ${WORK}/no-such-folder/${name})
+endforeach()
+
 # Unedited round trips are byte-identical.
 foreach(name libsndfile-loop-cue-16bit-stereo.wav sox-16bit-6ch.wav sox-16bit-stereo.aiff
     sox-24bit-mono-96k.aif sox-float32-stereo.aifc sox-float32-stereo.wav sox-noise-24bit-stereo.wav

@@ -1,11 +1,18 @@
 #include "Json.h"
 
+#include "platform/Utf8.h"
+
 #include <charconv>
 #include <cstdio>
 
 namespace zorv::tool {
 
-std::string jsonString(std::string_view text)
+namespace {
+
+// Quoted, with quotes, backslashes, control characters and DEL escaped;
+// bytes from 0x80 up go in as they are when keepHighBytes says so, else
+// each is escaped as \u00XX.
+std::string quoted(std::string_view text, bool keepHighBytes)
 {
     std::string out = "\"";
     for (const char c : text) {
@@ -13,7 +20,7 @@ std::string jsonString(std::string_view text)
         if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
-        } else if (byte >= 0x20 && byte < 0x7F) {
+        } else if ((byte >= 0x20 && byte < 0x7F) || (byte >= 0x80 && keepHighBytes)) {
             out += c;
         } else {
             char escaped[8];
@@ -22,6 +29,18 @@ std::string jsonString(std::string_view text)
         }
     }
     return out + "\"";
+}
+
+} // namespace
+
+std::string jsonString(std::string_view text)
+{
+    return quoted(text, false);
+}
+
+std::string jsonText(std::string_view text)
+{
+    return quoted(platform::replacingInvalidUtf8(text), true);
 }
 
 std::string jsonNumber(double value)

@@ -33,7 +33,7 @@ namespace {
 
 int fail(const std::exception& error)
 {
-    std::printf("{\"error\":%s}\n", zorv::tool::jsonString(error.what()).c_str());
+    std::printf("{\"error\":%s}\n", zorv::tool::jsonText(error.what()).c_str());
     return 1;
 }
 

@@ -243,6 +243,10 @@ private:
     // What the writer of Save and Save As is given: the version it may
     // replace, and the test seams.
     platform::ReplaceOptions options(const platform::ExpectedVersion& expected) const;
+    // Refuses to write over a file open in a window, another document's or
+    // (with ownFileToo) this one's, telling the person so over `over`: true
+    // when refused.
+    bool refuseFileOpenInAWindow(QWidget& over, const std::filesystem::path& file, bool ownFileToo);
 
     DocumentPlayer& player_;
     platform::UserDefaults& defaults_;

@@ -1,5 +1,6 @@
 #include "app/document/AudioDocument.h"
 
+#include "app/document/DocumentPath.h"
 #include "app/saving/DocumentSaver.h"
 #include "app/saving/SaveAlerts.h"
 #include "app/saving/SaveAsPanel.h"
@@ -102,10 +103,7 @@ void AudioDocument::showSaveAsPanel()
     // The file of another window stays that window's: refused in the panel,
     // before it asks about replacing, and again for whatever it answered.
     const auto refuse = [this](QWidget& over, const std::filesystem::path& file) {
-        if (!isFileOpenElsewhere || !isFileOpenElsewhere(file))
-            return false;
-        SaveAlerts::presentFileOpenElsewhere(&over, fileNameText(file.filename().string()), runDialog);
-        return true;
+        return refuseFileOpenInAWindow(over, file, false);
     };
     const auto choice = zorv::runSaveAsPanel({window, contents_->format, contents_->canSaveInPlace(), fileURL_,
                                               fileStem(), &defaults_, runDialog, refuse});
@@ -119,6 +117,15 @@ void AudioDocument::showSaveAsPanel()
         }, runDialog);
     if (written && onSavedAs)
         onSavedAs(choice->file);
+}
+
+bool AudioDocument::refuseFileOpenInAWindow(QWidget& over, const std::filesystem::path& file, bool ownFileToo)
+{
+    const bool own = ownFileToo && fileURL_ && DocumentPath::sameFile(*fileURL_, file);
+    if (!own && !(isFileOpenElsewhere && isFileOpenElsewhere(file)))
+        return false;
+    SaveAlerts::presentFileOpenElsewhere(&over, fileNameText(file.filename().string()), runDialog);
+    return true;
 }
 
 void AudioDocument::revertDocumentToSaved()
@@ -136,7 +143,7 @@ void AudioDocument::revertDocumentToSaved()
 void AudioDocument::runSaveSelectionPanel()
 {
     const auto self = shared_from_this();
-    SelectionSaver::run({
+    SelectionSaver::Command command{
         windowWidget(),
         contents_,
         fileURL_,
@@ -146,7 +153,13 @@ void AudioDocument::runSaveSelectionPanel()
         [this] { return confirmEqBeforeSaving(); },
         runDialog,
         saveHooks,
-    });
+    };
+    // Not over a file open in a window: its window would show what the file
+    // no longer holds, and a Save would write that back.
+    command.refuse = [this](QWidget& over, const std::filesystem::path& file) {
+        return refuseFileOpenInAWindow(over, file, true);
+    };
+    SelectionSaver::run(command);
 }
 
 void AudioDocument::saveSlices(const std::vector<FrameRange>& slices, const std::string& name)
@@ -166,6 +179,9 @@ void AudioDocument::saveSlices(const std::vector<FrameRange>& slices, const std:
     request.confirmEq = [this] { return confirmEqBeforeSaving(); };
     request.defaults = &defaults_;
     request.run = runDialog;
+    request.refuse = [this](QWidget& over, const std::filesystem::path& file) {
+        return refuseFileOpenInAWindow(over, file, true);
+    };
     if (auto notice = SliceExporter::run(request))
         model_->slicerNotice.set(*notice);
 }

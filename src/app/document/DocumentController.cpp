@@ -24,9 +24,8 @@ DocumentController::~DocumentController()
 
 std::shared_ptr<AudioDocument> DocumentController::documentFor(const std::filesystem::path& file) const
 {
-    const std::filesystem::path key = DocumentPath::absolute(file);
     for (const auto& document : documents_)
-        if (document->fileURL() && DocumentPath::absolute(*document->fileURL()) == key)
+        if (document->fileURL() && DocumentPath::sameFile(*document->fileURL(), file))
             return document;
     return nullptr;
 }
@@ -67,10 +66,14 @@ void DocumentController::openDocument(const std::filesystem::path& file, OpenCom
         });
         return;
     }
-    auto [waiting, first] = opening_.try_emplace(key);
-    waiting->second.push_back(std::move(completion));
-    if (!first)
+    // Another name of a file being read waits for that read.
+    const auto reading = std::find_if(opening_.begin(), opening_.end(),
+                                      [&](const auto& read) { return DocumentPath::sameFile(read.first, key); });
+    if (reading != opening_.end()) {
+        reading->second.push_back(std::move(completion));
         return;
+    }
+    opening_[key].push_back(std::move(completion));
     std::weak_ptr<int> alive = alive_;
     // The document holds the file by its absolute path, read as such: the
     // current folder may change before the worker runs.

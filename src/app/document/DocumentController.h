@@ -31,17 +31,18 @@ public:
 
     // Open documents, oldest first.
     const std::vector<std::shared_ptr<AudioDocument>>& documents() const { return documents_; }
-    // The open document of a file (paths compared after making them absolute
-    // and normal), else nothing.
+    // The open document of a file, whichever of its names it was opened by
+    // and is asked for by (DocumentPath::sameFile), else nothing.
     std::shared_ptr<AudioDocument> documentFor(const std::filesystem::path& file) const;
     std::shared_ptr<AudioDocument> documentForWindow(const DocumentWindow* window) const;
     // The document whose window is active, else nothing.
     std::shared_ptr<AudioDocument> currentDocument() const;
     bool hasEditedDocuments() const;
 
-    // Opens a file (made absolute first): an open document of it comes to the
-    // front; otherwise the file is decoded on a worker and the document is
-    // made on the main thread. Requests for a file already being read wait for that read.
+    // Opens a file (made absolute first): an open document of it, by any of
+    // its names, comes to the front; otherwise the file is decoded on a
+    // worker and the document is made on the main thread. Requests for a
+    // file already being read, by any of its names, wait for that read.
     // The completion runs on the main thread, never inside this call.
     void openDocument(const std::filesystem::path& file, OpenCompletion completion);
     // Re-reads the document's file; the error message when it failed.
@@ -65,7 +66,7 @@ private:
     DocumentPlayer& player_;
     platform::UserDefaults& defaults_;
     std::vector<std::shared_ptr<AudioDocument>> documents_;
-    // Reads in flight, by file, with everyone waiting for each.
+    // Reads in flight, by the name they read, with everyone waiting for each.
     std::map<std::filesystem::path, std::vector<OpenCompletion>> opening_;
     // Worker results are dropped once the controller is gone.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

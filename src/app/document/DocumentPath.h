@@ -2,15 +2,25 @@
 
 #include <filesystem>
 
-// The form in which a document holds its file.
+// The form in which a document holds its file, and which file that is.
 namespace zorv::DocumentPath {
 
-// The path made absolute against the current folder and normalised ("." and
-// ".." parts and doubled slashes gone; symbolic links are kept as named).
-// Every path entering the application passes through here before a document,
-// a panel or the recent-documents list holds it, so that a file given as
-// "take.wav" on the command line still names its folder once the current
-// folder no longer matters.
+// The path made absolute against the current folder, naming the file the
+// system opens for it. "." and ".." are taken as the system takes them:
+// ".." is the parent of the folder the path so far leads to, after the
+// symbolic links in it (so "sub/../x.wav", with "sub" a link to another
+// folder's subfolder, is the x.wav beside that subfolder, never the one
+// beside "sub"). Where the path so far leads to no folder, ".." is kept
+// for the system to refuse, and so is "." after a file. Links with no ".." after them stay as named,
+// and so does the rest of the text. Every path entering the application
+// passes through here before a document, a panel or the recent-documents
+// list holds it, so that a file given as "take.wav" on the command line
+// still names its folder once the current folder no longer matters.
 std::filesystem::path absolute(const std::filesystem::path& file);
+
+// Whether two paths name one file: the same device and inode (symbolic
+// links followed) where both exist, the same absolute path where neither
+// does. A hard link, a symbolic link and the file's own name are one file.
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 
 } // namespace zorv::DocumentPath

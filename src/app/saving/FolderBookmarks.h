@@ -44,6 +44,9 @@ public:
     static bool covers(const std::filesystem::path& folder, const std::filesystem::path& path);
 
     // The absolute, lexically normal form without a trailing separator.
+    // Tidying the text is sound here, unlike for a file to open: the key
+    // only files a grant away and matches it again. Whether a folder may be
+    // written is the system's own answer for the real path, never this one.
     static std::string standardized(const std::filesystem::path& path);
 
 private:

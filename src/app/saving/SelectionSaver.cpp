@@ -42,6 +42,7 @@ std::optional<std::filesystem::path> chooseFile(const Command& command, const Au
     panel.setNameFilter(SavePanelFields::nameFilter(QString::fromStdString(extension)));
     panel.setDefaultSuffix(QString::fromStdString(extension));
     SavePanelFields::setName(panel, QString::fromStdString(suggestedName(command.fileStem, extension)));
+    panel.refuse = command.refuse;
     if (command.run(panel) != QDialog::Accepted)
         return std::nullopt;
     const QStringList files = panel.selectedFiles();
@@ -65,7 +66,7 @@ std::optional<std::filesystem::path> run(const Command& command)
     if (!range)
         return std::nullopt;
     const auto destination = chooseFile(command, contents);
-    if (!destination)
+    if (!destination || (command.refuse && command.refuse(*command.window, *destination)))
         return std::nullopt;
     const bool written = SaveAlerts::writeAskingAboutChanges(command.window, *destination,
         platform::ExpectedVersion::of(*destination), [&](const platform::ExpectedVersion& expected) {

@@ -51,13 +51,19 @@ struct Command {
     DialogRunner run = runDialogModally;
     // Test seam: run by the writer around its final rename.
     platform::ReplaceHooks hooks;
+    // Asked with the file the panel is about to answer, before its question
+    // about replacing an existing file, and again with the file it answered:
+    // true, having told the person over the panel or the window, when it may
+    // not be written (it is open in a window).
+    std::function<bool(QWidget& over, const std::filesystem::path& file)> refuse = {};
 };
 
 // Asks the equaliser question, offers "<stem> selection.<ext>" in the
-// document's folder (refusing a file the person may not write before asking
-// whether to replace it), writes the selection there over nothing but the
-// version there when the panel was answered (asking, as Save does, when
-// another program's arrived meanwhile) and shows a failure on the window.
+// document's folder (refusing a file the person may not write, or one
+// `refuse` turns down, before asking whether to replace it), writes the
+// selection there over nothing but the version there when the panel was
+// answered (asking, as Save does, when another program's arrived meanwhile)
+// and shows a failure on the window.
 // Answers the written file, or nothing when nothing was written.
 std::optional<std::filesystem::path> run(const Command& command);
 

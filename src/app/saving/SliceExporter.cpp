@@ -2,6 +2,7 @@
 
 #include "app/saving/ClipWriter.h"
 #include "app/saving/FolderAccess.h"
+#include "app/document/DocumentPath.h"
 #include "app/document/ReadableAudioExtensions.h"
 #include "app/saving/SaveAlerts.h"
 #include "app/saving/SliceStaging.h"
@@ -23,11 +24,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The last path component as it is written, for the user's eyes.
+// The name of the folder or file a path leads to, for the user's eyes.
 std::string lastComponent(const fs::path& path)
 {
-    const fs::path normal = path.lexically_normal();
-    const fs::path name = normal.has_filename() ? normal.filename() : normal.parent_path().filename();
+    const fs::path made = DocumentPath::absolute(path);
+    const fs::path name = made.has_filename() ? made.filename() : made.parent_path().filename();
     return name.string();
 }
 
@@ -52,6 +53,22 @@ fs::path nearestExisting(fs::path folder)
     while (!folder.empty() && !fs::is_directory(folder, error) && folder != folder.parent_path())
         folder = folder.parent_path();
     return folder;
+}
+
+// Asks `refuse` about every file the export would move to the Trash or
+// write over, up to the first it turns down.
+bool refusesAny(const Export& request, const fs::path& folder, const std::vector<std::string>& names,
+    const std::vector<fs::path>& replacing)
+{
+    if (!request.refuse)
+        return false;
+    for (const fs::path& file : replacing)
+        if (request.refuse(*request.window, file))
+            return true;
+    for (const std::string& name : names)
+        if (request.refuse(*request.window, folder / name))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -193,6 +210,8 @@ std::optional<AudioEditorNotice> run(const Export& request)
         }
         const std::vector<std::string> names = sliceFileNames(request.name, int64_t(request.slices.size()),
             ClipWriter::clipExtension(contents, request.file));
+        if (refusesAny(request, folder, names, earlier))
+            return;
         if (!SaveAlerts::writeReportingErrors(request.window,
                 [&] { refuseWriteProtected(folder, names, earlier); }, request.run))
             return;

@@ -102,12 +102,17 @@ struct Export {
     // Why the system does not let this process write in a folder (0 when
     // it does); FolderAccess::folderWriteError when not given.
     std::function<int(const std::filesystem::path&)> writeError;
+    // Asked with each file the export would write over or move to the
+    // Trash: true, having told the person over the window, when that file
+    // may not be touched (it is open in a window). Nothing is then written.
+    std::function<bool(QWidget& over, const std::filesystem::path& file)> refuse;
 };
 
 // Refuses a name the file system cannot take, asks the equaliser question,
 // gets write access to the folder (an existing folder it may not write is
-// reported, not asked for), refuses earlier files the Trash cannot take and
-// write-protected files it would replace, asks before replacing earlier
+// reported, not asked for), refuses earlier files the Trash cannot take,
+// files `refuse` turns down and write-protected files it would replace,
+// asks before replacing earlier
 // files, writes the slices and shows a failure on the window. Answers the notice when every slice was written.
 std::optional<AudioEditorNotice> run(const Export& request);
 

@@ -4,7 +4,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
+#include <QByteArray>
 #include <QMimeData>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -32,7 +32,10 @@ std::vector<std::filesystem::path> DocumentHostingView::audioFiles(const QMimeDa
     for (const QUrl& url : data->urls()) {
         if (!url.isLocalFile())
             continue;
-        const std::filesystem::path file = QFile::encodeName(url.toLocalFile()).toStdString();
+        // The path's own bytes, percent-decoded: a name that is not UTF-8
+        // would not survive a detour through text.
+        const std::filesystem::path file =
+            QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
         const std::string extension = file.extension().string();
         if (extension.size() > 1 && ReadableAudioExtensions::contains(std::string_view(extension).substr(1)))
             files.push_back(file);

@@ -2,10 +2,35 @@
 
 #include "app/document/DocumentPath.h"
 #include "platform/UserDefaults.h"
+#include "platform/Utf8.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace zorv {
+
+namespace {
+
+// A file's path is kept as text; one that is not UTF-8 (a file name from an
+// old archive, say) as its bytes, which a text would lose.
+platform::DefaultsValue storedForm(const std::filesystem::path& file)
+{
+    const std::string& path = file.native();
+    if (platform::isUtf8(path))
+        return platform::DefaultsValue(path);
+    return platform::DefaultsValue(platform::DefaultsValue::Bytes(path.begin(), path.end()));
+}
+
+std::optional<std::filesystem::path> storedPath(const platform::DefaultsValue& entry)
+{
+    if (const auto* text = entry.get<std::string>())
+        return std::filesystem::path(*text);
+    if (const auto* bytes = entry.get<platform::DefaultsValue::Bytes>())
+        return std::filesystem::path(std::string(bytes->begin(), bytes->end()));
+    return std::nullopt;
+}
+
+} // namespace
 
 RecentDocuments::RecentDocuments(platform::UserDefaults& defaults)
     : defaults_(defaults)
@@ -19,10 +44,10 @@ std::vector<std::filesystem::path> RecentDocuments::files() const
     if (!stored)
         return files;
     for (const auto& entry : *stored) {
-        const auto* text = entry.get<std::string>();
-        if (!text || text->empty() || !std::filesystem::path(*text).is_absolute())
+        const std::optional<std::filesystem::path> given = storedPath(entry);
+        if (!given || !given->is_absolute())
             continue;
-        const std::filesystem::path file = std::filesystem::path(*text).lexically_normal();
+        const std::filesystem::path file = DocumentPath::absolute(*given);
         if (std::find(files.begin(), files.end(), file) == files.end())
             files.push_back(file);
         if (files.size() == maxCount)
@@ -41,7 +66,7 @@ void RecentDocuments::note(const std::filesystem::path& given)
         files.resize(maxCount);
     platform::DefaultsValue::Array stored;
     for (const auto& entry : files)
-        stored.emplace_back(entry.string());
+        stored.push_back(storedForm(entry));
     defaults_.set(defaultsKey, std::move(stored));
 }
 

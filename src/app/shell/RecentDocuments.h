@@ -13,7 +13,8 @@ class UserDefaults;
 
 // The files opened or saved as lately, newest first, each once, at most
 // maxCount, kept by absolute path in the user defaults for the File menu's
-// Open Recent submenu. Main thread only.
+// Open Recent submenu: as text, or as bytes when the path is not UTF-8.
+// Main thread only.
 class RecentDocuments final {
 public:
     static constexpr std::string_view defaultsKey = "recent_documents";
@@ -21,7 +22,7 @@ public:
 
     explicit RecentDocuments(platform::UserDefaults& defaults);
 
-    // Newest first. Entries that are not texts are skipped, and so are
+    // Newest first. Entries that are neither texts nor bytes are skipped, and so are
     // relative paths an earlier version stored: the folder they were
     // relative to is not known, so they are dropped rather than guessed.
     std::vector<std::filesystem::path> files() const;

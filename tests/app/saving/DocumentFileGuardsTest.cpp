@@ -1,7 +1,9 @@
 // The questions that guard the user's file: Revert to Saved asks before the
 // edits and their history go, a Save asks before writing over a file another
 // program changed, and a Save As never writes over the file of another open
-// window.
+// window; nor do Save Selection and the slice export, whatever name leads to
+// the file (a symbolic link, a hard link) and whichever document asks, its
+// own included.
 #include "app/document/AlertAnswers.h"
 #include "app/document/DocumentController.h"
 #include "app/document/DocumentTestSupport.h"
@@ -9,7 +11,9 @@
 #include "support/Fixtures.h"
 #include "support/MainLoop.h"
 #include "support/QuietRewrite.h"
+#include "support/TestFiles.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -22,7 +26,9 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 
 namespace zorv {
 namespace {
@@ -459,6 +465,22 @@ TEST(SaveOverChangedFile, AVersionPutThereRightAfterTheSaveIsNoticedByTheNextOne
     EXPECT_EQ(bytesOf(file), theirs.bytes);
 }
 
+// Answers a save panel with `name` through its Save button. Should the panel
+// ask its own question about replacing that file, the question is noted in
+// `questions` and dismissed. True when the panel took the name.
+bool acceptThroughSaveButton(QFileDialog& panel, const char* name, std::vector<QString>& questions)
+{
+    SavePanelFields::setName(panel, QString::fromUtf8(name));
+    QTimer::singleShot(0, [&] {
+        if (auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            questions.push_back(question->text());
+            question->reject();
+        }
+    });
+    QMetaObject::invokeMethod(&panel, "accept", Qt::DirectConnection);
+    return panel.result() == QDialog::Accepted;
+}
+
 // Two documents open in their windows, a.wav and b.wav; the first one's
 // window is shown.
 class SaveAsTarget : public ::testing::Test {
@@ -526,18 +548,7 @@ TEST_F(SaveAsTarget, TheRefusalComesBeforeThePanelAsksAboutReplacing)
             alerts.push_back(box->text());
             return 0;
         }
-        // Answered through the panel's Save button. Should the panel ask
-        // its own question about replacing b.wav, it is noted and dismissed.
-        auto& panel = static_cast<QFileDialog&>(dialog);
-        SavePanelFields::setName(panel, QStringLiteral("b.wav"));
-        QTimer::singleShot(0, [&] {
-            if (auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                panelQuestions.push_back(question->text());
-                question->reject();
-            }
-        });
-        QMetaObject::invokeMethod(&panel, "accept", Qt::DirectConnection);
-        acceptedFirstTime = panel.result() == QDialog::Accepted;
+        acceptedFirstTime = acceptThroughSaveButton(static_cast<QFileDialog&>(dialog), "b.wav", panelQuestions);
         return int(QDialog::Rejected); // then the person cancels the panel
     };
 
@@ -547,6 +558,180 @@ TEST_F(SaveAsTarget, TheRefusalComesBeforeThePanelAsksAboutReplacing)
     EXPECT_TRUE(panelQuestions.empty()) << panelQuestions.front().toStdString();
     EXPECT_FALSE(acceptedFirstTime) << "the panel closed on a file it may not choose";
     EXPECT_EQ(second->fileURL(), b);
+}
+
+std::string openElsewhere(const std::string& name)
+{
+    return "The file “" + name + "” is open in another window.";
+}
+
+// SaveAsTarget's two documents, with other names for each: la.wav a link
+// to a.wav, alias.wav a link to b.wav and hb.wav a hard link to it. Panels
+// take the name in `typed`; alerts are recorded and answered with `button`.
+class OpenFileTargets : public SaveAsTarget {
+protected:
+    void SetUp() override
+    {
+        SaveAsTarget::SetUp();
+        fs::create_symlink("a.wav", folder.path("la.wav"));
+        fs::create_symlink("b.wav", folder.path("alias.wav"));
+        fs::create_hard_link(b, folder.path("hb.wav"));
+        first->runDialog = [this](QDialog& dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+                alerts.push_back(box->text().toStdString());
+                for (QAbstractButton* candidate : box->buttons())
+                    if (candidate->text() == button)
+                        candidate->click();
+                return 0;
+            }
+            SavePanelFields::setName(static_cast<QFileDialog&>(dialog), typed);
+            return int(QDialog::Accepted);
+        };
+    }
+
+    std::shared_ptr<AudioDocument> open(const fs::path& file)
+    {
+        std::shared_ptr<AudioDocument> opened;
+        bool done = false;
+        controller.openDocument(file, [&](auto document, auto) {
+            opened = document;
+            done = true;
+        });
+        EXPECT_TRUE(runMainLoopUntil([&] { return done; }));
+        return opened;
+    }
+
+    // Every file in the folder with a digest of its bytes (a link read through).
+    std::map<std::string, std::size_t> everything() const
+    {
+        std::map<std::string, std::size_t> files;
+        for (const auto& entry : fs::recursive_directory_iterator(folder.path("")))
+            if (entry.is_regular_file() && !entry.path().filename().string().starts_with("defaults.json"))
+                files[fs::relative(entry.path(), folder.path("")).string()] =
+                    std::hash<std::string>{}(readFile(entry.path()));
+        return files;
+    }
+
+    QString typed;
+    QString button = QStringLiteral("OK");
+    std::vector<std::string> alerts;
+};
+
+TEST_F(OpenFileTargets, SaveSelectionNeverWritesOverAnOpenFile)
+{
+    first->model().select({0, 1000});
+    // Its own file, by name and through a link; the other window's by name,
+    // through a symbolic link and through a hard link.
+    for (const char* name : {"a.wav", "la.wav", "b.wav", "alias.wav", "hb.wav"}) {
+        SCOPED_TRACE(name);
+        alerts.clear();
+        const auto before = everything();
+        typed = QString::fromUtf8(name);
+
+        first->perform(E::saveSelection);
+
+        EXPECT_EQ(alerts, std::vector<std::string>{openElsewhere(name)});
+        EXPECT_EQ(everything(), before);
+        EXPECT_TRUE(fs::is_symlink(folder.path("la.wav")) && fs::is_symlink(folder.path("alias.wav")));
+    }
+    EXPECT_EQ(first->model().frameCount(), 4410);
+    EXPECT_FALSE(first->isDocumentEdited());
+
+    // A file no window holds is written.
+    alerts.clear();
+    typed = QStringLiteral("c.wav");
+    first->perform(E::saveSelection);
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_EQ(AudioDocument::readContents(folder.path("c.wav")).buffer.frameCount(), 1000);
+}
+
+TEST_F(OpenFileTargets, SaveSelectionRefusesInThePanelBeforeItAsksAboutReplacing)
+{
+    first->model().select({0, 1000});
+    std::vector<QString> panelQuestions;
+    bool acceptedFirstTime = true;
+    const DialogRunner answerAlerts = first->runDialog;
+    first->runDialog = [&](QDialog& dialog) {
+        if (qobject_cast<QMessageBox*>(&dialog))
+            return answerAlerts(dialog);
+        acceptedFirstTime = acceptThroughSaveButton(static_cast<QFileDialog&>(dialog), "alias.wav", panelQuestions);
+        return int(QDialog::Rejected); // then the person cancels the panel
+    };
+    const auto before = everything();
+
+    first->perform(E::saveSelection);
+
+    EXPECT_EQ(alerts, std::vector<std::string>{openElsewhere("alias.wav")});
+    EXPECT_TRUE(panelQuestions.empty()) << panelQuestions.front().toStdString();
+    EXPECT_FALSE(acceptedFirstTime) << "the panel closed on a file it may not choose";
+    EXPECT_EQ(everything(), before);
+}
+
+TEST_F(OpenFileTargets, SaveAsThroughALinkToAnotherWindowsFileIsRefused)
+{
+    const auto before = everything();
+    first->model().select({0, 100});
+    first->model().silence();
+    typed = QStringLiteral("alias.wav");
+
+    first->perform(E::saveAs);
+
+    EXPECT_EQ(alerts, std::vector<std::string>{openElsewhere("alias.wav")});
+    EXPECT_EQ(everything(), before);
+    EXPECT_TRUE(fs::is_symlink(folder.path("alias.wav")));
+    EXPECT_EQ(first->fileURL(), a);
+    EXPECT_TRUE(first->isDocumentEdited());
+}
+
+TEST_F(OpenFileTargets, SlicesAreNotWrittenOverOrTrashedWhenOpenInAWindow)
+{
+    // The slices of a.wav go to a.slices/a-01.wav, a-02.wav, ...: earlier
+    // slices there are moved to the Trash (once the person agrees), and the
+    // new ones written.
+    fs::create_directory(folder.path("a.slices"));
+    const fs::path sliceOne = folder.writeWav("a.slices/a-01.wav", rampBuffer(300, 1, 44100));
+    const fs::path sliceNine = folder.writeWav("a.slices/a-09.wav", rampBuffer(300, 1, 44100));
+    first->model().sliceMode.set(AudioEditorSlicer::Mode::grid);
+    first->model().toggleSlicer();
+    first->model().sliceDivisions.set(4);
+    first->model().slicesName.set("a");
+    ASSERT_TRUE(first->isEnabled(E::saveSlices));
+    ASSERT_EQ(first->model().slices.peek().size(), 4u);
+    button = QStringLiteral("Replace");
+
+    struct Case {
+        const char* name;
+        fs::path file;
+        bool ownFile;
+    };
+    // One the export writes over, one it would move to the Trash, and the
+    // document's own file reached through a link among the slices.
+    for (const Case& c : {Case{"a-01.wav", sliceOne, false}, Case{"a-09.wav", sliceNine, false},
+                          Case{"a-02.wav", folder.path("a.slices/a-02.wav"), true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.ownFile)
+            fs::create_symlink("../a.wav", c.file);
+        const auto held = c.ownFile ? nullptr : open(c.file);
+        ASSERT_TRUE(c.ownFile || held);
+        alerts.clear();
+        const auto before = everything();
+
+        first->perform(E::saveSlices);
+
+        EXPECT_EQ(alerts, std::vector<std::string>{openElsewhere(c.name)});
+        EXPECT_EQ(everything(), before);
+        EXPECT_FALSE(first->model().slicerNotice.peek());
+        if (held)
+            controller.closeDocument(*held);
+        else
+            fs::remove(c.file);
+    }
+
+    // With none of them open, the export goes ahead.
+    alerts.clear();
+    first->perform(E::saveSlices);
+    EXPECT_TRUE(first->model().slicerNotice.peek());
+    EXPECT_FALSE(fs::exists(sliceNine));
 }
 
 } // namespace

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+
+namespace zorv::test {
+
+// Makes a folder the current one for its lifetime, then puts back the one
+// that was current before.
+class InFolder {
+public:
+    explicit InFolder(const std::filesystem::path& folder)
+        : previous_(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~InFolder() { std::filesystem::current_path(previous_); }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    std::filesystem::path previous_;
+};
+
+} // namespace zorv::test
