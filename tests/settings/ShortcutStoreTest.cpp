@@ -248,9 +248,9 @@ TEST_F(ShortcutStoreTest, ACommandAnotherEditorChangedMeanwhileKeepsItsShortcut)
             c.mine(*mine);
 
             EXPECT_EQ(sandbox.bytesText("shortcuts"), c.stored);
-            const std::string stored = c.stored;
-            EXPECT_EQ(mine->overrides(), StoredShortcuts::decode(std::vector<std::uint8_t>(stored.begin(), stored.end())))
-                << "this editor takes what it wrote";
+            const auto held = StoredShortcuts::encode(mine->overrides());
+            ASSERT_TRUE(held.has_value());
+            EXPECT_EQ(std::string(held->begin(), held->end()), c.stored) << "this editor takes what it wrote";
         }
 }
 
