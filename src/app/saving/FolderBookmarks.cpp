@@ -85,8 +85,6 @@ std::vector<std::filesystem::path> FolderBookmarks::folders() const
 
 void FolderBookmarks::remember(const std::filesystem::path& folder)
 {
-    // Put first in the list as the file holds it when written, so a folder
-    // another editor remembered meanwhile stays in it.
     defaults_.update(defaultsKey, [path = standardized(folder)](std::optional<DefaultsValue> current) {
         DefaultsValue::Array entries{bookmark(path)};
         const auto* stored = current ? current->get<DefaultsValue::Array>() : nullptr;

@@ -45,8 +45,6 @@ Paths RecentDocuments::files() const
 
 void RecentDocuments::note(const std::filesystem::path& given)
 {
-    // Put first in the list as the file holds it when written, so what
-    // another editor noted or cleared meanwhile stays so.
     defaults_.update(defaultsKey, [file = DocumentPath::absolute(given)](const auto& current) {
         Paths files = listed(current);
         files.erase(std::remove(files.begin(), files.end(), file), files.end());
