@@ -6,6 +6,7 @@
 #include "app/shell/InstanceChannel.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
 #include "settings/ThemeStore.h"
 
 #include <QApplication>
@@ -100,5 +101,7 @@ int main(int argc, char** argv)
     // and about to post its result; it must end before the documents and the
     // application object go.
     zorv::platform::waitForBackgroundWork();
+    // A change whose write found the settings locked by another program.
+    zorv::platform::UserDefaults::standard().synchronize();
     return status;
 }

@@ -4,11 +4,13 @@
 #include "platform/DefaultsJson.h"
 #include "platform/Log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <thread>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -97,7 +99,8 @@ std::optional<DefaultsValue::Dictionary> readSettings(const fs::path& path, std:
 }
 
 // The lock that every writer of one settings file holds while it reads,
-// merges and replaces the file, waiting for it as long as another holds it.
+// merges and replaces the file, waited for UserDefaults::kLockPatience at
+// most.
 //
 // It is a file of its own, "<name>.lock" beside the settings file: the
 // settings file is replaced by a rename, so a lock on it would stay with the
@@ -109,16 +112,34 @@ std::optional<DefaultsValue::Dictionary> readSettings(const fs::path& path, std:
 //
 // Where the lock file cannot be made or the file system has no locks, the
 // writer goes on unlocked: it still merges, only not against a writer at
-// the same moment.
+// the same moment. Only a lock that another holds past the patience stops
+// the writer (busy()).
 class SettingsLock {
 public:
     explicit SettingsLock(const fs::path& settings)
-        : fd_(::open((settings.parent_path() / (settings.filename().string() + ".lock")).c_str(),
-              O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+        : fd_(::open(lockPath(settings).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
     {
-        if (fd_ >= 0)
-            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        if (fd_ < 0)
+            return;
+        const auto deadline = std::chrono::steady_clock::now() + UserDefaults::kLockPatience;
+        auto pause = std::chrono::milliseconds(1);
+        for (;;) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
+                return;
+            if (errno == EINTR)
+                continue;
+            if (errno != EWOULDBLOCK)
+                return; // no locks here
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= deadline) {
+                ::close(fd_);
+                fd_ = -1;
+                busy_ = true;
+                return;
             }
+            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+            pause = std::min(pause * 2, std::chrono::milliseconds(50));
+        }
     }
     // Closing the descriptor releases the lock.
     ~SettingsLock()
@@ -129,8 +150,16 @@ public:
     SettingsLock(const SettingsLock&) = delete;
     SettingsLock& operator=(const SettingsLock&) = delete;
 
+    static fs::path lockPath(const fs::path& settings)
+    {
+        return settings.parent_path() / (settings.filename().string() + ".lock");
+    }
+    // Another writer held the lock for longer than the patience.
+    bool busy() const { return busy_; }
+
 private:
     int fd_;
+    bool busy_ = false;
 };
 
 std::string utcTimestamp()
@@ -174,6 +203,21 @@ fs::path homeFolder()
     return "/tmp";
 }
 
+std::optional<DefaultsValue> valueOf(const DefaultsValue::Dictionary& values, std::string_view key)
+{
+    if (const auto found = values.find(key); found != values.end())
+        return found->second;
+    return std::nullopt;
+}
+
+void assign(DefaultsValue::Dictionary& values, std::string_view key, std::optional<DefaultsValue> value)
+{
+    if (value)
+        values.insert_or_assign(std::string(key), std::move(*value));
+    else if (const auto found = values.find(key); found != values.end())
+        values.erase(found);
+}
+
 } // namespace
 
 UserDefaults::UserDefaults(std::filesystem::path file)
@@ -207,6 +251,12 @@ void UserDefaults::load()
         // Looked at again under the writers' lock before it is moved aside:
         // a writer may have replaced it a moment ago.
         const SettingsLock lock(path_);
+        if (lock.busy()) {
+            // Left for the first write, which looks at it again.
+            log("UserDefaults: " + path_.string() + " could not be read (" + why + ") and "
+                + SettingsLock::lockPath(path_).string() + " is held by another program; started with empty settings");
+            return;
+        }
         loaded = readSettings(path_, why);
         if (!loaded) {
             readOnly_ = !setAside(why, Moment::loading);
@@ -304,17 +354,36 @@ std::optional<DefaultsValue::Dictionary> UserDefaults::dictionary(std::string_vi
     return read(key, std::optional<DefaultsValue::Dictionary>(), ifKind<DefaultsValue::Dictionary>);
 }
 
+namespace {
+
+bool nestingAllowed(std::string_view key, const std::optional<DefaultsValue>& value)
+{
+    if (!value || nestingWithin(*value, UserDefaults::kMaxNesting))
+        return true;
+    log("UserDefaults: not storing \"" + std::string(key) + "\": nested deeper than "
+        + std::to_string(UserDefaults::kMaxNesting) + " levels");
+    return false;
+}
+
+// The key's value in values after the change; a result nested too deeply
+// leaves it as it was.
+void apply(DefaultsValue::Dictionary& values, std::string_view key, const UserDefaults::Change& change)
+{
+    auto changed = change(valueOf(values, key));
+    if (nestingAllowed(key, changed))
+        assign(values, key, std::move(changed));
+}
+
+} // namespace
+
 void UserDefaults::set(std::string_view key, DefaultsValue value)
 {
-    if (!nestingWithin(value, kMaxNesting)) {
-        log("UserDefaults: not storing \"" + std::string(key) + "\": nested deeper than "
-            + std::to_string(kMaxNesting) + " levels");
+    if (!nestingAllowed(key, value))
         return;
-    }
     {
         std::lock_guard lock(valuesMutex_);
-        values_.insert_or_assign(std::string(key), std::move(value));
-        changed(key);
+        values_.insert_or_assign(std::string(key), value);
+        changed(key, [value = std::move(value)](const std::optional<DefaultsValue>&) { return value; }, true);
     }
     save();
 }
@@ -323,16 +392,39 @@ void UserDefaults::remove(std::string_view key)
 {
     {
         std::lock_guard lock(valuesMutex_);
-        if (const auto found = values_.find(key); found != values_.end())
-            values_.erase(found);
-        changed(key);
+        assign(values_, key, std::nullopt);
+        changed(key, [](const std::optional<DefaultsValue>&) { return std::nullopt; }, true);
     }
     save();
 }
 
-void UserDefaults::changed(std::string_view key)
+void UserDefaults::update(std::string_view key, Change change)
 {
-    unsaved_.insert_or_assign(std::string(key), ++changeCount_);
+    {
+        std::lock_guard lock(valuesMutex_);
+        apply(values_, key, change);
+        changed(key, std::move(change), false);
+    }
+    save();
+}
+
+void UserDefaults::synchronize()
+{
+    bool pending = false;
+    {
+        std::lock_guard lock(valuesMutex_);
+        pending = !unsaved_.empty();
+    }
+    if (pending)
+        save();
+}
+
+void UserDefaults::changed(std::string_view key, Change change, bool wholeValue)
+{
+    auto& changes = unsaved_[std::string(key)];
+    if (wholeValue)
+        changes.clear();
+    changes.push_back({++changeCount_, std::move(change)});
 }
 
 void UserDefaults::save()
@@ -352,8 +444,13 @@ void UserDefaults::save()
     }
 
     const SettingsLock lock(path_);
+    if (lock.busy()) {
+        log("UserDefaults: could not save " + path_.string() + ": " + SettingsLock::lockPath(path_).string()
+            + " is held by another program; keeping the changes for the next write");
+        return;
+    }
     DefaultsValue::Dictionary held;
-    std::map<std::string, std::uint64_t, std::less<>> carried;
+    decltype(unsaved_) carried;
     {
         std::lock_guard guard(valuesMutex_);
         held = values_;
@@ -364,12 +461,9 @@ void UserDefaults::save()
     std::string why;
     auto merged = readSettings(path_, why);
     if (merged) {
-        for (const auto& [key, number] : carried) {
-            if (const auto found = held.find(key); found != held.end())
-                merged->insert_or_assign(key, found->second);
-            else
-                merged->erase(key);
-        }
+        for (const auto& [key, changes] : carried)
+            for (const Pending& pending : changes)
+                apply(*merged, key, pending.change);
     } else if (setAside(why, Moment::writing)) {
         merged = std::move(held);
     } else {
@@ -382,17 +476,20 @@ void UserDefaults::save()
     }
 
     std::lock_guard guard(valuesMutex_);
-    for (const auto& [key, number] : carried)
-        if (const auto found = unsaved_.find(key); found != unsaved_.end() && found->second == number)
+    for (const auto& [key, changes] : carried) {
+        const auto found = unsaved_.find(key);
+        if (found == unsaved_.end())
+            continue;
+        const std::uint64_t last = changes.back().number;
+        std::erase_if(found->second, [last](const Pending& pending) { return pending.number <= last; });
+        if (found->second.empty())
             unsaved_.erase(found);
-    // A change made meanwhile on another thread stays over the file's value
-    // until its own write.
-    for (const auto& [key, number] : unsaved_) {
-        if (const auto found = values_.find(key); found != values_.end())
-            merged->insert_or_assign(key, found->second);
-        else
-            merged->erase(key);
     }
+    // A change made meanwhile on another thread applies to the file's value
+    // as it does at its own write.
+    for (const auto& [key, changes] : unsaved_)
+        for (const Pending& pending : changes)
+            apply(*merged, key, pending.change);
     values_ = std::move(*merged);
 }
 

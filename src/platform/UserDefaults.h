@@ -2,6 +2,7 @@
 
 #include "platform/DefaultsValue.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zorv::platform {
 
@@ -19,12 +21,16 @@ namespace zorv::platform {
 // Reads come from memory. Every change is written to the file at once, and
 // the write merges per key, so two processes sharing the file never undo
 // each other's changes: under an exclusive lock on "<name>.lock" beside the
-// file, the file is read again, the keys this store changed (set or removed)
-// since it last wrote are applied to what the file holds, the result
-// replaces the file atomically (temporary file, flush, rename), and the
-// store takes the other keys' values from it. A write that fails keeps its
-// changes in memory and pending, so the next write carries them, and logs
-// one line; nothing throws.
+// file, the file is read again, the changes this store made since it last
+// wrote (a value set, a key removed, an update of a list or table) are
+// applied to what the file holds, the result replaces the file atomically
+// (temporary file, flush, rename), and the store takes every key's value
+// from it. A write that fails keeps its changes in memory and pending, so
+// the next write carries them, and logs one line; nothing throws.
+//
+// The lock is waited for kLockPatience at most: a writer that stopped while
+// it held the lock must not stop this process. Past it the write is given up
+// as failed, and its changes stay pending.
 //
 // A file that cannot be read as a JSON object (this includes anything that
 // is not a regular file, such as a named pipe or a device, which is never
@@ -71,7 +77,23 @@ public:
     // set it since this store read it), and writes the file.
     void remove(std::string_view key);
 
+    // A change of one key's value: takes the value as it is (none when the
+    // key is not set) and answers the new one (none removes the key). It is
+    // run more than once, on the value in memory and on the file's, so it
+    // must depend on nothing else, and must not call back into the store.
+    using Change = std::function<std::optional<DefaultsValue>(std::optional<DefaultsValue> current)>;
+    // Applies the change to the value in memory and writes the file, where
+    // the change is applied again to the value the file holds then: an entry
+    // another process added to a list meanwhile is kept, not overwritten by
+    // this store's copy. Until a write carries it, the change stays pending
+    // as a change, applied to the file's value of the write that does.
+    void update(std::string_view key, Change change);
+
+    // Writes the pending changes, if there are any (when quitting).
+    void synchronize();
+
     static constexpr int kMaxNesting = 256;
+    static constexpr std::chrono::milliseconds kLockPatience {1000};
 
 private:
     // When a file that cannot be read is found; the log says what follows.
@@ -82,17 +104,22 @@ private:
     void save();
     template <class Result, class Read>
     Result read(std::string_view key, Result missing, Read&& convert) const;
-    // Notes a change of key that the next write must carry. Called with
+    // Notes a change of key that the next write must carry; one that sets
+    // the whole value replaces the key's earlier changes. Called with
     // valuesMutex_ held.
-    void changed(std::string_view key);
+    void changed(std::string_view key, Change change, bool wholeValue);
 
     const std::filesystem::path path_;
     mutable std::mutex valuesMutex_;
     DefaultsValue::Dictionary values_;
-    // The keys changed since the last write that reached the file, each
-    // with the number of its latest change, so a write takes off only the
+    struct Pending {
+        std::uint64_t number;
+        Change change;
+    };
+    // The changes made since the last write that reached the file, by key
+    // and in order, each with its number, so a write takes off only the
     // changes it carried.
-    std::map<std::string, std::uint64_t, std::less<>> unsaved_;
+    std::map<std::string, std::vector<Pending>, std::less<>> unsaved_;
     std::uint64_t changeCount_ = 0;
     // Held across a whole write, so writes reach the file in the order of
     // the changes they carry.

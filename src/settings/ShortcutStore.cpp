@@ -4,16 +4,23 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
+#include <utility>
+
 namespace zorv {
 
 namespace {
 
-ShortcutOverrides readOverrides(const platform::UserDefaults& defaults)
+ShortcutOverrides decoded(const std::optional<platform::DefaultsValue>& value)
 {
-    const auto bytes = defaults.data(ShortcutStore::defaultsKey);
+    const auto* bytes = value ? value->get<platform::DefaultsValue::Bytes>() : nullptr;
     if (!bytes)
         return {};
     return StoredShortcuts::decode(*bytes).value_or(ShortcutOverrides{});
+}
+
+ShortcutOverrides readOverrides(const platform::UserDefaults& defaults)
+{
+    return decoded(defaults.object(ShortcutStore::defaultsKey));
 }
 
 } // namespace
@@ -46,29 +53,48 @@ bool ShortcutStore::isCustom(EditorCommand command) const
 
 void ShortcutStore::store(std::optional<Shortcut> shortcut, EditorCommand command)
 {
+    const bool isDefault = shortcut == command.defaultShortcut();
+    edit([rawValue = std::string(command.rawValue()), shortcut = std::move(shortcut), isDefault](
+             ShortcutOverrides& entries) {
+        if (isDefault)
+            entries.erase(rawValue);
+        else
+            entries.insert_or_assign(rawValue, shortcut);
+    });
+}
+
+void ShortcutStore::edit(Edit edit)
+{
     ShortcutOverrides entries = overrides_.peek();
-    if (shortcut == command.defaultShortcut()) {
-        if (const auto entry = entries.find(command.rawValue()); entry != entries.end())
-            entries.erase(entry);
-    } else {
-        entries.insert_or_assign(std::string(command.rawValue()), std::move(shortcut));
-    }
+    edit(entries);
     overrides_.set(std::move(entries));
+    unsaved_.push_back(std::move(edit));
 }
 
 void ShortcutStore::save()
 {
-    if (const auto bytes = StoredShortcuts::encode(overrides_.peek()))
-        defaults_.set(defaultsKey, platform::DefaultsValue(*bytes));
-    else
+    if (!StoredShortcuts::encode(overrides_.peek())) {
+        // Kept for the next save, which meets the same text; the change
+        // holds for this session all the same.
         platform::log("Shortcuts not saved: a shortcut holds text that is not UTF-8");
-    // Posted either way: the change holds for this session, and menus must show it.
+    } else {
+        defaults_.update(defaultsKey, [edits = std::exchange(unsaved_, {})](std::optional<platform::DefaultsValue> current) {
+            ShortcutOverrides entries = decoded(current);
+            for (const Edit& edit : edits)
+                edit(entries);
+            if (const auto bytes = StoredShortcuts::encode(entries))
+                return std::optional<platform::DefaultsValue>(*bytes);
+            return current;
+        });
+        overrides_.set(readOverrides(defaults_));
+    }
+    // Posted either way: menus must show the change.
     notifications_.post(didChange, this);
 }
 
 void ShortcutStore::resetAll()
 {
-    overrides_.set({});
+    edit([](ShortcutOverrides& entries) { entries.clear(); });
     save();
 }
 

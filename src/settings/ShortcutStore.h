@@ -6,8 +6,10 @@
 
 #include "platform/Observation.h"
 
+#include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace zorv {
 
@@ -17,10 +19,10 @@ class UserDefaults;
 } // namespace platform
 
 // The user's shortcut for every editor command: overrides of the defaults,
-// kept under "shortcuts" in the user defaults and read once, when the store
-// is made. Views read it through observation; the menu bar, which is not an
-// observing view, learns of changes from the notification posted by save().
-// Main thread only.
+// kept under "shortcuts" in the user defaults, read when the store is made
+// and again by every save(). Views read it through observation; the menu
+// bar, which is not an observing view, learns of changes from the
+// notification posted by save(). Main thread only.
 class ShortcutStore final {
 public:
     // Posted by save() with the store as object.
@@ -49,7 +51,10 @@ public:
     // Sets the command's shortcut; its own default removes the entry instead.
     // Neither saves nor notifies: call save() after the last change.
     void store(std::optional<Shortcut> shortcut, EditorCommand command);
-    // Writes every entry under "shortcuts" and posts didChange. When the
+    // Writes the changes made since the last save under "shortcuts" and
+    // posts didChange. They are applied to the overrides stored when the
+    // file is written, so a command another editor changed meanwhile keeps
+    // its shortcut; the store then holds the overrides written. When the
     // entries cannot be encoded nothing is written, and didChange is posted
     // all the same (the change still holds in memory).
     void save();
@@ -57,9 +62,15 @@ public:
     void resetAll();
 
 private:
+    using Edit = std::function<void(ShortcutOverrides&)>;
+    // Makes the edit in memory and keeps it for the next save.
+    void edit(Edit edit);
+
     platform::UserDefaults& defaults_;
     platform::NotificationCenter& notifications_;
     platform::Observable<ShortcutOverrides> overrides_;
+    // The edits made since the last save, in order.
+    std::vector<Edit> unsaved_;
 };
 
 } // namespace zorv

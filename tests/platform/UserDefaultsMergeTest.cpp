@@ -4,6 +4,7 @@
 #include "platform/DefaultsJson.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
+#include "support/KilledWriter.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <ostream>
 #include <optional>
 #include <string>
@@ -181,6 +184,24 @@ TEST_F(UserDefaultsMerge, AnotherWritersChangeSurvivesThisStoresWrite)
     }
 }
 
+TEST_F(UserDefaultsMerge, AChangeOnceWrittenIsNotWrittenAgainOverAnotherWritersNewerValue)
+{
+    for (const auto& other : kOtherWriters) {
+        SCOPED_TRACE(other.what);
+        writeFile(file(), "{\"follow_playhead\": true}");
+        UserDefaults mine(file());
+        mine.set("time_unit", "seconds");
+
+        other.setTimeUnitToSamples(file());
+        mine.set("recent_documents", kRecent);
+
+        const UserDefaults onDisk(file());
+        EXPECT_EQ(onDisk.string("time_unit"), "samples");
+        EXPECT_EQ(onDisk.array("recent_documents"), kRecent);
+        EXPECT_EQ(mine.string("time_unit"), "samples");
+    }
+}
+
 TEST_F(UserDefaultsMerge, ThisStoresChangesWinOnlyForTheKeysItChanged)
 {
     writeFile(file(), "{\"gone\": 1, \"both\": \"old\", \"theirs\": \"old\", \"removed by them\": 1}");
@@ -287,6 +308,133 @@ TEST_F(UserDefaultsMerge, ADamagedFileFoundWhenWritingIsSetAsideAndTheStoreKeeps
     const UserDefaults onDisk(file());
     EXPECT_EQ(onDisk.integer("kept"), 1);
     EXPECT_EQ(onDisk.integer("added"), 2);
+}
+
+namespace {
+
+using Array = DefaultsValue::Array;
+
+// Adds the item at the end of the list (an absent value is an empty list).
+UserDefaults::Change appending(std::string item)
+{
+    return [item](std::optional<DefaultsValue> current) {
+        Array items;
+        if (const Array* held = current ? current->get<Array>() : nullptr)
+            items = *held;
+        items.emplace_back(item);
+        return std::optional<DefaultsValue>(std::move(items));
+    };
+}
+
+} // namespace
+
+TEST_F(UserDefaultsMerge, AnUpdateAppliesToTheValueTheFileHoldsWhenItIsWritten)
+{
+    writeFile(file(), "{\"list\": [\"first\"]}");
+    UserDefaults mine(file());
+    UserDefaults theirs(file());
+
+    theirs.update("list", appending("theirs"));
+    mine.update("list", appending("mine"));
+    EXPECT_EQ(UserDefaults(file()).array("list"), (Array {"first", "theirs", "mine"}));
+    EXPECT_EQ(mine.array("list"), (Array {"first", "theirs", "mine"})) << "this store takes what it wrote";
+
+    // A list the other emptied or removed stays so but for this store's
+    // entry, added after the other's change.
+    theirs.set("list", Array {});
+    mine.update("list", appending("again"));
+    EXPECT_EQ(UserDefaults(file()).array("list"), (Array {"again"}));
+    theirs.remove("list");
+    mine.update("list", appending("once more"));
+    EXPECT_EQ(UserDefaults(file()).array("list"), (Array {"once more"}));
+}
+
+namespace {
+
+// An editor stopped in the middle of writing these settings, which holds
+// their lock until it is killed.
+struct StoppedWriter {
+    explicit StoppedWriter(const fs::path& file)
+        : writer([&] {
+            zorv::test::KilledWriter::stopAtFileSize(64);
+            UserDefaults(file).set("stopped", std::string(4096, 'x'));
+        })
+    {
+    }
+    zorv::test::KilledWriter writer;
+};
+
+// Runs work on another thread; true when it returned while the writer was
+// stopped. Otherwise the writer is killed, so that the work can end.
+bool returnsWhileStopped(StoppedWriter& stopped, std::function<void()> work)
+{
+    auto done = std::async(std::launch::async, std::move(work));
+    if (done.wait_for(std::chrono::seconds(kChildDeadlineSeconds)) == std::future_status::ready)
+        return true;
+    stopped.writer.kill();
+    return false;
+}
+
+} // namespace
+
+TEST_F(UserDefaultsMerge, WhileAnotherHoldsTheLockChangesStayPendingAndLandOnTheFilesValueLater)
+{
+    struct Carrier {
+        const char* what;
+        std::function<void(UserDefaults&)> carry;
+    };
+    const Carrier carriers[] = {
+        {"the next write", [](UserDefaults& defaults) { defaults.set("unrelated", 1); }},
+        {"quitting", [](UserDefaults& defaults) { defaults.synchronize(); }},
+    };
+    for (const Carrier& carrier : carriers) {
+        SCOPED_TRACE(carrier.what);
+        const std::string before = "{\"list\": [\"first\"], \"time_unit\": \"seconds\"}";
+        writeFile(file(), before);
+        UserDefaults mine(file());
+        LogCapture log;
+        {
+            StoppedWriter stopped(file());
+            ASSERT_TRUE(stopped.writer.stopped());
+            ASSERT_TRUE(returnsWhileStopped(stopped, [&] {
+                mine.update("list", appending("mine"));
+                mine.set("time_unit", "samples");
+            })) << "a write waited for the lock without end";
+            EXPECT_EQ(readFile(file()), before);
+            EXPECT_EQ(log.lines.size(), 2u);
+            EXPECT_EQ(mine.array("list"), (Array {"first", "mine"}));
+            EXPECT_EQ(mine.string("time_unit"), "samples");
+        }
+        UserDefaults(file()).update("list", appending("theirs"));
+
+        carrier.carry(mine);
+        const UserDefaults onDisk(file());
+        EXPECT_EQ(onDisk.array("list"), (Array {"first", "theirs", "mine"}));
+        EXPECT_EQ(onDisk.string("time_unit"), "samples");
+        EXPECT_EQ(mine.array("list"), (Array {"first", "theirs", "mine"}));
+        EXPECT_EQ(log.lines.size(), 2u);
+    }
+}
+
+TEST_F(UserDefaultsMerge, ADamagedFileFoundWhileAnotherHoldsTheLockIsLeftForTheFirstWrite)
+{
+    std::optional<UserDefaults> mine;
+    {
+        StoppedWriter stopped(file());
+        ASSERT_TRUE(stopped.writer.stopped());
+        writeFile(file(), "{\"half written");
+        LogCapture log;
+        ASSERT_TRUE(returnsWhileStopped(stopped, [&] { mine.emplace(file()); })) << "loading waited for the lock without end";
+        EXPECT_EQ(readFile(file()), "{\"half written");
+        EXPECT_EQ(mine->object("stopped"), std::nullopt);
+        EXPECT_EQ(log.lines.size(), 1u);
+    }
+    mine->set("added", 1);
+
+    const auto aside = namesStartingWith(folder(), file().filename().string() + ".corrupt-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(readFile(folder() / aside[0]), "{\"half written");
+    EXPECT_EQ(UserDefaults(file()).integer("added"), 1);
 }
 
 namespace {

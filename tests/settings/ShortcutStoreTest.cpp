@@ -4,8 +4,12 @@
 
 #include "platform/Log.h"
 #include "platform/Observation.h"
+#include "support/KilledWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 using namespace zorv;
 
@@ -174,6 +178,80 @@ TEST_F(ShortcutStoreTest, AShortcutThatCannotBeEncodedLeavesTheStoredValueButSti
     EXPECT_EQ(sandbox.bytesText("shortcuts"), R"({"undo":{"modifiers":0}})");
     EXPECT_EQ(posts.objects.size(), 1u);
     EXPECT_EQ(store->shortcut(Cmd::redo), (Shortcut{"\xff", 0})) << "the change holds in memory";
+}
+
+namespace {
+
+using StoreChange = std::function<void(ShortcutStore&)>;
+
+void changeIn(const std::filesystem::path& settings, const StoreChange& change)
+{
+    platform::UserDefaults defaults(settings);
+    platform::NotificationCenter notifications;
+    ShortcutStore store(defaults, notifications);
+    change(store);
+}
+
+// Another editor on the same settings file, which changes the shortcuts
+// while this one runs.
+struct OtherEditor {
+    const char* where;
+    std::function<void(const std::filesystem::path& settings, const StoreChange& change)> run;
+};
+
+const OtherEditor kOtherEditors[] = {
+    {"in this process", changeIn},
+    {"in another process",
+     [](const std::filesystem::path& settings, const StoreChange& change) {
+         // Returns once the child has ended.
+         test::KilledWriter child([&] { changeIn(settings, change); });
+     }},
+};
+
+StoreChange setting(Cmd command, std::optional<Shortcut> shortcut)
+{
+    return [=](ShortcutStore& store) {
+        store.store(shortcut, command);
+        store.save();
+    };
+}
+
+} // namespace
+
+TEST_F(ShortcutStoreTest, ACommandAnotherEditorChangedMeanwhileKeepsItsShortcut)
+{
+    struct Case {
+        const char* what;
+        StoreChange theirs;
+        StoreChange mine;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"each sets another command", setting(Cmd::paste, Shortcut{"v", S | C}), setting(Cmd::revert, Shortcut{"k", 0}),
+         R"({"paste":{"key":"v","modifiers":1179648},"revert":{"key":"k","modifiers":0},"undo":{"key":"u","modifiers":1048576}})"},
+        {"they set the command this editor had read", setting(Cmd::undo, Shortcut{"y", C}),
+         setting(Cmd::revert, Shortcut{"k", 0}),
+         R"({"revert":{"key":"k","modifiers":0},"undo":{"key":"y","modifiers":1048576}})"},
+        {"they reset it to its default", setting(Cmd::undo, Shortcut{"z", C}), setting(Cmd::revert, Shortcut{"k", 0}),
+         R"({"revert":{"key":"k","modifiers":0}})"},
+        {"they restore all defaults", [](ShortcutStore& store) { store.resetAll(); },
+         setting(Cmd::revert, Shortcut{"k", 0}), R"({"revert":{"key":"k","modifiers":0}})"},
+        {"this editor resets one", setting(Cmd::paste, Shortcut{"v", S | C}), setting(Cmd::undo, Shortcut{"z", C}),
+         R"({"paste":{"key":"v","modifiers":1179648}})"},
+    };
+    for (const OtherEditor& other : kOtherEditors)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " " + other.where);
+            const auto mine = launchWith(R"({"undo":{"key":"u","modifiers":1048576}})");
+
+            other.run(sandbox.path(), c.theirs);
+            c.mine(*mine);
+
+            EXPECT_EQ(sandbox.bytesText("shortcuts"), c.stored);
+            const auto held = StoredShortcuts::encode(mine->overrides());
+            ASSERT_TRUE(held.has_value());
+            EXPECT_EQ(std::string(held->begin(), held->end()), c.stored) << "this editor takes what it wrote";
+        }
 }
 
 TEST_F(ShortcutStoreTest, ReadersOfAShortcutSeeOnlyRealChanges)

@@ -85,15 +85,17 @@ std::vector<std::filesystem::path> FolderBookmarks::folders() const
 
 void FolderBookmarks::remember(const std::filesystem::path& folder)
 {
-    const std::string path = standardized(folder);
-    DefaultsValue::Array entries{bookmark(path)};
-    for (DefaultsValue& entry : defaults_.array(defaultsKey).value_or(DefaultsValue::Array{})) {
-        if (entries.size() == maxCount)
-            break;
-        if (resolved(entry) != path)
-            entries.push_back(std::move(entry));
-    }
-    defaults_.set(defaultsKey, std::move(entries));
+    defaults_.update(defaultsKey, [path = standardized(folder)](std::optional<DefaultsValue> current) {
+        DefaultsValue::Array entries{bookmark(path)};
+        const auto* stored = current ? current->get<DefaultsValue::Array>() : nullptr;
+        for (const DefaultsValue& entry : stored ? *stored : DefaultsValue::Array{}) {
+            if (entries.size() == maxCount)
+                break;
+            if (resolved(entry) != path)
+                entries.push_back(entry);
+        }
+        return std::optional<DefaultsValue>(std::move(entries));
+    });
 }
 
 void FolderBookmarks::startCovering(const std::filesystem::path& path)

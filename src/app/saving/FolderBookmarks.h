@@ -28,7 +28,8 @@ public:
     std::vector<std::filesystem::path> folders() const;
 
     // Stores the folder first, dropping an older entry for the same folder
-    // and every entry past the hundredth.
+    // and every entry past the hundredth, in the list as the settings file
+    // holds it when written.
     void remember(const std::filesystem::path& folder);
 
     // Starts access for every stored folder that covers `path` (itself or an

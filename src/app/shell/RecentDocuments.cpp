@@ -37,10 +37,14 @@ RecentDocuments::RecentDocuments(platform::UserDefaults& defaults)
 {
 }
 
-std::vector<std::filesystem::path> RecentDocuments::files() const
+namespace {
+
+using Paths = std::vector<std::filesystem::path>;
+
+Paths listed(const std::optional<platform::DefaultsValue>& value)
 {
-    std::vector<std::filesystem::path> files;
-    const auto stored = defaults_.array(defaultsKey);
+    Paths files;
+    const auto* stored = value ? value->get<platform::DefaultsValue::Array>() : nullptr;
     if (!stored)
         return files;
     for (const auto& entry : *stored) {
@@ -50,24 +54,32 @@ std::vector<std::filesystem::path> RecentDocuments::files() const
         const std::filesystem::path file = DocumentPath::absolute(*given);
         if (std::find(files.begin(), files.end(), file) == files.end())
             files.push_back(file);
-        if (files.size() == maxCount)
+        if (files.size() == RecentDocuments::maxCount)
             break;
     }
     return files;
 }
 
+} // namespace
+
+Paths RecentDocuments::files() const
+{
+    return listed(defaults_.object(defaultsKey));
+}
+
 void RecentDocuments::note(const std::filesystem::path& given)
 {
-    const std::filesystem::path file = DocumentPath::absolute(given);
-    std::vector<std::filesystem::path> files = this->files();
-    files.erase(std::remove(files.begin(), files.end(), file), files.end());
-    files.insert(files.begin(), file);
-    if (files.size() > maxCount)
-        files.resize(maxCount);
-    platform::DefaultsValue::Array stored;
-    for (const auto& entry : files)
-        stored.push_back(storedForm(entry));
-    defaults_.set(defaultsKey, std::move(stored));
+    defaults_.update(defaultsKey, [file = DocumentPath::absolute(given)](const auto& current) {
+        Paths files = listed(current);
+        files.erase(std::remove(files.begin(), files.end(), file), files.end());
+        files.insert(files.begin(), file);
+        if (files.size() > maxCount)
+            files.resize(maxCount);
+        platform::DefaultsValue::Array stored;
+        for (const auto& entry : files)
+            stored.push_back(storedForm(entry));
+        return std::optional<platform::DefaultsValue>(std::move(stored));
+    });
 }
 
 void RecentDocuments::clear()

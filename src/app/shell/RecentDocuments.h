@@ -26,7 +26,9 @@ public:
     // relative paths an earlier version stored: the folder they were
     // relative to is not known, so they are dropped rather than guessed.
     std::vector<std::filesystem::path> files() const;
-    // Puts the file (made absolute) first, once, keeping at most maxCount.
+    // Puts the file (made absolute) first, once, keeping at most maxCount,
+    // in the list as the settings file holds it when written: what another
+    // editor noted or cleared meanwhile stays so.
     void note(const std::filesystem::path& file);
     void clear();
 

@@ -65,6 +65,25 @@ TEST(FolderBookmarks, TheNewestComesFirstOnceAndAtMostAHundredAreKept)
     EXPECT_EQ(folders.back(), temp / "1");
 }
 
+TEST(FolderBookmarks, AFolderAnotherEditorRememberedMeanwhileStays)
+{
+    TempFolder temp;
+    for (const char* name : {"mine", "theirs", "first"})
+        fs::create_directory(temp / name);
+    platform::UserDefaults defaults(temp / "defaults.json");
+    FolderBookmarks mine(defaults);
+    mine.remember(temp / "first");
+
+    platform::UserDefaults theirs(temp / "defaults.json");
+    FolderBookmarks(theirs).remember(temp / "theirs");
+    mine.remember(temp / "mine");
+
+    const std::vector<fs::path> expected{temp / "mine", temp / "theirs", temp / "first"};
+    EXPECT_EQ(mine.folders(), expected);
+    platform::UserDefaults onDisk(temp / "defaults.json");
+    EXPECT_EQ(FolderBookmarks(onDisk).folders(), expected);
+}
+
 TEST(FolderBookmarks, StartingCoversEveryStoredAncestorThatIsThere)
 {
     TempFolder temp;

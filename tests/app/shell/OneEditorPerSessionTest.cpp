@@ -3,6 +3,8 @@
 // the editor that runs and ends, and the running editor opens them. What the
 // running editor opened shows in its settings file's recent documents.
 #include "app/document/DocumentTestSupport.h"
+#include "platform/UserDefaults.h"
+#include "support/KilledWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +105,24 @@ protected:
         return recent(editor) == expected;
     }
 
+    // Polls until an editor's channel listens in the session, while the
+    // editor runs.
+    bool listens(QProcess& editor) const
+    {
+        const auto socketThere = [&] {
+            std::error_code error;
+            for (const auto& entry : fs::recursive_directory_iterator(runtime(), error))
+                if (entry.is_socket())
+                    return true;
+            return false;
+        };
+        QDeadlineTimer deadline(startTimeoutMs);
+        while (!socketThere() && !deadline.hasExpired())
+            if (editor.waitForFinished(20))
+                break; // it ended
+        return socketThere();
+    }
+
     // Ends when the editor ended by itself in time with status 0.
     static bool endsWithZero(QProcess& editor)
     {
@@ -155,6 +175,30 @@ TEST_F(OneEditorPerSession, AfterTheEditorWasKilledTheNextStartIsTheEditor)
     QProcess& next = start({QStringLiteral("b.wav")});
     EXPECT_TRUE(recentBecomes(next, {b_}));
     EXPECT_EQ(next.state(), QProcess::Running);
+}
+
+TEST_F(OneEditorPerSession, AnEditorStoppedInTheMiddleOfWritingTheSettingsKeepsNoneFromStarting)
+{
+    // The settings of the first start, locked by an editor stopped in the
+    // middle of writing them.
+    const fs::path settings = session() / "config-0" / "Zorv Vired" / "Zorv Audio Editor.json";
+    auto stopped = std::make_unique<test::KilledWriter>([&] {
+        test::KilledWriter::stopAtFileSize(64);
+        platform::UserDefaults(settings).set("stopped", std::string(4096, 'x'));
+    });
+    ASSERT_TRUE(stopped->stopped());
+
+    QProcess& editor = start({QStringLiteral("a.wav")});
+    ASSERT_TRUE(listens(editor));
+    QProcess& second = start({QStringLiteral("b.wav")});
+    EXPECT_TRUE(endsWithZero(second)) << "the editor did not take the files";
+    EXPECT_TRUE(recent(editor).empty()) << "written while the lock was held";
+
+    // Once the lock is free, the next write carries what waited.
+    stopped.reset();
+    QProcess& third = start({QStringLiteral("b.wav")});
+    EXPECT_TRUE(endsWithZero(third));
+    EXPECT_TRUE(recentBecomes(editor, {b_, a_}));
 }
 
 } // namespace

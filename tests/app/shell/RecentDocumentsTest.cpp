@@ -7,6 +7,7 @@
 #include "app/shell/MainMenu.h"
 #include "app/shell/RecentDocuments.h"
 #include "platform/UserDefaults.h"
+#include "support/KilledWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <QMenuBar>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,6 +89,64 @@ TEST(RecentDocuments, FilesAreKeptByAbsolutePathAndRelativeOnesStoredEarlierAreD
     ASSERT_FALSE(recent.files().empty());
     EXPECT_EQ(recent.files().front(), std::filesystem::current_path() / "take.wav");
     EXPECT_TRUE(recent.files().front().is_absolute());
+}
+
+// Another editor on the same settings file, which changes the list while
+// this one runs.
+struct OtherEditor {
+    const char* where;
+    std::function<void(const std::filesystem::path& settings, const std::function<void(RecentDocuments&)>& change)> run;
+};
+
+void changeIn(const std::filesystem::path& settings, const std::function<void(RecentDocuments&)>& change)
+{
+    platform::UserDefaults defaults(settings);
+    RecentDocuments recent(defaults);
+    change(recent);
+}
+
+const OtherEditor kOtherEditors[] = {
+    {"in this process", changeIn},
+    {"in another process",
+     [](const std::filesystem::path& settings, const std::function<void(RecentDocuments&)>& change) {
+         // Returns once the child has ended.
+         test::KilledWriter child([&] { changeIn(settings, change); });
+     }},
+};
+
+TEST(RecentDocuments, WhatAnotherEditorAddedOrClearedMeanwhileStaysSo)
+{
+    struct Case {
+        const char* what;
+        std::function<void(RecentDocuments&)> theirs;
+        Paths expected; // after this editor then notes song 1
+    };
+    const Case cases[] = {
+        {"a file added", [](RecentDocuments& recent) { recent.note(song(3)); }, {song(1), song(3), song(2)}},
+        {"the list cleared", [](RecentDocuments& recent) { recent.clear(); }, {song(1)}},
+        {"the list cleared, then a file added",
+         [](RecentDocuments& recent) {
+             recent.clear();
+             recent.note(song(4));
+         },
+         {song(1), song(4)}},
+    };
+    for (const OtherEditor& other : kOtherEditors)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " " + other.where);
+            test::TestFolder folder;
+            const std::filesystem::path settings = folder.path("defaults.json");
+            platform::UserDefaults defaults(settings);
+            RecentDocuments mine(defaults);
+            mine.note(song(2));
+
+            other.run(settings, c.theirs);
+            mine.note(song(1));
+
+            EXPECT_EQ(mine.files(), c.expected);
+            platform::UserDefaults onDisk(settings);
+            EXPECT_EQ(RecentDocuments(onDisk).files(), c.expected);
+        }
 }
 
 // The Open Recent submenu of a window's menu bar, filled as it is about to show.
