@@ -9,6 +9,7 @@
 #include "app/shell/DocumentWindowController.h"
 #include "app/shell/DropWindowController.h"
 #include "platform/UserDefaults.h"
+#include "support/InFolder.h"
 #include "support/MainLoop.h"
 
 #include <gtest/gtest.h>
@@ -24,22 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using E = EditorCommand;
-
-// Runs in a folder for its lifetime.
-class InFolder {
-public:
-    explicit InFolder(const fs::path& folder)
-        : previous_(fs::current_path())
-    {
-        fs::current_path(folder);
-    }
-    ~InFolder() { fs::current_path(previous_); }
-    InFolder(const InFolder&) = delete;
-    InFolder& operator=(const InFolder&) = delete;
-
-private:
-    fs::path previous_;
-};
 
 struct Shown {
     QString title;
@@ -67,7 +52,7 @@ TEST(RelativePathLaunch, AFileNamedFromItsFolderKeepsThatFolder)
     };
     auto delegate = std::make_unique<AppDelegate>(std::move(options));
     {
-        InFolder inFolder(folder);
+        test::InFolder inFolder(folder);
         delegate->finishLaunching({"take.wav"});
         ASSERT_TRUE(test::runMainLoopUntil([&] { return delegate->pendingOpens() == 0; }));
     }
