@@ -159,7 +159,7 @@ TEST_F(OneEditorPerSession, AfterTheEditorWasKilledTheNextStartIsTheEditor)
     EXPECT_EQ(next.state(), QProcess::Running);
     // It serves: a further start is handed over to it, not run on its own.
     QProcess& further = start({"a.wav"});
-    EXPECT_TRUE(endsWithZero(further));
+    ASSERT_TRUE(endsWithZero(further));
     EXPECT_TRUE(recentBecomes(next, {a_, b_}));
 }
 
