@@ -105,12 +105,14 @@ protected:
         return recent(editor) == expected;
     }
 
-    // Ends when the editor ended by itself in time with status 0.
-    static bool endsWithZero(QProcess& editor)
+    // The status the editor ended with by itself in time; -1 when it did not.
+    static int exitStatus(QProcess& editor)
     {
-        return editor.waitForFinished(startTimeoutMs) && editor.exitStatus() == QProcess::NormalExit
-            && editor.exitCode() == 0;
+        if (!editor.waitForFinished(startTimeoutMs) || editor.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return editor.exitCode();
     }
+    static bool endsWithZero(QProcess& editor) { return exitStatus(editor) == 0; }
 
     fs::path a_;
     fs::path b_;
@@ -172,18 +174,13 @@ TEST_F(OneEditorPerSession, HelpVersionAndUnknownOptionsAreNotFiles)
     fs::copy_file(b_, dashed);
 
     QProcess& help = start({"--help"});
-    ASSERT_TRUE(help.waitForFinished(startTimeoutMs));
-    EXPECT_EQ(help.exitCode(), 0);
+    EXPECT_EQ(exitStatus(help), 0);
     EXPECT_TRUE(help.readAllStandardOutput().startsWith("Usage: zorv-audio-editor"));
-
     QProcess& version = start({"--version"});
-    ASSERT_TRUE(version.waitForFinished(startTimeoutMs));
-    EXPECT_EQ(version.exitCode(), 0);
+    EXPECT_EQ(exitStatus(version), 0);
     EXPECT_EQ(version.readAllStandardOutput().toStdString(), "Zorv Audio Editor " ZORV_PROJECT_VERSION "d\n");
-
     QProcess& unknown = start({"--frobnicate", "b.wav"});
-    ASSERT_TRUE(unknown.waitForFinished(startTimeoutMs));
-    EXPECT_EQ(unknown.exitCode(), 2);
+    EXPECT_EQ(exitStatus(unknown), 2);
     EXPECT_TRUE(unknown.readAllStandardError().contains("--frobnicate"));
 
     // Qt's own options are Qt's, not files and not mistakes.
@@ -205,9 +202,8 @@ TEST_F(OneEditorPerSession, AStartFromADeletedFolderHandsOverWhatItCanName)
                             gone, QStringLiteral("/bin/sh"));
     ASSERT_TRUE(later.waitForStarted(startTimeoutMs));
     fs::remove(gone);
-    ASSERT_TRUE(later.waitForFinished(startTimeoutMs));
     // The name it could not make absolute is said by the start, which ends with 1.
-    EXPECT_EQ(later.exitCode(), 1);
+    EXPECT_EQ(exitStatus(later), 1);
     EXPECT_TRUE(later.readAllStandardError().contains("take.wav"));
     EXPECT_TRUE(recentBecomes(editor, {b_, a_}));
 }
