@@ -55,6 +55,12 @@ Role takeRole(const std::vector<std::filesystem::path>& files, const std::option
     return {nullptr, 1};
 }
 
+// The arguments after the program's name.
+std::span<char* const> argumentsOf(int argc, char** argv)
+{
+    return argc > 0 ? std::span<char* const>(argv + 1, std::size_t(argc - 1)) : std::span<char* const>();
+}
+
 // --help and --version, answered before the application object is made,
 // which needs a display.
 std::optional<int> answerInformation(std::span<char* const> arguments)
@@ -79,7 +85,7 @@ int main(int argc, char** argv)
 {
     QApplication::setApplicationName(QStringLiteral("Zorv Audio Editor"));
     QApplication::setApplicationVersion(QStringLiteral(ZORV_VERSION));
-    if (const std::optional<int> status = answerInformation(std::span(argv + 1, std::size_t(argc - 1))))
+    if (const std::optional<int> status = answerInformation(argumentsOf(argc, argv)))
         return *status;
     const std::vector<char*> given(argv, argv + argc);
     QApplication app(argc, argv);
@@ -91,7 +97,7 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     // What Qt left in argv, byte for byte: a file's name need not be UTF-8.
-    const std::span<char* const> left(argv + 1, std::size_t(argc - 1));
+    const std::span<char* const> left = argumentsOf(argc, argv);
     const zorv::CommandLine commandLine = zorv::CommandLine::read(left);
     if (commandLine.action == zorv::CommandLine::Action::mistake) {
         zorv::platform::log(commandLine.mistakeMessage());
