@@ -121,6 +121,14 @@ void AppDelegate::reopen()
     showDropWindow();
 }
 
+void AppDelegate::openLaterStart(const std::vector<std::filesystem::path>& files)
+{
+    if (files.empty())
+        reopen();
+    else
+        openFiles(files);
+}
+
 QWidget* AppDelegate::frontWindow() const
 {
     const auto shown = [](const QWidget* window) {

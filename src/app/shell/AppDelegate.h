@@ -85,6 +85,9 @@ public:
     // window shown, the drop window shows; otherwise the window in front
     // comes forward, active.
     void reopen();
+    // A later start's request: its files open as File ▸ Open opens them;
+    // without files it is the reopen event.
+    void openLaterStart(const std::vector<std::filesystem::path>& files);
 
     DocumentController& documents() { return *controller_; }
     KeyRouter& keyRouter() { return *router_; }

@@ -1,18 +1,16 @@
 #include "app/shell/InstanceChannel.h"
 
-#include "app/document/DocumentPath.h"
+#include "app/shell/InstanceRequest.h"
+#include "app/shell/XDisplayName.h"
 #include "platform/Log.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QGuiApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
 #include <QTimer>
-#include <QtEndian>
 
 #include <algorithm>
 #include <cerrno>
@@ -32,7 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr qsizetype headerBytes = 4;
+using InstanceRequest::headerBytes;
 // Between two tries to reach an editor that is starting or ending.
 constexpr std::chrono::milliseconds retryInterval{10};
 // Qt reads a connection in pieces of at most this size.
@@ -52,38 +50,15 @@ bool fromThisUser(qintptr socket)
     return ::getsockopt(int(socket), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
 }
 
-// The request of a later start, framed: its files made absolute against the
-// current folder, with empty names left out.
-QByteArray requestFrame(const std::vector<fs::path>& files)
+// Says which names a later start cannot hand over, and why.
+void reportLeftOut(const std::vector<fs::path>& names)
 {
-    QJsonArray paths;
-    for (const fs::path& file : files)
-        if (!file.empty())
-            paths.append(QFile::decodeName(DocumentPath::absolute(file).c_str()));
-    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("paths"), paths}}).toJson(QJsonDocument::Compact);
-    QByteArray frame(headerBytes, '\0');
-    qToBigEndian<quint32>(quint32(body.size()), frame.data());
-    return frame + body;
-}
-
-// The files of a request, or nothing when it is not a list of absolute paths.
-std::optional<std::vector<fs::path>> filesIn(const QByteArray& body)
-{
-    QJsonParseError error {};
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    const QJsonValue paths = document.object().value(QStringLiteral("paths"));
-    if (!paths.isArray())
-        return std::nullopt;
-    std::vector<fs::path> files;
-    for (const QJsonValue& entry : paths.toArray()) {
-        const QString path = entry.toString();
-        if (!entry.isString() || !path.startsWith(u'/') || path.contains(QChar(u'\0')))
-            return std::nullopt;
-        files.emplace_back(QFile::encodeName(path).toStdString());
-    }
-    return files;
+    std::error_code why;
+    (void)fs::current_path(why);
+    for (const fs::path& name : names)
+        platform::log("Zorv Audio Editor: “" + name.string()
+                      + "” cannot be handed to the running editor: the current folder cannot be named ("
+                      + why.message() + ")");
 }
 
 int millisecondsUntil(Clock::time_point deadline)
@@ -100,9 +75,12 @@ void drop(QLocalSocket& socket)
 
 } // namespace
 
-InstanceChannel::InstanceChannel(std::filesystem::path folder, std::string name)
+InstanceChannel::InstanceChannel(std::filesystem::path folder, std::string name,
+                                 std::chrono::milliseconds stallPatience)
     : folder_(std::move(folder))
     , name_(std::move(name))
+    , stallPatience_(stallPatience)
+    , mainContext_(std::make_unique<QObject>())
 {
 }
 
@@ -110,7 +88,7 @@ InstanceChannel::~InstanceChannel()
 {
     // The socket goes while the lock is still held, so it never removes the
     // socket of the editor that comes next.
-    server_.reset();
+    stopListening();
     releaseLock();
 }
 
@@ -128,7 +106,9 @@ InstanceChannel::Outcome InstanceChannel::start(const std::vector<std::filesyste
                                                 std::chrono::milliseconds patience)
 {
     const Clock::time_point deadline = Clock::now() + patience;
-    const QByteArray frame = requestFrame(files);
+    const InstanceRequest::Paths paths = InstanceRequest::handedOver(files);
+    const QByteArray frame = InstanceRequest::frame(paths.absolute);
+    bool reported = false;
     for (;;) {
         switch (elect()) {
         case Election::won:
@@ -138,6 +118,13 @@ InstanceChannel::Outcome InstanceChannel::start(const std::vector<std::filesyste
         case Election::lost:
             break;
         }
+        if (!reported) {
+            reportLeftOut(paths.leftOut);
+            reported = true;
+        }
+        // Names were given and none can be handed over: this is no reopen event.
+        if (paths.absolute.empty() && !paths.leftOut.empty())
+            return Outcome::incomplete;
         if (frame.size() - headerBytes > qsizetype(maxRequestBytes)) {
             platform::log("Zorv Audio Editor: too many files to hand to the running editor");
             return Outcome::refused;
@@ -146,7 +133,7 @@ InstanceChannel::Outcome InstanceChannel::start(const std::vector<std::filesyste
         // not listen yet), ending, or busy.
         switch (send(frame, deadline)) {
         case Answer::taken:
-            return Outcome::handedOff;
+            return paths.leftOut.empty() ? Outcome::handedOff : Outcome::incomplete;
         case Answer::refused:
             platform::log("Zorv Audio Editor: the running editor refused the files");
             return Outcome::refused;
@@ -183,6 +170,24 @@ InstanceChannel::Election InstanceChannel::elect()
 
 bool InstanceChannel::listen()
 {
+    thread_ = std::make_unique<QThread>();
+    thread_->setObjectName(QStringLiteral("InstanceChannel"));
+    listener_ = std::make_unique<QObject>();
+    listener_->moveToThread(thread_.get());
+    thread_->start();
+    bool listening = false;
+    QMetaObject::invokeMethod(listener_.get(), [this, &listening] { listening = serve(); },
+                              Qt::BlockingQueuedConnection);
+    if (listening)
+        return true;
+    stopListening();
+    // Later starts find no editor to hand their files to and run on their own too.
+    releaseLock();
+    return false;
+}
+
+bool InstanceChannel::serve()
+{
     const QString path = QFile::decodeName(socketPath().c_str());
     // Whatever is there was left by an editor that died: a live one would
     // still hold the lock.
@@ -192,12 +197,23 @@ bool InstanceChannel::listen()
         platform::log("Zorv Audio Editor: cannot listen on " + socketPath().string() + " ("
                       + server_->errorString().toStdString() + "); this editor runs on its own");
         server_.reset();
-        // Later starts find no editor to hand their files to and run on their own too.
-        releaseLock();
         return false;
     }
     QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] { acceptConnections(); });
     return true;
+}
+
+void InstanceChannel::stopListening()
+{
+    if (!thread_)
+        return;
+    // The server and its connections go on their own thread; closing the
+    // server removes the socket.
+    QMetaObject::invokeMethod(listener_.get(), [this] { server_.reset(); }, Qt::BlockingQueuedConnection);
+    thread_->quit();
+    thread_->wait();
+    listener_.reset();
+    thread_.reset();
 }
 
 void InstanceChannel::releaseLock()
@@ -241,7 +257,7 @@ void InstanceChannel::acceptConnections()
         });
         QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         // A request is sent whole at once; a sender that stalls is let go.
-        QTimer::singleShot(defaultPatience, socket, [socket] { drop(*socket); });
+        QTimer::singleShot(stallPatience_, socket, [socket] { drop(*socket); });
         if (socket->bytesAvailable() > 0)
             receive(*socket, *incoming);
     }
@@ -257,7 +273,7 @@ void InstanceChannel::receive(QLocalSocket& socket, Incoming& incoming)
         received += socket.read(headerBytes - received.size());
     if (received.size() < headerBytes)
         return;
-    const quint32 length = qFromBigEndian<quint32>(received.constData());
+    const quint32 length = InstanceRequest::announcedLength(received);
     if (length > maxRequestBytes) {
         drop(socket);
         return;
@@ -269,12 +285,24 @@ void InstanceChannel::receive(QLocalSocket& socket, Incoming& incoming)
     if (received.size() < whole)
         return;
     incoming.answered = true;
-    const std::optional<std::vector<fs::path>> files = filesIn(received.mid(headerBytes));
+    std::optional<std::vector<fs::path>> files = InstanceRequest::filesIn(received.mid(headerBytes));
     received.clear();
-    if (files && onRequest)
-        onRequest(*files);
+    // Answered once queued: the main thread opens the files when it is free.
+    if (files)
+        deliver(std::move(*files));
     socket.write(files ? "y" : "n", 1);
     socket.disconnectFromServer();
+}
+
+void InstanceChannel::deliver(std::vector<std::filesystem::path> files)
+{
+    QMetaObject::invokeMethod(
+        mainContext_.get(),
+        [this, files = std::move(files)] {
+            if (onRequest)
+                onRequest(files);
+        },
+        Qt::QueuedConnection);
 }
 
 std::optional<std::filesystem::path> InstanceChannel::privateFolder()
@@ -296,19 +324,20 @@ std::optional<std::filesystem::path> InstanceChannel::privateFolder()
 
 std::string InstanceChannel::nameFor(std::string_view platform, std::string_view display)
 {
+    const std::string spelled = platform == "xcb" ? XDisplayName::canonical(display) : std::string(display);
     QByteArray key(platform.data(), qsizetype(platform.size()));
     key += '\n';
-    key += QByteArray(display.data(), qsizetype(display.size()));
+    key += QByteArray::fromStdString(spelled);
     const QByteArray hash = QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(16);
     return "zorv-audio-editor-" + hash.toStdString();
 }
 
-std::string InstanceChannel::sessionName()
+std::string InstanceChannel::sessionName(const std::optional<std::string>& displayOption)
 {
     QString platform = QGuiApplication::platformName();
     QByteArray display;
     if (platform == QStringLiteral("xcb")) {
-        display = qgetenv("DISPLAY");
+        display = displayOption ? QByteArray::fromStdString(*displayOption) : qgetenv("DISPLAY");
     } else if (platform.startsWith(QStringLiteral("wayland"))) {
         platform = QStringLiteral("wayland");
         display = qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0")).toUtf8();

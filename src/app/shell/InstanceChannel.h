@@ -14,6 +14,8 @@
 
 class QLocalServer;
 class QLocalSocket;
+class QObject;
+class QThread;
 
 namespace zorv {
 
@@ -25,14 +27,17 @@ namespace zorv {
 // goes with its process, so an editor that died (kill -9) leaves at most a
 // dead socket file, which the next editor replaces.
 //
-// A request is one frame: a 4-byte big-endian length, then that many bytes of
-// UTF-8 JSON, {"paths": ["/absolute/file", …]}; an empty list is the reopen
+// A request is one frame (see InstanceRequest.h); an empty list is the reopen
 // event. The editor answers one byte once it has taken the request: 'y', or
 // 'n' for a request that is not a list of absolute paths (it does nothing
 // with it). Connections of other users, frames longer than maxRequestBytes
 // and senders that stall are closed without an answer.
 //
-// Main thread only; the listening side needs the Qt event loop.
+// The editor takes requests on a thread of the channel's own, so a start is
+// answered while the main thread is busy (a long save or read): the request
+// is queued for the main thread, where onRequest runs once it is free.
+// Everything else is main thread only, and the main thread needs a Qt event
+// loop for the requests to arrive.
 class InstanceChannel final {
 public:
     enum class Outcome {
@@ -41,6 +46,8 @@ public:
         unanswered, // an editor runs but did not answer within the patience
         refused,    // the running editor or this start refused the request
         alone,      // no channel could be made: this process runs on its own
+        incomplete, // the running editor took the files that could be named
+                    // absolutely; the others were reported and left out
     };
 
     // Far above what a command line can carry.
@@ -50,7 +57,10 @@ public:
     static constexpr std::chrono::milliseconds defaultPatience{5000};
 
     // The channel called `name` in `folder` (a private folder of this user).
-    InstanceChannel(std::filesystem::path folder, std::string name);
+    // Serving, a request must arrive whole within `stallPatience` of the
+    // connection.
+    InstanceChannel(std::filesystem::path folder, std::string name,
+                    std::chrono::milliseconds stallPatience = defaultPatience);
     // Stops listening (removing the socket) before releasing the lock.
     ~InstanceChannel();
     InstanceChannel(const InstanceChannel&) = delete;
@@ -58,15 +68,18 @@ public:
 
     // Becomes the session's editor when none runs; otherwise hands `files`
     // over to the running one (made absolute against this process's current
-    // folder first; empty names are skipped). While the running editor is
+    // folder first; empty names are skipped; a name that cannot be made
+    // absolute, in a current folder that was deleted, is reported and left
+    // out, and the others are still handed over). While the running editor is
     // starting or ending, it keeps trying for `patience`; a running editor
     // that does not answer in time gives `unanswered`, and the request it was
     // sent, if any, stays queued for it.
     Outcome start(const std::vector<std::filesystem::path>& files,
                   std::chrono::milliseconds patience = defaultPatience);
 
-    // Serving: called with the files of each later start (absolute paths;
-    // none for the reopen event), before the start is answered.
+    // Serving: called on the main thread with the files of each later start
+    // (absolute paths, byte for byte as the start was given them; none for
+    // the reopen event). The start has been answered by then.
     std::function<void(const std::vector<std::filesystem::path>& files)> onRequest;
 
     std::filesystem::path socketPath() const;
@@ -79,10 +92,12 @@ public:
     // neither does (the editor then runs on its own).
     static std::optional<std::filesystem::path> privateFolder();
     // The channel's name for a display: one per Qt platform and display
-    // (DISPLAY under xcb, WAYLAND_DISPLAY under wayland).
+    // (an X display under xcb, in any of its spellings; WAYLAND_DISPLAY under
+    // wayland).
     static std::string nameFor(std::string_view platform, std::string_view display);
-    // The name for the display this application is on.
-    static std::string sessionName();
+    // The name for the display this application is on: under xcb the one Qt
+    // took from its -display option (`displayOption`), else DISPLAY.
+    static std::string sessionName(const std::optional<std::string>& displayOption = std::nullopt);
 
 private:
     enum class Election { won, lost, failed };
@@ -95,15 +110,27 @@ private:
 
     Election elect();
     bool listen();
+    void stopListening();
     void releaseLock();
     Answer send(const QByteArray& frame, std::chrono::steady_clock::time_point deadline) const;
+    // On the channel's thread.
+    bool serve();
     void acceptConnections();
     void receive(QLocalSocket& socket, Incoming& incoming);
+    // Queues a request's files for onRequest on the main thread.
+    void deliver(std::vector<std::filesystem::path> files);
 
     std::filesystem::path folder_;
     std::string name_;
+    std::chrono::milliseconds stallPatience_;
     int lockFd_ = -1;
+    // The channel's thread, and an object living on it that the server's
+    // work is sent to; the server and its connections live there too.
+    std::unique_ptr<QThread> thread_;
+    std::unique_ptr<QObject> listener_;
     std::unique_ptr<QLocalServer> server_;
+    // Lives on the main thread; requests are queued to it, and go with it.
+    std::unique_ptr<QObject> mainContext_;
 };
 
 } // namespace zorv

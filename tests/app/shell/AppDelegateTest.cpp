@@ -223,6 +223,57 @@ TEST_F(AppDelegateTest, ReopeningWithWindowsShownBringsTheFrontOneForward)
     EXPECT_EQ(DropWindowController::current(), nullptr);
 }
 
+TEST_F(AppDelegateTest, ALaterStartsRequestOpensItsFilesOrIsTheReopenEvent)
+{
+    namespace fs = std::filesystem;
+    const auto a = files_.writeWav("a.wav", test::rampBuffer(4410, 1, 44100));
+    const auto b = files_.writeWav("b.wav", test::rampBuffer(4410, 1, 44100));
+    const auto c = files_.writeWav("c.wav", test::rampBuffer(4410, 1, 44100));
+    struct Case {
+        const char* name;
+        std::vector<fs::path> open;    // open before the request
+        std::vector<fs::path> request; // the later start's files
+        bool dropWindow;               // the drop window shows afterwards
+        std::vector<fs::path> documents;
+    };
+    const Case cases[] = {
+        {"no files, nothing shown", {}, {}, true, {}},
+        {"no files, a window open", {a}, {}, false, {a}},
+        {"files", {a}, {b, c}, false, {a, b, c}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate();
+        if (!c.open.empty()) {
+            delegate_->openFiles(c.open);
+            ASSERT_TRUE(test::runMainLoopUntil([&] { return settled() && documentWindows().size() == c.open.size(); }));
+        }
+        // The person is in another application when the start comes.
+        QWindow elsewhere;
+        elsewhere.show();
+        elsewhere.requestActivate();
+        ASSERT_TRUE(test::runMainLoopUntil([&] { return QApplication::activeWindow() == nullptr; }));
+
+        delegate_->openLaterStart(c.request);
+        ASSERT_TRUE(test::runMainLoopUntil([&] { return settled(); }));
+        EXPECT_EQ(DropWindowController::current() != nullptr, c.dropWindow);
+        std::vector<fs::path> documents;
+        for (const auto& document : delegate_->documents().documents())
+            documents.push_back(document->fileURL().value_or(fs::path()));
+        EXPECT_EQ(documents, c.documents);
+        if (!c.open.empty() && c.request.empty()) {
+            // The window that was open comes forward.
+            EXPECT_TRUE(test::runMainLoopUntil(
+                [&] { return QApplication::activeWindow() == documentWindows().front(); }));
+        }
+        EXPECT_TRUE(alerts_.empty());
+        DropWindowController::closeCurrent();
+        delegate_.reset();
+        test::closeAllWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(AppDelegateTest, ADropOfAnAudioFileAndATextFileOpensExactlyOneDocument)
 {
     delegate().checkEmptyWindow();

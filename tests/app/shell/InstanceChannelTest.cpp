@@ -6,6 +6,7 @@
 #include "app/shell/InstanceChannel.h"
 
 #include "support/MainLoop.h"
+#include "support/RawArguments.h"
 #include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@
 
 #include <grp.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -65,18 +67,18 @@ public:
 
     Probe(const fs::path& folder, const std::string& name, const Options& options)
     {
-        QStringList arguments;
+        std::vector<std::string> arguments;
         if (options.wait)
-            arguments << QStringLiteral("--wait");
+            arguments.push_back("--wait");
         if (options.patienceMs > 0)
-            arguments << QStringLiteral("--patience") << QString::number(options.patienceMs);
-        arguments << QString::fromStdString(folder.string()) << QString::fromStdString(name);
-        for (const std::string& file : options.files)
-            arguments << QString::fromStdString(file);
+            arguments.insert(arguments.end(), {"--patience", std::to_string(options.patienceMs)});
+        arguments.insert(arguments.end(), {folder.string(), name});
+        arguments.insert(arguments.end(), options.files.begin(), options.files.end());
         if (!options.currentFolder.empty())
             process_.setWorkingDirectory(QString::fromStdString(options.currentFolder.string()));
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(QStringLiteral(ZORV_INSTANCE_CHANNEL_PROBE), arguments);
+        // The files are bytes; they need not be UTF-8.
+        test::startWithRawArguments(process_, QStringLiteral(ZORV_INSTANCE_CHANNEL_PROBE), arguments);
     }
     ~Probe() { kill(); }
     Probe(const Probe&) = delete;
@@ -90,12 +92,12 @@ public:
         }
         return process_.canReadLine() ? process_.readLine().trimmed().toStdString() : std::string();
     }
-    // The files of the next request the serving probe reports.
+    // The files of the next request the serving probe reports, byte for byte.
     Paths nextRequest()
     {
         Paths paths;
         for (const auto& path : QJsonDocument::fromJson(QByteArray::fromStdString(nextLine())).array())
-            paths.push_back(path.toString().toStdString());
+            paths.push_back(QByteArray::fromBase64(path.toString().toLatin1()).toStdString());
         return paths;
     }
     // The exit status once the probe has ended by itself; -1 when it did not in time.
@@ -145,14 +147,22 @@ TEST_F(InstanceChannelProcesses, ALaterStartHandsItsFilesToTheEditorAndEnds)
 {
     const auto editor = start({.files = {files("a.wav")}});
     ASSERT_EQ(editor->nextLine(), "serving");
+    // Each wait for what follows a start's outcome is made only once the
+    // start said it handed over: one that serves too never ends, and the
+    // editor would never hear of it.
     const auto later = start({.files = {files("b.wav"), files("c.wav")}});
-    EXPECT_EQ(later->nextLine(), "handed-off");
+    ASSERT_EQ(later->nextLine(), "handed-off");
     EXPECT_EQ(later->exitStatus(), 0);
     EXPECT_EQ(editor->nextRequest(), (Paths{files("b.wav"), files("c.wav")}));
     // Without files: the reopen event, an empty list.
     const auto bare = start();
+    ASSERT_EQ(bare->nextLine(), "handed-off");
     EXPECT_EQ(bare->exitStatus(), 0);
     EXPECT_EQ(editor->nextRequest(), Paths{});
+    // A name that is not UTF-8 arrives byte for byte.
+    const auto latin1 = start({.files = {files("caf\xe9.wav")}});
+    ASSERT_EQ(latin1->nextLine(), "handed-off");
+    EXPECT_EQ(editor->nextRequest(), Paths{files("caf\xe9.wav")});
     EXPECT_TRUE(editor->running());
 }
 
@@ -163,10 +173,46 @@ TEST_F(InstanceChannelProcesses, RelativePathsAreTakenFromTheLaterStartsFolder)
     fs::create_directories(files("later/deeper"));
     const auto later = start({.files = {"take.wav", "../up.wav", "./deeper/../x.wav", "", files("abs.wav")},
                               .currentFolder = files("later")});
+    ASSERT_EQ(later->nextLine(), "handed-off");
     EXPECT_EQ(later->exitStatus(), 0);
     // An empty argument names no file and is left out.
     EXPECT_EQ(editor->nextRequest(),
               (Paths{files("later/take.wav"), files("up.wav"), files("later/x.wav"), files("abs.wav")}));
+}
+
+TEST_F(InstanceChannelProcesses, FromADeletedFolderAbsoluteNamesAreStillHandedOver)
+{
+    const auto editor = start();
+    ASSERT_EQ(editor->nextLine(), "serving");
+    struct Case {
+        const char* name;
+        Paths files;
+        Paths request; // what the editor takes; none when nothing is sent
+    };
+    const Case cases[] = {
+        {"absolute and relative", {files("abs.wav"), "take.wav", files("other.wav")},
+         {files("abs.wav"), files("other.wav")}},
+        {"relative only", {"take.wav"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path gone = files("gone");
+        fs::create_directories(gone);
+        const auto later = start({.files = c.files, .currentFolder = gone, .wait = true});
+        ASSERT_EQ(later->nextLine(), "ready");
+        fs::remove(gone);
+        later->go();
+        // Said by the start, which ends with 1: a name was not handed over.
+        ASSERT_EQ(later->nextLine(), "incomplete");
+        EXPECT_EQ(later->exitStatus(), 1);
+        // A further start's request is the next one the editor takes.
+        const auto marker = start({.files = {files("marker.wav")}});
+        ASSERT_EQ(marker->nextLine(), "handed-off");
+        if (!c.request.empty()) {
+            EXPECT_EQ(editor->nextRequest(), c.request);
+        }
+        EXPECT_EQ(editor->nextRequest(), Paths{files("marker.wav")});
+    }
 }
 
 TEST_F(InstanceChannelProcesses, StartsAtTheSameMomentEndWithExactlyOneEditor)
@@ -190,9 +236,10 @@ TEST_F(InstanceChannelProcesses, StartsAtTheSameMomentEndWithExactlyOneEditor)
         if (outcome == "serving") {
             editors.push_back(probes[i].get());
             expected.erase(Paths{files("take-" + std::to_string(i) + ".wav")});
-        } else {
-            EXPECT_EQ(outcome, "handed-off") << "probe " << i;
+        } else if (outcome == "handed-off") {
             EXPECT_EQ(probes[i]->exitStatus(), 0) << "probe " << i;
+        } else {
+            ADD_FAILURE() << "probe " << i << " said " << outcome;
         }
     }
     ASSERT_EQ(editors.size(), 1u);
@@ -211,8 +258,9 @@ TEST_F(InstanceChannelProcesses, AnEditorKilledWithSigkillLeavesNothingInTheWay)
     ASSERT_TRUE(fs::exists(folder() / (name + ".socket")));
 
     const auto next = start({.files = {files("b.wav")}});
-    EXPECT_EQ(next->nextLine(), "serving");
+    ASSERT_EQ(next->nextLine(), "serving");
     const auto later = start({.files = {files("c.wav")}});
+    ASSERT_EQ(later->nextLine(), "handed-off");
     EXPECT_EQ(later->exitStatus(), 0);
     EXPECT_EQ(next->nextRequest(), Paths{files("c.wav")});
 }
@@ -223,7 +271,7 @@ TEST_F(InstanceChannelProcesses, AHungEditorIsNotWaitedForAndTakesTheFilesOnceFr
     ASSERT_EQ(editor->nextLine(), "serving");
     editor->signal(SIGSTOP);
     const auto later = start({.files = {files("b.wav")}, .patienceMs = 200});
-    EXPECT_EQ(later->nextLine(), "unanswered");
+    ASSERT_EQ(later->nextLine(), "unanswered");
     EXPECT_EQ(later->exitStatus(), 1);
     editor->signal(SIGCONT);
     EXPECT_EQ(editor->nextRequest(), Paths{files("b.wav")});
@@ -238,10 +286,63 @@ TEST_F(InstanceChannelProcesses, EachDisplayHasAChannelOfItsOwn)
     EXPECT_EQ(x0->nextLine(), "serving");
     EXPECT_EQ(x1->nextLine(), "serving");
     EXPECT_EQ(w0->nextLine(), "serving");
+    // Another spelling of a display reaches its editor.
+    const auto x0Again =
+        std::make_unique<Probe>(folder(), InstanceChannel::nameFor("xcb", "unix:0.0"), Probe::Options{});
+    EXPECT_EQ(x0Again->nextLine(), "handed-off");
     // A display name cannot lead the channel out of its folder.
     const std::string name = InstanceChannel::nameFor("xcb", "../../x/y");
     EXPECT_EQ(name.find('/'), std::string::npos);
     EXPECT_EQ(name.find(".."), std::string::npos);
+}
+
+TEST(InstanceChannel, AnXDisplayIsOneChannelHoweverItIsSpelled)
+{
+    // As X reads a display name: the local socket of server 0, screen 0.
+    const std::vector<std::string> same = {":0", ":0.0", "unix:0", "unix:0.0", "unix/:0", ":00"};
+    for (const std::string& display : same)
+        EXPECT_EQ(InstanceChannel::nameFor("xcb", display), InstanceChannel::nameFor("xcb", ":0")) << display;
+    // Another server, another screen, or a TCP connection (which may reach
+    // another server: an SSH-forwarded display is a TCP one).
+    const std::vector<std::string> other = {":1", ":0.1", "localhost:0", "otherhost:0", "", "wayland-0"};
+    std::set<std::string> names = {InstanceChannel::nameFor("xcb", ":0")};
+    for (const std::string& display : other)
+        EXPECT_TRUE(names.insert(InstanceChannel::nameFor("xcb", display)).second) << display;
+    // A host name is the same in any case.
+    EXPECT_EQ(InstanceChannel::nameFor("xcb", "LocalHost:0"), InstanceChannel::nameFor("xcb", "localhost:0.0"));
+    // Under another platform a display name is taken as it is.
+    EXPECT_NE(InstanceChannel::nameFor("wayland", ":0"), InstanceChannel::nameFor("wayland", ":0.0"));
+}
+
+TEST(InstanceChannel, AnEditorThatEndsRemovesItsSocketBeforeItFreesTheLock)
+{
+    // The next editor may start at any moment: once the lock is free it
+    // listens on a socket of the same name, which must not be removed then.
+    // The kernel reports the removal and the lock file's closing (which frees
+    // the lock) in the order they happen.
+    QTemporaryDir runtime;
+    auto ending = std::make_unique<InstanceChannel>(pathOf(runtime), "ending");
+    ASSERT_EQ(ending->start({}), Outcome::serving);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, runtime.path().toUtf8().constData(), IN_DELETE | IN_CLOSE), 0);
+    ending.reset();
+
+    std::vector<std::string> happened;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            const std::string name = event->len > 0 ? event->name : "";
+            if ((event->mask & IN_DELETE) && name == "ending.socket")
+                happened.push_back("socket removed");
+            if ((event->mask & IN_CLOSE) && name == "ending.lock")
+                happened.push_back("lock closed");
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(happened, (std::vector<std::string>{"socket removed", "lock closed"}));
 }
 
 TEST(InstanceChannel, AnEditorThatEndsTakesItsSocketAndLeavesTheLock)
@@ -275,7 +376,7 @@ class InstanceChannelServing : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        channel_ = std::make_unique<InstanceChannel>(folder(), "served");
+        channel_ = std::make_unique<InstanceChannel>(folder(), "served", stallPatience);
         ASSERT_EQ(channel_->start({}), Outcome::serving);
         channel_->onRequest = [this](const std::vector<fs::path>& files) {
             Paths paths;
@@ -288,6 +389,8 @@ protected:
     fs::path folder() const { return pathOf(runtime_); }
     fs::path socket() const { return channel_->socketPath(); }
 
+    // Short, so a sender that stalls is let go soon.
+    static constexpr std::chrono::milliseconds stallPatience{1500};
     std::vector<Paths> requests;
 
 private:
@@ -388,16 +491,46 @@ TEST_F(InstanceChannelServing, OnlyListsOfAbsolutePathsAreTaken)
         {"16 MiB", padded(16u << 20), false, "y", Paths{"/a.wav"}},
         {"longer than 16 MiB", padded((16u << 20) + 1), false, "", std::nullopt},
         {"a frame cut short", frame(R"({"paths":["/a.wav"]})").substr(0, 10), true, "", std::nullopt},
+        {"a sender that stalls after two header bytes", std::string(2, '\0'), false, "", std::nullopt},
+        // Beside the text, each path's bytes in base64: a name need not be UTF-8.
+        {"a name that is not UTF-8, as bytes",
+         frame(R"({"paths":["/a/caf\ufffd.wav","/b.wav"],"path_bytes":["L2EvY2Fm6S53YXY=","L2Iud2F2"]})"), false, "y",
+         Paths{"/a/caf\xe9.wav", "/b.wav"}},
+        {"bytes without the text", frame(R"({"path_bytes":["L2Iud2F2"]})"), false, "y", Paths{"/b.wav"}},
+        {"bytes that are not base64", frame(R"({"paths":["/b.wav"],"path_bytes":["L2Iud2F2!"]})"), false, "n",
+         std::nullopt},
+        {"bytes of a relative path", frame(R"({"paths":["/b.wav"],"path_bytes":["Yi53YXY="]})"), false, "n",
+         std::nullopt},
+        {"bytes with a NUL", frame(R"({"paths":["/b.wav"],"path_bytes":["L2IAd2F2"]})"), false, "n",
+         std::nullopt},
+        {"bytes that are not a list", frame(R"({"paths":["/b.wav"],"path_bytes":"L2Iud2F2"})"), false, "n",
+         std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         requests.clear();
         EXPECT_EQ(exchange(socket(), c.bytes, c.endSending), c.answer);
+        // A request taken was queued for the main thread before it was answered.
+        QCoreApplication::sendPostedEvents();
         if (c.request)
             EXPECT_EQ(requests, std::vector<Paths>{*c.request});
         else
             EXPECT_TRUE(requests.empty());
     }
+}
+
+TEST_F(InstanceChannelServing, ABusyMainThreadStillAnswersALaterStart)
+{
+    const std::string file = (folder() / "b.wav").string();
+    Probe later(folder(), "served", {.files = {file}});
+    // The main thread is busy (as in a long save) until the start has ended:
+    // waiting for a process runs no event loop.
+    ASSERT_EQ(later.nextLine(), "handed-off");
+    EXPECT_EQ(later.exitStatus(), 0);
+    EXPECT_TRUE(requests.empty());
+    // Free again, the main thread takes the files.
+    EXPECT_TRUE(test::runMainLoopUntil([&] { return !requests.empty(); }));
+    EXPECT_EQ(requests, std::vector<Paths>{{file}});
 }
 
 // Runs a client as another user in a child process: 0 when the channel
@@ -437,6 +570,7 @@ TEST_F(InstanceChannelServing, AnotherUserIsNotHeard)
     EXPECT_TRUE(requests.empty());
     // This user still is.
     EXPECT_EQ(exchange(socket(), request), "y");
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(requests, std::vector<Paths>{{"/a.wav"}});
 }
 

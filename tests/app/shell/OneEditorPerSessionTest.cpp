@@ -5,6 +5,7 @@
 #include "app/document/DocumentTestSupport.h"
 #include "platform/UserDefaults.h"
 #include "support/KilledWriter.h"
+#include "support/RawArguments.h"
 
 #include <gtest/gtest.h>
 
@@ -61,10 +62,11 @@ protected:
     fs::path runtime() const { return session() / "runtime"; }
     fs::path folder() const { return a_.parent_path(); }
 
-    // Starts the editor in this session from the files' folder. Each start
-    // has a settings folder of its own, so what an editor's settings file
-    // shows, that editor did.
-    QProcess& start(const QStringList& arguments)
+    // Starts the editor in this session from the files' folder (or the one
+    // given), with the arguments as bytes. Each start has a settings folder
+    // of its own, so what an editor's settings file shows, that editor did.
+    QProcess& start(const std::vector<std::string>& arguments, const fs::path& from = {},
+                    const QString& program = QStringLiteral(ZORV_EDITOR_PROGRAM))
     {
         const fs::path settings = session() / ("config-" + std::to_string(started_.size()));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -73,8 +75,8 @@ protected:
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(settings.string()));
         auto editor = std::make_unique<QProcess>();
         editor->setProcessEnvironment(environment);
-        editor->setWorkingDirectory(QString::fromStdString(folder().string()));
-        editor->start(QStringLiteral(ZORV_EDITOR_PROGRAM), arguments);
+        editor->setWorkingDirectory(QString::fromStdString((from.empty() ? folder() : from).string()));
+        test::startWithRawArguments(*editor, program, arguments);
         started_.push_back({std::move(editor), settings});
         return *started_.back().first;
     }
@@ -89,8 +91,12 @@ protected:
             return {};
         std::vector<fs::path> files;
         const QJsonObject values = QJsonDocument::fromJson(settings.readAll()).object();
-        for (const auto& file : values[QStringLiteral("recent_documents")].toArray())
-            files.emplace_back(file.toString().toStdString());
+        for (const auto& file : values[QStringLiteral("recent_documents")].toArray()) {
+            // A name that is not UTF-8 is kept as its bytes: {"$bytes": "<base64>"}.
+            const QJsonValue bytes = file.toObject().value(QStringLiteral("$bytes"));
+            files.emplace_back(bytes.isString() ? QByteArray::fromBase64(bytes.toString().toLatin1()).toStdString()
+                                                : file.toString().toStdString());
+        }
         return files;
     }
 
@@ -123,12 +129,14 @@ protected:
         return socketThere();
     }
 
-    // Ends when the editor ended by itself in time with status 0.
-    static bool endsWithZero(QProcess& editor)
+    // The status the editor ended with by itself in time; -1 when it did not.
+    static int exitStatus(QProcess& editor)
     {
-        return editor.waitForFinished(startTimeoutMs) && editor.exitStatus() == QProcess::NormalExit
-            && editor.exitCode() == 0;
+        if (!editor.waitForFinished(startTimeoutMs) || editor.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return editor.exitCode();
     }
+    static bool endsWithZero(QProcess& editor) { return exitStatus(editor) == 0; }
 
     fs::path a_;
     fs::path b_;
@@ -142,17 +150,17 @@ private:
 
 TEST_F(OneEditorPerSession, ALaterStartHandsItsFilesToTheRunningEditor)
 {
-    QProcess& editor = start({QStringLiteral("a.wav")});
+    QProcess& editor = start({"a.wav"});
     ASSERT_TRUE(recentBecomes(editor, {a_}));
 
     // Named from its own folder, as a shell passes it.
-    QProcess& second = start({QStringLiteral("b.wav")});
+    QProcess& second = start({"b.wav"});
     EXPECT_TRUE(endsWithZero(second));
     EXPECT_TRUE(recentBecomes(editor, {b_, a_}));
 
     // A file open already: the running editor takes it again (its window
     // comes forward) and nothing else starts.
-    QProcess& third = start({QString::fromStdString(a_.string())});
+    QProcess& third = start({a_.string()});
     EXPECT_TRUE(endsWithZero(third));
     EXPECT_TRUE(recentBecomes(editor, {a_, b_}));
 
@@ -167,14 +175,75 @@ TEST_F(OneEditorPerSession, ALaterStartHandsItsFilesToTheRunningEditor)
 
 TEST_F(OneEditorPerSession, AfterTheEditorWasKilledTheNextStartIsTheEditor)
 {
-    QProcess& killed = start({QStringLiteral("a.wav")});
+    QProcess& killed = start({"a.wav"});
     ASSERT_TRUE(recentBecomes(killed, {a_}));
     killed.kill();
     ASSERT_TRUE(killed.waitForFinished(startTimeoutMs));
 
-    QProcess& next = start({QStringLiteral("b.wav")});
-    EXPECT_TRUE(recentBecomes(next, {b_}));
+    QProcess& next = start({"b.wav"});
+    ASSERT_TRUE(recentBecomes(next, {b_}));
     EXPECT_EQ(next.state(), QProcess::Running);
+    // It serves: a further start is handed over to it, not run on its own.
+    QProcess& further = start({"a.wav"});
+    ASSERT_TRUE(endsWithZero(further));
+    EXPECT_TRUE(recentBecomes(next, {a_, b_}));
+}
+
+TEST_F(OneEditorPerSession, HelpVersionAndUnknownOptionsAreNotFiles)
+{
+    QProcess& editor = start({"a.wav"});
+    ASSERT_TRUE(recentBecomes(editor, {a_}));
+    // A file whose name begins with "-" is still a file.
+    const fs::path dashed = folder() / "-x.wav";
+    fs::copy_file(b_, dashed);
+
+    QProcess& help = start({"--help"});
+    EXPECT_EQ(exitStatus(help), 0);
+    EXPECT_TRUE(help.readAllStandardOutput().startsWith("Usage: zorv-audio-editor"));
+    QProcess& version = start({"--version"});
+    EXPECT_EQ(exitStatus(version), 0);
+    EXPECT_EQ(version.readAllStandardOutput().toStdString(), "Zorv Audio Editor " ZORV_PROJECT_VERSION "d\n");
+    QProcess& unknown = start({"--frobnicate", "b.wav"});
+    EXPECT_EQ(exitStatus(unknown), 2);
+    EXPECT_TRUE(unknown.readAllStandardError().contains("--frobnicate"));
+
+    // Qt's own options are Qt's, not files and not mistakes.
+    QProcess& qtOption = start({"-platform", "offscreen", "-x.wav"});
+    EXPECT_TRUE(endsWithZero(qtOption));
+    // None of them was handed over but the file.
+    EXPECT_TRUE(recentBecomes(editor, {dashed, a_}));
+}
+
+TEST_F(OneEditorPerSession, AStartFromADeletedFolderHandsOverWhatItCanName)
+{
+    QProcess& editor = start({"a.wav"});
+    ASSERT_TRUE(recentBecomes(editor, {a_}));
+    const fs::path gone = folder() / "gone";
+    fs::create_directories(gone);
+    // A shell waits in the folder until it is gone, then starts the editor.
+    QProcess& later = start({"-c", "while [ -d \"$PWD\" ]; do sleep 0.05; done; exec \"$0\" \"$@\"",
+                             ZORV_EDITOR_PROGRAM, b_.string(), "take.wav"},
+                            gone, QStringLiteral("/bin/sh"));
+    ASSERT_TRUE(later.waitForStarted(startTimeoutMs));
+    fs::remove(gone);
+    // The name it could not make absolute is said by the start, which ends with 1.
+    EXPECT_EQ(exitStatus(later), 1);
+    EXPECT_TRUE(later.readAllStandardError().contains("take.wav"));
+    EXPECT_TRUE(recentBecomes(editor, {b_, a_}));
+}
+
+TEST_F(OneEditorPerSession, ANameThatIsNotUtf8OpensFromTheCommandLineAndThroughTheHandOver)
+{
+    const fs::path first = folder() / "caf\xe9.wav";
+    const fs::path second = folder() / "ol\xe9.wav";
+    fs::copy_file(a_, first);
+    fs::copy_file(b_, second);
+    // Only a file that opened is in the recent documents, by its bytes.
+    QProcess& editor = start({"caf\xe9.wav"});
+    ASSERT_TRUE(recentBecomes(editor, {first}));
+    QProcess& later = start({"ol\xe9.wav"});
+    EXPECT_TRUE(endsWithZero(later));
+    EXPECT_TRUE(recentBecomes(editor, {second, first}));
 }
 
 TEST_F(OneEditorPerSession, AnEditorStoppedInTheMiddleOfWritingTheSettingsKeepsNoneFromStarting)
@@ -188,15 +257,15 @@ TEST_F(OneEditorPerSession, AnEditorStoppedInTheMiddleOfWritingTheSettingsKeepsN
     });
     ASSERT_TRUE(stopped->stopped());
 
-    QProcess& editor = start({QStringLiteral("a.wav")});
+    QProcess& editor = start({"a.wav"});
     ASSERT_TRUE(listens(editor));
-    QProcess& second = start({QStringLiteral("b.wav")});
+    QProcess& second = start({"b.wav"});
     EXPECT_TRUE(endsWithZero(second)) << "the editor did not take the files";
     EXPECT_TRUE(recent(editor).empty()) << "written while the lock was held";
 
     // Once the lock is free, the next write carries what waited.
     stopped.reset();
-    QProcess& third = start({QStringLiteral("b.wav")});
+    QProcess& third = start({"b.wav"});
     EXPECT_TRUE(endsWithZero(third));
     EXPECT_TRUE(recentBecomes(editor, {b_, a_}));
 }

@@ -5,9 +5,10 @@
 //
 // It starts the channel NAME in FOLDER with the files and prints the outcome
 // on a line of its own: "serving", "handed-off", "unanswered", "refused" or
-// "alone". Serving, it then prints the files of each later start as a line of
-// JSON (an array of paths) and runs until it is killed; otherwise it ends,
-// with status 0 when its files were handed over. With --wait it first prints
+// "alone" or "incomplete". Serving, it then prints the files of each later
+// start as a line of JSON (an array of each path's bytes in base64) and runs
+// until it is killed; otherwise it ends, with status 0 when its files were
+// handed over. FILEs are taken byte for byte from argv. With --wait it first prints
 // "ready" and waits for a byte on its standard input, so that several probes
 // can be let go at the same moment.
 #include "app/shell/InstanceChannel.h"
@@ -37,6 +38,8 @@ const char* outcomeName(zorv::InstanceChannel::Outcome outcome)
         return "refused";
     case Outcome::alone:
         return "alone";
+    case Outcome::incomplete:
+        return "incomplete";
     }
     return "?";
 }
@@ -67,9 +70,10 @@ int main(int argc, char** argv)
     }
     if (arguments.size() < 2)
         return 2;
+    // The files are the last arguments; their bytes stay as given.
     std::vector<std::filesystem::path> files;
-    for (qsizetype i = 2; i < arguments.size(); ++i)
-        files.emplace_back(QFile::encodeName(arguments[i]).toStdString());
+    for (int i = argc - int(arguments.size()) + 2; i < argc; ++i)
+        files.emplace_back(argv[i]);
 
     if (wait) {
         printLine("ready");
@@ -85,7 +89,7 @@ int main(int argc, char** argv)
     channel.onRequest = [](const std::vector<std::filesystem::path>& later) {
         QJsonArray paths;
         for (const std::filesystem::path& file : later)
-            paths.append(QFile::decodeName(file.c_str()));
+            paths.append(QString::fromLatin1(QByteArray::fromStdString(file.native()).toBase64()));
         printLine(QJsonDocument(paths).toJson(QJsonDocument::Compact));
     };
     return QCoreApplication::exec();

@@ -1,0 +1,103 @@
+#include "app/shell/InstanceRequest.h"
+
+#include "app/document/DocumentPath.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtEndian>
+
+namespace zorv::InstanceRequest {
+namespace {
+
+namespace fs = std::filesystem;
+
+const QString pathsKey = QStringLiteral("paths");
+const QString bytesKey = QStringLiteral("path_bytes");
+
+bool acceptable(const QByteArray& path)
+{
+    return path.startsWith('/') && !path.contains('\0');
+}
+
+// Each entry of "paths" is the path as text.
+std::optional<QByteArray> fromText(const QJsonValue& entry)
+{
+    if (!entry.isString() || entry.toString().contains(QChar(u'\0')))
+        return std::nullopt;
+    return QFile::encodeName(entry.toString());
+}
+
+// Each entry of "path_bytes" is the path's bytes in base64.
+std::optional<QByteArray> fromBase64(const QJsonValue& entry)
+{
+    if (!entry.isString())
+        return std::nullopt;
+    const QString text = entry.toString();
+    for (const QChar c : text)
+        if (c.unicode() > 0x7f)
+            return std::nullopt;
+    auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok)
+        return std::nullopt;
+    return std::move(decoded.decoded);
+}
+
+} // namespace
+
+QByteArray frame(const std::vector<fs::path>& files)
+{
+    QJsonArray paths;
+    QJsonArray bytes;
+    for (const fs::path& file : files) {
+        const QByteArray path(file.c_str(), qsizetype(file.native().size()));
+        paths.append(QFile::decodeName(path));
+        bytes.append(QString::fromLatin1(path.toBase64()));
+    }
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{pathsKey, paths}, {bytesKey, bytes}}).toJson(QJsonDocument::Compact);
+    QByteArray framed(headerBytes, '\0');
+    qToBigEndian<quint32>(quint32(body.size()), framed.data());
+    return framed + body;
+}
+
+std::uint32_t announcedLength(const QByteArray& header)
+{
+    return qFromBigEndian<quint32>(header.constData());
+}
+
+std::optional<std::vector<fs::path>> filesIn(const QByteArray& body)
+{
+    QJsonParseError error {};
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject request = document.object();
+    const bool hasBytes = request.contains(bytesKey);
+    const QJsonValue list = request.value(hasBytes ? bytesKey : pathsKey);
+    if (!list.isArray())
+        return std::nullopt;
+    std::vector<fs::path> files;
+    for (const QJsonValue& entry : list.toArray()) {
+        const std::optional<QByteArray> path = hasBytes ? fromBase64(entry) : fromText(entry);
+        if (!path || !acceptable(*path))
+            return std::nullopt;
+        files.emplace_back(path->toStdString());
+    }
+    return files;
+}
+
+Paths handedOver(const std::vector<fs::path>& files)
+{
+    Paths paths;
+    for (const fs::path& file : files) {
+        if (file.empty())
+            continue;
+        const fs::path absolute = DocumentPath::absolute(file);
+        (absolute.is_absolute() ? paths.absolute : paths.leftOut).push_back(absolute.is_absolute() ? absolute : file);
+    }
+    return paths;
+}
+
+} // namespace zorv::InstanceRequest
