@@ -7,6 +7,7 @@
 #include "app/shell/LoopWindow.h"
 #include "app/shell/MainMenu.h"
 #include "app/shell/NamedWindowFrame.h"
+#include "app/shell/SettledPlaces.h"
 #include "app/shell/ShellActions.h"
 #include "app/shell/TextActions.h"
 #include "app/shell/WindowTheme.h"
@@ -114,6 +115,19 @@ std::vector<QWidget*> DocumentWindowController::otherShownWindows() const
     return others;
 }
 
+std::vector<QWidget*> DocumentWindowController::otherPlacedWindows() const
+{
+    std::vector<QWidget*> others;
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        // A window hidden on purpose (closing, say) has left its place; one
+        // made a moment ago and not shown yet is about to take it.
+        const bool comingOrShown = other->isVisible() || !other->testAttribute(Qt::WA_WState_ExplicitShowHide);
+        if (other != this && comingOrShown && dynamic_cast<DocumentWindowController*>(other))
+            others.push_back(other);
+    }
+    return others;
+}
+
 QMargins DocumentWindowController::shownDecorations(const std::vector<QWidget*>& shown)
 {
     for (const QWidget* window : shown)
@@ -124,12 +138,11 @@ QMargins DocumentWindowController::shownDecorations(const std::vector<QWidget*>&
 
 void DocumentWindowController::cascade()
 {
-    const std::vector<QWidget*> others = otherShownWindows();
-    const QMargins decorations = shownDecorations(others);
+    const QMargins decorations = shownDecorations(otherShownWindows());
+    const std::vector<QRect> taken = SettledPlaces::of(otherPlacedWindows(), decorations);
     for (int step = 0; step < maxCascadeSteps; ++step) {
         const QRect frame = geometry();
-        const bool covered = std::any_of(others.begin(), others.end(), [&](const QWidget* other) {
-            const QRect otherFrame = other->geometry();
+        const bool covered = std::any_of(taken.begin(), taken.end(), [&](const QRect& otherFrame) {
             return std::abs(otherFrame.left() - frame.left()) < cascadeTolerance &&
                    std::abs(otherFrame.top() - frame.top()) < cascadeTolerance;
         });

@@ -104,9 +104,11 @@ public:
     bool hasOpenDialog() const override;
     void perform(EditorCommand command) override;
 
-    // Moves the window off other visible document windows whose top-left
-    // corner lies within 4 pixels of its own, 24 right and 24 down at a
-    // time, at most 20 times.
+    // Moves the window off other document windows whose top-left corner lies
+    // within 4 pixels of its own, 24 right and 24 down at a time, at most 20
+    // times. The others count where they will stay (SettledPlaces), shown or
+    // still to be shown: windows opened together each take their place
+    // after the one before.
     void cascade();
     // One step of the cascade for a content rectangle: 24 right and 24 down.
     // A window that fits the available area (with its decorations) stays on
@@ -132,6 +134,8 @@ private:
     void placeWindow();
     // The other document windows on the screen.
     std::vector<QWidget*> otherShownWindows() const;
+    // Those and the ones made but not shown yet.
+    std::vector<QWidget*> otherPlacedWindows() const;
     // Shows the panel placed over this window, or hides it; nothing without a panel.
     void present(DocumentPanel* panel, bool shown);
     void closePanels();

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,54 @@ TEST_F(DocumentWindowTest, WindowsOnAFilledNotebookScreenGiveUpTheStepInsteadOfC
         const QRect before = opened[i - 1]->geometry();
         if (before.height() - 24 >= minimum.height()) {
             EXPECT_EQ(frame, QRect(before.topLeft() + QPoint(24, 24), before.size() - QSize(24, 24)));
+        }
+    }
+}
+
+// Files opened together on the notebook screen: the windows come faster than
+// the window manager shows and frames them, so a window is placed while the
+// ones before it are not shown yet, or shown without their frames, and each
+// is moved inside the screen once its frame comes. Whatever the order, no
+// two windows of the burst end up at one place.
+TEST_F(DocumentWindowTest, WindowsOpenedTogetherOnTheNotebookScreenEachTakeAPlaceOfTheirOwn)
+{
+    const QRect notebook = test::notebookScreen;
+    struct Case {
+        const char* what;
+        int count;
+        // Which windows are shown (and framed) as soon as they are made; the
+        // others only once all are made.
+        std::function<bool(int)> shownAtOnce;
+    };
+    const Case cases[] = {
+        {"5, none shown before the last is made", 5, [](int) { return false; }},
+        {"8, the first framed, the others shown late", 8, [](int i) { return i == 0; }},
+        {"15, every other one shown late", 15, [](int i) { return i % 2 == 1; }},
+        {"5, the first framed after the others", 5, [](int i) { return i > 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        windows_.clear();
+        test::closeAllWindows();
+        defaults().set(DocumentWindowController::frameName,
+                       platform::DefaultsValue::Array{notebook.x(), notebook.y(), notebook.width(), notebook.height()});
+        std::vector<DocumentWindowController*> burst;
+        for (int i = 0; i < c.count; ++i) {
+            burst.push_back(&openWindow("w" + std::to_string(i) + ".wav", c.shownAtOnce(i)));
+            if (c.shownAtOnce(i))
+                test::settleEvents();
+        }
+        for (DocumentWindowController* window : burst)
+            window->show();
+        test::settleEvents();
+        for (std::size_t i = 0; i < burst.size(); ++i) {
+            const QRect frame = burst[i]->geometry();
+            EXPECT_TRUE(notebook.contains(burst[i]->frameGeometry())) << "window " << i;
+            for (std::size_t j = 0; j < i; ++j) {
+                const QPoint apart = frame.topLeft() - burst[j]->geometry().topLeft();
+                EXPECT_TRUE(std::abs(apart.x()) >= 4 || std::abs(apart.y()) >= 4)
+                    << "window " << i << " over window " << j << " at " << frame.x() << "," << frame.y();
+            }
         }
     }
 }
