@@ -60,7 +60,9 @@ public:
         DocumentPanel::ContentFactory eqPanelFactory;
         // Makes the preferences window (nothing opens without it).
         std::function<std::unique_ptr<PreferencesWindow>()> preferencesFactory;
-        // Shows an alert: its text and its detail. A non-modal message box without it.
+        // Shows an alert: its text and its detail. Without it, a message box
+        // over the active window, or over the last window opened for the
+        // alerts of files opened with it.
         std::function<void(const QString& text, const QString& detail)> alert;
         // Asks how to handle running dialogs (the unsaved-changes question).
         DialogRunner runDialog = runDialogModally;
@@ -115,6 +117,13 @@ private:
     QWidget* frontWindow() const;
     void windowActivated(QWindow* window);
     void presentOpenError(const std::filesystem::path& file, const std::string& message);
+    // The alerts of files that could not be opened, once no open is pending.
+    void presentHeldOpenErrors();
+
+    struct HeldAlert {
+        QString text;
+        QString detail;
+    };
 
     Options options_;
     RecentDocuments recent_;
@@ -127,6 +136,12 @@ private:
     QMetaObject::Connection activationFollower_;
     platform::NotificationCenter::Observation shortcutsObserver_;
     int pendingOpens_ = 0;
+    std::vector<HeldAlert> heldOpenErrors_;
+    // The document window made last, which the alerts of files opened with
+    // it go over, and the window the default alert goes over while they show
+    // (the active one otherwise).
+    QPointer<QWidget> newestWindow_;
+    QPointer<QWidget> alertOver_;
     bool quitting_ = false;
     // Quitting closes the windows whose unsaved changes it settled already.
     bool closingSettled_ = false;
