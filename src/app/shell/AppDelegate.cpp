@@ -141,6 +141,15 @@ QWidget* AppDelegate::frontWindow() const
     return nullptr;
 }
 
+QScreen* AppDelegate::frontScreen() const
+{
+    // The window the delegate saw active last: while the desktop moves the
+    // focus (a menu closing, a window manager slow to answer), the active
+    // window is none for a moment and the pointer may be on another screen.
+    const QWidget* front = frontWindow();
+    return front ? front->screen() : nullptr;
+}
+
 void AppDelegate::windowActivated(QWindow* window)
 {
     if (!window)
@@ -314,7 +323,7 @@ void AppDelegate::showPreferences(std::optional<PreferencesTab> tab)
     }
     if (tab)
         preferences_->select(*tab);
-    preferences_->present();
+    preferences_->present(frontScreen());
 }
 
 void AppDelegate::quit()

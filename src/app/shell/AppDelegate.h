@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+class QScreen;
 class QWindow;
 
 namespace zorv {
@@ -33,8 +34,9 @@ public:
     virtual ~PreferencesWindow() = default;
     // Selects the pane of a tab (its index in PreferencesTab::allCases()).
     virtual void select(PreferencesTab tab) = 0;
-    // Shows the window in front, active.
-    virtual void present() = 0;
+    // Shows the window in front, active; the first time on `screen`, the
+    // one the person works on (none: the window picks it).
+    virtual void present(QScreen* screen) = 0;
     // The window itself, which takes the application's shortcuts.
     virtual QWidget& widget() = 0;
 };
@@ -115,6 +117,8 @@ private:
     // The shown (and not minimised) window that was active last, else any
     // shown window, else nullptr.
     QWidget* frontWindow() const;
+    // The screen of the front window, else none.
+    QScreen* frontScreen() const;
     void windowActivated(QWindow* window);
     void presentOpenError(const std::filesystem::path& file, const std::string& message);
     // The alerts of files that could not be opened, once no open is pending.

@@ -676,7 +676,7 @@ public:
 
     FakePreferences() { (new QVBoxLayout(&window))->addWidget(field); }
     void select(PreferencesTab) override {}
-    void present() override
+    void present(QScreen*) override
     {
         ++presented;
         window.show();
