@@ -268,7 +268,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isWindow() && event->type() == QEvent::Show)
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->isWindow() && event->type() == QEvent::Show)
             shown.push_back({widget, qobject_cast<QMessageBox*>(widget) != nullptr});
         return false;
     }
@@ -329,7 +330,8 @@ TEST_F(AppDelegateTest, TheAlertOfAFileThatCannotBeOpenedComesAboveTheWindowsOpe
             if (!dynamic_cast<DocumentWindowController*>(shown->window.data()))
                 continue;
             opened.push_back(shown->window);
-            EXPECT_LT(shown - order.shown.begin(), alertShown - order.shown.begin()) << shown->window->windowTitle().toStdString() << " shown after the alert";
+            EXPECT_LT(shown - order.shown.begin(), alertShown - order.shown.begin())
+                << shown->window->windowTitle().toStdString() << " shown after the alert";
         }
         ASSERT_EQ(opened.size(), 4u);
         EXPECT_EQ(alert->parentWidget(), opened.back());

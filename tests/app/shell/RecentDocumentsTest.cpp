@@ -172,8 +172,11 @@ TEST(RecentDocumentsMenu, AnItemWithALongFolderLosesTheFolderMiddleAndStaysOnThe
         ASSERT_NE(recent, nullptr);
         const QList<QAction*> items = recent->actions();
         ASSERT_GE(items.size(), 2);
-        for (const auto& [item, file, start] :
-             {std::tuple{items[0], first, QString("take.wav — p/first")}, {items[1], second, QString("take.wav — q/first")}}) {
+        const std::tuple<QAction*, std::filesystem::path, QString> expected[] = {
+            {items[0], first, QStringLiteral("take.wav — p/first")},
+            {items[1], second, QStringLiteral("take.wav — q/first")},
+        };
+        for (const auto& [item, file, start] : expected) {
             const QString text = item->text();
             EXPECT_TRUE(text.startsWith(start)) << text.toStdString();
             EXPECT_TRUE(text.endsWith(QStringLiteral("mmm/end"))) << text.toStdString();
