@@ -132,6 +132,12 @@ protected:
 
 private:
     void placeWindow();
+    // Told when the window manager first frames the window.
+    void placeAgainWithFrame();
+    // Where the cascade takes a window at `frame` with `decorations`.
+    QRect cascaded(QRect frame, const QMargins& decorations) const;
+    // The window's own decorations, else those of a framed document window.
+    QMargins knownDecorations() const;
     // The other document windows on the screen.
     std::vector<QWidget*> otherShownWindows() const;
     // Those and the ones made but not shown yet.
@@ -152,6 +158,13 @@ private:
     std::unique_ptr<LoopWindow> loopWindow_;
     std::unique_ptr<EqWindow> eqWindow_;
     bool closed_ = false;
+    // Where the window was placed while no frame's size was known: fitted
+    // to its screen, then cascaded.
+    struct UnframedPlace {
+        QRect fitted;
+        QRect cascaded;
+    };
+    std::optional<UnframedPlace> placedWithoutFrame_;
 };
 
 } // namespace zorv

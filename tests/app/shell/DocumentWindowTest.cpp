@@ -274,7 +274,9 @@ TEST_F(DocumentWindowTest, WindowsOnAFilledNotebookScreenGiveUpTheStepInsteadOfC
 // the window manager shows and frames them, so a window is placed while the
 // ones before it are not shown yet, or shown without their frames, and each
 // is moved inside the screen once its frame comes. Whatever the order, no
-// two windows of the burst end up at one place.
+// two windows of the burst end up at one place, and while the screen has
+// room for them the windows are whole steps apart, each one's title bar in
+// sight above the next.
 TEST_F(DocumentWindowTest, WindowsOpenedTogetherOnTheNotebookScreenEachTakeAPlaceOfTheirOwn)
 {
     const QRect notebook = test::notebookScreen;
@@ -313,6 +315,11 @@ TEST_F(DocumentWindowTest, WindowsOpenedTogetherOnTheNotebookScreenEachTakeAPlac
                 const QPoint apart = frame.topLeft() - burst[j]->geometry().topLeft();
                 EXPECT_TRUE(std::abs(apart.x()) >= 4 || std::abs(apart.y()) >= 4)
                     << "window " << i << " over window " << j << " at " << frame.x() << "," << frame.y();
+            }
+            // The first steps fit the screen: each is one whole step of the
+            // cascade, whatever the window manager's frame moved.
+            if (i > 0 && i < 5) {
+                EXPECT_EQ(frame.topLeft() - burst[i - 1]->geometry().topLeft(), QPoint(24, 24)) << "window " << i;
             }
         }
     }
