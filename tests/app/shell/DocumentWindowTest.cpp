@@ -1,5 +1,6 @@
 // The document window: its frame (shared, saved, widened, cascaded), its
-// theme, its title and edited mark, and the drop window it replaces.
+// theme, its title and edited mark, the drop window it replaces, and the
+// Window menu's list of the windows.
 
 #include "app/document/DocumentTestSupport.h"
 #include "app/shell/ShellTestSupport.h"
@@ -18,11 +19,16 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -345,6 +351,51 @@ TEST_F(DocumentWindowTest, NewWindowsArePlacedWithTheDecorationsOfAFramedWindow)
     EXPECT_EQ(DocumentWindowController::shownDecorations({&unframed, &framed}), frame);
     EXPECT_EQ(DocumentWindowController::shownDecorations({&framed, &unframed}), frame);
     EXPECT_EQ(DocumentWindowController::shownDecorations({&unframed}), QMargins());
+}
+
+// The items of the window list, as the menu of `window` shows them.
+std::vector<QAction*> windowList(DocumentWindowController& window)
+{
+    for (QAction* top : window.menuBar()->actions()) {
+        if (top->text() != QStringLiteral("Window"))
+            continue;
+        emit top->menu()->aboutToShow();
+        std::vector<QAction*> items;
+        const QList<QAction*> all = top->menu()->actions();
+        const auto last = std::find_if(all.rbegin(), all.rend(), [](QAction* a) { return a->isSeparator(); });
+        for (auto item = last.base(); item != all.end(); ++item)
+            items.push_back(*item);
+        return items;
+    }
+    return {};
+}
+
+// Seven takes of one name from seven folders and one file of its own name,
+// opened in an order that is neither by name nor by folder.
+TEST_F(DocumentWindowTest, WindowsAreListedInTheOrderOpenedAndRepeatedNamesShowTheirFolders)
+{
+    const std::vector<std::pair<std::string, QString>> opened{
+        {"session/e/take.wav", "take.wav — e"}, {"session/b/take.wav", "take.wav — b"},
+        {"session/g/take.wav", "take.wav — g"}, {"hum.wav", "hum.wav"},
+        {"session/a/take.wav", "take.wav — a"}, {"session/f/take.wav", "take.wav — f"},
+        {"session/c/take.wav", "take.wav — c"}, {"session/d/take.wav", "take.wav — d"},
+    };
+    for (const auto& [file, title] : opened) {
+        std::filesystem::create_directories(files_.path(file).parent_path());
+        openWindow(file);
+    }
+    for (std::size_t own : {std::size_t{0}, std::size_t{3}, opened.size() - 1}) {
+        SCOPED_TRACE(own);
+        const std::vector<QAction*> items = windowList(*windows_[own]);
+        ASSERT_EQ(items.size(), opened.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(items[i]->text().toStdString(), opened[i].second.toStdString()) << i;
+            EXPECT_EQ(items[i]->isChecked(), i == own) << i;
+        }
+    }
+    // An item brings its own window forward.
+    windowList(*windows_[0])[4]->trigger();
+    EXPECT_TRUE(test::runMainLoopUntil([&] { return windows_[4]->isActiveWindow(); }));
 }
 
 TEST_F(DocumentWindowTest, WindowsTakeTheThemeAndFollowItsChanges)
