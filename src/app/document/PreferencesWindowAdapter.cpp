@@ -18,9 +18,9 @@ void PreferencesWindowAdapter::select(PreferencesTab tab)
     window_->select(tab);
 }
 
-void PreferencesWindowAdapter::present()
+void PreferencesWindowAdapter::present(QScreen* screen)
 {
-    window_->present();
+    window_->present(screen);
 }
 
 QWidget& PreferencesWindowAdapter::widget()

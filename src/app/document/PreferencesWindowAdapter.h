@@ -19,7 +19,7 @@ public:
     ~PreferencesWindowAdapter() override;
 
     void select(PreferencesTab tab) override;
-    void present() override;
+    void present(QScreen* screen) override;
     QWidget& widget() override;
 
     ui::PreferencesWindowController& window() const { return *window_; }

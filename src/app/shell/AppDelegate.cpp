@@ -22,19 +22,23 @@
 #include <QMessageBox>
 #include <QWindow>
 
+#include <utility>
+#include <vector>
+
 namespace zorv {
 namespace {
 
 const QString openPanelFilter = QStringLiteral(
     "Audio files (*.wav *.wave *.bwf *.aif *.aiff *.aifc *.caf *.flac *.mp3);;All files (*)");
 
-void showAlert(const QString& text, const QString& detail)
+// An alert over `over`: the window manager keeps it above that window.
+void showAlert(QWidget* over, const QString& text, const QString& detail)
 {
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Zorv Audio Editor"), text, QMessageBox::Ok,
-                                QApplication::activeWindow());
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Zorv Audio Editor"), text, QMessageBox::Ok, over);
     box->setInformativeText(detail);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
+    box->raise();
 }
 
 } // namespace
@@ -44,7 +48,9 @@ AppDelegate::AppDelegate(Options options)
     , recent_(platform::UserDefaults::standard())
 {
     if (!options_.alert)
-        options_.alert = showAlert;
+        options_.alert = [this](const QString& text, const QString& detail) {
+            showAlert(alertOver_ ? alertOver_.data() : QApplication::activeWindow(), text, detail);
+        };
     if (!options_.terminate)
         options_.terminate = [] { QCoreApplication::quit(); };
     controller_ = std::make_unique<DocumentController>(
@@ -143,6 +149,15 @@ QWidget* AppDelegate::frontWindow() const
     return nullptr;
 }
 
+QScreen* AppDelegate::frontScreen() const
+{
+    // The window the delegate saw active last: while the desktop moves the
+    // focus (a menu closing, a window manager slow to answer), the active
+    // window is none for a moment and the pointer may be on another screen.
+    const QWidget* front = frontWindow();
+    return front ? front->screen() : nullptr;
+}
+
 void AppDelegate::windowActivated(QWindow* window)
 {
     if (!window)
@@ -168,6 +183,7 @@ void AppDelegate::openFiles(const std::vector<std::filesystem::path>& files)
             --pendingOpens_;
             if (document) {
                 recent_.note(document->fileURL().value_or(file));
+                presentHeldOpenErrors();
                 return;
             }
             // With nothing open the empty state comes back, under the alert.
@@ -181,8 +197,23 @@ void AppDelegate::openFiles(const std::vector<std::filesystem::path>& files)
 void AppDelegate::presentOpenError(const std::filesystem::path& file, const std::string& message)
 {
     const QString name = QFile::decodeName(file.filename().string().c_str());
-    options_.alert(QStringLiteral("The document “%1” could not be opened.").arg(name),
-                   QString::fromStdString(message));
+    heldOpenErrors_.push_back({QStringLiteral("The document “%1” could not be opened.").arg(name),
+                               QString::fromStdString(message)});
+    presentHeldOpenErrors();
+}
+
+void AppDelegate::presentHeldOpenErrors()
+{
+    // Files opened together have their alerts once the last of them is
+    // read, over the last window opened: a window opened after an alert
+    // would come up in front of it and hide it.
+    if (pendingOpens_ > 0)
+        return;
+    const std::vector<HeldAlert> held = std::exchange(heldOpenErrors_, {});
+    alertOver_ = newestWindow_ && newestWindow_->isVisible() ? newestWindow_ : nullptr;
+    for (const HeldAlert& alert : held)
+        options_.alert(alert.text, alert.detail);
+    alertOver_ = nullptr;
 }
 
 std::unique_ptr<DocumentWindow> AppDelegate::makeWindow(AudioDocument& document)
@@ -206,6 +237,7 @@ std::unique_ptr<DocumentWindow> AppDelegate::makeWindow(AudioDocument& document)
     window->show();
     window->raise();
     window->activateWindow();
+    newestWindow_ = window.get();
     return window;
 }
 
@@ -299,7 +331,7 @@ void AppDelegate::showPreferences(std::optional<PreferencesTab> tab)
     }
     if (tab)
         preferences_->select(*tab);
-    preferences_->present();
+    preferences_->present(frontScreen());
 }
 
 void AppDelegate::quit()

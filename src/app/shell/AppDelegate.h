@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+class QScreen;
 class QWindow;
 
 namespace zorv {
@@ -33,8 +34,9 @@ public:
     virtual ~PreferencesWindow() = default;
     // Selects the pane of a tab (its index in PreferencesTab::allCases()).
     virtual void select(PreferencesTab tab) = 0;
-    // Shows the window in front, active.
-    virtual void present() = 0;
+    // Shows the window in front, active; the first time on `screen`, the
+    // one the person works on (none: the window picks it).
+    virtual void present(QScreen* screen) = 0;
     // The window itself, which takes the application's shortcuts.
     virtual QWidget& widget() = 0;
 };
@@ -60,7 +62,9 @@ public:
         DocumentPanel::ContentFactory eqPanelFactory;
         // Makes the preferences window (nothing opens without it).
         std::function<std::unique_ptr<PreferencesWindow>()> preferencesFactory;
-        // Shows an alert: its text and its detail. A non-modal message box without it.
+        // Shows an alert: its text and its detail. Without it, a message box
+        // over the active window, or over the last window opened for the
+        // alerts of files opened with it.
         std::function<void(const QString& text, const QString& detail)> alert;
         // Asks how to handle running dialogs (the unsaved-changes question).
         DialogRunner runDialog = runDialogModally;
@@ -116,8 +120,17 @@ private:
     // The shown (and not minimised) window that was active last, else any
     // shown window, else nullptr.
     QWidget* frontWindow() const;
+    // The screen of the front window, else none.
+    QScreen* frontScreen() const;
     void windowActivated(QWindow* window);
     void presentOpenError(const std::filesystem::path& file, const std::string& message);
+    // The alerts of files that could not be opened, once no open is pending.
+    void presentHeldOpenErrors();
+
+    struct HeldAlert {
+        QString text;
+        QString detail;
+    };
 
     Options options_;
     RecentDocuments recent_;
@@ -130,6 +143,12 @@ private:
     QMetaObject::Connection activationFollower_;
     platform::NotificationCenter::Observation shortcutsObserver_;
     int pendingOpens_ = 0;
+    std::vector<HeldAlert> heldOpenErrors_;
+    // The document window made last, which the alerts of files opened with
+    // it go over, and the window the default alert goes over while they show
+    // (the active one otherwise).
+    QPointer<QWidget> newestWindow_;
+    QPointer<QWidget> alertOver_;
     bool quitting_ = false;
     // Quitting closes the windows whose unsaved changes it settled already.
     bool closingSettled_ = false;

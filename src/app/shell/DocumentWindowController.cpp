@@ -7,6 +7,7 @@
 #include "app/shell/LoopWindow.h"
 #include "app/shell/MainMenu.h"
 #include "app/shell/NamedWindowFrame.h"
+#include "app/shell/SettledPlaces.h"
 #include "app/shell/ShellActions.h"
 #include "app/shell/TextActions.h"
 #include "app/shell/WindowTheme.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace zorv {
@@ -83,6 +85,9 @@ DocumentWindowController::DocumentWindowController(AudioDocument& document, Serv
     // Fitting to the screen is no move of the user's: it saves no frame.
     frameAutosave_ = new WindowFrameAutosave(*this, frameName, services_.defaults);
     screenFitter_ = new ui::ScreenFitter(*this, [this](const QRect& frame) { frameAutosave_->placed(frame); });
+    screenFitter_->setFramed([this] { placeAgainWithFrame(); });
+    // Opening a document puts the empty state away.
+    DropWindowController::closeCurrent();
     placeWindow();
     applyTheme();
 
@@ -96,13 +101,43 @@ DocumentWindowController::~DocumentWindowController() = default;
 void DocumentWindowController::placeWindow()
 {
     NamedWindowFrame::restore(*this, frameName, services_.defaults);
-    // Opening a document puts the empty state away.
-    DropWindowController::closeCurrent();
     if (width() < minimumSize.width())
         resize(minimumSize.width(), height());
-    screenFitter_->fit(shownDecorations(otherShownWindows()));
+    const QMargins decorations = knownDecorations();
+    screenFitter_->fit(decorations);
+    const QRect fitted = geometry();
     cascade();
     frameAutosave_->placed(geometry());
+    if (decorations.isNull())
+        placedWithoutFrame_ = {fitted, geometry()};
+}
+
+void DocumentWindowController::placeAgainWithFrame()
+{
+    // Placed before any window had its frame, the window was fitted and
+    // cascaded as if frames had no size; fitting it now would move it out
+    // of step with the windows opened with it (a title bar behind the next
+    // one's). Unless it has been moved since, it takes its place again, in
+    // one move: the window manager answers each move of a shown window.
+    const std::optional<UnframedPlace> placed = std::exchange(placedWithoutFrame_, std::nullopt);
+    if (!placed)
+        return;
+    const QPoint moved = geometry().topLeft() - placed->cascaded.topLeft();
+    if (std::abs(moved.x()) >= cascadeTolerance || std::abs(moved.y()) >= cascadeTolerance)
+        return;
+    const QMargins decorations = ui::ScreenFit::decorations(*this);
+    QRect frame = placed->fitted;
+    if (const std::optional<QRect> area = ui::ScreenFit::availableArea(frame, *this))
+        frame = ui::ScreenFit::fit(frame, QWidget::minimumSize(), decorations, *area);
+    frame = cascaded(frame, decorations);
+    frameAutosave_->placed(frame);
+    setGeometry(frame);
+}
+
+QMargins DocumentWindowController::knownDecorations() const
+{
+    const QMargins own = ui::ScreenFit::decorations(*this);
+    return own.isNull() ? shownDecorations(otherShownWindows()) : own;
 }
 
 std::vector<QWidget*> DocumentWindowController::otherShownWindows() const
@@ -111,6 +146,19 @@ std::vector<QWidget*> DocumentWindowController::otherShownWindows() const
     for (QWidget* other : QApplication::topLevelWidgets())
         if (other != this && other->isVisible() && dynamic_cast<DocumentWindowController*>(other))
             others.push_back(other);
+    return others;
+}
+
+std::vector<QWidget*> DocumentWindowController::otherPlacedWindows() const
+{
+    std::vector<QWidget*> others;
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        // A window hidden on purpose (closing, say) has left its place; one
+        // made a moment ago and not shown yet is about to take it.
+        const bool comingOrShown = other->isVisible() || !other->testAttribute(Qt::WA_WState_ExplicitShowHide);
+        if (other != this && comingOrShown && dynamic_cast<DocumentWindowController*>(other))
+            others.push_back(other);
+    }
     return others;
 }
 
@@ -124,22 +172,26 @@ QMargins DocumentWindowController::shownDecorations(const std::vector<QWidget*>&
 
 void DocumentWindowController::cascade()
 {
-    const std::vector<QWidget*> others = otherShownWindows();
-    const QMargins decorations = shownDecorations(others);
+    const QRect frame = cascaded(geometry(), knownDecorations());
+    if (frame != geometry())
+        setGeometry(frame);
+}
+
+QRect DocumentWindowController::cascaded(QRect frame, const QMargins& decorations) const
+{
+    const std::vector<QRect> taken = SettledPlaces::of(otherPlacedWindows(), decorations);
     for (int step = 0; step < maxCascadeSteps; ++step) {
-        const QRect frame = geometry();
-        const bool covered = std::any_of(others.begin(), others.end(), [&](const QWidget* other) {
-            const QRect otherFrame = other->geometry();
+        const bool covered = std::any_of(taken.begin(), taken.end(), [&](const QRect& otherFrame) {
             return std::abs(otherFrame.left() - frame.left()) < cascadeTolerance &&
                    std::abs(otherFrame.top() - frame.top()) < cascadeTolerance;
         });
         if (!covered)
-            return;
+            break;
         // Content rectangles throughout: move() would place the outer frame
         // and add the title bar to the offset.
-        const std::optional<QRect> area = ui::ScreenFit::availableArea(frame, *this);
-        setGeometry(cascadeStep(frame, QWidget::minimumSize(), decorations, area));
+        frame = cascadeStep(frame, QWidget::minimumSize(), decorations, ui::ScreenFit::availableArea(frame, *this));
     }
+    return frame;
 }
 
 QRect DocumentWindowController::cascadeStep(const QRect& frame, const QSize& minimum, const QMargins& decorations,

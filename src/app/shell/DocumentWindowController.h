@@ -104,9 +104,11 @@ public:
     bool hasOpenDialog() const override;
     void perform(EditorCommand command) override;
 
-    // Moves the window off other visible document windows whose top-left
-    // corner lies within 4 pixels of its own, 24 right and 24 down at a
-    // time, at most 20 times.
+    // Moves the window off other document windows whose top-left corner lies
+    // within 4 pixels of its own, 24 right and 24 down at a time, at most 20
+    // times. The others count where they will stay (SettledPlaces), shown or
+    // still to be shown: windows opened together each take their place
+    // after the one before.
     void cascade();
     // One step of the cascade for a content rectangle: 24 right and 24 down.
     // A window that fits the available area (with its decorations) stays on
@@ -130,8 +132,16 @@ protected:
 
 private:
     void placeWindow();
+    // Told when the window manager first frames the window.
+    void placeAgainWithFrame();
+    // Where the cascade takes a window at `frame` with `decorations`.
+    QRect cascaded(QRect frame, const QMargins& decorations) const;
+    // The window's own decorations, else those of a framed document window.
+    QMargins knownDecorations() const;
     // The other document windows on the screen.
     std::vector<QWidget*> otherShownWindows() const;
+    // Those and the ones made but not shown yet.
+    std::vector<QWidget*> otherPlacedWindows() const;
     // Shows the panel placed over this window, or hides it; nothing without a panel.
     void present(DocumentPanel* panel, bool shown);
     void closePanels();
@@ -148,6 +158,13 @@ private:
     std::unique_ptr<LoopWindow> loopWindow_;
     std::unique_ptr<EqWindow> eqWindow_;
     bool closed_ = false;
+    // Where the window was placed while no frame's size was known: fitted
+    // to its screen, then cascaded.
+    struct UnframedPlace {
+        QRect fitted;
+        QRect cascaded;
+    };
+    std::optional<UnframedPlace> placedWithoutFrame_;
 };
 
 } // namespace zorv

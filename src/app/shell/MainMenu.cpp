@@ -2,6 +2,7 @@
 
 #include "app/document/AudioDocument.h"
 #include "app/document/CommandMenuItem.h"
+#include "app/shell/DocumentWindowController.h"
 #include "app/shell/MenuBarKeys.h"
 #include "app/shell/RecentDocuments.h"
 #include "app/shell/RecentMenuTitles.h"
@@ -16,10 +17,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <initializer_list>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -27,6 +31,8 @@ namespace zorv::MainMenu {
 namespace {
 
 constexpr const char* windowListItem = "zorvWindowListItem";
+// Set on each window as its menu bar is built: the order windows opened in.
+constexpr const char* openingOrder = "zorvOpeningOrder";
 
 // The application's own keys, whatever the shortcut store holds.
 const QKeySequence settingsKeys(Qt::ControlModifier | Qt::Key_Comma);
@@ -99,14 +105,24 @@ void buildApplicationMenu(QMenuBar& bar, ShellActions& shell, const DocumentLook
     fixedItem(*menu, QStringLiteral("Quit Zorv Audio Editor"), quitKeys, [&shell] { shell.quit(); });
 }
 
-void fillRecentMenu(QMenu& recent, ShellActions& shell)
+// The widest an Open Recent item's text may be on the window's screen: half
+// its width, so that the submenu opens beside the File menu and both stay on
+// the screen.
+int recentTitleWidth(const QWidget& window)
+{
+    const QScreen* screen = window.screen();
+    return screen ? screen->availableGeometry().width() / 2 : std::numeric_limits<int>::max();
+}
+
+void fillRecentMenu(QMenu& recent, const QWidget& window, ShellActions& shell)
 {
     recent.clear();
     const std::vector<std::filesystem::path> files = shell.recentDocuments().files();
-    const std::vector<QString> titles = RecentMenuTitles::titles(files);
+    const std::vector<RecentMenuTitles::Title> titles = RecentMenuTitles::parts(files);
+    const int width = recentTitleWidth(window);
     for (std::size_t i = 0; i < files.size(); ++i) {
         const std::filesystem::path& file = files[i];
-        QAction* item = recent.addAction(titles[i]);
+        QAction* item = recent.addAction(RecentMenuTitles::elided(titles[i], recent.fontMetrics(), width));
         item->setToolTip(QFile::decodeName(file.string().c_str()));
         QObject::connect(item, &QAction::triggered, item, [&shell, file] { shell.openFiles({file}); });
     }
@@ -123,8 +139,9 @@ void buildFileMenu(QMenuBar& bar, QWidget& window, ShellActions& shell, const Do
     ownItem(*menu, QStringLiteral("Open…"), "open", [&shell] { shell.runOpenPanel(); });
     QMenu* recent = menu->addMenu(QStringLiteral("Open Recent"));
     recent->setToolTipsVisible(true); // each item's full path
-    QObject::connect(recent, &QMenu::aboutToShow, recent, [recent, &shell] { fillRecentMenu(*recent, shell); });
-    fillRecentMenu(*recent, shell);
+    QObject::connect(recent, &QMenu::aboutToShow, recent,
+                     [recent, &window, &shell] { fillRecentMenu(*recent, window, shell); });
+    fillRecentMenu(*recent, window, shell);
     menu->addSeparator();
     QPointer<QWidget> target(&window);
     ownItem(*menu, QStringLiteral("Close"), "close", [target] {
@@ -171,6 +188,43 @@ void buildViewMenu(QMenuBar& bar, QWidget& window, const DocumentLookup& documen
     });
 }
 
+// The shown windows with menu bars, in the order they were opened.
+std::vector<QWidget*> windowsInOpeningOrder()
+{
+    std::vector<QWidget*> windows;
+    for (QWidget* topLevel : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(topLevel) && topLevel->isVisible())
+            windows.push_back(topLevel);
+    // The platform lists its windows in no stable order; the menu bar of
+    // each was built as it opened.
+    std::stable_sort(windows.begin(), windows.end(), [](const QWidget* a, const QWidget* b) {
+        return a->property(openingOrder).toULongLong() < b->property(openingOrder).toULongLong();
+    });
+    return windows;
+}
+
+// The Window menu's names of `windows`: a document's file named as Open
+// Recent names it, so that files of one name show their folders; any other
+// window by its title.
+std::vector<QString> windowListTitles(const std::vector<QWidget*>& windows)
+{
+    std::vector<QString> titles;
+    std::vector<std::filesystem::path> files;
+    std::vector<std::size_t> fileItems;
+    for (const QWidget* window : windows) {
+        const auto* documentWindow = dynamic_cast<const DocumentWindowController*>(window);
+        if (documentWindow && documentWindow->document().fileURL()) {
+            fileItems.push_back(titles.size());
+            files.push_back(*documentWindow->document().fileURL());
+        }
+        titles.push_back(window->windowTitle().remove(QStringLiteral("[*]")));
+    }
+    const std::vector<QString> fileTitles = RecentMenuTitles::titles(files);
+    for (std::size_t i = 0; i < fileItems.size(); ++i)
+        titles[fileItems[i]] = fileTitles[i];
+    return titles;
+}
+
 // The windows of the application after the menu's fixed items, the menu's
 // own window checked.
 void fillWindowList(QMenu& menu, QWidget& window)
@@ -180,16 +234,14 @@ void fillWindowList(QMenu& menu, QWidget& window)
             delete action;
     QAction* separator = menu.addSeparator();
     separator->setProperty(windowListItem, true);
-    for (QWidget* topLevel : QApplication::topLevelWidgets()) {
-        if (!qobject_cast<QMainWindow*>(topLevel) || !topLevel->isVisible())
-            continue;
-        QString title = topLevel->windowTitle();
-        title.remove(QStringLiteral("[*]"));
-        QAction* item = menu.addAction(title);
+    const std::vector<QWidget*> windows = windowsInOpeningOrder();
+    const std::vector<QString> titles = windowListTitles(windows);
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        QAction* item = menu.addAction(titles[i]);
         item->setProperty(windowListItem, true);
         item->setCheckable(true);
-        item->setChecked(topLevel == &window);
-        QPointer<QWidget> target(topLevel);
+        item->setChecked(windows[i] == &window);
+        QPointer<QWidget> target(windows[i]);
         QObject::connect(item, &QAction::triggered, item, [target] {
             if (target) {
                 target->showNormal();
@@ -245,6 +297,8 @@ std::vector<QAction*> actionsUnder(QWidget& menu)
 
 void build(QMenuBar& bar, QWidget& window, ShellActions& shell, DocumentLookup document)
 {
+    static qulonglong opened = 0;
+    window.setProperty(openingOrder, ++opened);
     MenuBarKeys::withoutAltNavigation(bar);
     buildApplicationMenu(bar, shell, document);
     buildFileMenu(bar, window, shell, document);

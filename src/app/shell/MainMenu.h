@@ -31,6 +31,10 @@ using DocumentLookup = std::function<AudioDocument*()>;
 
 // Fills `bar` with the application, File, Edit, Transport, Audio, View,
 // Window and Help menus of `window`, then applies the current shortcuts.
+// The Window menu lists the windows in the order their menu bars were built,
+// which is the order they opened, each document by its file's name and, where
+// names repeat, its folder, as Open Recent names its files; Open Recent's
+// items are kept to half the width of the window's screen.
 void build(QMenuBar& bar, QWidget& window, ShellActions& shell, DocumentLookup document);
 
 // Gives a window without a menu bar (the preferences window) the keys of the

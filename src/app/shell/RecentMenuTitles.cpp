@@ -1,6 +1,7 @@
 #include "app/shell/RecentMenuTitles.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QStringList>
 
 #include <algorithm>
@@ -8,6 +9,8 @@
 
 namespace zorv::RecentMenuTitles {
 namespace {
+
+const QString separator = QStringLiteral(" — ");
 
 QString decoded(const std::filesystem::path& part)
 {
@@ -45,7 +48,12 @@ QString distinctFolders(const QStringList& own, const std::vector<QStringList>& 
 
 } // namespace
 
-std::vector<QString> titles(const std::vector<std::filesystem::path>& files)
+QString Title::text() const
+{
+    return folder.isEmpty() ? name : name + separator + folder;
+}
+
+std::vector<Title> parts(const std::vector<std::filesystem::path>& files)
 {
     std::vector<QString> names;
     std::vector<QStringList> folders;
@@ -53,16 +61,39 @@ std::vector<QString> titles(const std::vector<std::filesystem::path>& files)
         names.push_back(decoded(file.filename()));
         folders.push_back(foldersOf(file));
     }
-    std::vector<QString> titles;
+    std::vector<Title> titles;
     for (std::size_t i = 0; i < files.size(); ++i) {
         std::vector<QStringList> namesakes;
         for (std::size_t j = 0; j < files.size(); ++j)
             if (j != i && names[j] == names[i])
                 namesakes.push_back(folders[j]);
-        titles.push_back(namesakes.empty() ? names[i]
-                                           : names[i] + QStringLiteral(" — ") + distinctFolders(folders[i], namesakes));
+        titles.push_back({names[i], namesakes.empty() ? QString() : distinctFolders(folders[i], namesakes)});
     }
     return titles;
+}
+
+std::vector<QString> titles(const std::vector<std::filesystem::path>& files)
+{
+    std::vector<QString> texts;
+    for (const Title& title : parts(files))
+        texts.push_back(title.text());
+    return texts;
+}
+
+QString elided(const Title& title, const QFontMetrics& metrics, int width)
+{
+    if (metrics.horizontalAdvance(title.text()) <= width)
+        return title.text();
+    if (title.folder.isEmpty())
+        return metrics.elidedText(title.name, Qt::ElideMiddle, width);
+    const QString named = title.name + separator;
+    const int room = width - metrics.horizontalAdvance(named);
+    // Kept readable: a folder left with less room than this gives up the
+    // name's room too.
+    const int leastFolder = metrics.horizontalAdvance(QStringLiteral("/a…z/"));
+    if (room >= leastFolder)
+        return named + metrics.elidedText(title.folder, Qt::ElideMiddle, room);
+    return metrics.elidedText(title.text(), Qt::ElideMiddle, width);
 }
 
 } // namespace zorv::RecentMenuTitles

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <utility>
+
 namespace zorv::ui {
 
 ScreenFitter::ScreenFitter(QWidget& window, std::function<void(const QRect&)> fitted)
@@ -73,7 +75,11 @@ void ScreenFitter::decorationsMayHaveChanged()
     if (window_.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
         return;
     const QMargins own = ScreenFit::decorations(window_);
-    if (!own.isNull() && own != *fittedWith_)
+    if (own.isNull())
+        return;
+    if (!std::exchange(framedOnce_, true) && framed_)
+        framed_();
+    if (own != *fittedWith_)
         fit();
 }
 

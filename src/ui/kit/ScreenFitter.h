@@ -30,6 +30,11 @@ public:
     using Sizing = std::function<void(const QRect& available, const QMargins& decorations)>;
     void setSizing(Sizing sizing) { sizing_ = std::move(sizing); }
 
+    // Told once, when the window manager first reports the frame it draws
+    // around the window, before the window is fitted with it: an owner that
+    // placed the window without knowing its frame may place it again.
+    void setFramed(std::function<void()> framed) { framed_ = std::move(framed); }
+
     // Fits the window now; `fallback` stands for its decorations while the
     // window manager has reported none (another window's, say).
     void fit(const QMargins& fallback = {});
@@ -44,6 +49,8 @@ private:
     QWidget& window_;
     std::function<void(const QRect&)> fitted_;
     Sizing sizing_;
+    std::function<void()> framed_;
+    bool framedOnce_ = false;
     // The decorations the last fit allowed for; none before the first fit.
     std::optional<QMargins> fittedWith_;
     // The window manager's reports reach the platform window, not the widget.

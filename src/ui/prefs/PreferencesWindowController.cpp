@@ -19,6 +19,7 @@
 #include <QShortcut>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -201,8 +202,10 @@ void PreferencesWindowController::showFrame(int height)
     layout()->activate();
 }
 
-void PreferencesWindowController::present()
+void PreferencesWindowController::present(QScreen* screen)
 {
+    if (!placed_)
+        placeOn(screen ? screen : ScreenFit::mainScreen(this));
     show();
     raise();
     activateWindow();
@@ -231,18 +234,22 @@ void PreferencesWindowController::closeEvent(QCloseEvent* event)
 void PreferencesWindowController::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!placed_) {
-        placed_ = true;
-        centreOnScreen();
-    }
+    if (!placed_)
+        placeOn(ScreenFit::mainScreen(this));
     screenFitter_->fit();
 }
 
-void PreferencesWindowController::centreOnScreen()
+void PreferencesWindowController::placeOn(QScreen* screen)
 {
-    const QScreen* screen = ScreenFit::mainScreen(this);
+    placed_ = true;
     if (!screen)
         return;
+    // The platform window is made on that screen, at its scale, and the
+    // window centred there before the window manager first sees it: made on
+    // another screen and moved as it maps, it may be placed before the move
+    // arrives, or moved by the scale of the screen it was made on.
+    winId();
+    windowHandle()->setScreen(screen);
     const QRect available = screen->availableGeometry();
     fitToArea(available, ScreenFit::decorations(*this));
     QRect bounds = frameGeometry();

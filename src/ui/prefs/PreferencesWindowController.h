@@ -11,6 +11,7 @@
 #include <vector>
 
 class QAction;
+class QScreen;
 class QShortcut;
 class QToolBar;
 
@@ -49,8 +50,9 @@ public:
     // Shows the pane of `tab` and sizes and titles the window for it.
     void select(PreferencesTab tab);
     PreferencesTab selected() const { return selected_; }
-    // Shows the window in front and active.
-    void present();
+    // Shows the window in front and active; the first time centred on
+    // `screen` (the one the person works on), else on ScreenFit::mainScreen().
+    void present(QScreen* screen = nullptr);
 
     // The pane of a tab (its widget inside the margin).
     QWidget& pane(PreferencesTab tab) const { return *panes_[tab.index()]; }
@@ -77,7 +79,8 @@ private:
     // The height of a pane's frame where `room` is left for it.
     int frameHeight(PreferencesTab tab, int room) const;
     void showFrame(int height);
-    void centreOnScreen();
+    // Centres the window on `screen`, whose platform window it is made on.
+    void placeOn(QScreen* screen);
 
     PreferencesModels models_;
     QToolBar* tabBar_;

@@ -17,16 +17,22 @@
 #include "ui/prefs/PreferencesWindowController.h"
 #include "ui/prefs/ShortcutRow.h"
 #include "ui/prefs/ShortcutsPane.h"
+#include "support/TestScreens.h"
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
+#include <QMainWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zorv {
@@ -38,6 +44,12 @@ protected:
     {
         // No drop window from the launch check.
         platform::UserDefaults::standard().set(Preferences::emptyWindowAtLaunchKey, false);
+        launch();
+    }
+    // A delegate of its own, which makes its preferences window on the first request.
+    void launch()
+    {
+        delegate_.reset();
         AppDelegate::Options options;
         options.startAudioDevices = false;
         options.terminate = [] {};
@@ -231,6 +243,66 @@ TEST_F(PreferencesWindowAdapterTest, RecordingTakesThePaneKeys)
     // Recording done, the same key shows the next pane.
     QTest::keyClick(&pane.row(EditorCommand::revert).recordButton(), Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(window().selected(), PreferencesTab::theme);
+}
+
+// Notes the screen of the preferences window's platform window as the window
+// first shows.
+class FirstShowScreen final : public QObject {
+public:
+    FirstShowScreen() { qApp->installEventFilter(this); }
+    ~FirstShowScreen() override { qApp->removeEventFilter(this); }
+    QScreen* screen = nullptr;
+    bool shown = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* window = dynamic_cast<ui::PreferencesWindowController*>(watched);
+        if (window && event->type() == QEvent::Show && !std::exchange(shown, true))
+            screen = window->windowHandle() ? window->windowHandle()->screen() : nullptr;
+        return false;
+    }
+};
+
+// With several screens the window first opens centred on the screen of the
+// window the person works on, wherever the pointer is and also in the moment
+// the desktop has the focus nowhere (a menu closing, a window manager slow to
+// answer), its platform window made on that screen before it shows.
+TEST_F(PreferencesWindowAdapterTest, OpensOnTheScreenOfTheWindowInFront)
+{
+    const struct {
+        const char* what;
+        QRect front;
+        QRect pointer;
+        bool focusGone;
+    } cases[] = {
+        {"notebook, pointer on the primary", test::notebookScreen, test::largeScreen, false},
+        {"notebook, focus gone, pointer on the primary", test::notebookScreen, test::largeScreen, true},
+        {"small, focus gone, pointer on the notebook", test::smallScreen, test::notebookScreen, true},
+        {"primary, focus gone, pointer on the small", test::largeScreen, test::smallScreen, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        launch();
+        QMainWindow front;
+        front.setGeometry(c.front.adjusted(20, 40, -20, -20));
+        front.show();
+        front.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&front));
+        QCursor::setPos(c.pointer.center());
+        if (c.focusGone)
+            QApplication::setActiveWindow(nullptr);
+        FirstShowScreen first;
+        delegate_->showPreferences(std::nullopt);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(first.shown);
+        ASSERT_NE(first.screen, nullptr);
+        EXPECT_EQ(first.screen->geometry(), c.front) << first.screen->name().toStdString();
+        const QRect frame = window().frameGeometry();
+        EXPECT_TRUE(c.front.contains(frame));
+        EXPECT_LE((frame.center() - c.front.center()).manhattanLength(), 2);
+        window().close();
+    }
 }
 
 } // namespace

@@ -31,6 +31,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QTest>
 #include <QScopeGuard>
 #include <QTimer>
@@ -38,6 +39,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
 #include <deque>
 #include <fstream>
 #include <unistd.h>
@@ -300,6 +302,93 @@ TEST_F(AppDelegateTest, ADropOfAnAudioFileAndATextFileOpensExactlyOneDocument)
     EXPECT_EQ(delegate_->documents().documents().front()->fileURL(), audio);
     EXPECT_EQ(DropWindowController::current(), nullptr) << "the document window replaced the drop window";
     EXPECT_TRUE(alerts_.empty());
+}
+
+// Records the top-level widgets in the order they are shown, and which of
+// them were message boxes.
+class ShowOrder final : public QObject {
+public:
+    struct Shown {
+        QPointer<QWidget> window;
+        bool alert;
+    };
+    ShowOrder() { qApp->installEventFilter(this); }
+    ~ShowOrder() override { qApp->removeEventFilter(this); }
+    std::vector<Shown> shown;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->isWindow() && event->type() == QEvent::Show)
+            shown.push_back({widget, qobject_cast<QMessageBox*>(widget) != nullptr});
+        return false;
+    }
+};
+
+// A drop of several files, the first of which cannot be read (its read ends
+// first), on the drop window or on a document's window: its alert, the
+// application's own message box, comes after every window opened with it and
+// over the last of them, so none hides it.
+TEST_F(AppDelegateTest, TheAlertOfAFileThatCannotBeOpenedComesAboveTheWindowsOpenedWithIt)
+{
+    QList<QUrl> urls{QUrl::fromLocalFile(QString::fromStdString(
+        files_.write("broken.wav", ByteString{'R', 'I', 'F', 'F', 1, 0, 0, 0, 'W', 'A', 'V', 'E'}).string()))};
+    for (const char* name : {"a.wav", "b.wav", "c.wav", "d.wav"})
+        urls.append(QUrl::fromLocalFile(
+            QString::fromStdString(files_.writeWav(name, test::rampBuffer(441000, 2, 44100)).string())));
+    const auto open = files_.writeWav("open.wav", test::rampBuffer(4410, 1, 44100));
+    for (const bool onTheDropWindow : {true, false}) {
+        SCOPED_TRACE(onTheDropWindow ? "on the drop window" : "on a document window");
+        delegate_.reset();
+        test::closeAllWindows();
+        AppDelegate::Options options;
+        options.startAudioDevices = false;
+        options.terminate = [this] { ++terminations_; };
+        delegate_ = std::make_unique<AppDelegate>(std::move(options));
+        DocumentHostingView* target = nullptr;
+        if (onTheDropWindow) {
+            delegate_->checkEmptyWindow();
+            ASSERT_NE(DropWindowController::current(), nullptr);
+            target = &DropWindowController::current()->hostingView();
+        } else {
+            delegate_->openFiles({open});
+            ASSERT_TRUE(test::runMainLoopUntil([&] { return settled() && documentWindows().size() == 1; }));
+            target = &documentWindows().front()->hostingView();
+        }
+        const std::size_t before = documentWindows().size();
+        QMimeData data;
+        data.setUrls(urls);
+        ShowOrder order;
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &dropped);
+        ASSERT_TRUE(dropped.isAccepted());
+        ASSERT_TRUE(test::runMainLoopUntil([&] { return settled() && documentWindows().size() == before + 4; }));
+        test::settleEvents();
+
+        const auto isAlert = [](const ShowOrder::Shown& shown) { return shown.alert; };
+        const auto alertShown = std::find_if(order.shown.begin(), order.shown.end(), isAlert);
+        ASSERT_NE(alertShown, order.shown.end()) << "no alert";
+        auto* alert = qobject_cast<QMessageBox*>(alertShown->window.data());
+        ASSERT_NE(alert, nullptr) << "the alert went away with the window it was over";
+        const auto closeAlert = qScopeGuard([&] { alert->close(); });
+        EXPECT_TRUE(alert->isVisible());
+        EXPECT_TRUE(alert->text().contains(QStringLiteral("broken.wav")));
+        std::vector<QWidget*> opened;
+        for (auto shown = order.shown.begin(); shown != order.shown.end(); ++shown) {
+            if (!dynamic_cast<DocumentWindowController*>(shown->window.data()))
+                continue;
+            opened.push_back(shown->window);
+            EXPECT_LT(shown - order.shown.begin(), alertShown - order.shown.begin())
+                << shown->window->windowTitle().toStdString() << " shown after the alert";
+        }
+        ASSERT_EQ(opened.size(), 4u);
+        EXPECT_EQ(alert->parentWidget(), opened.back());
+        ASSERT_NE(alert->windowHandle(), nullptr);
+        EXPECT_EQ(alert->windowHandle()->transientParent(), opened.back()->windowHandle());
+    }
 }
 
 TEST_F(AppDelegateTest, DragsWithoutAudioFilesOrFromInsideAreRefused)
@@ -640,7 +729,7 @@ public:
 
     FakePreferences() { (new QVBoxLayout(&window))->addWidget(field); }
     void select(PreferencesTab) override {}
-    void present() override
+    void present(QScreen*) override
     {
         ++presented;
         window.show();

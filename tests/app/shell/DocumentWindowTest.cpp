@@ -1,5 +1,6 @@
 // The document window: its frame (shared, saved, widened, cascaded), its
-// theme, its title and edited mark, and the drop window it replaces.
+// theme, its title and edited mark, the drop window it replaces, and the
+// Window menu's list of the windows.
 
 #include "app/document/DocumentTestSupport.h"
 #include "app/shell/ShellTestSupport.h"
@@ -18,11 +19,17 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -269,6 +276,61 @@ TEST_F(DocumentWindowTest, WindowsOnAFilledNotebookScreenGiveUpTheStepInsteadOfC
     }
 }
 
+// Files opened together on the notebook screen: the windows come faster than
+// the window manager shows and frames them, so a window is placed while the
+// ones before it are not shown yet, or shown without their frames, and each
+// is moved inside the screen once its frame comes. Whatever the order, no
+// two windows of the burst end up at one place, and while the screen has
+// room for them the windows are whole steps apart, each one's title bar in
+// sight above the next.
+TEST_F(DocumentWindowTest, WindowsOpenedTogetherOnTheNotebookScreenEachTakeAPlaceOfTheirOwn)
+{
+    const QRect notebook = test::notebookScreen;
+    struct Case {
+        const char* what;
+        int count;
+        // Which windows are shown (and framed) as soon as they are made; the
+        // others only once all are made.
+        std::function<bool(int)> shownAtOnce;
+    };
+    const Case cases[] = {
+        {"5, none shown before the last is made", 5, [](int) { return false; }},
+        {"8, the first framed, the others shown late", 8, [](int i) { return i == 0; }},
+        {"15, every other one shown late", 15, [](int i) { return i % 2 == 1; }},
+        {"5, the first framed after the others", 5, [](int i) { return i > 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        windows_.clear();
+        test::closeAllWindows();
+        defaults().set(DocumentWindowController::frameName,
+                       platform::DefaultsValue::Array{notebook.x(), notebook.y(), notebook.width(), notebook.height()});
+        std::vector<DocumentWindowController*> burst;
+        for (int i = 0; i < c.count; ++i) {
+            burst.push_back(&openWindow("w" + std::to_string(i) + ".wav", c.shownAtOnce(i)));
+            if (c.shownAtOnce(i))
+                test::settleEvents();
+        }
+        for (DocumentWindowController* window : burst)
+            window->show();
+        test::settleEvents();
+        for (std::size_t i = 0; i < burst.size(); ++i) {
+            const QRect frame = burst[i]->geometry();
+            EXPECT_TRUE(notebook.contains(burst[i]->frameGeometry())) << "window " << i;
+            for (std::size_t j = 0; j < i; ++j) {
+                const QPoint apart = frame.topLeft() - burst[j]->geometry().topLeft();
+                EXPECT_TRUE(std::abs(apart.x()) >= 4 || std::abs(apart.y()) >= 4)
+                    << "window " << i << " over window " << j << " at " << frame.x() << "," << frame.y();
+            }
+            // The first steps fit the screen: each is one whole step of the
+            // cascade, whatever the window manager's frame moved.
+            if (i > 0 && i < 5) {
+                EXPECT_EQ(frame.topLeft() - burst[i - 1]->geometry().topLeft(), QPoint(24, 24)) << "window " << i;
+            }
+        }
+    }
+}
+
 // While many files open at once, a window may be shown before the window
 // manager has framed it (here: a window without a frame): a new window is
 // placed with the decorations of one that has its frame, wherever that one
@@ -289,6 +351,51 @@ TEST_F(DocumentWindowTest, NewWindowsArePlacedWithTheDecorationsOfAFramedWindow)
     EXPECT_EQ(DocumentWindowController::shownDecorations({&unframed, &framed}), frame);
     EXPECT_EQ(DocumentWindowController::shownDecorations({&framed, &unframed}), frame);
     EXPECT_EQ(DocumentWindowController::shownDecorations({&unframed}), QMargins());
+}
+
+// The items of the window list, as the menu of `window` shows them.
+std::vector<QAction*> windowList(DocumentWindowController& window)
+{
+    for (QAction* top : window.menuBar()->actions()) {
+        if (top->text() != QStringLiteral("Window"))
+            continue;
+        emit top->menu()->aboutToShow();
+        std::vector<QAction*> items;
+        const QList<QAction*> all = top->menu()->actions();
+        const auto last = std::find_if(all.rbegin(), all.rend(), [](QAction* a) { return a->isSeparator(); });
+        for (auto item = last.base(); item != all.end(); ++item)
+            items.push_back(*item);
+        return items;
+    }
+    return {};
+}
+
+// Seven takes of one name from seven folders and one file of its own name,
+// opened in an order that is neither by name nor by folder.
+TEST_F(DocumentWindowTest, WindowsAreListedInTheOrderOpenedAndRepeatedNamesShowTheirFolders)
+{
+    const std::vector<std::pair<std::string, QString>> opened{
+        {"session/e/take.wav", "take.wav — e"}, {"session/b/take.wav", "take.wav — b"},
+        {"session/g/take.wav", "take.wav — g"}, {"hum.wav", "hum.wav"},
+        {"session/a/take.wav", "take.wav — a"}, {"session/f/take.wav", "take.wav — f"},
+        {"session/c/take.wav", "take.wav — c"}, {"session/d/take.wav", "take.wav — d"},
+    };
+    for (const auto& [file, title] : opened) {
+        std::filesystem::create_directories(files_.path(file).parent_path());
+        openWindow(file);
+    }
+    for (std::size_t own : {std::size_t{0}, std::size_t{3}, opened.size() - 1}) {
+        SCOPED_TRACE(own);
+        const std::vector<QAction*> items = windowList(*windows_[own]);
+        ASSERT_EQ(items.size(), opened.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(items[i]->text().toStdString(), opened[i].second.toStdString()) << i;
+            EXPECT_EQ(items[i]->isChecked(), i == own) << i;
+        }
+    }
+    // An item brings its own window forward.
+    windowList(*windows_[0])[4]->trigger();
+    EXPECT_TRUE(test::runMainLoopUntil([&] { return windows_[4]->isActiveWindow(); }));
 }
 
 TEST_F(DocumentWindowTest, WindowsTakeTheThemeAndFollowItsChanges)

@@ -8,10 +8,12 @@
 #include "app/shell/RecentDocuments.h"
 #include "platform/UserDefaults.h"
 #include "support/KilledWriter.h"
+#include "support/TestScreens.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -19,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -199,6 +202,48 @@ TEST(RecentDocumentsMenu, ItemsShowTheNameTheFolderWhereNamesRepeatAndThePathAsT
             EXPECT_EQ(actions[qsizetype(i)]->text().toStdString(), c.items[i].second.toStdString()) << i;
             EXPECT_EQ(actions[qsizetype(i)]->toolTip().toStdString(), c.items[i].first.string()) << i;
         }
+    }
+}
+
+// A file whose name repeats, in a folder path of 230 characters: on each
+// screen the item keeps the name, the path's start (which tells the files
+// apart) and its end, gives up the middle, and the submenu is no wider than
+// the screen; the tool tip still holds the whole path.
+TEST(RecentDocumentsMenu, AnItemWithALongFolderLosesTheFolderMiddleAndStaysOnTheScreen)
+{
+    // Two paths that differ only in their first folder, so the items name
+    // every folder.
+    const std::string middle(218, 'm');
+    const std::filesystem::path first = "/p/first" + middle + "/end/take.wav";
+    const std::filesystem::path second = "/q/first" + middle + "/end/take.wav";
+    ASSERT_EQ(first.parent_path().string().size(), 230u);
+    test::RecordingShell shell;
+    shell.recentDocuments().clear();
+    shell.recentDocuments().note(second);
+    shell.recentDocuments().note(first);
+    for (const QRect& screen : {test::largeScreen, test::smallScreen, test::notebookScreen}) {
+        SCOPED_TRACE(screen.width());
+        QMainWindow window;
+        MainMenu::build(*window.menuBar(), window, shell, [] { return nullptr; });
+        window.setGeometry(screen.adjusted(20, 40, -20, -20));
+        window.show();
+        QCoreApplication::processEvents();
+        QMenu* recent = openRecentMenu(*window.menuBar());
+        ASSERT_NE(recent, nullptr);
+        const QList<QAction*> items = recent->actions();
+        ASSERT_GE(items.size(), 2);
+        const std::tuple<QAction*, std::filesystem::path, QString> expected[] = {
+            {items[0], first, QStringLiteral("take.wav — p/first")},
+            {items[1], second, QStringLiteral("take.wav — q/first")},
+        };
+        for (const auto& [item, file, start] : expected) {
+            const QString text = item->text();
+            EXPECT_TRUE(text.startsWith(start)) << text.toStdString();
+            EXPECT_TRUE(text.endsWith(QStringLiteral("mmm/end"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QChar(0x2026))) << text.toStdString();
+            EXPECT_EQ(item->toolTip().toStdString(), file.string());
+        }
+        EXPECT_LE(recent->sizeHint().width(), screen.width());
     }
 }
 
