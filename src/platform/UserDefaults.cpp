@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -116,12 +117,13 @@ std::optional<DefaultsValue::Dictionary> readSettings(const fs::path& path, std:
 // the writer (busy()).
 class SettingsLock {
 public:
-    explicit SettingsLock(const fs::path& settings)
+    explicit SettingsLock(const fs::path& settings,
+        std::chrono::milliseconds patience = UserDefaults::kLockPatience)
         : fd_(::open(lockPath(settings).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
     {
         if (fd_ < 0)
             return;
-        const auto deadline = std::chrono::steady_clock::now() + UserDefaults::kLockPatience;
+        const auto deadline = std::chrono::steady_clock::now() + patience;
         auto pause = std::chrono::milliseconds(1);
         for (;;) {
             if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
@@ -416,7 +418,7 @@ void UserDefaults::synchronize()
         pending = !unsaved_.empty();
     }
     if (pending)
-        save();
+        save(Patience::full);
 }
 
 void UserDefaults::changed(std::string_view key, Change change, bool wholeValue)
@@ -427,7 +429,7 @@ void UserDefaults::changed(std::string_view key, Change change, bool wholeValue)
     changes.push_back({++changeCount_, std::move(change)});
 }
 
-void UserDefaults::save()
+void UserDefaults::save(Patience patience)
 {
     std::lock_guard saving(saveMutex_);
     if (readOnly_) {
@@ -443,10 +445,16 @@ void UserDefaults::save()
         return;
     }
 
-    const SettingsLock lock(path_);
+    // Once a write found the lock held past the patience, the writes after
+    // it only try it, until one gets it: a writer stopped while it holds the
+    // lock must not cost every change of this process a second's wait.
+    const bool tryOnly = lockHeldElsewhere_ && patience == Patience::usual;
+    const SettingsLock lock(path_, tryOnly ? std::chrono::milliseconds(0) : kLockPatience);
+    const bool wasHeld = std::exchange(lockHeldElsewhere_, lock.busy());
     if (lock.busy()) {
-        log("UserDefaults: could not save " + path_.string() + ": " + SettingsLock::lockPath(path_).string()
-            + " is held by another program; keeping the changes for the next write");
+        if (!wasHeld)
+            log("UserDefaults: could not save " + path_.string() + ": " + SettingsLock::lockPath(path_).string()
+                + " is held by another program; keeping the changes for the next write");
         return;
     }
     DefaultsValue::Dictionary held;

@@ -30,7 +30,8 @@ namespace zorv::platform {
 //
 // The lock is waited for kLockPatience at most: a writer that stopped while
 // it held the lock must not stop this process. Past it the write is given up
-// as failed, and its changes stay pending.
+// as failed, and its changes stay pending; until a write gets the lock again,
+// the writes after it only try it, and synchronize() waits the patience.
 //
 // A file that cannot be read as a JSON object (this includes anything that
 // is not a regular file, such as a named pipe or a device, which is never
@@ -101,7 +102,10 @@ private:
 
     void load();
     bool setAside(const std::string& why, Moment moment);
-    void save();
+    // How long a write waits for another writer's lock: the patience, or,
+    // once the lock was found held past it, only a try (but when quitting).
+    enum class Patience { usual, full };
+    void save(Patience patience = Patience::usual);
     template <class Result, class Read>
     Result read(std::string_view key, Result missing, Read&& convert) const;
     // Notes a change of key that the next write must carry; one that sets
@@ -127,6 +131,9 @@ private:
     // Set when a file that could not be read could not be moved aside either:
     // it is then left alone rather than replaced.
     bool readOnly_ = false;
+    // The last write found the lock held by another past the patience.
+    // Guarded by saveMutex_.
+    bool lockHeldElsewhere_ = false;
 };
 
 } // namespace zorv::platform

@@ -401,7 +401,8 @@ TEST_F(UserDefaultsMerge, WhileAnotherHoldsTheLockChangesStayPendingAndLandOnThe
                 mine.set("time_unit", "samples");
             })) << "a write waited for the lock without end";
             EXPECT_EQ(readFile(file()), before);
-            EXPECT_EQ(log.lines.size(), 2u);
+            // Said once, however many writes find it held.
+            EXPECT_EQ(log.lines.size(), 1u);
             EXPECT_EQ(mine.array("list"), (Array {"first", "mine"}));
             EXPECT_EQ(mine.string("time_unit"), "samples");
         }
@@ -412,7 +413,7 @@ TEST_F(UserDefaultsMerge, WhileAnotherHoldsTheLockChangesStayPendingAndLandOnThe
         EXPECT_EQ(onDisk.array("list"), (Array {"first", "theirs", "mine"}));
         EXPECT_EQ(onDisk.string("time_unit"), "samples");
         EXPECT_EQ(mine.array("list"), (Array {"first", "theirs", "mine"}));
-        EXPECT_EQ(log.lines.size(), 2u);
+        EXPECT_EQ(log.lines.size(), 1u);
     }
 }
 
