@@ -1,5 +1,7 @@
 #include "platform/PulseOutputStream.h"
 
+#include "platform/RealtimeScheduling.h"
+
 #include <pulse/channelmap.h>
 #include <pulse/sample.h>
 
@@ -12,10 +14,23 @@ namespace zorv::platform {
 
 namespace {
 
-// The amount of audio the server is asked to keep queued: short enough for
-// the playhead to follow the sound closely, long enough not to drop out on a
-// busy machine.
-constexpr pa_usec_t targetLatencyUsec = 40000;
+// The audio the server is asked to keep queued ahead of what is heard, and
+// how much of it may be played before the render is asked for more.
+//
+// The render thread runs at real-time priority, so on a busy machine what it
+// waits for is the server's own main thread, which carries every request and
+// every block between client and sink and is not real-time: the queue has to
+// last while that thread waits for a core. A refill is asked for once 20 ms
+// have played, so 80 ms are left for the refill to arrive.
+//
+// A change made while playing (the equaliser, a new loop) is rendered at the
+// next refill, at most 20 ms later, and heard once the 80 ms queued before it
+// have played: within 100 ms, and the playhead, which the engine sets back by
+// the measured latency, stays on the sound. The start buffer (prebuf) is the
+// server's default: the whole queue, so a stream that ran dry starts again
+// with all its slack.
+constexpr pa_usec_t targetLatencyUsec = 100000;
+constexpr pa_usec_t refillUsec = 20000;
 
 bool isDead(pa_stream_state_t state)
 {
@@ -65,12 +80,16 @@ void PulseOutputStream::connectStream(const AudioStreamRequest& request)
         throw AudioOutputError(connection_->lastError());
     pa_stream_set_state_callback(stream_, &PulseOutputStream::onState, this);
     pa_stream_set_write_callback(stream_, &PulseOutputStream::onWrite, this);
+    // On the loop's thread, which renders, before the stream first asks for audio.
+    pa_mainloop_api_once(
+        pa_threaded_mainloop_get_api(connection_->loop()), [](pa_mainloop_api*, void*) { requestRealtimeScheduling(); },
+        nullptr);
 
     pa_buffer_attr attr;
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(targetLatencyUsec, &spec));
     attr.prebuf = static_cast<uint32_t>(-1);
-    attr.minreq = static_cast<uint32_t>(-1);
+    attr.minreq = static_cast<uint32_t>(pa_usec_to_bytes(refillUsec, &spec));
     attr.fragsize = static_cast<uint32_t>(-1);
     const auto pinned = request.sinkName ? PA_STREAM_DONT_MOVE : PA_STREAM_NOFLAGS;
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING
@@ -82,6 +101,8 @@ void PulseOutputStream::connectStream(const AudioStreamRequest& request)
         const pa_stream_state_t state = pa_stream_get_state(stream_);
         return state == PA_STREAM_READY || isDead(state);
     });
+    if (connection_->timedOut())
+        throw PulseTimeout();
     if (!ready || pa_stream_get_state(stream_) != PA_STREAM_READY)
         throw AudioOutputError(connection_->lastError());
 }
