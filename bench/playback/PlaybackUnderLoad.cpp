@@ -129,6 +129,9 @@ int countDropouts(const char* recording)
             // A step back (frames played twice) breaks the run too, but loses nothing.
             const bool back = skipped > frameMask / 2;
             if (silentRun > 0 || skipped != 0) {
+                std::fprintf(stderr, "dropout at %.3f s of the file: %lld frames of silence, %lld skipped%s\n",
+                             static_cast<double>(n) / rate, static_cast<long long>(silentRun),
+                             static_cast<long long>(back ? 0 : skipped), back ? " (a step back)" : "");
                 ++dropouts;
                 silence += silentRun;
                 lost += back ? 0 : skipped;
