@@ -86,13 +86,19 @@ bool openSilentStream(PulseOutputSystem& system, std::string* error)
     }
 }
 
-TEST(PulseOutputSystem, AServerThatNeverAnswersIsAsNoServer)
-{
+// The client pointed at a server that accepts and never answers.
+class PulseHungServer : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(server.address().empty()); }
+
     SilentSoundServer server;
-    ASSERT_FALSE(server.address().empty());
-    ScopedEnvironment pulseServer("PULSE_SERVER", server.address());
-    HangGuard guard("the output system on a server that never answers");
+    ScopedEnvironment pulseServer{"PULSE_SERVER", server.address()};
+    HangGuard guard{"the output system on a server that never answers"};
     PulseOutputSystem system;
+};
+
+TEST_F(PulseHungServer, IsAsNoServer)
+{
     EXPECT_EQ(system.sinks(), std::nullopt);
     EXPECT_EQ(system.defaultSinkIndex(), std::nullopt);
     std::string error;
@@ -104,13 +110,8 @@ TEST(PulseOutputSystem, AServerThatNeverAnswersIsAsNoServer)
 // Each wait costs the main thread its whole deadline, so a server that did
 // not answer is not asked again by the queries or the reconnection timer:
 // only opening the next stream (the next Play) tries it again.
-TEST(PulseOutputSystem, AfterAServerDidNotAnswerOnlyTheNextStreamAsksItAgain)
+TEST_F(PulseHungServer, AfterItDidNotAnswerOnlyTheNextStreamAsksItAgain)
 {
-    SilentSoundServer server;
-    ASSERT_FALSE(server.address().empty());
-    ScopedEnvironment pulseServer("PULSE_SERVER", server.address());
-    HangGuard guard("the output system on a server that never answers");
-    PulseOutputSystem system;
     EXPECT_EQ(system.sinks(), std::nullopt);
     ASSERT_EQ(server.connections(), 1);
 
