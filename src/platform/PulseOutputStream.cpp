@@ -127,17 +127,8 @@ double PulseOutputStream::latencySeconds() const
     PulseConnection::Lock lock(*connection_);
     pa_usec_t usec = 0;
     int negative = 0;
-    if (pa_stream_get_latency(stream_, &usec, &negative) == 0) {
-        if (negative)
-            usec = 0;
-        // Until the sink plays the stream (it may have been idle) the server
-        // counts only what is queued, not the sink's own buffer, which fills
-        // up to the total asked for once it starts.
-        const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
-        if (!timing || !timing->playing)
-            usec = std::max(usec, targetLatencyUsec);
-        return static_cast<double>(usec) / 1e6;
-    }
+    if (pa_stream_get_latency(stream_, &usec, &negative) == 0)
+        return negative ? 0.0 : static_cast<double>(usec) / 1e6;
     // No timing information yet: the queue the server was asked to keep.
     if (const pa_buffer_attr* attr = pa_stream_get_buffer_attr(stream_))
         return static_cast<double>(pa_bytes_to_usec(attr->tlength, pa_stream_get_sample_spec(stream_))) / 1e6;
