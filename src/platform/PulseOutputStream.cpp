@@ -14,21 +14,22 @@ namespace zorv::platform {
 
 namespace {
 
-// The audio the server is asked to keep queued ahead of what is heard, and
-// how much of it may be played before the render is asked for more.
+// The latency asked for (what is queued ahead of what is heard), and how
+// much of it may be played before the render is asked for more.
 //
-// The render thread runs at real-time priority, so on a busy machine what it
-// waits for is the server's own main thread, which carries every request and
-// every block between client and sink and is not real-time: the queue has to
-// last while that thread waits for a core. A refill is asked for once 20 ms
-// have played, so 80 ms are left for the refill to arrive.
+// The server splits the 100 ms between the stream's queue and the sink's own
+// buffer (on a null sink 70 ms queued, the sink up to 30 ms). The render
+// thread runs at real-time priority where that is granted, so on a busy
+// machine the wait that matters is the server's own threads getting a core:
+// the queue lasts 50 to 70 ms beyond the sink for that, where the 40 ms asked
+// for before left 10 to 30 and dropped out. Refills come every 20 ms.
 //
 // A change made while playing (the equaliser, a new loop) is rendered at the
-// next refill, at most 20 ms later, and heard once the 80 ms queued before it
-// have played: within 100 ms, and the playhead, which the engine sets back by
-// the measured latency, stays on the sound. The start buffer (prebuf) is the
-// server's default: the whole queue, so a stream that ran dry starts again
-// with all its slack.
+// next refill, at most 20 ms later, and heard once what was queued before it
+// has played: within about 120 ms. The engine sets the playhead back by the
+// latency the server measures when a play starts. The start buffer (prebuf)
+// is the server's default, the whole queue, so a stream that ran dry starts
+// again with all its slack.
 constexpr pa_usec_t targetLatencyUsec = 100000;
 constexpr pa_usec_t refillUsec = 20000;
 
