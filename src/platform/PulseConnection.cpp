@@ -3,6 +3,7 @@
 #include "platform/AudioOutputSystem.h"
 
 #include <pulse/error.h>
+#include <pulse/rtclock.h>
 
 namespace zorv::platform {
 
@@ -13,7 +14,46 @@ bool isDead(pa_context_state_t state)
     return state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED;
 }
 
+// A timer on the connection's loop that wakes the waiting thread once the
+// server has had answerSeconds; removed when the wait ends.
+class WaitDeadline {
+public:
+    explicit WaitDeadline(PulseConnection& connection)
+        : connection_(connection)
+    {
+        const auto usec = static_cast<pa_usec_t>(PulseConnection::answerSeconds * 1e6);
+        event_ = pa_context_rttime_new(connection.context(), pa_rtclock_now() + usec, &WaitDeadline::onTime, this);
+    }
+    ~WaitDeadline()
+    {
+        if (event_)
+            pa_threaded_mainloop_get_api(connection_.loop())->time_free(event_);
+    }
+    WaitDeadline(const WaitDeadline&) = delete;
+    WaitDeadline& operator=(const WaitDeadline&) = delete;
+
+    // Without a timer the wait could not be bounded: it counts as run out.
+    bool passed() const { return passed_ || !event_; }
+
+private:
+    static void onTime(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self)
+    {
+        auto* deadline = static_cast<WaitDeadline*>(self);
+        deadline->passed_ = true;
+        deadline->connection_.signal();
+    }
+
+    PulseConnection& connection_;
+    pa_time_event* event_ = nullptr;
+    bool passed_ = false;
+};
+
 } // namespace
+
+PulseTimeout::PulseTimeout()
+    : AudioOutputError(pa_strerror(PA_ERR_TIMEOUT) + std::string(": the sound server did not answer"))
+{
+}
 
 PulseConnection::PulseConnection(const char* clientName)
 {
@@ -36,6 +76,10 @@ PulseConnection::PulseConnection(const char* clientName)
             error = lastError();
         else if (!waitUntil([this] { return isReady(); }))
             error = lastError();
+    }
+    if (timedOut_) {
+        close();
+        throw PulseTimeout();
     }
     if (!error.empty()) {
         close();
@@ -81,10 +125,11 @@ bool PulseConnection::await(pa_operation* operation)
 {
     if (!operation)
         return false;
-    while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING && !isDead(pa_context_get_state(context_)))
-        pa_threaded_mainloop_wait(loop_);
+    const bool finished = waitUntil([operation] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; });
+    if (!finished)
+        pa_operation_cancel(operation);
     pa_operation_unref(operation);
-    return true;
+    return finished;
 }
 
 void PulseConnection::signal()
@@ -94,8 +139,13 @@ void PulseConnection::signal()
 
 bool PulseConnection::waitUntil(const std::function<bool()>& done)
 {
-    while (!done() && !isDead(pa_context_get_state(context_)))
+    if (done() || timedOut_)
+        return done();
+    const WaitDeadline deadline(*this);
+    while (!done() && !isDead(pa_context_get_state(context_)) && !deadline.passed())
         pa_threaded_mainloop_wait(loop_);
+    if (!done() && deadline.passed())
+        timedOut_ = true;
     return done();
 }
 

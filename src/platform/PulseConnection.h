@@ -4,19 +4,35 @@
 #include <pulse/operation.h>
 #include <pulse/thread-mainloop.h>
 
+#include "platform/AudioOutputSystem.h"
+
 #include <functional>
 #include <string>
 
 namespace zorv::platform {
 
+// The server took longer than PulseConnection::answerSeconds to answer: it
+// hangs or was stopped.
+class PulseTimeout final : public AudioOutputError {
+public:
+    PulseTimeout();
+};
+
 // One connection to the PulseAudio server with its own threaded main loop:
 // the library's callbacks run on that loop's thread with the loop locked.
 // Other threads take the lock (Lock) around every call into the library.
 // Internal to the platform layer.
+//
+// No wait on the server is longer than answerSeconds: a server that accepts
+// the connection and then never answers (hung, or stopped with SIGSTOP) must
+// not hold the thread that asked, which is often the main thread.
 class PulseConnection {
 public:
+    static constexpr double answerSeconds = 3.0;
+
     // Connects and waits until the context is ready; throws AudioOutputError
-    // with the server's message. Never starts a server.
+    // with the server's message, PulseTimeout when it did not answer in time.
+    // Never starts a server.
     explicit PulseConnection(const char* clientName);
     ~PulseConnection();
     PulseConnection(const PulseConnection&) = delete;
@@ -37,13 +53,18 @@ public:
     pa_threaded_mainloop* loop() const { return loop_; }
 
     // With the lock held: waits until the operation has finished (or the
-    // connection died) and releases it. False for a null operation.
+    // connection died, or the server did not answer in time) and releases it;
+    // an unfinished operation is cancelled, so its callback never runs.
+    // Whether it finished; false for a null operation.
     bool await(pa_operation* operation);
     // Wakes a thread waiting in await() or waitUntil(); for library callbacks.
     void signal();
-    // With the lock held: waits (releasing the lock meanwhile) until done() holds
-    // or the connection died; returns done().
+    // With the lock held: waits (releasing the lock meanwhile) until done()
+    // holds, the connection died or answerSeconds passed; returns done().
+    // Once a wait has run out, later ones return at once: the server hangs.
     bool waitUntil(const std::function<bool()>& done);
+    // With the lock held: a wait ran out before the server answered.
+    bool timedOut() const { return timedOut_; }
 
     // With the lock held: the context is connected and usable.
     bool isReady() const;
@@ -62,6 +83,7 @@ private:
     pa_context* context_ = nullptr;
     std::function<void()> lostHandler_;
     bool wasReady_ = false;
+    bool timedOut_ = false;
 };
 
 } // namespace zorv::platform

@@ -1,5 +1,7 @@
 #include "platform/PulseOutputStream.h"
 
+#include "platform/RealtimeScheduling.h"
+
 #include <pulse/channelmap.h>
 #include <pulse/sample.h>
 
@@ -12,10 +14,24 @@ namespace zorv::platform {
 
 namespace {
 
-// The amount of audio the server is asked to keep queued: short enough for
-// the playhead to follow the sound closely, long enough not to drop out on a
-// busy machine.
-constexpr pa_usec_t targetLatencyUsec = 40000;
+// The latency asked for (what is queued ahead of what is heard), and how
+// much of it may be played before the render is asked for more.
+//
+// The server splits the 100 ms between the stream's queue and the sink's own
+// buffer (on a null sink 70 ms queued, the sink up to 30 ms). The render
+// thread runs at real-time priority where that is granted, so on a busy
+// machine the wait that matters is the server's own threads getting a core:
+// the queue lasts 50 to 70 ms beyond the sink for that, where the 40 ms asked
+// for before left 10 to 30 and dropped out. Refills come every 20 ms.
+//
+// A change made while playing (the equaliser, a new loop) is rendered at the
+// next refill, at most 20 ms later, and heard once what was queued before it
+// has played: within about 120 ms. The engine sets the playhead back by the
+// latency the server measures when a play starts. The start buffer (prebuf)
+// is the server's default, the whole queue, so a stream that ran dry starts
+// again with all its slack.
+constexpr pa_usec_t targetLatencyUsec = 100000;
+constexpr pa_usec_t refillUsec = 20000;
 
 bool isDead(pa_stream_state_t state)
 {
@@ -65,12 +81,16 @@ void PulseOutputStream::connectStream(const AudioStreamRequest& request)
         throw AudioOutputError(connection_->lastError());
     pa_stream_set_state_callback(stream_, &PulseOutputStream::onState, this);
     pa_stream_set_write_callback(stream_, &PulseOutputStream::onWrite, this);
+    // On the loop's thread, which renders, before the stream first asks for audio.
+    pa_mainloop_api_once(
+        pa_threaded_mainloop_get_api(connection_->loop()), [](pa_mainloop_api*, void*) { requestRealtimeScheduling(); },
+        nullptr);
 
     pa_buffer_attr attr;
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(targetLatencyUsec, &spec));
     attr.prebuf = static_cast<uint32_t>(-1);
-    attr.minreq = static_cast<uint32_t>(-1);
+    attr.minreq = static_cast<uint32_t>(pa_usec_to_bytes(refillUsec, &spec));
     attr.fragsize = static_cast<uint32_t>(-1);
     const auto pinned = request.sinkName ? PA_STREAM_DONT_MOVE : PA_STREAM_NOFLAGS;
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING
@@ -82,6 +102,8 @@ void PulseOutputStream::connectStream(const AudioStreamRequest& request)
         const pa_stream_state_t state = pa_stream_get_state(stream_);
         return state == PA_STREAM_READY || isDead(state);
     });
+    if (connection_->timedOut())
+        throw PulseTimeout();
     if (!ready || pa_stream_get_state(stream_) != PA_STREAM_READY)
         throw AudioOutputError(connection_->lastError());
 }

@@ -77,6 +77,8 @@ PulseOutputSystem::~PulseOutputSystem()
 
 PulseConnection* PulseOutputSystem::connection()
 {
+    if (hung_)
+        return nullptr;
     if (connection_) {
         PulseConnection::Lock lock(*connection_);
         if (connection_->isReady())
@@ -85,6 +87,9 @@ PulseConnection* PulseOutputSystem::connection()
     connection_.reset();
     try {
         connection_ = std::make_unique<PulseConnection>("Zorv Audio Editor");
+    } catch (const PulseTimeout&) {
+        hung_ = true;
+        return nullptr;
     } catch (const AudioOutputError&) {
         return nullptr;
     }
@@ -97,7 +102,21 @@ PulseConnection* PulseOutputSystem::connection()
         connection_->setLostHandler([relay = lost_.get()] { relay->post(); });
     }
     subscribeToEvents();
+    dropIfHung();
     return connection_.get();
+}
+
+void PulseOutputSystem::dropIfHung()
+{
+    bool timedOut = false;
+    if (connection_) {
+        PulseConnection::Lock lock(*connection_);
+        timedOut = connection_->timedOut();
+    }
+    if (timedOut) {
+        hung_ = true;
+        connection_.reset();
+    }
 }
 
 void PulseOutputSystem::subscribeToEvents()
@@ -163,8 +182,13 @@ std::optional<std::vector<AudioSink>> PulseOutputSystem::sinks()
     if (!c)
         return std::nullopt;
     SinkListQuery query{c, {}};
-    PulseConnection::Lock lock(*c);
-    if (!c->await(pa_context_get_sink_info_list(c->context(), &onSinkInfo, &query)) || query.failed || !query.done)
+    bool answered = false;
+    {
+        PulseConnection::Lock lock(*c);
+        answered = c->await(pa_context_get_sink_info_list(c->context(), &onSinkInfo, &query));
+    }
+    dropIfHung();
+    if (!answered || query.failed || !query.done)
         return std::nullopt;
     return std::move(query.sinks);
 }
@@ -174,15 +198,18 @@ std::optional<uint32_t> PulseOutputSystem::defaultSinkIndex()
     PulseConnection* c = connection();
     if (!c)
         return std::nullopt;
-    PulseConnection::Lock lock(*c);
-    DefaultSinkQuery server{c, {}};
-    if (!c->await(pa_context_get_server_info(c->context(), &onServerInfo, &server)) || !server.name)
-        return std::nullopt;
-    SinkListQuery sink{c, {}};
-    if (!c->await(pa_context_get_sink_info_by_name(c->context(), server.name->c_str(), &onSinkInfo, &sink))
-        || sink.failed || sink.sinks.empty())
-        return std::nullopt;
-    return sink.sinks.front().index;
+    std::optional<uint32_t> index;
+    {
+        PulseConnection::Lock lock(*c);
+        DefaultSinkQuery server{c, {}};
+        SinkListQuery sink{c, {}};
+        if (c->await(pa_context_get_server_info(c->context(), &onServerInfo, &server)) && server.name
+            && c->await(pa_context_get_sink_info_by_name(c->context(), server.name->c_str(), &onSinkInfo, &sink))
+            && !sink.failed && !sink.sinks.empty())
+            index = sink.sinks.front().index;
+    }
+    dropIfHung();
+    return index;
 }
 
 std::unique_ptr<AudioOutputSubscription> PulseOutputSystem::subscribe(std::function<void()> onChange)
@@ -196,7 +223,18 @@ std::unique_ptr<AudioOutputSubscription> PulseOutputSystem::subscribe(std::funct
 
 std::unique_ptr<AudioOutputStream> PulseOutputSystem::openStream(AudioStreamRequest request)
 {
-    return std::make_unique<PulseOutputStream>(std::move(request));
+    // A Play looks for a server that did not answer before; when it answers
+    // now, the device list is read again.
+    const bool wasHung = std::exchange(hung_, false);
+    try {
+        auto stream = std::make_unique<PulseOutputStream>(std::move(request));
+        if (wasHung)
+            notifySubscribers();
+        return stream;
+    } catch (const PulseTimeout&) {
+        hung_ = true;
+        throw;
+    }
 }
 
 AudioOutputSystem& AudioOutputSystem::pulse()

@@ -13,6 +13,11 @@ namespace zorv::platform {
 // AudioOutputSystem over PulseAudio (PipeWire desktops serve it through
 // pipewire-pulse). Queries and change events share one connection, made on
 // first use and made again after the server went away; streams have their own.
+//
+// A server that did not answer in time (PulseConnection::answerSeconds) is
+// taken for hung: the queries fail at once, as with no server, and nothing
+// looks for it again until the next stream is opened (the next Play), so
+// the main thread waits for it once, not on every query or reconnection try.
 class PulseOutputSystem final : public AudioOutputSystem {
 public:
     PulseOutputSystem() = default;
@@ -43,6 +48,8 @@ private:
     void startReconnecting();
     void notifySubscribers();
     void removeSubscriber(const MainThreadRelay* relay);
+    // After a query: a connection whose server did not answer in time is dropped.
+    void dropIfHung();
 
     std::unique_ptr<PulseConnection> connection_;
     // Set on the connection's thread when the server went away.
@@ -51,6 +58,7 @@ private:
     std::shared_ptr<MainThreadRelay> changed_;
     std::vector<std::shared_ptr<MainThreadRelay>> subscribers_;
     RepeatingTimer reconnect_;
+    bool hung_ = false;
 };
 
 } // namespace zorv::platform

@@ -9,10 +9,14 @@
 #include "playback/AudioDevices.h"
 #include "playback/PlaybackEngine.h"
 #include "platform/AudioOutputSystem.h"
+#include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PulseOutputSystem.h"
 #include "platform/UserDefaults.h"
+#include "support/HangGuard.h"
 #include "support/MainLoop.h"
+#include "support/ScopedEnvironment.h"
+#include "support/SilentSoundServer.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +32,10 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
+#include <vector>
 #include <csignal>
 #include <sys/types.h>
 #include <unistd.h>
@@ -138,11 +144,16 @@ public:
     void stop()
     {
         if (pid_ > 0 && ::kill(pid_, SIGTERM) == 0) {
+            ::kill(pid_, SIGCONT); // a paused daemon ends only once it runs
+
             for (int i = 0; i < 1000 && !ended(pid_); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         pid_ = 0;
     }
+    // Stops the daemon where it is (SIGSTOP), as a hung server; resume() lets it go on.
+    bool pause() { return pid_ > 0 && ::kill(pid_, SIGSTOP) == 0; }
+    bool resume() { return pid_ > 0 && ::kill(pid_, SIGCONT) == 0; }
 
 private:
     // Gone, or a zombie that its parent (not this process) has yet to reap.
@@ -208,6 +219,51 @@ AudioEditorBuffer sine(int64_t frames, int64_t channels, int64_t rate, float amp
     return AudioEditorBuffer(std::move(samples), channels, rate);
 }
 
+// A PulseAudio daemon of the test's own, with a client, a device list and an
+// engine of their own on it.
+class PulseDevices : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("ZORV_TEST_PULSE_SERVER"))
+            GTEST_SKIP() << "no test PulseAudio daemon (ZORV_TEST_PULSE_SERVER is not set)";
+        server = std::make_unique<PrivateServer>();
+        ASSERT_TRUE(server->running()) << "the private PulseAudio daemon did not start";
+        system = std::make_unique<platform::PulseOutputSystem>();
+        defaults_ = std::make_unique<platform::UserDefaults>(file_);
+        devices = std::make_unique<AudioDevices>(*system, *defaults_);
+        engine = std::make_unique<PlaybackEngine>(*devices, *system);
+    }
+    void TearDown() override
+    {
+        engine.reset();
+        devices.reset();
+        defaults_.reset();
+        system.reset();
+        server.reset();
+        std::filesystem::remove(file_);
+    }
+
+    std::optional<uint32_t> idOf(const std::string& uid) const
+    {
+        for (const AudioOutputDevice& device : devices->outputs.peek())
+            if (device.uid == uid)
+                return device.id;
+        return std::nullopt;
+    }
+
+    const std::filesystem::path file_
+        = std::filesystem::temp_directory_path() / ("zorv-pulse-private-" + std::to_string(::getpid()) + ".json");
+    std::unique_ptr<platform::UserDefaults> defaults_;
+
+public:
+    std::unique_ptr<PrivateServer> server;
+    std::unique_ptr<platform::PulseOutputSystem> system;
+    std::unique_ptr<AudioDevices> devices;
+    std::unique_ptr<PlaybackEngine> engine;
+    const std::shared_ptr<RecordingClient> client = std::make_shared<RecordingClient>();
+};
+
 } // namespace
 
 TEST_F(PulsePlayback, ListsTheSinksWithTheirDescriptionsAndTheDefault)
@@ -229,37 +285,6 @@ TEST_F(PulsePlayback, ListsTheSinksWithTheirDescriptionsAndTheDefault)
     EXPECT_EQ(devices->resolvedDeviceID(), output("zorv_test_b")->id);
 }
 
-TEST(PulseDevices, AStoppedServerLeavesTheListAndTheDefault)
-{
-    if (!std::getenv("ZORV_TEST_PULSE_SERVER"))
-        GTEST_SKIP() << "no test PulseAudio daemon (ZORV_TEST_PULSE_SERVER is not set)";
-    PrivateServer server;
-    ASSERT_TRUE(server.running()) << "the private PulseAudio daemon did not start";
-    const std::filesystem::path file
-        = std::filesystem::temp_directory_path() / ("zorv-pulse-devices-" + std::to_string(::getpid()) + ".json");
-    {
-        platform::PulseOutputSystem system;
-        platform::UserDefaults defaults(file);
-        AudioDevices devices(system, defaults);
-        const std::vector<AudioOutputDevice> outputs = devices.outputs.peek();
-        const uint32_t defaultID = devices.defaultOutputID.peek();
-        ASSERT_EQ(outputs.size(), 2u);
-        EXPECT_EQ(outputs[0].uid, "zorv_test_a");
-        EXPECT_EQ(defaultID, outputs[0].id);
-        int posts = 0;
-        auto observation = platform::NotificationCenter::shared().observe(AudioDevices::didChange,
-                                                                          [&](const void*) { ++posts; });
-
-        server.stop();
-        ASSERT_TRUE(runMainLoopUntil([&] { return posts > 0; }));
-        EXPECT_EQ(devices.outputs.peek(), outputs);
-        EXPECT_EQ(devices.defaultOutputID.peek(), defaultID);
-        devices.refresh();
-        EXPECT_EQ(devices.outputs.peek(), outputs);
-        EXPECT_EQ(devices.defaultOutputID.peek(), defaultID);
-    }
-    std::filesystem::remove(file);
-}
 
 TEST_F(PulsePlayback, AnUnpluggedChoiceResolvesAgainWhenItIsBack)
 {
@@ -337,41 +362,99 @@ TEST_F(PulsePlayback, PlayingOnAChosenSinkThatIsUnpluggedStopsAndReleasesTheOutp
     EXPECT_TRUE(client->sawNilPosition);
 }
 
-// The default sink is the whole server's: this test changes it on a daemon
-// of its own, so the tests playing on the shared one meanwhile never see it
-// change and need not wait for this one.
-TEST(PulseDevices, WithoutAChoiceThePlayAfterADefaultChangeSoundsOnTheNewDefault)
+// A server that accepts and never answers: the device list comes back (the
+// editor's window shows) with nothing in it, and Play says why.
+TEST(PulseHungServer, TheListComesBackEmptyAndPlaySaysWhy)
 {
-    if (!std::getenv("ZORV_TEST_PULSE_SERVER"))
-        GTEST_SKIP() << "no test PulseAudio daemon (ZORV_TEST_PULSE_SERVER is not set)";
-    PrivateServer server;
-    ASSERT_TRUE(server.running()) << "the private PulseAudio daemon did not start";
+    SilentSoundServer server;
+    ASSERT_FALSE(server.address().empty());
+    ScopedEnvironment pulseServer("PULSE_SERVER", server.address());
     const std::filesystem::path file
-        = std::filesystem::temp_directory_path() / ("zorv-pulse-default-" + std::to_string(::getpid()) + ".json");
+        = std::filesystem::temp_directory_path() / ("zorv-pulse-silent-" + std::to_string(::getpid()) + ".json");
     {
+        HangGuard guard("the device list and Play on a server that never answers");
         platform::PulseOutputSystem system;
         platform::UserDefaults defaults(file);
         AudioDevices devices(system, defaults);
+        EXPECT_TRUE(devices.outputs.peek().empty());
+        EXPECT_EQ(devices.defaultOutputID.peek(), 0u);
+
+        std::vector<std::string> lines;
+        platform::ScopedLogSink log([&](std::string_view line) { lines.emplace_back(line); });
         PlaybackEngine engine(devices, system);
         const auto client = std::make_shared<RecordingClient>();
-        const auto idOf = [&](const std::string& uid) -> std::optional<uint32_t> {
-            for (const AudioOutputDevice& device : devices.outputs.peek())
-                if (device.uid == uid)
-                    return device.id;
-            return std::nullopt;
-        };
-        const AudioEditorBuffer buffer = sine(48000 * 5, 2, 48000, 0.25f);
-        engine.play(buffer, {0, 48000 * 5}, 0, false, 0, false, {}, std::nullopt, client);
-        ASSERT_TRUE(engine.isPlaying());
-        ASSERT_EQ(sinksOfOurStreams(server.address()), "zorv_test_a");
-
-        pactl(server.address(), "set-default-sink zorv_test_b");
-        ASSERT_TRUE(runMainLoopUntil([&] { return idOf("zorv_test_b") && devices.defaultOutputID.peek() == *idOf("zorv_test_b"); }));
-        engine.stop();
-        engine.play(buffer, {0, 48000 * 5}, 0, false, 0, false, {}, std::nullopt, client);
-        ASSERT_TRUE(engine.isPlaying());
-        EXPECT_EQ(sinksOfOurStreams(server.address()), "zorv_test_b");
-        engine.stop();
+        engine.play(sine(4800, 1, 48000, 0.25f), {0, 4800}, 0, false, 0, false, {}, std::nullopt, client);
+        EXPECT_FALSE(engine.isPlaying());
+        EXPECT_EQ(client->calls, (std::vector<std::string>{"nil", "started"}));
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind(PlaybackEngine::failurePrefix, 0), 0u) << lines[0];
     }
     std::filesystem::remove(file);
+}
+
+TEST_F(PulseDevices, AStoppedServerLeavesTheListAndTheDefault)
+{
+    const std::vector<AudioOutputDevice> outputs = devices->outputs.peek();
+    const uint32_t defaultID = devices->defaultOutputID.peek();
+    ASSERT_EQ(outputs.size(), 2u);
+    EXPECT_EQ(outputs[0].uid, "zorv_test_a");
+    EXPECT_EQ(defaultID, outputs[0].id);
+    int posts = 0;
+    auto observation = platform::NotificationCenter::shared().observe(AudioDevices::didChange,
+                                                                      [&](const void*) { ++posts; });
+
+    server->stop();
+    ASSERT_TRUE(runMainLoopUntil([&] { return posts > 0; }));
+    EXPECT_EQ(devices->outputs.peek(), outputs);
+    EXPECT_EQ(devices->defaultOutputID.peek(), defaultID);
+    devices->refresh();
+    EXPECT_EQ(devices->outputs.peek(), outputs);
+    EXPECT_EQ(devices->defaultOutputID.peek(), defaultID);
+}
+
+// The default sink is the whole server's: this test changes it on a daemon
+// of its own, so the tests playing on the shared one meanwhile never see it
+// change and need not wait for this one.
+TEST_F(PulseDevices, WithoutAChoiceThePlayAfterADefaultChangeSoundsOnTheNewDefault)
+{
+    const AudioEditorBuffer buffer = sine(48000 * 5, 2, 48000, 0.25f);
+    engine->play(buffer, {0, 48000 * 5}, 0, false, 0, false, {}, std::nullopt, client);
+    ASSERT_TRUE(engine->isPlaying());
+    ASSERT_EQ(sinksOfOurStreams(server->address()), "zorv_test_a");
+
+    pactl(server->address(), "set-default-sink zorv_test_b");
+    ASSERT_TRUE(runMainLoopUntil([&] { return idOf("zorv_test_b") && devices->defaultOutputID.peek() == *idOf("zorv_test_b"); }));
+    engine->stop();
+    engine->play(buffer, {0, 48000 * 5}, 0, false, 0, false, {}, std::nullopt, client);
+    ASSERT_TRUE(engine->isPlaying());
+    EXPECT_EQ(sinksOfOurStreams(server->address()), "zorv_test_b");
+    engine->stop();
+}
+
+// The server stopped (SIGSTOP) after the list was read: reading it again and
+// starting a stream come back, the list keeps what it had, and once the
+// server runs again the next Play sounds.
+TEST_F(PulseDevices, AStoppedServerFreezesNothingAndTheNextPlayAfterItRunsAgainSounds)
+{
+    const std::vector<AudioOutputDevice> outputs = devices->outputs.peek();
+    ASSERT_EQ(outputs.size(), 2u);
+    const AudioEditorBuffer buffer = sine(48000 * 5, 2, 48000, 0.25f);
+
+    ASSERT_TRUE(server->pause());
+    {
+        HangGuard guard("the device list and Play on a stopped server");
+        platform::ScopedLogSink quiet([](std::string_view) {});
+        devices->refresh();
+        EXPECT_EQ(devices->outputs.peek(), outputs);
+        engine->play(buffer, {0, 48000 * 5}, 0, false, 0, false, {}, std::nullopt, client);
+        EXPECT_FALSE(engine->isPlaying());
+        EXPECT_TRUE(client->sawNilPosition);
+    }
+    EXPECT_EQ(devices->outputs.peek(), outputs);
+
+    ASSERT_TRUE(server->resume());
+    engine->play(buffer, {0, 48000 * 5}, 0, false, 0, false, {}, std::nullopt, client);
+    EXPECT_TRUE(engine->isPlaying());
+    EXPECT_EQ(sinksOfOurStreams(server->address()), "zorv_test_a");
+    engine->stop();
 }
