@@ -98,14 +98,7 @@ protected:
     }
     fs::path wav(const std::string& name) { return files_.writeWav(name, test::rampBuffer(4410, 1, 44100)); }
 
-    std::vector<DocumentWindowController*> windows() const
-    {
-        std::vector<DocumentWindowController*> all;
-        for (const auto& document : delegate_->documents().documents())
-            if (auto* window = dynamic_cast<DocumentWindowController*>(document->window()))
-                all.push_back(window);
-        return all;
-    }
+    std::vector<DocumentWindowController*> windows() const { return test::documentWindows(*delegate_); }
     int openWindows() const
     {
         int open = 0;

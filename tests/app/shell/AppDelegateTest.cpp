@@ -78,14 +78,7 @@ protected:
 
     bool settled() const { return delegate_->pendingOpens() == 0; }
 
-    std::vector<DocumentWindowController*> documentWindows() const
-    {
-        std::vector<DocumentWindowController*> windows;
-        for (const auto& document : delegate_->documents().documents())
-            if (auto* window = dynamic_cast<DocumentWindowController*>(document->window()))
-                windows.push_back(window);
-        return windows;
-    }
+    std::vector<DocumentWindowController*> documentWindows() const { return test::documentWindows(*delegate_); }
 
     std::unique_ptr<AppDelegate> delegate_;
     std::vector<Alert> alerts_;

@@ -57,14 +57,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    std::vector<DocumentWindowController*> documentWindows() const
-    {
-        std::vector<DocumentWindowController*> windows;
-        for (const auto& document : delegate->documents().documents())
-            if (auto* window = dynamic_cast<DocumentWindowController*>(document->window()))
-                windows.push_back(window);
-        return windows;
-    }
+    std::vector<DocumentWindowController*> documentWindows() const { return test::documentWindows(*delegate); }
     bool settledWith(std::size_t windows) const
     {
         return delegate->pendingOpens() == 0 && documentWindows().size() == windows;

@@ -2,6 +2,9 @@
 
 // Stand-ins for the application around the shell's windows, for the shell tests.
 
+#include "app/document/AudioDocument.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/DocumentWindowController.h"
 #include "app/shell/RecentDocuments.h"
 #include "app/shell/ShellActions.h"
 #include "platform/UserDefaults.h"
@@ -40,6 +43,16 @@ inline void closeAllWindows()
 {
     QApplication::closeAllWindows();
     QApplication::processEvents();
+}
+
+// The document windows of the delegate's documents, in the documents' order.
+inline std::vector<DocumentWindowController*> documentWindows(AppDelegate& delegate)
+{
+    std::vector<DocumentWindowController*> windows;
+    for (const auto& document : delegate.documents().documents())
+        if (auto* window = dynamic_cast<DocumentWindowController*>(document->window()))
+            windows.push_back(window);
+    return windows;
 }
 
 } // namespace zorv::test
