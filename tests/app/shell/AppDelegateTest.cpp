@@ -255,6 +255,8 @@ TEST_F(AppDelegateTest, ALaterStartsRequestOpensItsFilesOrIsTheReopenEvent)
         std::vector<fs::path> documents;
         for (const auto& document : delegate_->documents().documents())
             documents.push_back(document->fileURL().value_or(fs::path()));
+        // Files read side by side open in the order their reads end.
+        std::sort(documents.begin(), documents.end());
         EXPECT_EQ(documents, c.documents);
         if (!c.open.empty() && c.request.empty()) {
             // The window that was open comes forward.
