@@ -14,10 +14,9 @@
 // with, kept in one place so that the writers (the atomic writer of WAV and
 // AIFF files and settings, the platform audio writer) behave alike: a
 // symbolic link is followed to the file it names where the kernel would
-// follow it, a file the person may not
-// write is refused before anything is written, and the complete temporary
-// file replaces the destination only when the destination is still the
-// version its caller knows.
+// follow it, a file the person may not write is refused before anything is
+// written, and the complete temporary file replaces the destination only
+// when the destination is still the version its caller knows.
 namespace zorv::platform {
 
 // A write refused before anything was written: the person may not write the
@@ -86,10 +85,11 @@ struct ReplaceOptions {
 // the folders and at the end (path itself when there is none). Links are
 // followed as the kernel follows them where it protects them, whatever
 // fs.protected_symlinks says: a link at the end of the path (or of a link's
-// target there) that it would not follow throws ProtectedLinkError. More than 40 links (the kernel's limit, and every
-// loop) throw std::system_error with ELOOP: "cannot replace PATH: Too many
-// levels of symbolic links". A dangling link gives the missing file it
-// names. Folders that are no links keep their names as written.
+// target there) that it would not follow throws ProtectedLinkError. More
+// than 40 links (the kernel's limit, and every loop) throw std::system_error
+// with ELOOP: "cannot replace PATH: Too many levels of symbolic links". A
+// dangling link gives the missing file it names. Folders that are no links
+// keep their names as written.
 std::filesystem::path followLinks(const std::filesystem::path& path);
 
 // Why the person may not write the file at path, in the file system's words

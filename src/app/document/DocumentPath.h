@@ -11,11 +11,12 @@ namespace zorv::DocumentPath {
 // symbolic links in it (so "sub/../x.wav", with "sub" a link to another
 // folder's subfolder, is the x.wav beside that subfolder, never the one
 // beside "sub"). Where the path so far leads to no folder, ".." is kept
-// for the system to refuse, and so is "." after a file. Links with no ".." after them stay as named,
-// and so does the rest of the text. Every path entering the application
-// passes through here before a document, a panel or the recent-documents
-// list holds it, so that a file given as "take.wav" on the command line
-// still names its folder once the current folder no longer matters.
+// for the system to refuse, and so is "." after a file. Links with no ".."
+// after them stay as named, and so does the rest of the text. Every path
+// entering the application passes through here before a document, a panel
+// or the recent-documents list holds it, so that a file given as "take.wav"
+// on the command line still names its folder once the current folder no
+// longer matters.
 std::filesystem::path absolute(const std::filesystem::path& file);
 
 // Whether two paths name one file: the same device and inode (symbolic

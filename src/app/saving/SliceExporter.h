@@ -112,8 +112,8 @@ struct Export {
 // gets write access to the folder (an existing folder it may not write is
 // reported, not asked for), refuses earlier files the Trash cannot take,
 // files `refuse` turns down and write-protected files it would replace,
-// asks before replacing earlier
-// files, writes the slices and shows a failure on the window. Answers the notice when every slice was written.
+// asks before replacing earlier files, writes the slices and shows a failure
+// on the window. Answers the notice when every slice was written.
 std::optional<AudioEditorNotice> run(const Export& request);
 
 } // namespace SliceExporter

@@ -137,16 +137,8 @@ void DocumentWindowController::placeAgainWithFrame()
 QMargins DocumentWindowController::knownDecorations() const
 {
     const QMargins own = ui::ScreenFit::decorations(*this);
-    return own.isNull() ? shownDecorations(otherShownWindows()) : own;
-}
-
-std::vector<QWidget*> DocumentWindowController::otherShownWindows() const
-{
-    std::vector<QWidget*> others;
-    for (QWidget* other : QApplication::topLevelWidgets())
-        if (other != this && other->isVisible() && dynamic_cast<DocumentWindowController*>(other))
-            others.push_back(other);
-    return others;
+    // A window not shown yet has no frame, so only a framed one answers.
+    return own.isNull() ? shownDecorations(otherPlacedWindows()) : own;
 }
 
 std::vector<QWidget*> DocumentWindowController::otherPlacedWindows() const

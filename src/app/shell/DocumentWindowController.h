@@ -138,9 +138,8 @@ private:
     QRect cascaded(QRect frame, const QMargins& decorations) const;
     // The window's own decorations, else those of a framed document window.
     QMargins knownDecorations() const;
-    // The other document windows on the screen.
-    std::vector<QWidget*> otherShownWindows() const;
-    // Those and the ones made but not shown yet.
+    // The other document windows on the screen, and those made but not
+    // shown yet.
     std::vector<QWidget*> otherPlacedWindows() const;
     // Shows the panel placed over this window, or hides it; nothing without a panel.
     void present(DocumentPanel* panel, bool shown);

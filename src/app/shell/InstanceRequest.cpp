@@ -94,8 +94,9 @@ Paths handedOver(const std::vector<fs::path>& files)
     for (const fs::path& file : files) {
         if (file.empty())
             continue;
+        // A name that cannot be made absolute comes back as it was given.
         const fs::path absolute = DocumentPath::absolute(file);
-        (absolute.is_absolute() ? paths.absolute : paths.leftOut).push_back(absolute.is_absolute() ? absolute : file);
+        (absolute.is_absolute() ? paths.absolute : paths.leftOut).push_back(absolute);
     }
     return paths;
 }

@@ -30,15 +30,6 @@ std::optional<std::filesystem::path> storedPath(const platform::DefaultsValue& e
     return std::nullopt;
 }
 
-} // namespace
-
-RecentDocuments::RecentDocuments(platform::UserDefaults& defaults)
-    : defaults_(defaults)
-{
-}
-
-namespace {
-
 using Paths = std::vector<std::filesystem::path>;
 
 Paths listed(const std::optional<platform::DefaultsValue>& value)
@@ -61,6 +52,11 @@ Paths listed(const std::optional<platform::DefaultsValue>& value)
 }
 
 } // namespace
+
+RecentDocuments::RecentDocuments(platform::UserDefaults& defaults)
+    : defaults_(defaults)
+{
+}
 
 Paths RecentDocuments::files() const
 {
