@@ -14,9 +14,9 @@
 
 #include <endian.h>
 #include <grp.h>
-#include <pwd.h>
 #include <linux/posix_acl.h>
 #include <linux/posix_acl_xattr.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -348,7 +348,8 @@ void carryOwnership(int fd, const struct stat& old, const std::optional<std::str
             throw refusal(target, "cannot keep its group " + groupName(old.st_gid) + " " + *change, groupError);
         group = staged.st_gid;
     }
-    if (staged.st_uid == old.st_uid)
+    // Root reads and writes every file whatever its entries say.
+    if (staged.st_uid == old.st_uid || old.st_uid == 0)
         return;
     const Account former = accountOf(old.st_uid);
     if (!grants(acl, staged.st_uid, group, old.st_uid, former.groups, rightsOf(acl, ACL_USER_OBJ)))

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -252,8 +253,9 @@ constexpr gid_t banned = 47013;      // a group the saver is not in
 constexpr gid_t sharedGroup = 47003; // a group the saver is in, nobody not
 constexpr gid_t interns = 47036;     // a group only a named ACL entry speaks of
 
-enum class Person { Saver, Nobody };
+enum class Person { Saver, Nobody, Root };
 enum class Group { Banned, Shared, Nobodys };
+enum class Outcome { Saved, GroupRefused, OwnerRefused };
 
 struct ShutOutCase {
     const char* name;
@@ -261,24 +263,28 @@ struct ShutOutCase {
     Group group;
     mode_t mode;
     const char* acl;     // setfacl -m entries ("" for none); SAVER stands for the saver's id
-    const char* refused; // what the refusal names ("group 47013", "owner nobody"), nullptr: saved
+    Outcome outcome;
 };
 
 const ShutOutCase kShutOutCases[] = {
-    {"group less than others", Person::Saver, Group::Banned, 0606, "", "group 47013"},
-    {"group more than others", Person::Saver, Group::Banned, 0660, "", "group 47013"},
-    {"group as others", Person::Saver, Group::Banned, 0644, "", nullptr},
-    {"ACL: group less than others", Person::Nobody, Group::Banned, 0600, "g::-,o::r,u:SAVER:rw", "group 47013"},
-    {"ACL: group more than others", Person::Nobody, Group::Banned, 0640, "u:SAVER:rw", "group 47013"},
+    {"group less than others", Person::Saver, Group::Banned, 0606, "", Outcome::GroupRefused},
+    {"group more than others", Person::Saver, Group::Banned, 0660, "", Outcome::GroupRefused},
+    {"group as others", Person::Saver, Group::Banned, 0644, "", Outcome::Saved},
+    {"ACL: group less than others", Person::Nobody, Group::Banned, 0600, "g::-,o::r,u:SAVER:rw",
+        Outcome::GroupRefused},
+    {"ACL: group more than others", Person::Nobody, Group::Banned, 0640, "u:SAVER:rw", Outcome::GroupRefused},
     {"ACL: group as others, more than a named group", Person::Saver, Group::Banned, 0644, "g:47036:-",
-        "group 47013"},
-    {"ACL: group as others, within every named group", Person::Saver, Group::Banned, 0644, "g:47036:rw", nullptr},
-    {"owner lost, outside the group", Person::Nobody, Group::Shared, 0660, "", "owner nobody"},
-    {"owner lost, in the group", Person::Nobody, Group::Nobodys, 0660, "", nullptr},
-    {"owner lost, others may what it may", Person::Nobody, Group::Shared, 0666, "", nullptr},
+        Outcome::GroupRefused},
+    {"ACL: group as others, within every named group", Person::Saver, Group::Banned, 0644, "g:47036:rw",
+        Outcome::Saved},
+    {"owner lost, outside the group", Person::Nobody, Group::Shared, 0660, "", Outcome::OwnerRefused},
+    {"owner lost, in the group", Person::Nobody, Group::Nobodys, 0660, "", Outcome::Saved},
+    {"owner lost, others may what it may", Person::Nobody, Group::Shared, 0666, "", Outcome::Saved},
+    {"owner lost, root, who may open anything", Person::Root, Group::Shared, 0660, "", Outcome::Saved},
     {"ACL: owner and group lost, owner under others loses", Person::Nobody, Group::Banned, 0600, "u:SAVER:rw",
-        "owner nobody"},
-    {"ACL: owner and group lost, nobody loses", Person::Nobody, Group::Banned, 0444, "u:SAVER:rw", nullptr},
+        Outcome::OwnerRefused},
+    {"ACL: owner and group lost, nobody loses", Person::Nobody, Group::Banned, 0444, "u:SAVER:rw",
+        Outcome::Saved},
 };
 
 // What person may open file for, as the kernel answers: "r" reading, "w"
@@ -315,6 +321,7 @@ TEST_P(KeptAccess, AnOwnerOrGroupThatCannotStayStopsASaveThatWouldChangeWhoMayOp
     const std::string nobodysName = account->pw_name;
     ASSERT_EQ(::chmod(folder().c_str(), 0755), 0) << "others pass through to open the file";
     const test::Saver people[] = {
+        {0, 0, 0},
         {nobody, nobodys, nobodys},
         {47030, banned, banned},
         {47031, saver().primary, saver().primary},
@@ -331,7 +338,7 @@ TEST_P(KeptAccess, AnOwnerOrGroupThatCannotStayStopsASaveThatWouldChangeWhoMayOp
     };
     for (const ShutOutCase& c : kShutOutCases) {
         SCOPED_TRACE(c.name);
-        const uid_t owner = c.owner == Person::Saver ? saver().uid : nobody;
+        const uid_t owner = c.owner == Person::Saver ? saver().uid : c.owner == Person::Nobody ? nobody : 0;
         const gid_t group = c.group == Group::Banned ? banned : c.group == Group::Shared ? sharedGroup : nobodys;
         const bool saverInGroup = c.group != Group::Banned;
         const test::Saver savingAs{saver().uid, saver().primary, saverInGroup ? group : sharedGroup};
@@ -360,10 +367,11 @@ TEST_P(KeptAccess, AnOwnerOrGroupThatCannotStayStopsASaveThatWouldChangeWhoMayOp
 
         EXPECT_EQ(opens(), opensBefore);
         EXPECT_EQ(aclOf(file), acl);
-        if (c.refused) {
-            std::string named = c.refused;
-            if (named == "owner nobody")
-                named = "owner " + nobodysName;
+        if (c.outcome != Outcome::Saved) {
+            const struct group* entry = ::getgrgid(group);
+            const std::string named = c.outcome == Outcome::OwnerRefused ? "owner " + nobodysName
+                : entry                                                  ? "group " + std::string(entry->gr_name)
+                                                                         : "group " + std::to_string(group);
             const std::string message = error.value_or("(replaced)");
             EXPECT_TRUE(message.starts_with("cannot replace " + file.string() + ": cannot keep its " + named + " "))
                 << message;
