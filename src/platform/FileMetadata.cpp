@@ -1,5 +1,6 @@
 #include "platform/FileMetadata.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <grp.h>
 #include <linux/posix_acl.h>
 #include <linux/posix_acl_xattr.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -164,21 +166,50 @@ mode_t madeUnder(Acl& acl, mode_t mode)
     return mode;
 }
 
-// What the file's owning group may do: its ACL entry as the mask limits it,
-// or the group bits of the mode.
-unsigned owningGroupRights(mode_t mode, const std::optional<std::string>& aclValue)
+// A file's access ACL, or for a file without one the ACL its mode stands
+// for: the entries the kernel checks a person's rights against.
+Acl accessEntries(mode_t mode, const std::optional<std::string>& aclValue)
 {
-    const std::optional<Acl> acl = aclValue ? parsedAcl(*aclValue) : std::nullopt;
-    if (!acl)
-        return (mode >> 3) & 7;
-    unsigned group = 7, mask = 7;
-    for (const AclEntry& entry : *acl) {
-        if (entry.tag == ACL_GROUP_OBJ)
-            group = entry.rights;
-        else if (entry.tag == ACL_MASK)
-            mask = entry.rights;
+    std::optional<Acl> acl = aclValue ? parsedAcl(*aclValue) : std::nullopt;
+    if (acl && !acl->empty())
+        return *acl;
+    return {{ACL_USER_OBJ, uint16_t((mode >> 6) & 7), 0}, {ACL_GROUP_OBJ, uint16_t((mode >> 3) & 7), 0},
+        {ACL_OTHER, uint16_t(mode & 7), 0}};
+}
+
+// The rights of the first entry with tag (the mask: all when there is none).
+unsigned rightsOf(const Acl& acl, uint16_t tag)
+{
+    for (const AclEntry& entry : acl)
+        if (entry.tag == tag)
+            return entry.rights;
+    return tag == ACL_MASK ? 7 : 0;
+}
+
+// Whether a person (uid, in groups) may do all of want at once with a file
+// of owner and group that has acl, checked as the kernel checks it: the
+// owner's entry, else their own named entry, else any entry of a group they
+// are in (one entry must grant it all), else others'.
+bool grants(const Acl& acl, uid_t owner, gid_t group, uid_t uid, const std::vector<gid_t>& groups, unsigned want)
+{
+    const auto has = [&](unsigned rights) { return (rights & want) == want; };
+    const unsigned mask = rightsOf(acl, ACL_MASK);
+    if (uid == owner)
+        return has(rightsOf(acl, ACL_USER_OBJ));
+    for (const AclEntry& entry : acl)
+        if (entry.tag == ACL_USER && entry.id == uid)
+            return has(entry.rights & mask);
+    bool inAGroup = false;
+    for (const AclEntry& entry : acl) {
+        const bool owning = entry.tag == ACL_GROUP_OBJ;
+        if ((owning || entry.tag == ACL_GROUP)
+            && std::find(groups.begin(), groups.end(), owning ? group : gid_t(entry.id)) != groups.end()) {
+            inAGroup = true;
+            if (has(entry.rights & mask))
+                return true;
+        }
     }
-    return group & mask;
+    return !inAGroup && has(rightsOf(acl, ACL_OTHER));
 }
 
 std::string groupName(gid_t gid)
@@ -189,6 +220,52 @@ std::string groupName(gid_t gid)
     if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
         return found->gr_name;
     return std::to_string(gid);
+}
+
+// A user's name and the groups a login gives them; no groups for an id
+// without an account.
+struct Account {
+    std::string name;
+    std::vector<gid_t> groups;
+};
+
+Account accountOf(uid_t uid)
+{
+    std::vector<char> buffer(4096);
+    passwd entry {};
+    passwd* found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+        return {std::to_string(uid), {}};
+    std::vector<gid_t> groups(64);
+    for (int count = int(groups.size());;) {
+        if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) >= 0) {
+            groups.resize(size_t(count));
+            break;
+        }
+        groups.resize(size_t(std::max(count, int(groups.size()) * 2)));
+        count = int(groups.size());
+    }
+    return {found->pw_name, groups};
+}
+
+// Why moving the file from its group to another would change who may do
+// what, or nothing when it would not. The lost group's members fall to
+// others' rights, unless a named group's entry catches them; the new
+// group's members rise to the owning group's, unless their named group's
+// entry held them. Both stay as they were only where the owning group may do
+// what others may, and no more than any named group.
+std::optional<std::string> groupChange(const Acl& acl)
+{
+    const unsigned mask = rightsOf(acl, ACL_MASK);
+    const unsigned group = rightsOf(acl, ACL_GROUP_OBJ) & mask;
+    bool opens = (group & ~rightsOf(acl, ACL_OTHER)) != 0;
+    for (const AclEntry& entry : acl)
+        opens = opens || (entry.tag == ACL_GROUP && (group & ~(entry.rights & mask)) != 0);
+    if (opens)
+        return "without opening it to another group";
+    if (rightsOf(acl, ACL_OTHER) != group)
+        return "without letting that group in";
+    return std::nullopt;
 }
 
 // The process's umask, read without changing it: setting it to learn it
@@ -251,22 +328,32 @@ void carryAttributes(int fd, const fs::path& target)
 }
 
 // The owner where the process may set it. Another person's file that
-// cannot stay theirs becomes the writer's, in its group: a group the writer
-// cannot give it would let the writer's own group in, so that stops the
-// write unless the group may do no more than anybody.
-void carryOwnership(int fd, const struct stat& old, const std::optional<std::string>& acl, const fs::path& target)
+// cannot stay theirs becomes the writer's, and a group the writer cannot give
+// it becomes the writer's group: that stops the write unless nobody but the
+// writer gains a right by it and the former owner, now under the group's or
+// others' entries, loses none.
+void carryOwnership(int fd, const struct stat& old, const std::optional<std::string>& aclValue, const fs::path& target)
 {
     struct stat staged {};
     if (::fstat(fd, &staged) != 0)
         throw refusal(target, "cannot read its staged file", errno);
     if (staged.st_uid != old.st_uid && ::fchown(fd, old.st_uid, old.st_gid) == 0)
         return;
-    if (staged.st_gid == old.st_gid || ::fchown(fd, uid_t(-1), old.st_gid) == 0)
+    const int ownerError = errno;
+    const Acl acl = accessEntries(old.st_mode, aclValue);
+    gid_t group = old.st_gid;
+    if (staged.st_gid != old.st_gid && ::fchown(fd, uid_t(-1), old.st_gid) != 0) {
+        const int groupError = errno;
+        if (const auto change = groupChange(acl))
+            throw refusal(target, "cannot keep its group " + groupName(old.st_gid) + " " + *change, groupError);
+        group = staged.st_gid;
+    }
+    // Root reads and writes every file whatever its entries say.
+    if (staged.st_uid == old.st_uid || old.st_uid == 0)
         return;
-    const int error = errno;
-    if ((owningGroupRights(old.st_mode, acl) & ~old.st_mode & 7) != 0)
-        throw refusal(target,
-            "cannot keep its group " + groupName(old.st_gid) + " without opening it to another group", error);
+    const Account former = accountOf(old.st_uid);
+    if (!grants(acl, staged.st_uid, group, old.st_uid, former.groups, rightsOf(acl, ACL_USER_OBJ)))
+        throw refusal(target, "cannot keep its owner " + former.name + " without taking rights from them", ownerError);
 }
 
 void carryFrom(int fd, const struct stat& old, const fs::path& target)

@@ -24,8 +24,12 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -146,6 +150,8 @@ protected:
 
 constexpr const char* noSecondGroup = "the test user belongs to no group besides its own";
 constexpr const char* notRoot = "needs root: only root gives files to other users";
+// Another person, with an account (the groups it is in come from one).
+constexpr uid_t nobody = 65534;
 
 // Saved by a member of the file's group whose own group is another: the
 // file stays in its group, and the saver's group gets no access.
@@ -173,10 +179,11 @@ TEST_P(KeptAccess, TheOwnerStaysWhereTheSaverMaySetItElseOnlyTheOwnerChanges)
     GetParam().save(file);
     EXPECT_EQ(ownershipOf(file), persons);
 
-    const uid_t nobody = 65534;
-    seed({nobody, saver().member, 0660});
+    // Open to everybody, so that its former owner, under others' rights
+    // now, keeps what it had.
+    seed({nobody, saver().member, 0666});
     saveAsTheSaver(file);
-    EXPECT_EQ(ownershipOf(file), (Ownership{saver().uid, saver().member, 0660}));
+    EXPECT_EQ(ownershipOf(file), (Ownership{saver().uid, saver().member, 0666}));
 }
 
 // A private file shared with one person through its ACL: the ACL stays, so
@@ -240,48 +247,141 @@ TEST_P(KeptAccess, ANewFileGetsWhatTouchGetsInItsFolder)
     EXPECT_EQ(modeOf(folder() / "d0" / "touched"), 0600u) << "touch itself";
 }
 
-struct GroupCase {
+// Ids of the table below, none of them the saver's own (as root the saver
+// is 47001, in its own group 47002 and, where a case wants it, the file's).
+constexpr gid_t banned = 47013;      // a group the saver is not in
+constexpr gid_t sharedGroup = 47003; // a group the saver is in, nobody not
+constexpr gid_t interns = 47036;     // a group only a named ACL entry speaks of
+
+enum class Person { Saver, Nobody, Root };
+enum class Group { Banned, Shared, Nobodys };
+enum class Outcome { Saved, GroupRefused, OwnerRefused };
+
+struct ShutOutCase {
     const char* name;
+    Person owner;
+    Group group;
     mode_t mode;
-    bool groupMayRead; // through the ACL's entry for the owning group
+    const char* acl;     // setfacl -m entries ("" for none); SAVER stands for the saver's id
+    Outcome outcome;
 };
 
-// Another person's file shared with the saver by an ACL, in a group the
-// saver is not in: the file must become the saver's, in the saver's group.
-// Where the file's group may read it, that would open it to the saver's
-// group, so nothing is replaced and the error says why; where the group may
-// not, the file is saved with its ACL.
-TEST_P(KeptAccess, AGroupThatCannotStayStopsASaveThatWouldLetAnotherGroupIn)
+const ShutOutCase kShutOutCases[] = {
+    {"group less than others", Person::Saver, Group::Banned, 0606, "", Outcome::GroupRefused},
+    {"group more than others", Person::Saver, Group::Banned, 0660, "", Outcome::GroupRefused},
+    {"group as others", Person::Saver, Group::Banned, 0644, "", Outcome::Saved},
+    {"ACL: group less than others", Person::Nobody, Group::Banned, 0600, "g::-,o::r,u:SAVER:rw",
+        Outcome::GroupRefused},
+    {"ACL: group more than others", Person::Nobody, Group::Banned, 0640, "u:SAVER:rw", Outcome::GroupRefused},
+    {"ACL: group as others, more than a named group", Person::Saver, Group::Banned, 0644, "g:47036:-",
+        Outcome::GroupRefused},
+    {"ACL: group as others, within every named group", Person::Saver, Group::Banned, 0644, "g:47036:rw",
+        Outcome::Saved},
+    {"owner lost, outside the group", Person::Nobody, Group::Shared, 0660, "", Outcome::OwnerRefused},
+    {"owner lost, in the group", Person::Nobody, Group::Nobodys, 0660, "", Outcome::Saved},
+    {"owner lost, others may what it may", Person::Nobody, Group::Shared, 0666, "", Outcome::Saved},
+    {"owner lost, root, who may open anything", Person::Root, Group::Shared, 0660, "", Outcome::Saved},
+    {"ACL: owner and group lost, owner under others loses", Person::Nobody, Group::Banned, 0600, "u:SAVER:rw",
+        Outcome::OwnerRefused},
+    {"ACL: owner and group lost, nobody loses", Person::Nobody, Group::Banned, 0444, "u:SAVER:rw",
+        Outcome::Saved},
+};
+
+// What person may open file for, as the kernel answers: "r" reading, "w"
+// writing, "-" where refused.
+std::string opensFor(const test::Saver& person, const fs::path& file)
+{
+    const test::ActingAs acting(person);
+    if (!acting.ok())
+        return "cannot act as " + std::to_string(person.uid);
+    std::string rights;
+    for (const auto& [flags, letter] : {std::pair{O_RDONLY, 'r'}, std::pair{O_WRONLY, 'w'}}) {
+        const int fd = ::open(file.c_str(), flags | O_CLOEXEC);
+        rights += fd >= 0 ? letter : '-';
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return rights;
+}
+
+// A file whose owner or group the saver cannot keep (another person's file,
+// or a group the saver is not in) becomes the saver's, in the saver's group.
+// It is saved only where that changes nothing for anybody else: every
+// person's opens, the former owner's and the members' of the groups
+// concerned, are what they were; elsewhere nothing is replaced and the error
+// names what could not be kept.
+TEST_P(KeptAccess, AnOwnerOrGroupThatCannotStayStopsASaveThatWouldChangeWhoMayOpenTheFile)
 {
     if (!root())
         GTEST_SKIP() << notRoot;
-    const uid_t nobody = 65534;
-    const gid_t notTheSavers = saver().member + 10;
-    const std::string entry = "u:" + std::to_string(saver().uid) + ":rw";
-    for (const GroupCase c : {GroupCase{"group reads", 0640, true}, GroupCase{"group shut out", 0600, false}}) {
+    const passwd* account = ::getpwuid(nobody);
+    if (!account)
+        GTEST_SKIP() << "no account for uid 65534: the former owner's groups come from its account";
+    const gid_t nobodys = account->pw_gid;
+    const std::string nobodysName = account->pw_name;
+    ASSERT_EQ(::chmod(folder().c_str(), 0755), 0) << "others pass through to open the file";
+    const test::Saver people[] = {
+        {0, 0, 0},
+        {nobody, nobodys, nobodys},
+        {47030, banned, banned},
+        {47031, saver().primary, saver().primary},
+        {47032, saver().primary, interns},
+        {47033, banned, interns},
+        {47034, sharedGroup, sharedGroup},
+        {47035, 47037, 47037},
+    };
+    const auto opens = [&] {
+        std::string all;
+        for (const test::Saver& person : people)
+            all += std::to_string(person.uid) + ":" + opensFor(person, file) + " ";
+        return all;
+    };
+    for (const ShutOutCase& c : kShutOutCases) {
         SCOPED_TRACE(c.name);
-        seed({nobody, notTheSavers, c.mode});
-        run({"setfacl", "-m", entry, file.string()});
+        const uid_t owner = c.owner == Person::Saver ? saver().uid : c.owner == Person::Nobody ? nobody : 0;
+        const gid_t group = c.group == Group::Banned ? banned : c.group == Group::Shared ? sharedGroup : nobodys;
+        const bool saverInGroup = c.group != Group::Banned;
+        const test::Saver savingAs{saver().uid, saver().primary, saverInGroup ? group : sharedGroup};
+        seed({owner, group, c.mode});
+        if (*c.acl) {
+            std::string entries = c.acl;
+            if (const size_t at = entries.find("SAVER"); at != std::string::npos)
+                entries.replace(at, 5, std::to_string(saver().uid));
+            run({"setfacl", "-m", entries, file.string()});
+        }
         const std::string acl = aclOf(file);
         const std::string bytes = readFile(file);
-        if (c.groupMayRead) {
+        const Ownership before = ownershipOf(file);
+        const std::string opensBefore = opens();
+
+        std::optional<std::string> error;
+        {
+            const test::ActingAs acting(savingAs);
+            ASSERT_TRUE(acting.ok());
             try {
-                saveAsTheSaver(file);
-                ADD_FAILURE() << "replaced";
-            } catch (const std::runtime_error& error) {
-                const std::string message = error.what();
-                EXPECT_TRUE(message.starts_with("cannot replace " + file.string() + ": cannot keep its group "))
-                    << message;
-                EXPECT_TRUE(message.ends_with(std::strerror(EPERM))) << message;
+                GetParam().save(file);
+            } catch (const std::runtime_error& e) {
+                error = e.what();
             }
+        }
+
+        EXPECT_EQ(opens(), opensBefore);
+        EXPECT_EQ(aclOf(file), acl);
+        if (c.outcome != Outcome::Saved) {
+            const struct group* entry = ::getgrgid(group);
+            const std::string named = c.outcome == Outcome::OwnerRefused ? "owner " + nobodysName
+                : entry                                                  ? "group " + std::string(entry->gr_name)
+                                                                         : "group " + std::to_string(group);
+            const std::string message = error.value_or("(replaced)");
+            EXPECT_TRUE(message.starts_with("cannot replace " + file.string() + ": cannot keep its " + named + " "))
+                << message;
+            EXPECT_TRUE(message.ends_with(std::strerror(EPERM))) << message;
             EXPECT_TRUE(readFile(file) == bytes) << "the file changed";
-            EXPECT_EQ(aclOf(file), acl);
-            EXPECT_EQ(ownershipOf(file), (Ownership{nobody, notTheSavers, 0660}));
+            EXPECT_EQ(ownershipOf(file), before);
         } else {
-            saveAsTheSaver(file);
+            EXPECT_EQ(error, std::nullopt);
             EXPECT_TRUE(readFile(file) != bytes) << "not saved";
-            EXPECT_EQ(aclOf(file), acl);
-            EXPECT_EQ(ownershipOf(file), (Ownership{saver().uid, saver().primary, 0660}));
+            EXPECT_EQ(ownershipOf(file), (Ownership{saver().uid, saverInGroup ? group : saver().primary, before.mode}));
         }
         EXPECT_EQ(leftovers(), std::vector<std::string>{});
         fs::remove(file);
