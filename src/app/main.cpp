@@ -100,7 +100,6 @@ int main(int argc, char** argv)
     const std::size_t end = zorv::CommandLine::endOfOptions(arguments);
     const std::span<char* const> afterEnd = arguments.subspan(std::min(end + 1, arguments.size()));
     std::vector<char*> forQt(argv, argv + (argc > 0 ? 1 + end : 0));
-    const std::vector<char*> given(forQt.begin() + (argc > 0 ? 1 : 0), forQt.end());
     int qtCount = int(forQt.size());
     forQt.push_back(nullptr);
     QApplication app(qtCount, forQt.data());
@@ -121,7 +120,7 @@ int main(int argc, char** argv)
     }
     // One editor per desktop session: a later start hands its files over and
     // ends before it makes anything of its own.
-    Role role = takeRole(commandLine.files, zorv::CommandLine::displayTaken(given, left));
+    Role role = takeRole(commandLine.files, zorv::CommandLine::displayTaken(arguments.first(end), left));
     if (role.endWith)
         return *role.endWith;
 

@@ -29,12 +29,12 @@ struct QtOption {
     bool takesValue;
 };
 constexpr QtOption qtOptions[] = {
-    {"platform", true},    {"platformpluginpath", true}, {"platformtheme", true}, {"plugin", true},
-    {"qwindowgeometry", true}, {"qwindowtitle", true},   {"qwindowicon", true},   {"session", true},
-    {"style", true},       {"stylesheet", true},         {"qmljsdebugger", true}, {"display", true},
-    {"name", true},        {"visual", true},             {"geometry", true},      {"title", true},
-    {"icon", true},        {"reverse", false},           {"testability", false},  {"widgetcount", false},
-    {"qdevel", false},     {"qdebug", false},            {"nograb", false},       {"dograb", false},
+    {"platform", true},      {"platformpluginpath", true}, {"platformtheme", true},   {"plugin", true},
+    {"qwindowgeometry", true}, {"qwindowtitle", true},     {"qwindowicon", true},     {"session", true},
+    {"style", true},         {"stylesheet", true},         {"qmljsdebugger", true},   {"display", true},
+    {"name", true},          {"visual", true},             {"geometry", true},        {"title", true},
+    {"icon", true},          {"reverse", false},           {"testability", false},    {"widgetcount", false},
+    {"qdevel", false},       {"qdebug", false},            {"nograb", false},         {"dograb", false},
 };
 // Options that carry their value after "=".
 constexpr std::string_view qtJoinedOptions[] = {"style=", "stylesheet=", "qmljsdebugger="};
