@@ -14,6 +14,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
@@ -62,19 +63,23 @@ std::span<char* const> argumentsOf(int argc, char** argv)
     return argc > 0 ? std::span<char* const>(argv + 1, std::size_t(argc - 1)) : std::span<char* const>();
 }
 
-// --help and --version, answered before the application object is made,
-// which needs a display.
-std::optional<int> answerInformation(std::span<char* const> arguments)
+// --help, --version and a mistake, answered before the application object is
+// made, which needs a display (without one Qt ends the process before main
+// could say anything).
+std::optional<int> answerBeforeQt(std::span<char* const> arguments)
 {
-    switch (zorv::CommandLine::read(arguments).action) {
+    const zorv::CommandLine line = zorv::CommandLine::readGiven(arguments);
+    switch (line.action) {
     case zorv::CommandLine::Action::usage:
         std::fputs(zorv::CommandLine::usage().c_str(), stdout);
         return 0;
     case zorv::CommandLine::Action::version:
         std::printf("Zorv Audio Editor %s\n", zorv::AboutDialog::versionText().toUtf8().constData());
         return 0;
-    case zorv::CommandLine::Action::open:
     case zorv::CommandLine::Action::mistake:
+        zorv::platform::log(line.mistakeMessage());
+        return 2;
+    case zorv::CommandLine::Action::open:
         break;
     }
     return std::nullopt;
@@ -86,10 +91,18 @@ int main(int argc, char** argv)
 {
     QApplication::setApplicationName(QStringLiteral("Zorv Audio Editor"));
     QApplication::setApplicationVersion(QStringLiteral(ZORV_VERSION));
-    if (const std::optional<int> status = answerInformation(argumentsOf(argc, argv)))
+    const std::span<char* const> arguments = argumentsOf(argc, argv);
+    if (const std::optional<int> status = answerBeforeQt(arguments))
         return *status;
-    const std::vector<char*> given(argv, argv + argc);
-    QApplication app(argc, argv);
+    // Qt takes its options out of all it is given, "--" and the names after it
+    // included, so it is given the program's name and the options only; it
+    // keeps them for the whole run. The names after "--" are files.
+    const std::size_t end = zorv::CommandLine::endOfOptions(arguments);
+    const std::span<char* const> afterEnd = arguments.subspan(std::min(end + 1, arguments.size()));
+    std::vector<char*> forQt(argv, argv + (argc > 0 ? 1 + end : 0));
+    int qtCount = int(forQt.size());
+    forQt.push_back(nullptr);
+    QApplication app(qtCount, forQt.data());
     zorv::ApplicationIdentity::apply();
     // Number texts are locale-free; Qt sets the C locale from the environment.
     std::setlocale(LC_NUMERIC, "C");
@@ -97,16 +110,17 @@ int main(int argc, char** argv)
     // ends through Quit or by closing the drop window.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // What Qt left in argv, byte for byte: a file's name need not be UTF-8.
-    const std::span<char* const> left = argumentsOf(argc, argv);
-    const zorv::CommandLine commandLine = zorv::CommandLine::read(left);
+    // What Qt left of the options, byte for byte: a file's name need not be UTF-8.
+    const std::span<char* const> left = argumentsOf(qtCount, forQt.data());
+    const zorv::CommandLine commandLine = zorv::CommandLine::read(left, afterEnd);
     if (commandLine.action == zorv::CommandLine::Action::mistake) {
+        // An option of Qt's that this platform leaves.
         zorv::platform::log(commandLine.mistakeMessage());
         return 2;
     }
     // One editor per desktop session: a later start hands its files over and
     // ends before it makes anything of its own.
-    Role role = takeRole(commandLine.files, zorv::CommandLine::displayTaken(given, left));
+    Role role = takeRole(commandLine.files, zorv::CommandLine::displayTaken(arguments.first(end), left));
     if (role.endWith)
         return *role.endWith;
 

@@ -1,9 +1,10 @@
 #include "platform/RealtimeKit.h"
 
+#include "platform/RealtimeCpuTime.h"
+
 #include <dbus/dbus.h>
 
 #include <algorithm>
-#include <sys/resource.h>
 
 namespace zorv::platform {
 
@@ -15,7 +16,6 @@ constexpr const char* objectPath = "/org/freedesktop/RealtimeKit1";
 // What the service assumes when it does not say (its own defaults).
 constexpr int64_t defaultMaxRealtimePriority = 20;
 constexpr int64_t defaultMinNiceLevel = -15;
-constexpr int64_t defaultRealtimeCpuTimeUsec = 200000;
 
 // Sends a call and waits for its reply; null when there was none or it was an error.
 DBusMessage* callAndWait(DBusConnection* bus, DBusMessage* call)
@@ -84,20 +84,12 @@ std::optional<int64_t> RealtimeKit::property(const char* name)
     return value;
 }
 
-bool RealtimeKit::limitRealtimeCpuTime()
-{
-    const auto usec = static_cast<rlim_t>(property("RTTimeUSecMax").value_or(defaultRealtimeCpuTimeUsec));
-    rlimit limit{};
-    if (getrlimit(RLIMIT_RTTIME, &limit) == 0 && limit.rlim_max != RLIM_INFINITY && limit.rlim_max <= usec)
-        return true;
-    limit.rlim_cur = usec;
-    limit.rlim_max = usec;
-    return setrlimit(RLIMIT_RTTIME, &limit) == 0;
-}
-
 bool RealtimeKit::makeThreadRealtime(pid_t thread, int priority)
 {
-    if (!bus_ || !limitRealtimeCpuTime())
+    if (!bus_)
+        return false;
+    const auto usec = property("RTTimeUSecMax").value_or(static_cast<int64_t>(realtimeCpuTimeUsec));
+    if (!limitRealtimeCpuTime(static_cast<rlim_t>(usec)))
         return false;
     const auto highest = property("MaxRealtimePriority").value_or(defaultMaxRealtimePriority);
     const auto level = static_cast<dbus_uint32_t>(std::clamp<int64_t>(priority, 1, std::max<int64_t>(1, highest)));

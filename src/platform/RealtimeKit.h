@@ -26,15 +26,15 @@ public:
     bool connected() const { return bus_ != nullptr; }
 
     // SCHED_RR at `priority` (held to the service's maximum) for a thread of
-    // this process. Sets this process's RLIMIT_RTTIME to the service's limit
-    // first, as the service refuses processes without one.
+    // this process. Limits this process's RLIMIT_RTTIME to the service's
+    // limit first (limitRealtimeCpuTime), as the service refuses processes
+    // without one.
     bool makeThreadRealtime(pid_t thread, int priority);
     // A nice level (held to the service's minimum) for a thread of this process.
     bool makeThreadHighPriority(pid_t thread, int niceLevel);
 
 private:
     std::optional<int64_t> property(const char* name);
-    bool limitRealtimeCpuTime();
     // One of the service's thread calls: (thread id, value of valueType).
     bool callForThread(const char* method, pid_t thread, int valueType, const void* value);
 

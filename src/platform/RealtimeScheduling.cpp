@@ -1,5 +1,6 @@
 #include "platform/RealtimeScheduling.h"
 
+#include "platform/RealtimeCpuTime.h"
 #include "platform/RealtimeKit.h"
 
 #include <sched.h>
@@ -11,7 +12,7 @@ namespace zorv::platform {
 
 namespace {
 
-bool takeRealtimeDirectly()
+bool takeFifo()
 {
     sched_param param{};
     param.sched_priority = renderThreadPriority;
@@ -38,9 +39,14 @@ void askRealtimeKit(pid_t thread, bool niceRaised)
 
 } // namespace
 
+bool takeRealtimeDirectly(const std::function<bool()>& takePolicy)
+{
+    return limitRealtimeCpuTime(realtimeCpuTimeUsec) && takePolicy();
+}
+
 void requestRealtimeScheduling()
 {
-    if (takeRealtimeDirectly())
+    if (takeRealtimeDirectly(takeFifo))
         return;
     const bool niceRaised = raiseNiceLevelDirectly();
     askRealtimeKit(gettid(), niceRaised);

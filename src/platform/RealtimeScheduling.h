@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace zorv::platform {
 
 // The priority asked for a thread that renders sound: below the sound
@@ -15,10 +17,18 @@ inline constexpr int renderThreadNiceLevel = -11;
 // thread, outside its render callback.
 //
 // Directly (SCHED_FIFO, reset on fork) where RLIMIT_RTPRIO or CAP_SYS_NICE
-// allow; otherwise through RealtimeKit on the system bus, from a thread of
+// allow, with the process's RLIMIT_RTTIME limited first as RealtimeKit
+// requires (limitRealtimeCpuTime), so a thread that spins is stopped on every
+// path; otherwise through RealtimeKit on the system bus, from a thread of
 // its own, so the calling thread never waits on D-Bus; failing both, a raised
 // nice level. Never fails: where nothing is granted the thread keeps the
 // scheduling it had.
 void requestRealtimeScheduling();
+
+// The direct path of requestRealtimeScheduling with the step that takes the
+// real-time policy given (sched_setscheduler there): the CPU-time limit is
+// set first, and the policy is taken only once the limit holds. True when
+// both succeeded.
+bool takeRealtimeDirectly(const std::function<bool()>& takePolicy);
 
 } // namespace zorv::platform

@@ -1,9 +1,11 @@
 // The thread that renders a stream on the test PulseAudio daemon (which
 // scripts/test starts; skipped without it) runs with real-time scheduling
-// where the system grants it.
+// where the system grants it, with the kernel's limit on real-time CPU time
+// in place.
 #include "platform/PulseOutputSystem.h"
 
 #include "support/MainLoop.h"
+#include "support/RealtimeCpuTimeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +42,8 @@ TEST(PulseOutputStream, TheRenderThreadRunsWithRealTimeScheduling)
         GTEST_SKIP() << "this process may not take real-time scheduling itself (no CAP_SYS_NICE, RLIMIT_RTPRIO 0); "
                         "RealtimeKit, which would grant it, needs a system bus with the service";
 
+    // As a process starts (unless an earlier test in this program limited it).
+    const bool unlimitedBefore = zorv::test::realtimeCpuTimeUnlimited();
     // What the render thread finds its own scheduling to be, seen from the thread itself.
     std::atomic<int> policy{-1};
     std::atomic<int> priority{-1};
@@ -63,4 +67,10 @@ TEST(PulseOutputStream, TheRenderThreadRunsWithRealTimeScheduling)
     EXPECT_GT(priority.load(), 0);
     // A program started from the editor does not inherit it.
     EXPECT_NE(policy.load() & SCHED_RESET_ON_FORK, 0) << "policy " << policy.load();
+    // A render thread that spun would be stopped by the kernel.
+    if (unlimitedBefore) {
+        const auto limit = zorv::test::shownRealtimeCpuTimeLimit();
+        ASSERT_TRUE(limit);
+        EXPECT_NE(limit->hard, "unlimited");
+    }
 }

@@ -32,13 +32,14 @@ const QString openPanelFilter = QStringLiteral(
     "Audio files (*.wav *.wave *.bwf *.aif *.aiff *.aifc *.caf *.flac *.mp3);;All files (*)");
 
 // An alert over `over`: the window manager keeps it above that window.
-void showAlert(QWidget* over, const QString& text, const QString& detail)
+QMessageBox* showAlert(QWidget* over, const QString& text, const QString& detail)
 {
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Zorv Audio Editor"), text, QMessageBox::Ok, over);
     box->setInformativeText(detail);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
     box->raise();
+    return box;
 }
 
 } // namespace
@@ -49,7 +50,9 @@ AppDelegate::AppDelegate(Options options)
 {
     if (!options_.alert)
         options_.alert = [this](const QString& text, const QString& detail) {
-            showAlert(alertOver_ ? alertOver_.data() : QApplication::activeWindow(), text, detail);
+            QMessageBox* box = showAlert(alertOver_ ? alertOver_.data() : QApplication::activeWindow(), text, detail);
+            if (presentingOpenErrors_)
+                openErrorAlerts_.emplace_back(box);
         };
     if (!options_.terminate)
         options_.terminate = [] { QCoreApplication::quit(); };
@@ -211,9 +214,28 @@ void AppDelegate::presentHeldOpenErrors()
         return;
     const std::vector<HeldAlert> held = std::exchange(heldOpenErrors_, {});
     alertOver_ = newestWindow_ && newestWindow_->isVisible() ? newestWindow_ : nullptr;
+    presentingOpenErrors_ = true;
     for (const HeldAlert& alert : held)
         options_.alert(alert.text, alert.detail);
+    presentingOpenErrors_ = false;
     alertOver_ = nullptr;
+}
+
+void AppDelegate::keepOpenErrorAlertsOver(QWidget& window)
+{
+    // The window manager keeps an alert above the window it is over only:
+    // one a later start opens afterwards would come up in front of it. The
+    // alert goes over the new window (shown again, as a window manager takes
+    // the window an alert is over when it is shown).
+    std::erase_if(openErrorAlerts_, [](const QPointer<QMessageBox>& box) { return !box || !box->isVisible(); });
+    for (const QPointer<QMessageBox>& box : openErrorAlerts_) {
+        if (box->parentWidget() == &window)
+            continue;
+        box->setParent(&window, box->windowFlags());
+        box->open();
+        box->raise();
+        box->activateWindow();
+    }
 }
 
 std::unique_ptr<DocumentWindow> AppDelegate::makeWindow(AudioDocument& document)
@@ -238,6 +260,7 @@ std::unique_ptr<DocumentWindow> AppDelegate::makeWindow(AudioDocument& document)
     window->raise();
     window->activateWindow();
     newestWindow_ = window.get();
+    keepOpenErrorAlertsOver(*window);
     return window;
 }
 

@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+class QMessageBox;
 class QScreen;
 class QWindow;
 
@@ -126,6 +127,9 @@ private:
     void presentOpenError(const std::filesystem::path& file, const std::string& message);
     // The alerts of files that could not be opened, once no open is pending.
     void presentHeldOpenErrors();
+    // Moves the open-error alerts still unanswered over `window`, opened
+    // after them, so it does not hide them.
+    void keepOpenErrorAlertsOver(QWidget& window);
 
     struct HeldAlert {
         QString text;
@@ -149,6 +153,9 @@ private:
     // (the active one otherwise).
     QPointer<QWidget> newestWindow_;
     QPointer<QWidget> alertOver_;
+    // The default alerts of files that could not be opened, while they show.
+    std::vector<QPointer<QMessageBox>> openErrorAlerts_;
+    bool presentingOpenErrors_ = false;
     bool quitting_ = false;
     // Quitting closes the windows whose unsaved changes it settled already.
     bool closingSettled_ = false;

@@ -206,6 +206,8 @@ void PreferencesWindowController::present(QScreen* screen)
 {
     if (!placed_)
         placeOn(screen ? screen : ScreenFit::mainScreen(this));
+    else if (screen && this->screen() != screen)
+        placeOn(screen); // asked for from a window on another screen: it comes there
     show();
     raise();
     activateWindow();

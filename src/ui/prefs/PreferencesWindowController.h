@@ -51,7 +51,8 @@ public:
     void select(PreferencesTab tab);
     PreferencesTab selected() const { return selected_; }
     // Shows the window in front and active; the first time centred on
-    // `screen` (the one the person works on), else on ScreenFit::mainScreen().
+    // `screen` (the one the person works on), else on ScreenFit::mainScreen(),
+    // later centred on `screen` again when it is on another one.
     void present(QScreen* screen = nullptr);
 
     // The pane of a tab (its widget inside the margin).
@@ -92,7 +93,8 @@ private:
     ScreenFitter* screenFitter_ = nullptr;
     PreferencesTab selected_ = PreferencesTab::general;
     // Centred the first time it shows (at its polished size); after that it
-    // stays where the user puts it.
+    // stays where the user puts it, unless it is asked for from a window on
+    // another screen.
     bool placed_ = false;
 };
 

@@ -17,6 +17,7 @@
 #include "ui/prefs/PreferencesWindowController.h"
 #include "ui/prefs/ShortcutRow.h"
 #include "ui/prefs/ShortcutsPane.h"
+#include "support/MainLoop.h"
 #include "support/TestScreens.h"
 
 #include <gtest/gtest.h>
@@ -303,6 +304,58 @@ TEST_F(PreferencesWindowAdapterTest, OpensOnTheScreenOfTheWindowInFront)
         EXPECT_LE((frame.center() - c.front.center()).manhattanLength(), 2);
         window().close();
     }
+}
+
+// Asked for again from a window on another screen, the window comes centred
+// on that screen, shown or hidden; asked for from a window on its own screen,
+// it stays where it is.
+TEST_F(PreferencesWindowAdapterTest, LaterOpensFollowTheScreenOfTheWindowInFront)
+{
+    QMainWindow front;
+    const auto bringForwardOn = [&](const QRect& screen) {
+        front.setGeometry(screen.adjusted(20, 40, -20, -20));
+        front.show();
+        front.activateWindow();
+        return QTest::qWaitForWindowActive(&front);
+    };
+    const auto centredOn = [&](const QRect& screen) {
+        const QRect frame = window().frameGeometry();
+        return screen.contains(frame) && (frame.center() - screen.center()).manhattanLength() <= 2;
+    };
+    ASSERT_TRUE(bringForwardOn(test::notebookScreen));
+    delegate_->showPreferences(std::nullopt);
+    test::settleEvents();
+    ASSERT_TRUE(centredOn(test::notebookScreen)) << testing::PrintToString(window().frameGeometry());
+
+    const struct {
+        const char* what;
+        QRect front;
+        bool closeFirst;
+    } cases[] = {
+        {"closed, front window on the small screen", test::smallScreen, true},
+        {"shown, front window on the primary", test::largeScreen, false},
+        {"shown, front window on the notebook", test::notebookScreen, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.closeFirst)
+            window().close();
+        ASSERT_TRUE(bringForwardOn(c.front));
+        delegate_->showPreferences(std::nullopt);
+        test::settleEvents();
+        EXPECT_TRUE(window().isVisible());
+        EXPECT_TRUE(centredOn(c.front)) << testing::PrintToString(window().frameGeometry()) << " on "
+                                        << testing::PrintToString(c.front);
+        EXPECT_EQ(window().screen()->geometry(), c.front);
+    }
+
+    // Moved by the person on its screen, it stays there.
+    const QPoint moved = window().pos() + QPoint(-60, 30);
+    window().move(moved);
+    ASSERT_TRUE(bringForwardOn(test::notebookScreen));
+    delegate_->showPreferences(std::nullopt);
+    test::settleEvents();
+    EXPECT_EQ(window().pos(), moved);
 }
 
 } // namespace

@@ -386,6 +386,51 @@ TEST_F(AppDelegateTest, TheAlertOfAFileThatCannotBeOpenedComesAboveTheWindowsOpe
     }
 }
 
+// The alert of a later start's file that could not be opened waits for its
+// answer over the window in front; the windows later starts open after it
+// do not hide it: it goes over each of them, which the window manager keeps
+// it above, and stays the active window.
+TEST_F(AppDelegateTest, TheAlertOfALaterStartsFileStaysAboveTheWindowsLaterStartsOpen)
+{
+    const auto broken = files_.write("broken.wav", ByteString{'R', 'I', 'F', 'F', 1, 0, 0, 0, 'W', 'A', 'V', 'E'});
+    const auto a = files_.writeWav("a.wav", test::rampBuffer(4410, 1, 44100));
+    const auto b = files_.writeWav("b.wav", test::rampBuffer(4410, 1, 44100));
+    const auto c = files_.writeWav("c.wav", test::rampBuffer(4410, 1, 44100));
+    AppDelegate::Options options;
+    options.startAudioDevices = false;
+    options.terminate = [this] { ++terminations_; };
+    delegate_ = std::make_unique<AppDelegate>(std::move(options));
+    delegate_->openLaterStart({a});
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return settled() && documentWindows().size() == 1; }));
+
+    delegate_->openLaterStart({broken});
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return settled(); }));
+    QPointer<QMessageBox> alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(alert, nullptr) << "no alert";
+    const auto closeAlert = qScopeGuard([&] {
+        if (alert)
+            alert->close();
+    });
+    ASSERT_TRUE(alert->text().contains(QStringLiteral("broken.wav")));
+
+    for (const auto& later : {b, c}) {
+        SCOPED_TRACE(later.filename().string());
+        const std::size_t before = documentWindows().size();
+        delegate_->openLaterStart({later});
+        ASSERT_TRUE(test::runMainLoopUntil([&] { return settled() && documentWindows().size() == before + 1; }));
+        test::settleEvents();
+        DocumentWindowController* opened = documentWindows().back();
+        ASSERT_EQ(opened->document().fileURL(), later);
+        ASSERT_NE(alert, nullptr) << "the alert went away unanswered";
+        EXPECT_TRUE(alert->isVisible());
+        ASSERT_NE(alert->windowHandle(), nullptr);
+        EXPECT_EQ(alert->windowHandle()->transientParent(), opened->windowHandle());
+        EXPECT_TRUE(test::runMainLoopUntil([&] { return QApplication::activeWindow() == alert; }))
+            << "active: " << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString()
+                                                            : std::string("none"));
+    }
+}
+
 TEST_F(AppDelegateTest, DragsWithoutAudioFilesOrFromInsideAreRefused)
 {
     const auto folder = files_.path("");

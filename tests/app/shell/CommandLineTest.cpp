@@ -1,5 +1,6 @@
-// The editor's command line: its two options, names that begin with "-",
-// names that are not UTF-8, and the display Qt takes from argv.
+// The editor's command line: its options, names that begin with "-", the "--"
+// that ends the options, Qt's options among them, names that are not UTF-8,
+// and the display Qt takes from argv.
 #include "app/shell/CommandLine.h"
 
 #include "support/InFolder.h"
@@ -54,10 +55,26 @@ TEST(CommandLine, OptionsFilesAndMistakes)
         {"an unknown option", {"a.wav", "--frobnicate", "-y"}, Action::mistake, {}, "--frobnicate"},
         {"a lone dash", {"-"}, Action::mistake, {}, "-"},
         {"a name of a file elsewhere", {"-a.wav"}, Action::mistake, {}, "-a.wav"},
+        // After "--" every name is a file, here or not, whatever it begins with.
+        {"-- before a dashed name", {"--", "-a.wav"}, Action::open, {"-a.wav"}, ""},
+        {"-- before --help", {"--", "--help"}, Action::open, {"--help"}, ""},
+        {"-- between files", {"a.wav", "--", "--version", "--", "-"}, Action::open, {"a.wav", "--version", "--", "-"},
+         ""},
+        {"--help before --", {"--help", "--", "a.wav"}, Action::usage, {}, ""},
+        {"a mistake before --", {"-q", "--", "a.wav"}, Action::mistake, {}, "-q"},
+        {"Qt's options after -- are files", {"--", "-display", ":1", "-reverse"}, Action::open,
+         {"-display", ":1", "-reverse"}, ""},
+        // Qt's options and their values (as Qt 6 takes them out of argv) are
+        // neither files nor mistakes, nor is a value that looks like one.
+        {"Qt's options", {"-platform", "offscreen", "-reverse", "--style=fusion", "--qwindowtitle", "--help", "a.wav"},
+         Action::open, {"a.wav"}, ""},
+        {"-- as the value of Qt's option", {"-style", "--", "-q"}, Action::mistake, {}, "-q"},
+        {"Qt's option without its value", {"a.wav", "-platform"}, Action::open, {"a.wav"}, ""},
+        {"a flag of Qt's takes no value", {"-widgetcount", "-q"}, Action::mistake, {}, "-q"},
     };
     for (Case c : cases) {
         SCOPED_TRACE(c.name);
-        const CommandLine line = CommandLine::read(argv(c.arguments));
+        const CommandLine line = CommandLine::readGiven(argv(c.arguments));
         EXPECT_EQ(line.action, c.action);
         std::vector<std::string> files;
         for (const fs::path& file : line.files)

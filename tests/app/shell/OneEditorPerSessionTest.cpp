@@ -62,15 +62,22 @@ protected:
     fs::path runtime() const { return session() / "runtime"; }
     fs::path folder() const { return a_.parent_path(); }
 
+    enum class Display { offscreen, none };
+
     // Starts the editor in this session from the files' folder (or the one
     // given), with the arguments as bytes. Each start has a settings folder
     // of its own, so what an editor's settings file shows, that editor did.
+    // Display::none: the X11 platform without a display to connect to.
     QProcess& start(const std::vector<std::string>& arguments, const fs::path& from = {},
-                    const QString& program = QStringLiteral(ZORV_EDITOR_PROGRAM))
+                    const QString& program = QStringLiteral(ZORV_EDITOR_PROGRAM), Display display = Display::offscreen)
     {
         const fs::path settings = session() / ("config-" + std::to_string(started_.size()));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                           display == Display::offscreen ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
+        for (const QString& name : {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY")})
+            if (display == Display::none)
+                environment.remove(name);
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime().string()));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(settings.string()));
         auto editor = std::make_unique<QProcess>();
@@ -212,6 +219,38 @@ TEST_F(OneEditorPerSession, HelpVersionAndUnknownOptionsAreNotFiles)
     EXPECT_TRUE(endsWithZero(qtOption));
     // None of them was handed over but the file.
     EXPECT_TRUE(recentBecomes(editor, {dashed, a_}));
+}
+
+TEST_F(OneEditorPerSession, AfterDoubleDashEveryNameIsAFile)
+{
+    QProcess& editor = start({"a.wav"});
+    ASSERT_TRUE(recentBecomes(editor, {a_}));
+    // Named as the editor's option and as one of Qt's, which Qt would take
+    // out of argv wherever it stood.
+    const fs::path help = folder() / "--help";
+    const fs::path reverse = folder() / "-reverse";
+    fs::copy_file(b_, help);
+    fs::copy_file(b_, reverse);
+
+    QProcess& first = start({"--", "--help"});
+    ASSERT_EQ(exitStatus(first), 0);
+    EXPECT_TRUE(first.readAllStandardOutput().isEmpty());
+    EXPECT_TRUE(recentBecomes(editor, {help, a_}));
+    QProcess& second = start({"--", "-reverse"});
+    ASSERT_EQ(exitStatus(second), 0);
+    EXPECT_TRUE(recentBecomes(editor, {reverse, help, a_}));
+}
+
+TEST_F(OneEditorPerSession, AnUnknownOptionWithoutADisplayIsSaid)
+{
+    QProcess& unknown = start({"--frobnicate", "a.wav"}, {}, QStringLiteral(ZORV_EDITOR_PROGRAM), Display::none);
+    EXPECT_EQ(exitStatus(unknown), 2);
+    EXPECT_TRUE(unknown.readAllStandardError().contains("“--frobnicate”"));
+    // Qt's options with their values are passed over as Qt would take them.
+    QProcess& qtOptions = start({"-style", "fusion", "--qwindowtitle", "-t", "-q"}, {},
+                                QStringLiteral(ZORV_EDITOR_PROGRAM), Display::none);
+    EXPECT_EQ(exitStatus(qtOptions), 2);
+    EXPECT_TRUE(qtOptions.readAllStandardError().contains("“-q”"));
 }
 
 TEST_F(OneEditorPerSession, AStartFromADeletedFolderHandsOverWhatItCanName)
