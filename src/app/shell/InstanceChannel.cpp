@@ -68,6 +68,8 @@ int millisecondsUntil(Clock::time_point deadline)
     return int(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
+// Sends a start's confirmation: true once the kernel put it on the editor's
+// side of the connection, which it refuses when the editor shut that side.
 bool confirm(QLocalSocket& socket)
 {
     const int fd = int(socket.socketDescriptor());
