@@ -131,6 +131,10 @@ int main(int argc, char** argv)
     options.loopPanelFactory = zorv::loopPanelViewFactory(themes, notifications);
     options.eqPanelFactory = zorv::eqPanelViewFactory(themes, notifications);
     options.preferencesFactory = zorv::preferencesWindowFactory();
+    if (role.channel) {
+        options.stopTakingRequests = [&role] { role.channel->stopServing(); };
+        options.resumeTakingRequests = [&role] { (void)role.channel->resumeServing(); };
+    }
     // The delegate lives for the whole run.
     zorv::AppDelegate delegate(std::move(options));
     if (role.channel)
@@ -140,8 +144,12 @@ int main(int argc, char** argv)
 
     delegate.finishLaunching(commandLine.files);
     const int status = app.exec();
-    if (role.channel)
+    if (role.channel) {
+        // Stopped already when the delegate ended the application; the
+        // socket goes before the work below, which may take a while.
+        role.channel->stopServing();
         role.channel->onRequest = nullptr;
+    }
     // Background work (a file being read, a loop search) may still be running
     // and about to post its result; it must end before the documents and the
     // application object go.

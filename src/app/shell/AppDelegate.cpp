@@ -56,6 +56,10 @@ AppDelegate::AppDelegate(Options options)
         };
     if (!options_.terminate)
         options_.terminate = [] { QCoreApplication::quit(); };
+    if (!options_.stopTakingRequests)
+        options_.stopTakingRequests = [] {};
+    if (!options_.resumeTakingRequests)
+        options_.resumeTakingRequests = [] {};
     controller_ = std::make_unique<DocumentController>(
         [this](AudioDocument& document) { return makeWindow(document); });
     controller_->onOpenPanel = [this] { runOpenPanel(); };
@@ -99,10 +103,8 @@ void AppDelegate::checkEmptyWindow()
     if (!Preferences::emptyWindowAtLaunch()) {
         // Without a dock to re-activate it from, an application without a
         // window could only be killed: it ends instead.
-        if (nothingOnScreen()) {
+        if (endIfNothingOnScreen())
             platform::log("Zorv Audio Editor: no file to open and the empty window is switched off");
-            options_.terminate();
-        }
         return;
     }
     if (nothingOnScreen())
@@ -309,11 +311,25 @@ void AppDelegate::dropWindowClosed()
     // Closing the drop window with nothing else open ends the application;
     // a document window that replaces it is counted by then.
     platform::onMain([this, alive] {
-        if (alive.lock() && !quitting_ && nothingOnScreen()) {
-            quitting_ = true;
-            options_.terminate();
-        }
+        if (alive.lock())
+            endIfNothingOnScreen();
     });
+}
+
+bool AppDelegate::endIfNothingOnScreen()
+{
+    if (quitting_ || !nothingOnScreen())
+        return false;
+    // A later start's request taken a moment ago opens first, and then the
+    // application has something to show after all.
+    options_.stopTakingRequests();
+    if (!nothingOnScreen()) {
+        options_.resumeTakingRequests();
+        return false;
+    }
+    quitting_ = true;
+    options_.terminate();
+    return true;
 }
 
 void AppDelegate::runOpenPanel()
@@ -372,6 +388,10 @@ void AppDelegate::quit()
             return;
     }
     quitting_ = true;
+    // Later starts from now on wait for this editor to end and become the
+    // next one; a request taken a moment ago is opened now, as it would
+    // have been had it come before the Quit, and ends with the rest.
+    options_.stopTakingRequests();
     closingSettled_ = true;
     for (const auto& document : documents)
         if (auto* window = dynamic_cast<DocumentWindowController*>(document->window()))

@@ -71,6 +71,12 @@ public:
         DialogRunner runDialog = runDialogModally;
         // Ends the application (QCoreApplication::quit without it).
         std::function<void()> terminate;
+        // Stop taking later starts' requests as the application begins to
+        // end, handing those taken before to openLaterStart, and take them
+        // again when one of those gave it something to show after all.
+        // Nothing without them.
+        std::function<void()> stopTakingRequests;
+        std::function<void()> resumeTakingRequests;
         // Creates the output-device list at launch (off in tests without a sound server).
         bool startAudioDevices = true;
     };
@@ -115,6 +121,9 @@ private:
     bool settleUnsavedChanges(DocumentWindowController& window);
     void documentWindowClosed(AudioDocument& document);
     void dropWindowClosed();
+    // Ends the application when nothing is on screen, the requests of later
+    // starts taken until then included: true when it ends.
+    bool endIfNothingOnScreen();
     void showDropWindow();
     // No document, none being read and no window of the application shown.
     bool nothingOnScreen() const;

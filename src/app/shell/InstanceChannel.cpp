@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -67,6 +68,28 @@ int millisecondsUntil(Clock::time_point deadline)
     return int(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
+// Sends a start's confirmation: true once the kernel put it on the editor's
+// side of the connection, which it refuses when the editor shut that side.
+bool confirm(QLocalSocket& socket)
+{
+    const int fd = int(socket.socketDescriptor());
+    ssize_t sent = -1;
+    do
+        sent = fd < 0 ? -1 : ::send(fd, &InstanceRequest::confirmByte, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    while (sent < 0 && errno == EINTR);
+    return sent == 1;
+}
+
+// The sender's confirmation, from what Qt read already or from the connection.
+bool confirmed(QLocalSocket& socket)
+{
+    char byte = 0;
+    if (socket.bytesAvailable() > 0)
+        return socket.getChar(&byte) && byte == InstanceRequest::confirmByte;
+    const int fd = int(socket.socketDescriptor());
+    return fd >= 0 && ::recv(fd, &byte, 1, MSG_DONTWAIT) == 1 && byte == InstanceRequest::confirmByte;
+}
+
 void drop(QLocalSocket& socket)
 {
     socket.abort();
@@ -74,6 +97,17 @@ void drop(QLocalSocket& socket)
 }
 
 } // namespace
+
+// Its request being read, then waiting for the sender's confirmation.
+struct InstanceChannel::Incoming {
+    enum class Stage { reading, confirming, done };
+    QPointer<QLocalSocket> socket;
+    Stage stage = Stage::reading;
+    QByteArray bytes;
+    std::vector<fs::path> files;
+    // Lets the sender go once it sent nothing for the stall patience.
+    QTimer* stall = nullptr;
+};
 
 InstanceChannel::InstanceChannel(std::filesystem::path folder, std::string name,
                                  std::chrono::milliseconds stallPatience)
@@ -203,17 +237,37 @@ bool InstanceChannel::serve()
     return true;
 }
 
+void InstanceChannel::closeServer()
+{
+    // Each request is decided before its connection goes with the server.
+    for (const std::shared_ptr<Incoming>& incoming : std::exchange(connections_, {}))
+        if (incoming->socket)
+            letGo(*incoming->socket, *incoming);
+    server_.reset();
+}
+
 void InstanceChannel::stopListening()
 {
     if (!thread_)
         return;
     // The server and its connections go on their own thread; closing the
     // server removes the socket.
-    QMetaObject::invokeMethod(listener_.get(), [this] { server_.reset(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(listener_.get(), [this] { closeServer(); }, Qt::BlockingQueuedConnection);
     thread_->quit();
     thread_->wait();
     listener_.reset();
     thread_.reset();
+}
+
+void InstanceChannel::stopServing()
+{
+    stopListening();
+    deliverTaken();
+}
+
+bool InstanceChannel::resumeServing()
+{
+    return lockFd_ >= 0 && !thread_ && listen();
 }
 
 void InstanceChannel::releaseLock()
@@ -238,13 +292,24 @@ InstanceChannel::Answer InstanceChannel::send(const QByteArray& frame, Clock::ti
             return Answer::none; // the editor closed the connection, or time is up
     char answer = 0;
     socket.getChar(&answer);
-    if (answer == 'y')
+    switch (answer) {
+    case InstanceRequest::takenAnswer:
         return Answer::taken;
-    return answer == 'n' ? Answer::refused : Answer::none;
+    case InstanceRequest::refusedAnswer:
+        return Answer::refused;
+    case InstanceRequest::confirmAnswer:
+        // Taken once the confirmation is on the editor's side of the
+        // connection; an editor that let the request go (it ends, or this
+        // start was too slow) has shut it, and the confirmation fails.
+        return confirm(socket) ? Answer::taken : Answer::none;
+    default:
+        return Answer::none;
+    }
 }
 
 void InstanceChannel::acceptConnections()
 {
+    std::erase_if(connections_, [](const std::shared_ptr<Incoming>& incoming) { return !incoming->socket; });
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         if (!fromThisUser(socket->socketDescriptor())) {
             drop(*socket);
@@ -252,12 +317,23 @@ void InstanceChannel::acceptConnections()
         }
         socket->setReadBufferSize(readPiece);
         auto incoming = std::make_shared<Incoming>();
+        incoming->socket = socket;
+        connections_.push_back(incoming);
+        incoming->stall = new QTimer(socket);
+        incoming->stall->setSingleShot(true);
+        incoming->stall->setInterval(stallPatience_);
+        QObject::connect(incoming->stall, &QTimer::timeout, socket, [this, socket, incoming] {
+            letGo(*socket, *incoming);
+        });
         QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, incoming] {
             receive(*socket, *incoming);
         });
-        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        // A request is sent whole at once; a sender that stalls is let go.
-        QTimer::singleShot(stallPatience_, socket, [socket] { drop(*socket); });
+        // What arrived before the sender closed still counts.
+        QObject::connect(socket, &QLocalSocket::disconnected, socket, [this, socket, incoming] {
+            receive(*socket, *incoming);
+            letGo(*socket, *incoming);
+        });
+        incoming->stall->start();
         if (socket->bytesAvailable() > 0)
             receive(*socket, *incoming);
     }
@@ -265,44 +341,110 @@ void InstanceChannel::acceptConnections()
 
 void InstanceChannel::receive(QLocalSocket& socket, Incoming& incoming)
 {
+    if (incoming.stage == Incoming::Stage::confirming && socket.bytesAvailable() > 0)
+        settle(socket, incoming);
+    if (incoming.stage != Incoming::Stage::reading)
+        return;
     // Takes only what the frame still lacks.
     QByteArray& received = incoming.bytes;
-    if (incoming.answered)
-        return;
+    const qsizetype before = received.size();
     if (received.size() < headerBytes)
         received += socket.read(headerBytes - received.size());
-    if (received.size() < headerBytes)
-        return;
-    const quint32 length = InstanceRequest::announcedLength(received);
-    if (length > maxRequestBytes) {
-        drop(socket);
-        return;
+    if (received.size() >= headerBytes) {
+        const quint32 length = InstanceRequest::announcedLength(received);
+        if (length > maxRequestBytes) {
+            letGo(socket, incoming);
+            return;
+        }
+        const qsizetype whole = headerBytes + qsizetype(length);
+        // (Only what is there: read(n) would make room for n bytes each time.)
+        while (received.size() < whole && socket.bytesAvailable() > 0)
+            received += socket.read(std::min<qint64>(whole - received.size(), socket.bytesAvailable()));
+        if (received.size() == whole) {
+            answer(socket, incoming);
+            return;
+        }
     }
-    const qsizetype whole = headerBytes + qsizetype(length);
-    // (Only what is there: read(n) would make room for n bytes each time.)
-    while (received.size() < whole && socket.bytesAvailable() > 0)
-        received += socket.read(std::min<qint64>(whole - received.size(), socket.bytesAvailable()));
-    if (received.size() < whole)
-        return;
-    incoming.answered = true;
-    std::optional<std::vector<fs::path>> files = InstanceRequest::filesIn(received.mid(headerBytes));
-    received.clear();
-    // Answered once queued: the main thread opens the files when it is free.
-    if (files)
-        deliver(std::move(*files));
-    socket.write(files ? "y" : "n", 1);
-    socket.disconnectFromServer();
+    // A sender that still sends is not stalled, however long its request takes.
+    if (received.size() > before)
+        incoming.stall->start();
 }
 
-void InstanceChannel::deliver(std::vector<std::filesystem::path> files)
+void InstanceChannel::answer(QLocalSocket& socket, Incoming& incoming)
 {
-    QMetaObject::invokeMethod(
-        mainContext_.get(),
-        [this, files = std::move(files)] {
-            if (onRequest)
-                onRequest(files);
-        },
-        Qt::QueuedConnection);
+    std::optional<InstanceRequest::Request> request = InstanceRequest::read(incoming.bytes.mid(headerBytes));
+    incoming.bytes = QByteArray();
+    if (!request) {
+        incoming.stage = Incoming::Stage::done;
+        socket.write(&InstanceRequest::refusedAnswer, 1);
+        socket.disconnectFromServer();
+        return;
+    }
+    // A sender that closed before its answer gave up on it.
+    if (socket.state() != QLocalSocket::ConnectedState) {
+        letGo(socket, incoming);
+        return;
+    }
+    if (!request->confirms) {
+        // An older start: taken as it is answered.
+        incoming.stage = Incoming::Stage::done;
+        take(std::move(request->files));
+        socket.write(&InstanceRequest::takenAnswer, 1);
+        socket.disconnectFromServer();
+        return;
+    }
+    incoming.files = std::move(request->files);
+    incoming.stage = Incoming::Stage::confirming;
+    socket.write(&InstanceRequest::confirmAnswer, 1);
+    socket.flush();
+    incoming.stall->start();
+}
+
+void InstanceChannel::settle(QLocalSocket& socket, Incoming& incoming)
+{
+    // Shut first, so this is the last say: a confirmation on its way now
+    // either is read below or fails at the sender.
+    if (const qintptr fd = socket.socketDescriptor(); fd >= 0)
+        ::shutdown(int(fd), SHUT_RD);
+    incoming.stage = Incoming::Stage::done;
+    if (confirmed(socket))
+        take(std::move(incoming.files));
+    drop(socket);
+}
+
+void InstanceChannel::letGo(QLocalSocket& socket, Incoming& incoming)
+{
+    if (incoming.stage == Incoming::Stage::confirming) {
+        settle(socket, incoming);
+        return;
+    }
+    incoming.stage = Incoming::Stage::done;
+    drop(socket);
+}
+
+void InstanceChannel::take(std::vector<std::filesystem::path> files)
+{
+    {
+        const std::lock_guard lock(takenMutex_);
+        taken_.push_back(std::move(files));
+    }
+    QMetaObject::invokeMethod(mainContext_.get(), [this] { deliverTaken(); }, Qt::QueuedConnection);
+}
+
+void InstanceChannel::deliverTaken()
+{
+    for (;;) {
+        std::vector<fs::path> files;
+        {
+            const std::lock_guard lock(takenMutex_);
+            if (taken_.empty())
+                return;
+            files = std::move(taken_.front());
+            taken_.pop_front();
+        }
+        if (onRequest)
+            onRequest(files);
+    }
 }
 
 std::optional<std::filesystem::path> InstanceChannel::privateFolder()

@@ -4,9 +4,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,16 +30,25 @@ namespace zorv {
 // dead socket file, which the next editor replaces.
 //
 // A request is one frame (see InstanceRequest.h); an empty list is the reopen
-// event. The editor answers one byte once it has taken the request: 'y', or
-// 'n' for a request that is not a list of absolute paths (it does nothing
-// with it). Connections of other users, frames longer than maxRequestBytes
-// and senders that stall are closed without an answer.
+// event. A request that is not a list of absolute paths is answered 'n' and
+// nothing is done with it. Any other is answered 'c', and taken only once the
+// start has confirmed that answer with 'k' on the same connection: a start
+// that gave up before (it said the editor did not answer, and ended with a
+// failing status) has closed the connection, and its request is let go. The
+// editor decides each request once, by shutting the reading side before it
+// reads the last byte the start sent: a confirmation the start sends later
+// fails at the start, which then tries again or fails. (A request of an
+// older start, which does not confirm, is taken as it is answered 'y'.)
+// Connections of other users, frames longer than maxRequestBytes and senders
+// that send nothing for stallPatience are closed without taking anything.
 //
 // The editor takes requests on a thread of the channel's own, so a start is
 // answered while the main thread is busy (a long save or read): the request
-// is queued for the main thread, where onRequest runs once it is free.
-// Everything else is main thread only, and the main thread needs a Qt event
-// loop for the requests to arrive.
+// is queued for the main thread, where onRequest runs once it is free. When
+// the editor begins to end it stops serving first (stopServing): it takes no
+// further request, and later starts wait for it to end and become the next
+// editor. Everything else is main thread only, and the main thread needs a
+// Qt event loop for the requests to arrive.
 class InstanceChannel final {
 public:
     enum class Outcome {
@@ -53,15 +64,17 @@ public:
     // Far above what a command line can carry.
     static constexpr std::uint32_t maxRequestBytes = 16u << 20;
     // How long a later start waits for the running editor, and how long the
-    // editor waits for a request to arrive whole.
+    // editor waits for a sender that sends nothing.
     static constexpr std::chrono::milliseconds defaultPatience{5000};
 
     // The channel called `name` in `folder` (a private folder of this user).
-    // Serving, a request must arrive whole within `stallPatience` of the
-    // connection.
+    // Serving, a sender is let go once it sent nothing for `stallPatience`
+    // (however long a large request takes as a whole).
     InstanceChannel(std::filesystem::path folder, std::string name,
                     std::chrono::milliseconds stallPatience = defaultPatience);
     // Stops listening (removing the socket) before releasing the lock.
+    // Requests taken and not yet handed to onRequest go with it: an editor
+    // that ends calls stopServing first.
     ~InstanceChannel();
     InstanceChannel(const InstanceChannel&) = delete;
     InstanceChannel& operator=(const InstanceChannel&) = delete;
@@ -72,8 +85,8 @@ public:
     // absolute, in a current folder that was deleted, is reported and left
     // out, and the others are still handed over). While the running editor is
     // starting or ending, it keeps trying for `patience`; a running editor
-    // that does not answer in time gives `unanswered`, and the request it was
-    // sent, if any, stays queued for it.
+    // that does not answer in time gives `unanswered`, and it does not take
+    // the request it was sent, if any, when it runs again.
     Outcome start(const std::vector<std::filesystem::path>& files,
                   std::chrono::milliseconds patience = defaultPatience);
 
@@ -81,6 +94,16 @@ public:
     // (absolute paths, byte for byte as the start was given them; none for
     // the reopen event). The start has been answered by then.
     std::function<void(const std::vector<std::filesystem::path>& files)> onRequest;
+
+    // Serving, stops taking requests: the socket goes first, so later starts
+    // find no editor to answer them and keep trying until the lock is free;
+    // requests not yet confirmed are let go, and those taken before are
+    // handed to onRequest before it returns. The lock is kept until the
+    // channel goes. Nothing when not serving.
+    void stopServing();
+    // Serves again after stopServing (while the lock is still held): false
+    // when it cannot, and then the lock is freed too.
+    bool resumeServing();
 
     std::filesystem::path socketPath() const;
     std::filesystem::path lockPath() const;
@@ -102,11 +125,8 @@ public:
 private:
     enum class Election { won, lost, failed };
     enum class Answer { taken, refused, none };
-    // A request being read.
-    struct Incoming {
-        QByteArray bytes;
-        bool answered = false;
-    };
+    // A connection on the channel's thread (InstanceChannel.cpp).
+    struct Incoming;
 
     Election elect();
     bool listen();
@@ -115,10 +135,16 @@ private:
     Answer send(const QByteArray& frame, std::chrono::steady_clock::time_point deadline) const;
     // On the channel's thread.
     bool serve();
+    void closeServer();
     void acceptConnections();
     void receive(QLocalSocket& socket, Incoming& incoming);
+    void answer(QLocalSocket& socket, Incoming& incoming);
+    void settle(QLocalSocket& socket, Incoming& incoming);
+    void letGo(QLocalSocket& socket, Incoming& incoming);
     // Queues a request's files for onRequest on the main thread.
-    void deliver(std::vector<std::filesystem::path> files);
+    void take(std::vector<std::filesystem::path> files);
+    // On the main thread: hands the requests taken to onRequest.
+    void deliverTaken();
 
     std::filesystem::path folder_;
     std::string name_;
@@ -129,6 +155,10 @@ private:
     std::unique_ptr<QThread> thread_;
     std::unique_ptr<QObject> listener_;
     std::unique_ptr<QLocalServer> server_;
+    std::vector<std::shared_ptr<Incoming>> connections_;
+    // Taken on the channel's thread, handed to onRequest on the main thread.
+    std::mutex takenMutex_;
+    std::deque<std::vector<std::filesystem::path>> taken_;
     // Lives on the main thread; requests are queued to it, and go with it.
     std::unique_ptr<QObject> mainContext_;
 };

@@ -15,6 +15,7 @@ namespace fs = std::filesystem;
 
 const QString pathsKey = QStringLiteral("paths");
 const QString bytesKey = QStringLiteral("path_bytes");
+const QString confirmsKey = QStringLiteral("confirms");
 
 bool acceptable(const QByteArray& path)
 {
@@ -56,7 +57,7 @@ QByteArray frame(const std::vector<fs::path>& files)
         bytes.append(QString::fromLatin1(path.toBase64()));
     }
     const QByteArray body =
-        QJsonDocument(QJsonObject{{pathsKey, paths}, {bytesKey, bytes}}).toJson(QJsonDocument::Compact);
+        QJsonDocument(QJsonObject{{pathsKey, paths}, {bytesKey, bytes}, {confirmsKey, true}}).toJson(QJsonDocument::Compact);
     QByteArray framed(headerBytes, '\0');
     qToBigEndian<quint32>(quint32(body.size()), framed.data());
     return framed + body;
@@ -67,7 +68,7 @@ std::uint32_t announcedLength(const QByteArray& header)
     return qFromBigEndian<quint32>(header.constData());
 }
 
-std::optional<std::vector<fs::path>> filesIn(const QByteArray& body)
+std::optional<Request> read(const QByteArray& body)
 {
     QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
@@ -78,14 +79,15 @@ std::optional<std::vector<fs::path>> filesIn(const QByteArray& body)
     const QJsonValue list = request.value(hasBytes ? bytesKey : pathsKey);
     if (!list.isArray())
         return std::nullopt;
-    std::vector<fs::path> files;
+    Request taken;
     for (const QJsonValue& entry : list.toArray()) {
         const std::optional<QByteArray> path = hasBytes ? fromBase64(entry) : fromText(entry);
         if (!path || !acceptable(*path))
             return std::nullopt;
-        files.emplace_back(path->toStdString());
+        taken.files.emplace_back(path->toStdString());
     }
-    return files;
+    taken.confirms = request.value(confirmsKey).toBool(false);
+    return taken;
 }
 
 Paths handedOver(const std::vector<fs::path>& files)

@@ -18,7 +18,16 @@ namespace zorv::InstanceRequest {
 // editor reads "path_bytes" when it is there and "paths" otherwise, so a
 // request of an older start, with "paths" only, is still taken. An empty list
 // is the reopen event.
+//
+// A start that sends "confirms": true confirms the editor's answer: the
+// editor answers confirmAnswer, and takes the request only once the start
+// has sent confirmByte back. A request of an older start, without it, is
+// taken as it is answered.
 constexpr std::int64_t headerBytes = 4;
+constexpr char takenAnswer = 'y';
+constexpr char refusedAnswer = 'n';
+constexpr char confirmAnswer = 'c';
+constexpr char confirmByte = 'k';
 
 // The frame for absolute paths.
 QByteArray frame(const std::vector<std::filesystem::path>& files);
@@ -26,9 +35,15 @@ QByteArray frame(const std::vector<std::filesystem::path>& files);
 // The length the header announces (the header must be whole).
 std::uint32_t announcedLength(const QByteArray& header);
 
-// The files of a request's body, or nothing when it is not a list of
+// A request as the editor reads it.
+struct Request {
+    std::vector<std::filesystem::path> files;
+    bool confirms = false;
+};
+
+// The request in a frame's body, or nothing when it is not a list of
 // absolute paths.
-std::optional<std::vector<std::filesystem::path>> filesIn(const QByteArray& body);
+std::optional<Request> read(const QByteArray& body);
 
 // The paths a later start can hand over: its files made absolute against its
 // current folder, in order, with empty names left out, and those that cannot

@@ -145,6 +145,85 @@ TEST_F(AppDelegateTest, ClosingTheLastDocumentWindowBringsBackTheDropWindow)
     EXPECT_TRUE(test::runMainLoopUntil([&] { return terminations_ == 1; }, 1000));
 }
 
+TEST_F(AppDelegateTest, EndingStopsTakingLaterStartsFirstAndOneTakenJustBeforeIsStillOpened)
+{
+    namespace fs = std::filesystem;
+    const auto a = files_.writeWav("a.wav", test::rampBuffer(4410, 1, 44100));
+    const auto b = files_.writeWav("b.wav", test::rampBuffer(4410, 1, 44100));
+    const auto quit = [](AppDelegate& app) { app.quit(); };
+    const auto emptyWindowCheck = [](AppDelegate& app) {
+        platform::UserDefaults::standard().set(Preferences::emptyWindowAtLaunchKey, false);
+        app.checkEmptyWindow();
+    };
+    const auto closeDropWindow = [](AppDelegate& app) {
+        app.reopen(); // nothing shown: the drop window
+        ASSERT_NE(DropWindowController::current(), nullptr);
+        DropWindowController::current()->close();
+    };
+    struct Case {
+        const char* name;
+        std::vector<fs::path> open;
+        std::function<void(AppDelegate&)> end;
+        // The request the channel took just before it stopped; none when none.
+        std::optional<std::vector<fs::path>> taken;
+        std::vector<std::string> happened;
+        std::vector<fs::path> documents; // open afterwards, when it did not end
+    };
+    const Case cases[] = {
+        {"quit", {a}, quit, std::nullopt, {"stop with 1 window", "end"}, {}},
+        {"quit with a request taken", {a}, quit, std::vector<fs::path>{b}, {"stop with 1 window", "end"}, {}},
+        {"nothing to show", {}, emptyWindowCheck, std::nullopt, {"stop with 0 windows", "end"}, {}},
+        {"nothing to show but a request taken", {}, emptyWindowCheck, std::vector<fs::path>{b},
+         {"stop with 0 windows", "resume"}, {b}},
+        {"nothing to show but a reopen taken", {}, emptyWindowCheck, std::vector<fs::path>{},
+         {"stop with 0 windows", "resume"}, {}},
+        {"drop window closed", {}, closeDropWindow, std::nullopt, {"stop with 0 windows", "end"}, {}},
+        {"drop window closed but a request taken", {}, closeDropWindow, std::vector<fs::path>{b},
+         {"stop with 0 windows", "resume"}, {b}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> happened;
+        terminations_ = 0;
+        AppDelegate::Options options;
+        options.stopTakingRequests = [&] {
+            std::size_t shown = 0;
+            for (DocumentWindowController* window : documentWindows())
+                shown += window->isVisible() ? 1 : 0;
+            happened.push_back("stop with " + std::to_string(shown) + (shown == 1 ? " window" : " windows"));
+            if (c.taken)
+                delegate_->openLaterStart(*c.taken);
+        };
+        options.resumeTakingRequests = [&] { happened.push_back("resume"); };
+        delegate(std::move(options));
+        if (!c.open.empty()) {
+            delegate_->openFiles(c.open);
+            ASSERT_TRUE(test::runMainLoopUntil([&] { return settled() && documentWindows().size() == c.open.size(); }));
+        }
+        const int endedBefore = terminations_;
+        c.end(*delegate_);
+        const auto stoppedOrEnded = [&] { return !happened.empty() && (terminations_ > endedBefore || happened.back() == "resume"); };
+        ASSERT_TRUE(test::runMainLoopUntil(stoppedOrEnded));
+        if (terminations_ > endedBefore)
+            happened.push_back("end");
+        EXPECT_EQ(happened, c.happened);
+        if (happened.back() == "resume") {
+            ASSERT_TRUE(test::runMainLoopUntil([&] { return settled(); }));
+            std::vector<fs::path> documents;
+            for (const auto& document : delegate_->documents().documents())
+                documents.push_back(document->fileURL().value_or(fs::path()));
+            EXPECT_EQ(documents, c.documents);
+            // The reopen event shows the drop window.
+            EXPECT_EQ(DropWindowController::current() != nullptr, c.taken && c.taken->empty());
+        }
+        DropWindowController::closeCurrent();
+        delegate_.reset();
+        test::closeAllWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        platform::UserDefaults::standard().remove(Preferences::emptyWindowAtLaunchKey);
+    }
+}
+
 TEST_F(AppDelegateTest, ReopeningWithNoWindowShownShowsTheDropWindow)
 {
     struct Case {

@@ -265,16 +265,21 @@ TEST_F(InstanceChannelProcesses, AnEditorKilledWithSigkillLeavesNothingInTheWay)
     EXPECT_EQ(next->nextRequest(), Paths{files("c.wav")});
 }
 
-TEST_F(InstanceChannelProcesses, AHungEditorIsNotWaitedForAndTakesTheFilesOnceFree)
+TEST_F(InstanceChannelProcesses, AHungEditorIsNotWaitedForAndOnceFreeTakesNothingOfAStartThatFailed)
 {
     const auto editor = start();
     ASSERT_EQ(editor->nextLine(), "serving");
     editor->signal(SIGSTOP);
+    // The start connects and sends its request while the editor is stopped.
     const auto later = start({.files = {files("b.wav")}, .patienceMs = 200});
     ASSERT_EQ(later->nextLine(), "unanswered");
     EXPECT_EQ(later->exitStatus(), 1);
     editor->signal(SIGCONT);
-    EXPECT_EQ(editor->nextRequest(), Paths{files("b.wav")});
+    // Once free, the editor reads the request left behind and does not take
+    // it: the next request it takes is a further start's.
+    const auto marker = start({.files = {files("marker.wav")}});
+    ASSERT_EQ(marker->nextLine(), "handed-off");
+    EXPECT_EQ(editor->nextRequest(), Paths{files("marker.wav")});
 }
 
 TEST_F(InstanceChannelProcesses, EachDisplayHasAChannelOfItsOwn)
@@ -385,9 +390,17 @@ protected:
             requests.push_back(paths);
         };
     }
+    void TearDown() override
+    {
+        // A test that failed may leave the channel's thread waiting for the
+        // main thread: it is served before the channel waits for that thread.
+        test::settleEvents();
+        channel_.reset();
+    }
 
     fs::path folder() const { return pathOf(runtime_); }
     fs::path socket() const { return channel_->socketPath(); }
+    InstanceChannel& channel() { return *channel_; }
 
     // Short, so a sender that stalls is let go soon.
     static constexpr std::chrono::milliseconds stallPatience{1500};
@@ -413,48 +426,75 @@ sockaddr_un addressOf(const fs::path& socket)
     return address;
 }
 
+// A connection to the channel made byte by byte, as a start makes it; the
+// main loop runs while it sends and waits.
+class RawConnection {
+public:
+    explicit RawConnection(const fs::path& socket)
+        : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        const sockaddr_un address = addressOf(socket);
+        if (fd_ < 0 || ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+            ADD_FAILURE() << "cannot connect: " << std::strerror(errno);
+    }
+    ~RawConnection() { ::close(fd_); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    // Sends the bytes whole; false when the channel had shut the connection
+    // (the kernel refuses them).
+    bool send(const std::string& bytes)
+    {
+        for (std::size_t sent = 0; sent < bytes.size();) {
+            const ssize_t written =
+                ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (written > 0)
+                sent += std::size_t(written);
+            else if (written < 0 && errno != EAGAIN && errno != EINTR)
+                return false;
+            else
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return true;
+    }
+    void endSending() { ::shutdown(fd_, SHUT_WR); }
+    // Reads until `count` bytes came or the channel closed the connection;
+    // nothing when neither happened in time.
+    std::optional<std::string> receive(std::size_t count = SIZE_MAX)
+    {
+        std::string got;
+        bool closed = false;
+        test::runMainLoopUntil(
+            [&] {
+                pollfd ready {fd_, POLLIN, 0};
+                while (!closed && got.size() < count && ::poll(&ready, 1, 0) > 0) {
+                    char piece[64];
+                    const ssize_t read = ::read(fd_, piece, std::min(sizeof piece, count - got.size()));
+                    if (read <= 0)
+                        closed = true;
+                    else
+                        got.append(piece, std::size_t(read));
+                }
+                return closed || got.size() >= count;
+            },
+            processTimeoutMs);
+        return closed || got.size() >= count ? std::optional(got) : std::nullopt;
+    }
+
+private:
+    int fd_;
+};
+
 // Sends bytes on a new connection (then ends the sending side when asked)
 // and returns what came back before the channel closed the connection; the
 // main loop runs meanwhile. Nothing when the connection stayed open.
 std::optional<std::string> exchange(const fs::path& socket, const std::string& bytes, bool endSending = false)
 {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_un address = addressOf(socket);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        ADD_FAILURE() << "cannot connect: " << std::strerror(errno);
-        if (fd >= 0)
-            ::close(fd);
-        return std::nullopt;
-    }
-    for (std::size_t sent = 0; sent < bytes.size();) {
-        const ssize_t written = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (written > 0)
-            sent += std::size_t(written);
-        else if (written < 0 && errno != EAGAIN && errno != EINTR)
-            break; // the channel closed the connection
-        else
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
+    RawConnection connection(socket);
+    connection.send(bytes);
     if (endSending)
-        ::shutdown(fd, SHUT_WR);
-    std::string answer;
-    bool closed = false;
-    test::runMainLoopUntil(
-        [&] {
-            pollfd ready {fd, POLLIN, 0};
-            while (!closed && ::poll(&ready, 1, 0) > 0) {
-                char piece[64];
-                const ssize_t got = ::read(fd, piece, sizeof piece);
-                if (got <= 0)
-                    closed = true;
-                else
-                    answer.append(piece, std::size_t(got));
-            }
-            return closed;
-        },
-        processTimeoutMs);
-    ::close(fd);
-    return closed ? std::optional(answer) : std::nullopt;
+        connection.endSending();
+    return connection.receive();
 }
 
 TEST_F(InstanceChannelServing, OnlyListsOfAbsolutePathsAreTaken)
@@ -519,18 +559,94 @@ TEST_F(InstanceChannelServing, OnlyListsOfAbsolutePathsAreTaken)
     }
 }
 
+TEST_F(InstanceChannelServing, ARequestIsTakenOnlyOnceItsSenderConfirmedTheAnswer)
+{
+    const std::string request = frame(R"({"paths":["/a.wav"],"confirms":true})");
+    struct Case {
+        const char* name;
+        bool outwait; // the sender sends nothing until the channel let it go
+        std::string reply;
+        bool replyArrives; // the kernel took the reply
+        std::vector<Paths> requests;
+    };
+    const Case cases[] = {
+        {"confirmed", false, "k", true, {{"/a.wav"}}},
+        {"answered with another byte", false, "x", true, {}},
+        {"confirmed once the channel let it go", true, "k", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        requests.clear();
+        RawConnection connection(socket());
+        ASSERT_TRUE(connection.send(request));
+        ASSERT_EQ(connection.receive(1), "c");
+        if (c.outwait) {
+            ASSERT_EQ(connection.receive(), ""); // closed without another byte
+        }
+        EXPECT_EQ(connection.send(c.reply), c.replyArrives);
+        // Decided (and a request taken queued) before the channel closes.
+        EXPECT_EQ(connection.receive(), "");
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(requests, c.requests);
+    }
+}
+
+TEST_F(InstanceChannelServing, ASenderThatKeepsSendingIsNotLetGoHoweverLongItsRequestTakes)
+{
+    // Piece by piece, a little at a time, for twice the stall patience.
+    const std::string request = frame(R"({"paths":["/slow.wav"]})");
+    const std::size_t pieces = 16;
+    const auto pause = stallPatience * 2 / pieces;
+    RawConnection connection(socket());
+    for (std::size_t at = 0; at < request.size(); at += request.size() / pieces + 1) {
+        ASSERT_TRUE(connection.send(request.substr(at, request.size() / pieces + 1)));
+        test::runMainLoopForTicks(int(pause.count()), 1);
+    }
+    EXPECT_EQ(connection.receive(), "y");
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(requests, std::vector<Paths>{{"/slow.wav"}});
+}
+
 TEST_F(InstanceChannelServing, ABusyMainThreadStillAnswersALaterStart)
 {
     const std::string file = (folder() / "b.wav").string();
     Probe later(folder(), "served", {.files = {file}});
     // The main thread is busy (as in a long save) until the start has ended:
     // waiting for a process runs no event loop.
-    ASSERT_EQ(later.nextLine(), "handed-off");
-    EXPECT_EQ(later.exitStatus(), 0);
+    const std::string outcome = later.nextLine();
+    const int status = later.exitStatus();
     EXPECT_TRUE(requests.empty());
     // Free again, the main thread takes the files.
     EXPECT_TRUE(test::runMainLoopUntil([&] { return !requests.empty(); }));
+    EXPECT_EQ(outcome, "handed-off");
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(requests, std::vector<Paths>{{file}});
+}
+
+TEST_F(InstanceChannelServing, OnceStoppedItTakesNothingMoreAndHandsOverWhatItTook)
+{
+    const std::string taken = (folder() / "taken.wav").string();
+    Probe early(folder(), "served", {.files = {taken}});
+    // The main thread is busy until the start has ended, and then stops serving.
+    ASSERT_EQ(early.nextLine(), "handed-off");
+    EXPECT_EQ(early.exitStatus(), 0);
+    ASSERT_TRUE(requests.empty());
+    channel().stopServing();
+    // What was taken is handed over by then, without the event loop.
+    EXPECT_EQ(requests, std::vector<Paths>{{taken}});
+    EXPECT_FALSE(fs::exists(socket()));
+
+    // A later start finds the lock held and no editor to answer: it keeps
+    // trying, and once the lock is free it is the next editor.
+    const std::string next = (folder() / "next.wav").string();
+    Probe late(folder(), "served", {.files = {next}, .patienceMs = processTimeoutMs});
+    const auto unanswered = std::make_unique<Probe>(folder(), "served", Probe::Options{.patienceMs = 300});
+    ASSERT_EQ(unanswered->nextLine(), "unanswered");
+    EXPECT_EQ(unanswered->exitStatus(), 1);
+    test::settleEvents();
+    TearDown(); // the channel goes, and with it the lock
+    EXPECT_EQ(late.nextLine(), "serving");
+    EXPECT_EQ(requests, std::vector<Paths>{{taken}});
 }
 
 // Runs a client as another user in a child process: 0 when the channel
