@@ -87,6 +87,17 @@ void presentFailure(QWidget* window, const QString& text, const QString& detail,
     run(box);
 }
 
+// A file that is not written because a window has it open.
+void presentFileOpen(QWidget* window, const QString& text, const QString& detail, const DialogRunner& run)
+{
+    QMessageBox box(window);
+    box.setIcon(QMessageBox::Warning);
+    box.setText(text);
+    box.setInformativeText(detail);
+    box.addButton(QMessageBox::Ok);
+    run(box);
+}
+
 } // namespace
 
 bool confirmRevert(QWidget* window, const QString& documentName, const DialogRunner& run)
@@ -106,12 +117,14 @@ bool confirmSavingOverChangedFile(QWidget* window, const QString& fileName, cons
 
 void presentFileOpenElsewhere(QWidget* window, const QString& fileName, const DialogRunner& run)
 {
-    QMessageBox box(window);
-    box.setIcon(QMessageBox::Warning);
-    box.setText(QStringLiteral("The file “%1” is open in another window.").arg(fileName));
-    box.setInformativeText(QStringLiteral("Close that window first, or save under another name."));
-    box.addButton(QMessageBox::Ok);
-    run(box);
+    presentFileOpen(window, QStringLiteral("The file “%1” is open in another window.").arg(fileName),
+        QStringLiteral("Close that window first, or save under another name."), run);
+}
+
+void presentFileOpenHere(QWidget* window, const QString& fileName, const DialogRunner& run)
+{
+    presentFileOpen(window, QStringLiteral("The file “%1” is open in this window.").arg(fileName),
+        QStringLiteral("Save under another name."), run);
 }
 
 void presentWriteError(QWidget* window, const std::string& message, const DialogRunner& run)

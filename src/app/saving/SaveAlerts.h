@@ -55,6 +55,11 @@ bool confirmSavingOverChangedFile(QWidget* window, const QString& fileName, cons
 // nothing was written.
 void presentFileOpenElsewhere(QWidget* window, const QString& fileName, const DialogRunner& run = runDialogModally);
 
+// Tells that Save Selection or the slice export chose the file the
+// document's own window shows, so nothing was written: "The file
+// “take.wav” is open in this window."
+void presentFileOpenHere(QWidget* window, const QString& fileName, const DialogRunner& run = runDialogModally);
+
 // Shows a failed write once, with the error's own message. Nothing is shown
 // without a window.
 void presentWriteError(QWidget* window, const std::string& message, const DialogRunner& run = runDialogModally);
