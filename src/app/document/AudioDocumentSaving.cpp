@@ -58,7 +58,7 @@ void AudioDocument::saveDocument()
     const std::filesystem::path destination = *fileURL_;
     // Marking the file read-only changed it too; whichever way it changed,
     // a file that cannot be written is not asked about.
-    if (SaveAlerts::refusedAsWriteProtected(windowWidget(), destination, runDialog))
+    if (SaveAlerts::refusedBeforeAsking(windowWidget(), destination, runDialog))
         return;
     platform::ExpectedVersion expected =
         fileStamp_ ? platform::ExpectedVersion::version(*fileStamp_) : platform::ExpectedVersion::of(destination);

@@ -149,13 +149,16 @@ void presentProtectedLink(QWidget* window, const platform::ProtectedLinkError& e
         run);
 }
 
-bool refusedAsWriteProtected(QWidget* window, const std::filesystem::path& file, const DialogRunner& run)
+bool refusedBeforeAsking(QWidget* window, const std::filesystem::path& file, const DialogRunner& run)
 {
     try {
         platform::replacementTarget(file, {});
         return false;
     } catch (const platform::WriteProtectedError& error) {
         presentWriteProtected(window, error, run);
+        return true;
+    } catch (const platform::ProtectedLinkError& error) {
+        presentProtectedLink(window, error, run);
         return true;
     } catch (const std::exception&) {
         // Any other reason the file cannot be written is the writer's to

@@ -71,18 +71,20 @@ void presentWriteError(QWidget* window, const std::string& message, const Dialog
 void presentWriteProtected(QWidget* window, const platform::WriteProtectedError& error,
     const DialogRunner& run = runDialogModally);
 
-// Tells, as above, that nothing will be written when the person may not
-// write the file (links followed): true then. Asked before any question
-// whose answer could only lead to that refusal.
-bool refusedAsWriteProtected(QWidget* window, const std::filesystem::path& file,
-    const DialogRunner& run = runDialogModally);
-
 // Tells that nothing was written because a symbolic link on the way to the
 // file is one the system does not follow for the person: another user's,
 // in a shared folder. Names the link: "The link “out.wav” was not
 // followed.", with the writer's detail ("cannot follow the link
 // /tmp/out.wav: Permission denied"). Nothing is shown without a window.
 void presentProtectedLink(QWidget* window, const platform::ProtectedLinkError& error,
+    const DialogRunner& run = runDialogModally);
+
+// Tells, as above, that nothing will be written when the person may not
+// write the file (links followed) or a link on the way is not followed:
+// true then. Asked before any question whose answer could only lead to that
+// refusal (whether to replace the file, whether to save over another
+// program's version).
+bool refusedBeforeAsking(QWidget* window, const std::filesystem::path& file,
     const DialogRunner& run = runDialogModally);
 
 // Runs a write; when it throws, presents the error (a write-protected file
