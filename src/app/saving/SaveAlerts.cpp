@@ -73,29 +73,24 @@ bool confirmed(QWidget* window, const QString& text, const QString& detail, cons
     return box.clickedButton() == yes;
 }
 
-// A failed write: what happened, and the writer's words. Nothing is shown
-// without a window.
-void presentFailure(QWidget* window, const QString& text, const QString& detail, const DialogRunner& run)
+// An alert that only tells, with its one button OK.
+void inform(QWidget* window, QMessageBox::Icon icon, const QString& text, const QString& detail,
+    const DialogRunner& run)
 {
-    if (!window)
-        return;
     QMessageBox box(window);
-    box.setIcon(QMessageBox::Critical);
+    box.setIcon(icon);
     box.setText(text);
     box.setInformativeText(detail);
     box.addButton(QMessageBox::Ok);
     run(box);
 }
 
-// A file that is not written because a window has it open.
-void presentFileOpen(QWidget* window, const QString& text, const QString& detail, const DialogRunner& run)
+// A failed write: what happened, and the writer's words. Nothing is shown
+// without a window.
+void presentFailure(QWidget* window, const QString& text, const QString& detail, const DialogRunner& run)
 {
-    QMessageBox box(window);
-    box.setIcon(QMessageBox::Warning);
-    box.setText(text);
-    box.setInformativeText(detail);
-    box.addButton(QMessageBox::Ok);
-    run(box);
+    if (window)
+        inform(window, QMessageBox::Critical, text, detail, run);
 }
 
 } // namespace
@@ -117,13 +112,13 @@ bool confirmSavingOverChangedFile(QWidget* window, const QString& fileName, cons
 
 void presentFileOpenElsewhere(QWidget* window, const QString& fileName, const DialogRunner& run)
 {
-    presentFileOpen(window, QStringLiteral("The file “%1” is open in another window.").arg(fileName),
+    inform(window, QMessageBox::Warning, QStringLiteral("The file “%1” is open in another window.").arg(fileName),
         QStringLiteral("Close that window first, or save under another name."), run);
 }
 
 void presentFileOpenHere(QWidget* window, const QString& fileName, const DialogRunner& run)
 {
-    presentFileOpen(window, QStringLiteral("The file “%1” is open in this window.").arg(fileName),
+    inform(window, QMessageBox::Warning, QStringLiteral("The file “%1” is open in this window.").arg(fileName),
         QStringLiteral("Save under another name."), run);
 }
 
