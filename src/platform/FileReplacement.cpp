@@ -2,6 +2,7 @@
 
 #include "platform/FileMetadata.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -49,6 +50,23 @@ bool isProtectedLink(const struct stat& link, const fs::path& folder)
     return shared && link.st_uid != ::geteuid() && link.st_uid != in.st_uid;
 }
 
+// Whether a link with these names still to walk ends the path: nothing but
+// the slashes that close it is left. The kernel takes "link/" as the link
+// at the end, followed, and what it leads to must then be a folder.
+bool endsPath(const std::deque<fs::path>& names)
+{
+    return std::all_of(names.begin(), names.end(), [](const fs::path& name) { return name.empty(); });
+}
+
+// A path closed by a slash names a folder: the kernel refuses one that
+// leads to anything else with ENOTDIR.
+void refuseNonFolder(const fs::path& walked, const fs::path& path)
+{
+    struct stat entry {};
+    if (!walked.has_filename() && ::stat(walked.c_str(), &entry) != 0 && errno == ENOTDIR)
+        throw std::system_error(ENOTDIR, std::generic_category(), "cannot replace " + path.string());
+}
+
 } // namespace
 
 WriteProtectedError::WriteProtectedError(const fs::path& file, const std::string& reason)
@@ -87,10 +105,10 @@ fs::path followLinks(const fs::path& path)
         }
         if (++followed > maxFollowedLinks)
             throw std::system_error(ELOOP, std::generic_category(), "cannot replace " + path.string());
-        // As the kernel, only a link that ends the path is held to the rule
-        // (its target's last name then ends it in turn): folders on the way
-        // are followed.
-        if (names.empty() && isProtectedLink(entry, walked))
+        // As the kernel, only a link that ends the path (a closing slash
+        // included) is held to the rule (its target's last name then ends
+        // it in turn): folders on the way are followed.
+        if (endsPath(names) && isProtectedLink(entry, walked))
             throw ProtectedLinkError(next);
         std::error_code error;
         const fs::path target = fs::read_symlink(next, error);
@@ -101,6 +119,7 @@ fs::path followLinks(const fs::path& path)
         const fs::path targetNames = target.relative_path();
         names.insert(names.begin(), targetNames.begin(), targetNames.end());
     }
+    refuseNonFolder(walked, path);
     return walked;
 }
 

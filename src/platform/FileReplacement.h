@@ -85,11 +85,13 @@ struct ReplaceOptions {
 // the folders and at the end (path itself when there is none). Links are
 // followed as the kernel follows them where it protects them, whatever
 // fs.protected_symlinks says: a link at the end of the path (or of a link's
-// target there) that it would not follow throws ProtectedLinkError. More
-// than 40 links (the kernel's limit, and every loop) throw std::system_error
-// with ELOOP: "cannot replace PATH: Too many levels of symbolic links". A
-// dangling link gives the missing file it names. Folders that are no links
-// keep their names as written.
+// target there), a closing slash after it included, that it would not
+// follow throws ProtectedLinkError. More than 40 links (the kernel's limit,
+// and every loop) throw std::system_error with ELOOP: "cannot replace PATH:
+// Too many levels of symbolic links"; a path closed by a slash that leads to
+// anything but a folder throws one with ENOTDIR. A dangling link gives the
+// missing file it names. Folders that are no links keep their names as
+// written.
 std::filesystem::path followLinks(const std::filesystem::path& path);
 
 // Why the person may not write the file at path, in the file system's words

@@ -69,12 +69,45 @@ std::optional<LockedTemporary::Kind> kindOfName(std::string_view name)
     return std::nullopt;
 }
 
+// The extension of a waiting slice's name ("wav" of "1.wav"), as the slice
+// export names one: its number counted from 1 ("01" is none), a dot, and
+// the part of the slice's own name after its last dot (empty for none).
+// Nothing for any other name.
+std::optional<std::string_view> sliceExtension(std::string_view name)
+{
+    const size_t dot = name.find('.');
+    if (dot == std::string_view::npos || !isDigits(name.substr(0, dot)) || name.front() == '0')
+        return std::nullopt;
+    const std::string_view extension = name.substr(dot + 1);
+    if (extension.find('.') != std::string_view::npos)
+        return std::nullopt;
+    return extension;
+}
+
+// The one extension of the waiting slices among a slice folder's names: an
+// export gives all its slices the same. Nothing when they differ (so that
+// "1.wav" beside a person's "2023.txt" counts neither) or there are none.
+std::optional<std::string_view> sharedSliceExtension(const std::vector<std::string>& names)
+{
+    std::optional<std::string_view> shared;
+    for (const std::string& name : names) {
+        const auto extension = sliceExtension(name);
+        if (extension && shared && *extension != *shared)
+            return std::nullopt;
+        if (extension)
+            shared = extension;
+    }
+    return shared;
+}
+
 // Whether a file of that name in a folder of that kind is one its writer
-// puts there: the file being saved, or a waiting slice ("1.wav").
-bool isWrittenFileName(std::string_view name, LockedTemporary::Kind kind)
+// puts there: the file being saved, or a waiting slice ("1.wav") with the
+// extension all the folder's slices share.
+bool isWrittenFileName(std::string_view name, LockedTemporary::Kind kind,
+    const std::optional<std::string_view>& slicesExtension)
 {
     if (kind == LockedTemporary::Kind::sliceFolder)
-        return isDigits(name.substr(0, name.find('.')));
+        return slicesExtension && sliceExtension(name) == slicesExtension;
     return name == atomicFileName || (name.starts_with(audioFilePrefix) && name.size() > audioFilePrefix.size());
 }
 
@@ -155,11 +188,13 @@ bool writersOnly(int fd, LockedTemporary::Kind kind, bool remove)
 {
     if (!hasMark(fd))
         return false;
-    for (const std::string& name : entriesOf(fd)) {
+    const std::vector<std::string> names = entriesOf(fd);
+    const std::optional<std::string_view> slicesExtension = sharedSliceExtension(names);
+    for (const std::string& name : names) {
         struct stat entry {};
         if (name == markName || ::fstatat(fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
-        bool ours = S_ISREG(entry.st_mode) && isWrittenFileName(name, kind);
+        bool ours = S_ISREG(entry.st_mode) && isWrittenFileName(name, kind, slicesExtension);
         if (!ours && S_ISDIR(entry.st_mode) && kind == LockedTemporary::Kind::sliceFolder
             && entry.st_uid == ::geteuid() && isFolderName(name, saveFolderPrefix)) {
             const int inner = openFolderAt(fd, name.c_str());

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -330,10 +331,37 @@ TEST_F(FileReplacement, LinksAreFollowedAsFarAsTheKernelFollowsThem)
     }
 }
 
+// What a write to path came to, as the kernel would say it: 0 when
+// written, EACCES for a link not followed, else the error's code (-1 for an
+// error that carries none). The message is checked against the path or link
+// it must name.
+int writeOutcome(const fs::path& path, const fs::path& refusedLink)
+{
+    try {
+        writeFileGuarded(path, "mine");
+        return 0;
+    } catch (const ProtectedLinkError& error) {
+        EXPECT_EQ(error.link(), refusedLink);
+        EXPECT_EQ(std::string(error.what()),
+            "cannot follow the link " + refusedLink.string() + ": " + std::strerror(EACCES));
+        return EACCES;
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(std::string(error.what()), "cannot replace " + path.string() + ": " + error.code().message());
+        return error.code().value();
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << error.what();
+        return -1;
+    }
+}
+
 // Another user's link in a sticky folder anybody may write in (as /tmp) is
 // not followed unless it is the folder owner's: the kernel's rule where it
 // protects such links, kept whatever fs.protected_symlinks says. The refusal
-// names the link, however it was reached, and nothing is written. The kernel, where its protection is on, agrees on every case.
+// names the link, however it was reached, and nothing is written. A slash
+// closing the path leaves the link at its end, held to the rule, and asks
+// for a folder: a file there is refused as the kernel refuses it ("Not a
+// directory"), naming the path. The kernel, where its protection is on,
+// agrees on every case.
 TEST_F(FileReplacement, AnotherUsersLinkInASharedFolderIsNotFollowed)
 {
     const uid_t folderOwner = test::firstOtherUser, linkOwner = test::secondOtherUser, saver = ::geteuid();
@@ -358,36 +386,32 @@ TEST_F(FileReplacement, AnotherUsersLinkInASharedFolderIsNotFollowed)
     const fs::path take = folder() / "take.wav";
     const fs::path shared = folder() / "shared";
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        writeFile(take, "precious");
-        fs::remove_all(shared);
-        if (!test::makeFolderOf(shared, folderOwner, c.folderMode))
-            GTEST_SKIP() << test::needsChownToMakeOtherUsersLinks << ": " << std::strerror(errno);
-        fs::create_symlink(take, shared / "out.wav");
-        fs::create_directory_symlink(folder(), shared / "music");
-        fs::create_symlink(shared / "out.wav", folder() / "mine.wav");
-        ASSERT_TRUE(test::giveLink(shared / "out.wav", c.linkOwner) && test::giveLink(shared / "music", c.linkOwner));
-        const fs::path named = folder() / c.named;
-        if (const auto kernel = test::kernelRefusesToFollow(named)) {
-            EXPECT_EQ(*kernel, c.refused != nullptr);
-        }
+        for (const std::string closing : {"", "/"}) {
+            SCOPED_TRACE(c.name + closing);
+            writeFile(take, "precious");
+            fs::remove_all(shared);
+            if (!test::makeFolderOf(shared, folderOwner, c.folderMode))
+                GTEST_SKIP() << test::needsChownToMakeOtherUsersLinks << ": " << std::strerror(errno);
+            fs::create_symlink(take, shared / "out.wav");
+            fs::create_directory_symlink(folder(), shared / "music");
+            fs::create_symlink(shared / "out.wav", folder() / "mine.wav");
+            ASSERT_TRUE(
+                test::giveLink(shared / "out.wav", c.linkOwner) && test::giveLink(shared / "music", c.linkOwner));
+            const fs::path named = folder() / (c.named + closing);
+            const int expected = c.refused ? EACCES : closing.empty() ? 0 : ENOTDIR;
+            if (const auto kernel = test::kernelOpenError(named)) {
+                EXPECT_EQ(*kernel, expected) << std::strerror(*kernel);
+            }
 
-        try {
-            writeFileGuarded(named, "mine");
-            EXPECT_EQ(c.refused, nullptr) << "followed";
-            EXPECT_EQ(readFile(take), "mine");
-        } catch (const ProtectedLinkError& error) {
-            ASSERT_NE(c.refused, nullptr) << error.what();
-            EXPECT_EQ(error.link(), folder() / c.refused);
-            EXPECT_EQ(std::string(error.what()),
-                "cannot follow the link " + (folder() / c.refused).string() + ": " + std::strerror(EACCES));
-            EXPECT_EQ(readFile(take), "precious");
+            const int outcome = writeOutcome(named, c.refused ? folder() / c.refused : fs::path());
+            EXPECT_EQ(outcome, expected) << std::strerror(outcome);
+            EXPECT_EQ(readFile(take), outcome == 0 ? "mine" : "precious");
+            EXPECT_EQ(fs::read_symlink(shared / "out.wav"), take);
+            EXPECT_EQ(fs::read_symlink(folder() / "mine.wav"), shared / "out.wav");
+            EXPECT_EQ(namesIn(shared), (std::vector<std::string>{"music", "out.wav"}));
+            EXPECT_EQ(namesIn(folder()), (std::vector<std::string>{"mine.wav", "shared", "take.wav"}));
+            fs::remove(folder() / "mine.wav");
         }
-        EXPECT_EQ(fs::read_symlink(shared / "out.wav"), take);
-        EXPECT_EQ(fs::read_symlink(folder() / "mine.wav"), shared / "out.wav");
-        EXPECT_EQ(namesIn(shared), (std::vector<std::string>{"music", "out.wav"}));
-        EXPECT_EQ(namesIn(folder()), (std::vector<std::string>{"mine.wav", "shared", "take.wav"}));
-        fs::remove(folder() / "mine.wav");
     }
 }
 

@@ -153,6 +153,68 @@ TEST_F(LockedTemporaryFolder, ADeadTemporaryHoldingAnythingElseStays)
     EXPECT_EQ(namesIn(folder()), (std::vector<std::string>{copy.filename().string(), "take.wav"}));
 }
 
+// A slice folder a killed export left goes when it holds nothing but the
+// export's waiting slices (its number and the slice's extension, one for
+// all of them) and the save folder of the slice it was writing; a file the
+// person put in it keeps it whole, whatever its name starts with.
+TEST_F(LockedTemporaryFolder, ADeadSliceFolderGoesOnlyWithNothingButTheExportsSlices)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> slices;
+        std::vector<std::string> persons;
+    };
+    const Case cases[] = {
+        {"the slices", {"1.wav", "2.wav", "10.wav"}, {}},
+        {"a file named in capitals", {"1.WAV", "2.WAV"}, {}},
+        {"a file named without an extension", {"1.", "2."}, {}},
+        {"a note named after a year", {"1.wav"}, {"2023.txt"}},
+        {"a take numbered from zero", {"1.wav"}, {"01.wav"}},
+        {"take zero", {"1.wav", "2.wav"}, {"0.wav"}},
+        {"a copy", {"1.wav"}, {"1.wav.bak"}},
+        {"a number alone", {"1.wav"}, {"2023"}},
+        {"a file named in capitals among the slices", {"1.wav"}, {"2.WAV"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::KilledWriter killed([&] {
+            std::error_code error;
+            const auto slices = LockedTemporary::folderIn(folder(), LockedTemporary::Kind::sliceFolder, error);
+            if (!slices)
+                return;
+            for (const std::string& slice : c.slices)
+                writeFile(slices->path() / slice, "a slice");
+            // The next slice's writer, stopped part-way.
+            const auto writing = LockedTemporary::fileFor(slices->path() / "99.wav", error);
+            if (writing)
+                writeFile(writing->path(), "half a slice");
+            test::KilledWriter::stopHere();
+        });
+        ASSERT_TRUE(killed.stopped());
+        killed.kill();
+        const std::vector<std::string> left = namesStartingWith(folder(), ".zorv-slices-");
+        ASSERT_EQ(left.size(), 1u);
+        const fs::path slices = folder() / left[0];
+        ASSERT_EQ(namesStartingWith(slices, ".zorv-save-").size(), 1u);
+        for (const std::string& name : c.persons)
+            writeFile(slices / name, "the person's");
+        const std::vector<std::string> inside = namesIn(slices);
+
+        save(folder() / "take.wav", "take");
+
+        if (c.persons.empty()) {
+            EXPECT_EQ(namesIn(folder()), std::vector<std::string>{"take.wav"});
+        } else if (fs::is_directory(slices)) {
+            EXPECT_EQ(namesIn(slices), inside);
+            for (const std::string& name : c.persons)
+                EXPECT_EQ(readFile(slices / name), "the person's");
+        } else {
+            ADD_FAILURE() << "removed with the person's files";
+        }
+        fs::remove_all(slices);
+    }
+}
+
 // In a folder several users write in (as /tmp), another user's temporaries
 // are not this user's to remove, dead or not.
 TEST_F(LockedTemporaryFolder, AnotherUsersTemporariesStay)

@@ -38,10 +38,11 @@ inline bool giveLink(const std::filesystem::path& link, uid_t user)
 }
 
 // The kernel's own verdict on a path that leads through links, where it
-// protects links in shared folders (fs.protected_symlinks = 1): whether
-// opening it for writing is refused with EACCES. Nothing while that
-// protection is off, as the kernel then follows every link.
-inline std::optional<bool> kernelRefusesToFollow(const std::filesystem::path& path)
+// protects links in shared folders (fs.protected_symlinks = 1): the error
+// opening it for writing gives (EACCES for a link it refuses to follow), 0
+// when it opens. Nothing while that protection is off, as the kernel then
+// follows every link.
+inline std::optional<int> kernelOpenError(const std::filesystem::path& path)
 {
     std::ifstream setting("/proc/sys/fs/protected_symlinks");
     int protectedLinks = 0;
@@ -50,9 +51,9 @@ inline std::optional<bool> kernelRefusesToFollow(const std::filesystem::path& pa
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd >= 0) {
         ::close(fd);
-        return false;
+        return 0;
     }
-    return errno == EACCES;
+    return errno;
 }
 
 } // namespace zorv::test

@@ -58,7 +58,7 @@ void AudioDocument::saveDocument()
     const std::filesystem::path destination = *fileURL_;
     // Marking the file read-only changed it too; whichever way it changed,
     // a file that cannot be written is not asked about.
-    if (SaveAlerts::refusedAsWriteProtected(windowWidget(), destination, runDialog))
+    if (SaveAlerts::refusedBeforeAsking(windowWidget(), destination, runDialog))
         return;
     platform::ExpectedVersion expected =
         fileStamp_ ? platform::ExpectedVersion::version(*fileStamp_) : platform::ExpectedVersion::of(destination);
@@ -121,10 +121,13 @@ void AudioDocument::showSaveAsPanel()
 
 bool AudioDocument::refuseFileOpenInAWindow(QWidget& over, const std::filesystem::path& file, bool ownFileToo)
 {
-    const bool own = ownFileToo && fileURL_ && DocumentPath::sameFile(*fileURL_, file);
-    if (!own && !(isFileOpenElsewhere && isFileOpenElsewhere(file)))
+    const QString name = fileNameText(file.filename().string());
+    if (ownFileToo && fileURL_ && DocumentPath::sameFile(*fileURL_, file))
+        SaveAlerts::presentFileOpenHere(&over, name, runDialog);
+    else if (isFileOpenElsewhere && isFileOpenElsewhere(file))
+        SaveAlerts::presentFileOpenElsewhere(&over, name, runDialog);
+    else
         return false;
-    SaveAlerts::presentFileOpenElsewhere(&over, fileNameText(file.filename().string()), runDialog);
     return true;
 }
 

@@ -73,18 +73,24 @@ bool confirmed(QWidget* window, const QString& text, const QString& detail, cons
     return box.clickedButton() == yes;
 }
 
-// A failed write: what happened, and the writer's words. Nothing is shown
-// without a window.
-void presentFailure(QWidget* window, const QString& text, const QString& detail, const DialogRunner& run)
+// An alert that only tells, with its one button OK.
+void inform(QWidget* window, QMessageBox::Icon icon, const QString& text, const QString& detail,
+    const DialogRunner& run)
 {
-    if (!window)
-        return;
     QMessageBox box(window);
-    box.setIcon(QMessageBox::Critical);
+    box.setIcon(icon);
     box.setText(text);
     box.setInformativeText(detail);
     box.addButton(QMessageBox::Ok);
     run(box);
+}
+
+// A failed write: what happened, and the writer's words. Nothing is shown
+// without a window.
+void presentFailure(QWidget* window, const QString& text, const QString& detail, const DialogRunner& run)
+{
+    if (window)
+        inform(window, QMessageBox::Critical, text, detail, run);
 }
 
 } // namespace
@@ -106,12 +112,14 @@ bool confirmSavingOverChangedFile(QWidget* window, const QString& fileName, cons
 
 void presentFileOpenElsewhere(QWidget* window, const QString& fileName, const DialogRunner& run)
 {
-    QMessageBox box(window);
-    box.setIcon(QMessageBox::Warning);
-    box.setText(QStringLiteral("The file “%1” is open in another window.").arg(fileName));
-    box.setInformativeText(QStringLiteral("Close that window first, or save under another name."));
-    box.addButton(QMessageBox::Ok);
-    run(box);
+    inform(window, QMessageBox::Warning, QStringLiteral("The file “%1” is open in another window.").arg(fileName),
+        QStringLiteral("Close that window first, or save under another name."), run);
+}
+
+void presentFileOpenHere(QWidget* window, const QString& fileName, const DialogRunner& run)
+{
+    inform(window, QMessageBox::Warning, QStringLiteral("The file “%1” is open in this window.").arg(fileName),
+        QStringLiteral("Save under another name."), run);
 }
 
 void presentWriteError(QWidget* window, const std::string& message, const DialogRunner& run)
@@ -136,13 +144,16 @@ void presentProtectedLink(QWidget* window, const platform::ProtectedLinkError& e
         run);
 }
 
-bool refusedAsWriteProtected(QWidget* window, const std::filesystem::path& file, const DialogRunner& run)
+bool refusedBeforeAsking(QWidget* window, const std::filesystem::path& file, const DialogRunner& run)
 {
     try {
         platform::replacementTarget(file, {});
         return false;
     } catch (const platform::WriteProtectedError& error) {
         presentWriteProtected(window, error, run);
+        return true;
+    } catch (const platform::ProtectedLinkError& error) {
+        presentProtectedLink(window, error, run);
         return true;
     } catch (const std::exception&) {
         // Any other reason the file cannot be written is the writer's to

@@ -55,6 +55,11 @@ bool confirmSavingOverChangedFile(QWidget* window, const QString& fileName, cons
 // nothing was written.
 void presentFileOpenElsewhere(QWidget* window, const QString& fileName, const DialogRunner& run = runDialogModally);
 
+// Tells that Save Selection or the slice export chose the file the
+// document's own window shows, so nothing was written: "The file
+// “take.wav” is open in this window."
+void presentFileOpenHere(QWidget* window, const QString& fileName, const DialogRunner& run = runDialogModally);
+
 // Shows a failed write once, with the error's own message. Nothing is shown
 // without a window.
 void presentWriteError(QWidget* window, const std::string& message, const DialogRunner& run = runDialogModally);
@@ -66,18 +71,20 @@ void presentWriteError(QWidget* window, const std::string& message, const Dialog
 void presentWriteProtected(QWidget* window, const platform::WriteProtectedError& error,
     const DialogRunner& run = runDialogModally);
 
-// Tells, as above, that nothing will be written when the person may not
-// write the file (links followed): true then. Asked before any question
-// whose answer could only lead to that refusal.
-bool refusedAsWriteProtected(QWidget* window, const std::filesystem::path& file,
-    const DialogRunner& run = runDialogModally);
-
 // Tells that nothing was written because a symbolic link on the way to the
 // file is one the system does not follow for the person: another user's,
 // in a shared folder. Names the link: "The link “out.wav” was not
 // followed.", with the writer's detail ("cannot follow the link
 // /tmp/out.wav: Permission denied"). Nothing is shown without a window.
 void presentProtectedLink(QWidget* window, const platform::ProtectedLinkError& error,
+    const DialogRunner& run = runDialogModally);
+
+// Tells, as above, that nothing will be written when the person may not
+// write the file (links followed) or a link on the way is not followed:
+// true then. Asked before any question whose answer could only lead to that
+// refusal (whether to replace the file, whether to save over another
+// program's version).
+bool refusedBeforeAsking(QWidget* window, const std::filesystem::path& file,
     const DialogRunner& run = runDialogModally);
 
 // Runs a write; when it throws, presents the error (a write-protected file

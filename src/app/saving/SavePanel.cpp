@@ -23,7 +23,7 @@ void SavePanel::accept()
     const std::filesystem::path file = target();
     if (refuse && refuse(*this, file))
         return;
-    if (SaveAlerts::refusedAsWriteProtected(this, file, run_))
+    if (SaveAlerts::refusedBeforeAsking(this, file, run_))
         return;
     QFileDialog::accept();
 }

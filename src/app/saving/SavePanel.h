@@ -11,7 +11,8 @@ namespace zorv {
 
 // A save panel that checks the file it is about to accept before its own
 // question about replacing an existing file: a file the person may not
-// write, or one `refuse` turns down, is refused with an alert over the panel,
+// write, one reached through a link the system does not follow for them,
+// or one `refuse` turns down, is refused with an alert over the panel,
 // which stays open for another name. Nobody is asked whether to replace a
 // file that will not be written.
 class SavePanel final : public QFileDialog {

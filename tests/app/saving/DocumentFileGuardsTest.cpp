@@ -29,6 +29,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <utility>
 
 namespace zorv {
 namespace {
@@ -565,6 +566,12 @@ std::string openElsewhere(const std::string& name)
     return "The file “" + name + "” is open in another window.";
 }
 
+// The refusal of the file the document's own window shows.
+std::string openHere(const std::string& name)
+{
+    return "The file “" + name + "” is open in this window.";
+}
+
 // SaveAsTarget's two documents, with other names for each: la.wav a link
 // to a.wav, alias.wav a link to b.wav and hb.wav a hard link to it. Panels
 // take the name in `typed`; alerts are recorded and answered with `button`.
@@ -620,9 +627,12 @@ protected:
 TEST_F(OpenFileTargets, SaveSelectionNeverWritesOverAnOpenFile)
 {
     first->model().select({0, 1000});
-    // Its own file, by name and through a link; the other window's by name,
-    // through a symbolic link and through a hard link.
-    for (const char* name : {"a.wav", "la.wav", "b.wav", "alias.wav", "hb.wav"}) {
+    // Its own file, by name and through a link (refused as the file this
+    // window shows); the other window's by name, through a symbolic link and
+    // through a hard link.
+    const std::pair<const char*, bool> cases[] = {
+        {"a.wav", true}, {"la.wav", true}, {"b.wav", false}, {"alias.wav", false}, {"hb.wav", false}};
+    for (const auto& [name, own] : cases) {
         SCOPED_TRACE(name);
         alerts.clear();
         const auto before = everything();
@@ -630,7 +640,7 @@ TEST_F(OpenFileTargets, SaveSelectionNeverWritesOverAnOpenFile)
 
         first->perform(E::saveSelection);
 
-        EXPECT_EQ(alerts, std::vector<std::string>{openElsewhere(name)});
+        EXPECT_EQ(alerts, std::vector<std::string>{own ? openHere(name) : openElsewhere(name)});
         EXPECT_EQ(everything(), before);
         EXPECT_TRUE(fs::is_symlink(folder.path("la.wav")) && fs::is_symlink(folder.path("alias.wav")));
     }
@@ -718,7 +728,7 @@ TEST_F(OpenFileTargets, SlicesAreNotWrittenOverOrTrashedWhenOpenInAWindow)
 
         first->perform(E::saveSlices);
 
-        EXPECT_EQ(alerts, std::vector<std::string>{openElsewhere(c.name)});
+        EXPECT_EQ(alerts, std::vector<std::string>{c.ownFile ? openHere(c.name) : openElsewhere(c.name)});
         EXPECT_EQ(everything(), before);
         EXPECT_FALSE(first->model().slicerNotice.peek());
         if (held)

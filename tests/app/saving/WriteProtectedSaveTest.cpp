@@ -23,7 +23,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zorv {
@@ -174,47 +176,85 @@ TEST(WriteProtectedSave, SaveSelectionOverItRefuses)
     }
 }
 
-// Chosen in the panel, a write-protected file is refused at once, before the
-// panel asks whether to replace it: nobody is asked to agree to a write that
-// cannot happen. The panel stays open for another name.
+// What a panel is answered with, made in the document's folder: a file that
+// will not be written, the alert that refuses it, and its bytes (through
+// any link) to be left as they are.
+struct Unwritable {
+    fs::path chosen;
+    QString refusal;
+    fs::path bytesAt;
+};
+
+// The person's own file, marked read-only.
+std::optional<Unwritable> writeProtectedFile(Protected& p)
+{
+    const fs::path locked = p.lockedCopy("sox-noise-24bit-stereo.wav", "locked.wav");
+    return Unwritable{locked, p.refusal(locked).text, locked};
+}
+
+// Another user's link in a sticky folder anybody may write in (the
+// document's), to a file of the person's. Nothing where this process may
+// not give a link to another user.
+std::optional<Unwritable> anotherUsersLink(Protected& p)
+{
+    const fs::path precious = p.folder.path("precious.wav");
+    fs::copy_file(fixturePath("sox-sine-16bit-mono.wav"), precious);
+    const fs::path link = p.folder.path("out.wav");
+    fs::create_symlink(precious, link);
+    if (!makeFolderOf(p.folder.path(""), firstOtherUser) || !giveLink(link, secondOtherUser))
+        return std::nullopt;
+    return Unwritable{link, QStringLiteral("The link “out.wav” was not followed."), precious};
+}
+
+// Chosen in the panel, a file that will not be written is refused at once,
+// before the panel asks whether to replace it: nobody is asked to agree to a
+// write that cannot happen. The panel stays open for another name.
 TEST(WriteProtectedSave, SaveAsAndSaveSelectionRefuseItBeforeAskingToReplaceIt)
 {
-    for (const E command : {E::saveAs, E::saveSelection}) {
-        SCOPED_TRACE(command == E::saveAs ? "Save As" : "Save Selection");
-        Protected p("sox-noise-24bit-stereo.wav", "take.wav");
-        const fs::path locked = p.lockedCopy("sox-noise-24bit-stereo.wav", "locked.wav");
-        const std::string lockedBytes = readFile(locked);
-        // Every alert in the order shown, the panel's own question too
-        // (answered Yes).
-        std::vector<std::string> shown;
-        bool panelAccepted = false;
-        p.document->runDialog = [&](QDialog& dialog) {
-            if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
-                shown.push_back(box->text().toStdString());
-                return 0;
-            }
-            auto& panel = static_cast<QFileDialog&>(dialog);
-            SavePanelFields::setName(panel, QStringLiteral("locked.wav"));
-            QTimer::singleShot(0, &panel, [&] {
-                if (auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                    shown.push_back(question->text().toStdString());
-                    question->button(QMessageBox::Yes)->click();
+    const std::pair<const char*, std::optional<Unwritable> (*)(Protected&)> kinds[] = {
+        {"a write-protected file", writeProtectedFile},
+        {"another user's link in a shared folder", anotherUsersLink},
+    };
+    for (const auto& [kind, make] : kinds) {
+        for (const E command : {E::saveAs, E::saveSelection}) {
+            SCOPED_TRACE(std::string(kind) + (command == E::saveAs ? ", Save As" : ", Save Selection"));
+            Protected p("sox-noise-24bit-stereo.wav", "take.wav");
+            const std::optional<Unwritable> target = make(p);
+            if (!target)
+                GTEST_SKIP() << needsChownToMakeOtherUsersLinks << ": " << std::strerror(errno);
+            const std::string bytes = readFile(target->bytesAt);
+            // Every alert in the order shown, the panel's own question too
+            // (answered Yes).
+            std::vector<std::string> shown;
+            bool panelAccepted = false;
+            p.document->runDialog = [&](QDialog& dialog) {
+                if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+                    shown.push_back(box->text().toStdString());
+                    return 0;
                 }
-            });
-            QMetaObject::invokeMethod(&panel, "accept", Qt::DirectConnection);
-            panelAccepted = panel.result() == QDialog::Accepted;
-            return panel.result();
-        };
-        p.document->model().select({100, 600});
-        p.document->model().silence();
+                auto& panel = static_cast<QFileDialog&>(dialog);
+                SavePanelFields::setName(panel, QString::fromStdString(target->chosen.filename().string()));
+                QTimer::singleShot(0, &panel, [&] {
+                    if (auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                        shown.push_back(question->text().toStdString());
+                        question->button(QMessageBox::Yes)->click();
+                    }
+                });
+                QMetaObject::invokeMethod(&panel, "accept", Qt::DirectConnection);
+                panelAccepted = panel.result() == QDialog::Accepted;
+                return panel.result();
+            };
+            p.document->model().select({100, 600});
+            p.document->model().silence();
 
-        p.document->perform(command);
+            p.document->perform(command);
 
-        EXPECT_EQ(shown, std::vector<std::string>{p.refusal(locked).text.toStdString()});
-        EXPECT_FALSE(panelAccepted);
-        EXPECT_EQ(readFile(locked), lockedBytes);
-        EXPECT_EQ(p.document->fileURL(), p.file);
-        EXPECT_TRUE(p.leftovers().empty());
+            EXPECT_EQ(shown, std::vector<std::string>{target->refusal.toStdString()});
+            EXPECT_FALSE(panelAccepted);
+            EXPECT_TRUE(readFile(target->bytesAt) == bytes) << "written";
+            EXPECT_EQ(p.document->fileURL(), p.file);
+            EXPECT_TRUE(p.leftovers().empty());
+        }
     }
 }
 
@@ -275,6 +315,33 @@ TEST(WriteProtectedSave, AnotherUsersLinkInASharedFolderIsNotFollowed)
     EXPECT_TRUE(readFile(precious) == preciousBytes) << "the linked file was written";
     EXPECT_EQ(fs::read_symlink(link), precious);
     EXPECT_EQ(p.document->fileURL(), p.file);
+    EXPECT_TRUE(p.leftovers().empty());
+}
+
+// The document's file gone from a sticky folder anybody may write in, and
+// another user's link put at its name, to a file of the person's: Save
+// refuses the link at once, before it asks whether to save over what
+// "another application" put there.
+TEST(WriteProtectedSave, SaveThroughAnotherUsersLinkInPlaceOfTheFileRefusesBeforeAsking)
+{
+    Protected p("sox-noise-24bit-stereo.wav", "take.wav");
+    const fs::path precious = p.folder.path("precious.wav");
+    fs::copy_file(fixturePath("sox-sine-16bit-mono.wav"), precious);
+    const std::string preciousBytes = readFile(precious);
+    fs::remove(p.file);
+    fs::create_symlink(precious, p.file);
+    if (!makeFolderOf(p.folder.path(""), firstOtherUser) || !giveLink(p.file, secondOtherUser))
+        GTEST_SKIP() << needsChownToMakeOtherUsersLinks << ": " << std::strerror(errno);
+    p.document->model().select({100, 600});
+    p.document->model().silence();
+
+    p.document->perform(E::save);
+
+    ASSERT_EQ(p.alerts.size(), 1u);
+    EXPECT_EQ(p.alerts[0].text.toStdString(), "The link “take.wav” was not followed.");
+    EXPECT_TRUE(readFile(precious) == preciousBytes) << "the linked file was written";
+    EXPECT_TRUE(fs::is_symlink(p.file));
+    EXPECT_TRUE(p.document->isDocumentEdited());
     EXPECT_TRUE(p.leftovers().empty());
 }
 
