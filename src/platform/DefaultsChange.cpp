@@ -101,7 +101,9 @@ std::optional<DefaultsValue> DefaultsChange::stored(const std::string& key) cons
         form.emplace("value", value_);
     if (kind_ == Kind::putFirst)
         form.emplace("limit", static_cast<std::int64_t>(std::min<std::size_t>(limit_, INT64_MAX)));
-    return DefaultsValue(std::move(form));
+    std::optional<DefaultsValue> result;
+    result.emplace(std::move(form));
+    return result;
 }
 
 std::optional<DefaultsChange::Keyed> DefaultsChange::fromStored(const DefaultsValue& stored, std::string& why)
