@@ -154,7 +154,8 @@ int main(int argc, char** argv)
     // and about to post its result; it must end before the documents and the
     // application object go.
     zorv::platform::waitForBackgroundWork();
-    // A change whose write found the settings locked by another program.
+    // A change whose write found the settings locked by another program:
+    // written now, or kept for the next editor that writes the settings.
     zorv::platform::UserDefaults::standard().synchronize();
     return status;
 }

@@ -1,6 +1,8 @@
 #include "platform/UserDefaults.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/DefaultsFile.h"
+#include "platform/DefaultsJournal.h"
 #include "platform/DefaultsJson.h"
 #include "platform/Log.h"
 
@@ -24,80 +26,6 @@ namespace zorv::platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Settings are small; a file far beyond this is not ours to load.
-constexpr std::size_t kMaxFileSize = 64u << 20;
-
-// What an open file holds, up to the limit; nothing and a reason otherwise.
-std::optional<std::string> readAll(int fd, std::string& why)
-{
-    // Read what is there, never what the size claims.
-    std::string text;
-    char chunk[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            why = std::strerror(errno);
-            return std::nullopt;
-        }
-        if (got == 0)
-            return text;
-        text.append(chunk, static_cast<std::size_t>(got));
-        if (text.size() > kMaxFileSize) {
-            why = "larger than 64 MiB";
-            return std::nullopt;
-        }
-    }
-}
-
-bool isMissing(int error)
-{
-    return error == ENOENT || error == ENOTDIR; // no file, or not even its folder
-}
-
-// The settings in the file at path: an empty dictionary when there is no
-// file; nothing and a reason when it cannot be read as a JSON object. Only a
-// regular file (or a link to one) is read. Anything else is refused without
-// being opened, as opening a named pipe waits for a writer and opening a
-// device may do something; the open itself does not wait either, and what it
-// opened is checked again, as another file may have taken the name since.
-std::optional<DefaultsValue::Dictionary> readSettings(const fs::path& path, std::string& why)
-{
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        if (isMissing(errno))
-            return DefaultsValue::Dictionary();
-        why = std::strerror(errno);
-        return std::nullopt;
-    }
-    int fd = -1;
-    if (S_ISREG(info.st_mode)) {
-        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0 && isMissing(errno))
-            return DefaultsValue::Dictionary();
-        if (fd < 0) {
-            why = std::strerror(errno);
-            return std::nullopt;
-        }
-    }
-    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        why = "not a regular file";
-        if (fd >= 0)
-            ::close(fd);
-        return std::nullopt;
-    }
-    const auto text = readAll(fd, why);
-    ::close(fd);
-    if (!text)
-        return std::nullopt;
-    if (text->empty()) {
-        why = "the file is empty";
-        return std::nullopt;
-    }
-    return DefaultsJson::decode(*text, &why);
-}
 
 // The lock that every writer of one settings file holds while it reads,
 // merges and replaces the file, waited for UserDefaults::kLockPatience at
@@ -133,6 +61,7 @@ public:
             if (errno != EWOULDBLOCK)
                 return; // no locks here
             const auto now = std::chrono::steady_clock::now();
+            waited_ = patience.count() > 0;
             if (now >= deadline) {
                 ::close(fd_);
                 fd_ = -1;
@@ -158,10 +87,13 @@ public:
     }
     // Another writer held the lock for longer than the patience.
     bool busy() const { return busy_; }
+    // The lock was held by another when first tried, and this waited.
+    bool waited() const { return waited_; }
 
 private:
     int fd_;
     bool busy_ = false;
+    bool waited_ = false;
 };
 
 std::string utcTimestamp()
@@ -220,12 +152,33 @@ void assign(DefaultsValue::Dictionary& values, std::string_view key, std::option
         values.erase(found);
 }
 
+bool nestingAllowed(std::string_view key, const std::optional<DefaultsValue>& value)
+{
+    if (!value || nestingWithin(*value, UserDefaults::kMaxNesting))
+        return true;
+    log("UserDefaults: not storing \"" + std::string(key) + "\": nested deeper than "
+        + std::to_string(UserDefaults::kMaxNesting) + " levels");
+    return false;
+}
+
+// The key's value in values after the change; a result nested too deeply
+// leaves it as it was.
+void apply(DefaultsValue::Dictionary& values, std::string_view key, const DefaultsChange& change)
+{
+    auto changed = change.applied(valueOf(values, key));
+    if (nestingAllowed(key, changed))
+        assign(values, key, std::move(changed));
+}
+
 } // namespace
 
 UserDefaults::UserDefaults(std::filesystem::path file)
     : path_(std::move(file))
 {
     load();
+    // What editors that quit while the lock was held left for the next
+    // writer holds already.
+    applyJournals(values_, false);
 }
 
 UserDefaults& UserDefaults::standard()
@@ -248,7 +201,7 @@ std::filesystem::path UserDefaults::standardPath()
 void UserDefaults::load()
 {
     std::string why;
-    auto loaded = readSettings(path_, why);
+    auto loaded = DefaultsFile::read(path_, why);
     if (!loaded) {
         // Looked at again under the writers' lock before it is moved aside:
         // a writer may have replaced it a moment ago.
@@ -259,7 +212,7 @@ void UserDefaults::load()
                 + SettingsLock::lockPath(path_).string() + " is held by another program; started with empty settings");
             return;
         }
-        loaded = readSettings(path_, why);
+        loaded = DefaultsFile::read(path_, why);
         if (!loaded) {
             readOnly_ = !setAside(why, Moment::loading);
             return;
@@ -268,29 +221,61 @@ void UserDefaults::load()
     values_ = std::move(*loaded);
 }
 
-// Keeps a file we cannot read: it may hold the user's only copy of settings
-// worth recovering by hand. False when it could not be moved, and is left
-// alone.
-bool UserDefaults::setAside(const std::string& why, Moment moment)
+namespace {
+
+// Keeps a file we cannot read under "<name>.corrupt-<UTC time>": it may hold
+// the user's only copy of settings worth recovering by hand. False when it
+// could not be moved, and is left alone. The log line ends with what
+// follows either way.
+bool setAsideFile(const fs::path& file, const std::string& why, std::string_view whenMoved, std::string_view whenLeft)
 {
-    const std::string base = path_.filename().string() + ".corrupt-" + utcTimestamp();
+    const std::string base = file.filename().string() + ".corrupt-" + utcTimestamp();
     std::string error;
     for (int attempt = 1; attempt <= 100; ++attempt) {
-        const auto aside = path_.parent_path() / (attempt == 1 ? base : base + "-" + std::to_string(attempt));
+        const auto aside = file.parent_path() / (attempt == 1 ? base : base + "-" + std::to_string(attempt));
         std::error_code ignored;
-        if (fs::exists(aside, ignored))
+        if (fs::exists(fs::symlink_status(aside, ignored)))
             continue;
-        if (!renameWithoutReplacing(path_, aside, error))
+        if (!renameWithoutReplacing(file, aside, error))
             break;
-        log("UserDefaults: " + path_.string() + " could not be read (" + why + "); moved it to " + aside.string()
-            + (moment == Moment::loading ? " and started with empty settings"
-                                         : " and is writing the settings held in memory in its place"));
+        log("UserDefaults: " + file.string() + " could not be read (" + why + "); moved it to " + aside.string()
+            + std::string(whenMoved));
         return true;
     }
-    log("UserDefaults: " + path_.string() + " could not be read (" + why + ") nor moved aside (" + error
-        + (moment == Moment::loading ? "); using empty settings and leaving the file alone"
-                                     : "); leaving the file alone and keeping the changes for the next write"));
+    log("UserDefaults: " + file.string() + " could not be read (" + why + ") nor moved aside (" + error + ")"
+        + std::string(whenLeft));
     return false;
+}
+
+} // namespace
+
+bool UserDefaults::setAside(const std::string& why, Moment moment)
+{
+    if (moment == Moment::loading)
+        return setAsideFile(path_, why, " and started with empty settings",
+            "; using empty settings and leaving the file alone");
+    return setAsideFile(path_, why, " and is writing the settings held in memory in its place",
+        "; leaving the file alone and keeping the changes for the next write");
+}
+
+std::vector<fs::path> UserDefaults::applyJournals(DefaultsValue::Dictionary& values, bool locked) const
+{
+    std::vector<fs::path> applied;
+    for (const fs::path& journal : DefaultsJournal::list(path_)) {
+        std::string why;
+        const auto changes = DefaultsJournal::read(journal, why);
+        if (!changes) {
+            // Only a writer, which holds the lock, moves it; the others
+            // leave it to that writer.
+            if (locked)
+                setAsideFile(journal, why, "; none of its changes were applied", "; none of its changes were applied");
+            continue;
+        }
+        for (const auto& [key, change] : *changes)
+            apply(values, key, change);
+        applied.push_back(journal);
+    }
+    return applied;
 }
 
 template <class Result, class Read>
@@ -356,77 +341,122 @@ std::optional<DefaultsValue::Dictionary> UserDefaults::dictionary(std::string_vi
     return read(key, std::optional<DefaultsValue::Dictionary>(), ifKind<DefaultsValue::Dictionary>);
 }
 
-namespace {
-
-bool nestingAllowed(std::string_view key, const std::optional<DefaultsValue>& value)
-{
-    if (!value || nestingWithin(*value, UserDefaults::kMaxNesting))
-        return true;
-    log("UserDefaults: not storing \"" + std::string(key) + "\": nested deeper than "
-        + std::to_string(UserDefaults::kMaxNesting) + " levels");
-    return false;
-}
-
-// The key's value in values after the change; a result nested too deeply
-// leaves it as it was.
-void apply(DefaultsValue::Dictionary& values, std::string_view key, const UserDefaults::Change& change)
-{
-    auto changed = change(valueOf(values, key));
-    if (nestingAllowed(key, changed))
-        assign(values, key, std::move(changed));
-}
-
-} // namespace
-
 void UserDefaults::set(std::string_view key, DefaultsValue value)
 {
     if (!nestingAllowed(key, value))
         return;
-    {
-        std::lock_guard lock(valuesMutex_);
-        values_.insert_or_assign(std::string(key), value);
-        changed(key, [value = std::move(value)](const std::optional<DefaultsValue>&) { return value; }, true);
-    }
-    save();
+    change(key, DefaultsChange::set(std::move(value)));
 }
 
 void UserDefaults::remove(std::string_view key)
 {
-    {
-        std::lock_guard lock(valuesMutex_);
-        assign(values_, key, std::nullopt);
-        changed(key, [](const std::optional<DefaultsValue>&) { return std::nullopt; }, true);
-    }
-    save();
+    change(key, DefaultsChange::remove());
 }
 
-void UserDefaults::update(std::string_view key, Change change)
+void UserDefaults::update(std::string_view key, Change compute)
+{
+    change(key, DefaultsChange::computed(std::move(compute)));
+}
+
+void UserDefaults::change(std::string_view key, DefaultsChange change)
 {
     {
         std::lock_guard lock(valuesMutex_);
         apply(values_, key, change);
-        changed(key, std::move(change), false);
+        changed(key, std::move(change));
     }
     save();
 }
 
-void UserDefaults::synchronize()
+std::optional<DefaultsValue> UserDefaults::latest(std::string_view key) const
 {
-    bool pending = false;
-    {
-        std::lock_guard lock(valuesMutex_);
-        pending = !unsaved_.empty();
-    }
-    if (pending)
-        save(Patience::full);
+    std::string why;
+    auto file = DefaultsFile::read(path_, why);
+    if (file)
+        applyJournals(*file, false);
+    std::lock_guard lock(valuesMutex_);
+    if (!file)
+        return valueOf(values_, key);
+    if (const auto found = unsaved_.find(key); found != unsaved_.end())
+        for (const Pending& pending : found->second)
+            apply(*file, key, pending.change);
+    return valueOf(*file, key);
 }
 
-void UserDefaults::changed(std::string_view key, Change change, bool wholeValue)
+void UserDefaults::synchronize()
+{
+    {
+        std::lock_guard lock(valuesMutex_);
+        if (unsaved_.empty())
+            return;
+    }
+    save(Patience::full);
+    std::lock_guard saving(saveMutex_);
+    keepForTheNextWriter();
+}
+
+std::uint64_t UserDefaults::lockWaits() const
+{
+    return lockWaits_.load();
+}
+
+void UserDefaults::changed(std::string_view key, DefaultsChange change)
 {
     auto& changes = unsaved_[std::string(key)];
-    if (wholeValue)
+    if (change.replacesValue())
         changes.clear();
     changes.push_back({++changeCount_, std::move(change)});
+}
+
+void UserDefaults::keepForTheNextWriter()
+{
+    DefaultsJournal::Changes kept;
+    PendingChanges carried;
+    {
+        std::lock_guard guard(valuesMutex_);
+        carried = unsaved_;
+        for (const auto& [key, changes] : unsaved_) {
+            // A change in code has no stored form; the key's value in memory
+            // stands for the key's changes.
+            const bool computed = std::any_of(
+                changes.begin(), changes.end(), [](const Pending& pending) { return pending.change.isComputed(); });
+            if (!computed) {
+                for (const Pending& pending : changes)
+                    kept.push_back({key, pending.change});
+            } else if (auto value = valueOf(values_, key)) {
+                kept.push_back({key, DefaultsChange::set(std::move(*value))});
+            } else {
+                kept.push_back({key, DefaultsChange::remove()});
+            }
+        }
+    }
+    if (kept.empty())
+        return;
+    const std::string count = std::to_string(kept.size()) + (kept.size() == 1 ? " change" : " changes");
+    std::string error;
+    const auto journal = DefaultsJournal::write(path_, kept, error);
+    if (!journal) {
+        log("UserDefaults: could not save " + path_.string() + " nor keep its " + count + " for a later write ("
+            + error + "); they are lost");
+        return;
+    }
+    log("UserDefaults: could not save " + path_.string() + " before quitting; kept its " + count + " in "
+        + journal->string() + ", which the next write of these settings applies");
+    std::lock_guard guard(valuesMutex_);
+    forget(carried);
+}
+
+void UserDefaults::forget(const PendingChanges& carried)
+{
+    for (const auto& [key, changes] : carried) {
+        const auto found = unsaved_.find(key);
+        if (found == unsaved_.end())
+            continue;
+        const std::uint64_t last = changes.back().number;
+        std::erase_if(found->second, [last](const Pending& pending) { return pending.number <= last; });
+        if (found->second.empty())
+            unsaved_.erase(found);
+    }
 }
 
 void UserDefaults::save(Patience patience)
@@ -450,6 +480,8 @@ void UserDefaults::save(Patience patience)
     // lock must not cost every change of this process a second's wait.
     const bool tryOnly = lockHeldElsewhere_ && patience == Patience::usual;
     const SettingsLock lock(path_, tryOnly ? std::chrono::milliseconds(0) : kLockPatience);
+    if (lock.waited())
+        ++lockWaits_;
     const bool wasHeld = std::exchange(lockHeldElsewhere_, lock.busy());
     if (lock.busy()) {
         if (!wasHeld)
@@ -464,16 +496,20 @@ void UserDefaults::save(Patience patience)
         held = values_;
         carried = unsaved_;
     }
-    // This store's changes over what the file holds now; all this store
-    // holds when the file cannot be read (and has been moved aside).
+    // The changes other editors left in journals, then this store's, over
+    // what the file holds now; all this store holds when the file cannot be
+    // read (and has been moved aside).
     std::string why;
-    auto merged = readSettings(path_, why);
+    auto merged = DefaultsFile::read(path_, why);
+    std::vector<fs::path> journals;
     if (merged) {
+        journals = applyJournals(*merged, true);
         for (const auto& [key, changes] : carried)
             for (const Pending& pending : changes)
                 apply(*merged, key, pending.change);
     } else if (setAside(why, Moment::writing)) {
         merged = std::move(held);
+        journals = applyJournals(*merged, true);
     } else {
         return;
     }
@@ -482,17 +518,17 @@ void UserDefaults::save(Patience patience)
         log("UserDefaults: could not save " + path_.string() + ": " + error);
         return;
     }
+    // Before the lock is let go, so no writer applies them twice. (Killed
+    // between the two steps, the next write applies them again, which for
+    // each kind of change gives what applying it once gave, unless the key
+    // changed in between.)
+    for (const fs::path& journal : journals)
+        if (::unlink(journal.c_str()) != 0 && errno != ENOENT)
+            log("UserDefaults: could not remove " + journal.string() + ", whose changes are saved: "
+                + std::strerror(errno));
 
     std::lock_guard guard(valuesMutex_);
-    for (const auto& [key, changes] : carried) {
-        const auto found = unsaved_.find(key);
-        if (found == unsaved_.end())
-            continue;
-        const std::uint64_t last = changes.back().number;
-        std::erase_if(found->second, [last](const Pending& pending) { return pending.number <= last; });
-        if (found->second.empty())
-            unsaved_.erase(found);
-    }
+    forget(carried);
     // A change made meanwhile on another thread applies to the file's value
     // as it does at its own write.
     for (const auto& [key, changes] : unsaved_)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/DefaultsChange.h"
 #include "platform/DefaultsValue.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -32,6 +34,9 @@ namespace zorv::platform {
 // it held the lock must not stop this process. Past it the write is given up
 // as failed, and its changes stay pending; until a write gets the lock again,
 // the writes after it only try it, and synchronize() waits the patience.
+// Changes synchronize() cannot write are not lost: they are kept as data in
+// a journal beside the file (DefaultsJournal.h), which every store reads
+// when it is made and the next write of any store applies under the lock.
 //
 // A file that cannot be read as a JSON object (this includes anything that
 // is not a regular file, such as a named pipe or a device, which is never
@@ -78,30 +83,56 @@ public:
     // set it since this store read it), and writes the file.
     void remove(std::string_view key);
 
-    // A change of one key's value: takes the value as it is (none when the
-    // key is not set) and answers the new one (none removes the key). It is
-    // run more than once, on the value in memory and on the file's, so it
-    // must depend on nothing else, and must not call back into the store.
-    using Change = std::function<std::optional<DefaultsValue>(std::optional<DefaultsValue> current)>;
     // Applies the change to the value in memory and writes the file, where
     // the change is applied again to the value the file holds then: an entry
     // another process added to a list meanwhile is kept, not overwritten by
     // this store's copy. Until a write carries it, the change stays pending
     // as a change, applied to the file's value of the write that does.
+    void change(std::string_view key, DefaultsChange change);
+    // A change in code (see DefaultsChange::computed). It is run more than
+    // once, on the value in memory and on the file's, so it must not call
+    // back into the store. Having no stored form, it is kept in a journal as
+    // the value it gave in memory.
+    using Change = DefaultsChange::Compute;
     void update(std::string_view key, Change change);
 
-    // Writes the pending changes, if there are any (when quitting).
+    // The key's value as a write now would leave it: what the file holds
+    // (with the journals), read without the lock, and this store's pending
+    // changes over it; the value in memory when the file cannot be read.
+    std::optional<DefaultsValue> latest(std::string_view key) const;
+
+    // Writes the pending changes, if there are any (when quitting), waiting
+    // for the lock the full patience; what still cannot be written is kept
+    // in a journal for the next writer, and the log says which.
     void synchronize();
+
+    // How many writes have waited for another's lock rather than only
+    // trying it, for diagnosis and tests.
+    std::uint64_t lockWaits() const;
 
     static constexpr int kMaxNesting = 256;
     static constexpr std::chrono::milliseconds kLockPatience {1000};
 
 private:
+    struct Pending {
+        std::uint64_t number;
+        DefaultsChange change;
+    };
+    using PendingChanges = std::map<std::string, std::vector<Pending>, std::less<>>;
+
     // When a file that cannot be read is found; the log says what follows.
     enum class Moment { loading, writing };
 
     void load();
     bool setAside(const std::string& why, Moment moment);
+    // Applies the journals beside the file to values, oldest first; answers
+    // those applied. Under the lock, one that cannot be read is set aside.
+    std::vector<std::filesystem::path> applyJournals(DefaultsValue::Dictionary& values, bool locked) const;
+    // Writes the pending changes to a journal (with saveMutex_ held).
+    void keepForTheNextWriter();
+    // Drops the pending changes up to those carried, which have been written
+    // (or kept). Called with valuesMutex_ held.
+    void forget(const PendingChanges& carried);
     // How long a write waits for another writer's lock: the patience, or,
     // once the lock was found held past it, only a try (but when quitting).
     enum class Patience { usual, full };
@@ -111,19 +142,15 @@ private:
     // Notes a change of key that the next write must carry; one that sets
     // the whole value replaces the key's earlier changes. Called with
     // valuesMutex_ held.
-    void changed(std::string_view key, Change change, bool wholeValue);
+    void changed(std::string_view key, DefaultsChange change);
 
     const std::filesystem::path path_;
     mutable std::mutex valuesMutex_;
     DefaultsValue::Dictionary values_;
-    struct Pending {
-        std::uint64_t number;
-        Change change;
-    };
     // The changes made since the last write that reached the file, by key
     // and in order, each with its number, so a write takes off only the
     // changes it carried.
-    std::map<std::string, std::vector<Pending>, std::less<>> unsaved_;
+    PendingChanges unsaved_;
     std::uint64_t changeCount_ = 0;
     // Held across a whole write, so writes reach the file in the order of
     // the changes they carry.
@@ -134,6 +161,7 @@ private:
     // The last write found the lock held by another past the patience.
     // Guarded by saveMutex_.
     bool lockHeldElsewhere_ = false;
+    std::atomic<std::uint64_t> lockWaits_ {0};
 };
 
 } // namespace zorv::platform

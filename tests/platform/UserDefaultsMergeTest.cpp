@@ -4,6 +4,7 @@
 #include "platform/DefaultsJson.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
+#include "support/HeldLock.h"
 #include "support/KilledWriter.h"
 #include "support/TestFiles.h"
 
@@ -246,6 +247,10 @@ TEST_F(UserDefaultsMerge, WritersInTwoProcessesAtOnceLoseNoKey)
             UserDefaults defaults(file());
             for (int i = 0; i < kKeysEach; ++i)
                 defaults.set(prefix + std::to_string(i), i);
+            // As the editor does when it quits: a change whose write found
+            // the lock held (on a busy machine the other writer may hold it
+            // past the patience) is written now or kept for the next writer.
+            defaults.synchronize();
             return true;
         });
     };
@@ -255,14 +260,29 @@ TEST_F(UserDefaultsMerge, WritersInTwoProcessesAtOnceLoseNoKey)
     EXPECT_EQ(waitForChild(first), "exited 0");
     EXPECT_EQ(waitForChild(second), "exited 0");
 
-    const UserDefaults onDisk(file());
-    EXPECT_TRUE(onDisk.boolean("before"));
-    int missing = 0;
+    // The next editor holds every key, and once it writes, so does the file.
+    UserDefaults next(file());
+    const auto missingFrom = [](const DefaultsValue::Dictionary& values) {
+        int missing = 0;
+        for (const char* prefix : {"first ", "second "})
+            for (int i = 0; i < kKeysEach; ++i)
+                if (const auto found = values.find(prefix + std::to_string(i));
+                    found == values.end() || found->second != DefaultsValue(i))
+                    ++missing;
+        return missing;
+    };
+    DefaultsValue::Dictionary held;
     for (const char* prefix : {"first ", "second "})
         for (int i = 0; i < kKeysEach; ++i)
-            if (onDisk.object(prefix + std::to_string(i)) != DefaultsValue(i))
-                ++missing;
-    EXPECT_EQ(missing, 0);
+            if (auto value = next.object(prefix + std::to_string(i)))
+                held.emplace(prefix + std::to_string(i), std::move(*value));
+    EXPECT_EQ(missingFrom(held), 0);
+    EXPECT_TRUE(next.boolean("before"));
+    next.set("next", true);
+    const auto onDisk = DefaultsJson::decode(readFile(file()));
+    ASSERT_TRUE(onDisk);
+    EXPECT_EQ(missingFrom(*onDisk), 0);
+    EXPECT_EQ(namesStartingWith(folder(), file().filename().string() + ".pending-"), std::vector<std::string> {});
 }
 
 TEST_F(UserDefaultsMerge, AChangeWhoseWriteFailedGoesWithTheNextWrite)
@@ -364,12 +384,16 @@ struct StoppedWriter {
     zorv::test::KilledWriter writer;
 };
 
+// Work done while another holds the lock waits for it once, a second; work
+// still running long past that waits without end.
+constexpr std::chrono::seconds kHeldLockDeadline {20};
+
 // Runs work on another thread; true when it returned while the writer was
 // stopped. Otherwise the writer is killed, so that the work can end.
 bool returnsWhileStopped(StoppedWriter& stopped, std::function<void()> work)
 {
     auto done = std::async(std::launch::async, std::move(work));
-    if (done.wait_for(std::chrono::seconds(kChildDeadlineSeconds)) == std::future_status::ready)
+    if (done.wait_for(kHeldLockDeadline) == std::future_status::ready)
         return true;
     stopped.writer.kill();
     return false;
@@ -399,9 +423,12 @@ TEST_F(UserDefaultsMerge, WhileAnotherHoldsTheLockChangesStayPendingAndLandOnThe
             ASSERT_TRUE(returnsWhileStopped(stopped, [&] {
                 mine.update("list", appending("mine"));
                 mine.set("time_unit", "samples");
+                mine.set("follow_playhead", true);
+                mine.remove("follow_playhead");
             })) << "a write waited for the lock without end";
             EXPECT_EQ(readFile(file()), before);
-            // Said once, however many writes find it held.
+            // Waited for and said once, however many writes find it held.
+            EXPECT_EQ(mine.lockWaits(), 1u) << "the writes after the first waited for the lock again";
             EXPECT_EQ(log.lines.size(), 1u);
             EXPECT_EQ(mine.array("list"), (Array {"first", "mine"}));
             EXPECT_EQ(mine.string("time_unit"), "samples");
@@ -507,5 +534,109 @@ TEST_F(UserDefaultsMerge, APathThatIsNoRegularFileIsNeverReadAndIsSetAside)
         EXPECT_EQ(fs::symlink_status(path).type(), fs::file_type::regular);
         EXPECT_EQ(UserDefaults(path).integer("a"), 1);
         EXPECT_EQ(namesIn(caseFolder), (std::vector<std::string> {"settings.json", aside[0], "settings.json.lock"}));
+    }
+}
+
+namespace {
+
+std::vector<std::string> journalsIn(const fs::path& folder, const fs::path& settings)
+{
+    return namesStartingWith(folder, settings.filename().string() + ".pending-");
+}
+
+} // namespace
+
+TEST_F(UserDefaultsMerge, ChangesQuittingCouldNotWriteAreKeptForTheNextEditorAndItsFirstWrite)
+{
+    const std::string before = "{\"list\": [\"first\"], \"time_unit\": \"seconds\", \"gone\": 1}";
+    writeFile(file(), before);
+    UserDefaults mine(file());
+    LogCapture log;
+    zorv::test::HeldLock lock(file());
+    ASSERT_TRUE(lock.held());
+    auto quitting = std::async(std::launch::async, [&] {
+        mine.change("list", DefaultsChange::putFirst("mine", 10));
+        mine.set("time_unit", "samples");
+        mine.remove("gone");
+        mine.update("counted", appending("in code"));
+        mine.synchronize();
+    });
+    ASSERT_EQ(quitting.wait_for(kHeldLockDeadline), std::future_status::ready) << "quitting waited without end";
+    EXPECT_EQ(readFile(file()), before);
+    const auto journals = journalsIn(folder(), file());
+    ASSERT_EQ(journals.size(), 1u);
+    // Said as it is: the lock was held, and where the changes went.
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_NE(log.lines[1].find((folder() / journals[0]).string()), std::string::npos) << log.lines[1];
+
+    // The next editor, started while the lock is still held, holds them.
+    const auto expectMine = [](const UserDefaults& defaults, const Array& list) {
+        EXPECT_EQ(defaults.array("list"), list);
+        EXPECT_EQ(defaults.string("time_unit"), "samples");
+        EXPECT_EQ(defaults.object("gone"), std::nullopt);
+        EXPECT_EQ(defaults.array("counted"), (Array {"in code"}));
+    };
+    expectMine(UserDefaults(file()), Array {"mine", "first"});
+
+    // Its first write once the lock is free lands them, under its own later
+    // change, and the journal goes.
+    lock.release();
+    UserDefaults next(file());
+    next.change("list", DefaultsChange::putFirst("theirs", 10));
+    const auto onDisk = DefaultsJson::decode(readFile(file()));
+    ASSERT_TRUE(onDisk);
+    UserDefaults reread(file());
+    expectMine(reread, Array {"theirs", "mine", "first"});
+    EXPECT_EQ(onDisk->at("list"), DefaultsValue(Array {"theirs", "mine", "first"}));
+    EXPECT_EQ(journalsIn(folder(), file()), std::vector<std::string> {});
+}
+
+TEST_F(UserDefaultsMerge, AJournalThatIsNotExactlyOneIsSetAsideAndTheSettingsStay)
+{
+    const std::string nested = std::string(1100, '[') + std::string(1100, ']');
+    const std::pair<const char*, std::string> cases[] = {
+        {"not JSON", "{\"changes\": [{\"key\": "},
+        {"empty", ""},
+        {"a list at the top", "[]"},
+        {"changes that are no list", "{\"changes\": 5}"},
+        {"another member beside the changes", "{\"changes\": [], \"run\": \"rm -rf ~\"}"},
+        {"a change of an unknown kind", "{\"changes\": [{\"key\": \"x\", \"change\": \"format\", \"value\": 1}]}"},
+        {"a key that is no text", "{\"changes\": [{\"key\": 5, \"change\": \"set\", \"value\": 1}]}"},
+        {"a set without a value", "{\"changes\": [{\"key\": \"x\", \"change\": \"set\"}]}"},
+        {"a limit below one", "{\"changes\": [{\"key\": \"x\", \"change\": \"put first\", \"value\": 1, \"limit\": 0}]}"},
+        {"a huge limit as a double",
+            "{\"changes\": [{\"key\": \"x\", \"change\": \"put first\", \"value\": 1, \"limit\": 1e300}]}"},
+        {"entries to remove that are no list",
+            "{\"changes\": [{\"key\": \"x\", \"change\": \"remove each\", \"value\": \"all\"}]}"},
+        {"nested too deeply", "{\"changes\": [{\"key\": \"x\", \"change\": \"set\", \"value\": " + nested + "}]}"},
+    };
+    const std::string journalPrefix = file().filename().string() + ".pending-";
+    for (const auto& [what, text] : cases) {
+        SCOPED_TRACE(what);
+        for (const auto& name : namesIn(folder()))
+            fs::remove_all(folder() / name);
+        writeFile(file(), "{\"kept\": 1}");
+        // A good journal beside it still applies.
+        const std::string good = journalPrefix + "00000000000000000001-1-1";
+        writeFile(folder() / good,
+            "{\"changes\": [{\"key\": \"good\", \"change\": \"set\", \"value\": 2}]}");
+        const std::string bad = journalPrefix + "00000000000000000002-1-1";
+        writeFile(folder() / bad, text);
+        LogCapture log;
+        UserDefaults mine(file());
+        EXPECT_EQ(mine.integer("good"), 2);
+        EXPECT_EQ(mine.object("x"), std::nullopt);
+        mine.set("added", 3);
+
+        const auto onDisk = DefaultsJson::decode(readFile(file()));
+        ASSERT_TRUE(onDisk);
+        EXPECT_EQ(*onDisk, (DefaultsValue::Dictionary {{"kept", 1}, {"good", 2}, {"added", 3}}));
+        EXPECT_FALSE(fs::exists(folder() / good)) << "a journal applied stays";
+        EXPECT_FALSE(fs::exists(folder() / bad));
+        const auto aside = namesStartingWith(folder(), bad + ".corrupt-");
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(readFile(folder() / aside[0]), text);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_NE(log.lines[0].find(aside[0]), std::string::npos) << log.lines[0];
     }
 }

@@ -85,17 +85,7 @@ std::vector<std::filesystem::path> FolderBookmarks::folders() const
 
 void FolderBookmarks::remember(const std::filesystem::path& folder)
 {
-    defaults_.update(defaultsKey, [path = standardized(folder)](std::optional<DefaultsValue> current) {
-        DefaultsValue::Array entries{bookmark(path)};
-        const auto* stored = current ? current->get<DefaultsValue::Array>() : nullptr;
-        for (const DefaultsValue& entry : stored ? *stored : DefaultsValue::Array{}) {
-            if (entries.size() == maxCount)
-                break;
-            if (resolved(entry) != path)
-                entries.push_back(entry);
-        }
-        return std::optional<DefaultsValue>(std::move(entries));
-    });
+    defaults_.change(defaultsKey, platform::DefaultsChange::putFirst(bookmark(standardized(folder)), maxCount));
 }
 
 void FolderBookmarks::startCovering(const std::filesystem::path& path)

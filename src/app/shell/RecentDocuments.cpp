@@ -65,22 +65,19 @@ Paths RecentDocuments::files() const
 
 void RecentDocuments::note(const std::filesystem::path& given)
 {
-    defaults_.update(defaultsKey, [file = DocumentPath::absolute(given)](const auto& current) {
-        Paths files = listed(current);
-        files.erase(std::remove(files.begin(), files.end(), file), files.end());
-        files.insert(files.begin(), file);
-        if (files.size() > maxCount)
-            files.resize(maxCount);
-        platform::DefaultsValue::Array stored;
-        for (const auto& entry : files)
-            stored.push_back(storedForm(entry));
-        return std::optional<platform::DefaultsValue>(std::move(stored));
-    });
+    defaults_.change(defaultsKey, platform::DefaultsChange::putFirst(storedForm(DocumentPath::absolute(given)), maxCount));
 }
 
 void RecentDocuments::clear()
 {
-    defaults_.set(defaultsKey, platform::DefaultsValue::Array{});
+    // What the list holds now, here or in the file (where another editor
+    // may have added a file this one has not read yet): a file added after
+    // this, while the change waits for the settings lock, stays.
+    platform::DefaultsValue::Array shown;
+    for (const auto& value : {defaults_.object(defaultsKey), defaults_.latest(defaultsKey)})
+        if (const auto* entries = value ? value->get<platform::DefaultsValue::Array>() : nullptr)
+            shown.insert(shown.end(), entries->begin(), entries->end());
+    defaults_.change(defaultsKey, platform::DefaultsChange::removeEach(std::move(shown)));
 }
 
 } // namespace zorv

@@ -30,6 +30,8 @@ public:
     // in the list as the settings file holds it when written: what another
     // editor noted or cleared meanwhile stays so.
     void note(const std::filesystem::path& file);
+    // Removes the files the list holds now; one that another editor adds
+    // later stays, even when this change is written after it.
     void clear();
 
 private:

@@ -7,6 +7,7 @@
 #include "app/shell/MainMenu.h"
 #include "app/shell/RecentDocuments.h"
 #include "platform/UserDefaults.h"
+#include "support/HeldLock.h"
 #include "support/KilledWriter.h"
 #include "support/TestScreens.h"
 
@@ -150,6 +151,42 @@ TEST(RecentDocuments, WhatAnotherEditorAddedOrClearedMeanwhileStaysSo)
             platform::UserDefaults onDisk(settings);
             EXPECT_EQ(RecentDocuments(onDisk).files(), c.expected);
         }
+}
+
+// Clear Menu in one editor and files opened in another while a third
+// program holds the settings lock: the clear removes what the list held
+// when it was made, whenever it is written, and no file opened after it.
+TEST(RecentDocuments, AClearWaitingForTheLockRemovesOnlyWhatTheListHeldThen)
+{
+    struct Case {
+        const char* when; // this editor quits
+        bool quitWhileHeld;
+    };
+    for (const Case c : {Case {"after the lock is free", false}, Case {"while the lock is held", true}}) {
+        SCOPED_TRACE(std::string("quitting ") + c.when);
+        test::TestFolder folder;
+        const std::filesystem::path settings = folder.path("defaults.json");
+        platform::UserDefaults mineDefaults(settings);
+        RecentDocuments mine(mineDefaults);
+        mine.note(song(1));
+        platform::UserDefaults theirsDefaults(settings);
+        RecentDocuments theirs(theirsDefaults);
+        theirs.note(song(2)); // before the clear, though this editor has not read it
+
+        test::HeldLock lock(settings);
+        ASSERT_TRUE(lock.held());
+        mine.clear();
+        EXPECT_TRUE(mine.files().empty());
+        theirs.note(song(3));
+        if (c.quitWhileHeld)
+            mineDefaults.synchronize();
+        lock.release();
+        theirs.note(song(4));
+        mineDefaults.synchronize();
+
+        platform::UserDefaults next(settings);
+        EXPECT_EQ(RecentDocuments(next).files(), (Paths {song(4), song(3)}));
+    }
 }
 
 // The Open Recent submenu of a window's menu bar, filled as it is about to show.
