@@ -26,7 +26,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -214,33 +213,6 @@ TEST_P(KeptAccess, ExtendedAttributesStay)
     EXPECT_EQ(test::attributesOf(file), attributes);
 }
 
-// A new file in a folder with a default ACL gets what touch gets there:
-// the default ACL limited by 0666, not the umask.
-TEST_P(KeptAccess, ANewFileGetsWhatTouchGetsInItsFolder)
-{
-    const std::string someone = std::to_string(::geteuid() + 10);
-    const char* const defaults[] = {"u::rwx,g::-,o::-", "u::rwx,g::rwx,o::r-x", "u::rwx,g::r-x,o::-,m::rwx,u:ID:rwx"};
-    const test::ScopedUmask umask(022);
-    for (size_t i = 0; i < std::size(defaults); ++i) {
-        std::string acl = defaults[i];
-        if (const size_t id = acl.find("ID"); id != std::string::npos)
-            acl.replace(id, 2, someone);
-        SCOPED_TRACE(acl);
-        const fs::path inside = folder() / ("d" + std::to_string(i));
-        fs::create_directory(inside);
-        run({"setfacl", "-d", "-m", acl, inside.string()});
-        const fs::path touched = inside / "touched";
-        run({"touch", touched.string()});
-        const fs::path made = inside / ("new." + std::string(GetParam().extension));
-
-        GetParam().save(made);
-
-        EXPECT_EQ(modeOf(made), modeOf(touched));
-        EXPECT_EQ(aclOf(made), aclOf(touched));
-    }
-    EXPECT_EQ(modeOf(folder() / "d0" / "touched"), 0600u) << "touch itself";
-}
-
 // Who saves in a folder whose new files go to its group (set-group-ID).
 enum class InFolderGroup { root, member, outsider };
 
@@ -313,6 +285,33 @@ TEST_P(KeptAccess, ANewFileInASetGroupIdFolderGetsWhatOpenGivesThere)
     }
     if (tried == 0)
         GTEST_SKIP() << noSecondGroup;
+}
+
+// A new file in a folder with a default ACL gets what touch gets there:
+// the default ACL limited by 0666, not the umask.
+TEST_P(KeptAccess, ANewFileGetsWhatTouchGetsInItsFolder)
+{
+    const std::string someone = std::to_string(::geteuid() + 10);
+    const char* const defaults[] = {"u::rwx,g::-,o::-", "u::rwx,g::rwx,o::r-x", "u::rwx,g::r-x,o::-,m::rwx,u:ID:rwx"};
+    const test::ScopedUmask umask(022);
+    for (size_t i = 0; i < std::size(defaults); ++i) {
+        std::string acl = defaults[i];
+        if (const size_t id = acl.find("ID"); id != std::string::npos)
+            acl.replace(id, 2, someone);
+        SCOPED_TRACE(acl);
+        const fs::path inside = folder() / ("d" + std::to_string(i));
+        fs::create_directory(inside);
+        run({"setfacl", "-d", "-m", acl, inside.string()});
+        const fs::path touched = inside / "touched";
+        run({"touch", touched.string()});
+        const fs::path made = inside / ("new." + std::string(GetParam().extension));
+
+        GetParam().save(made);
+
+        EXPECT_EQ(modeOf(made), modeOf(touched));
+        EXPECT_EQ(aclOf(made), aclOf(touched));
+    }
+    EXPECT_EQ(modeOf(folder() / "d0" / "touched"), 0600u) << "touch itself";
 }
 
 struct GroupCase {
