@@ -368,10 +368,27 @@ void carryFrom(int fd, const struct stat& old, const fs::path& target)
     setMode(fd, old.st_mode);
 }
 
+// The group a file made in a set-group-ID folder gets: the folder's. The
+// staged file has it already from its staging folder, which keeps the bit;
+// where that folder could not keep it (the writer is not in the group and
+// its umask made the folder's mode change, which drops the bit), the file
+// would be the writer's group's, which the folder's rule does not let in,
+// so the write stops unless the file system keeps no groups.
+void takeFolderGroup(int fd, const fs::path& folder, const fs::path& target)
+{
+    struct stat in {}, staged {};
+    if (::stat(folder.c_str(), &in) != 0 || !(in.st_mode & S_ISGID) || ::fstat(fd, &staged) != 0
+        || staged.st_gid == in.st_gid)
+        return;
+    if (::fchown(fd, uid_t(-1), in.st_gid) != 0 && errno != ENOSYS && errno != EOPNOTSUPP)
+        throw refusal(target, "cannot give it the group " + groupName(in.st_gid) + " of its folder", errno);
+}
+
 // What open(…, 0666) gives a file made in target's folder.
 void makeNew(int fd, const fs::path& target)
 {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    takeFolderGroup(fd, folder, target);
     int error = 0;
     const std::optional<std::string> defaults = attributeOf(folder, defaultAclName, error);
     if (!defaults && !absent(error))
@@ -388,6 +405,11 @@ void makeNew(int fd, const fs::path& target)
 }
 
 } // namespace
+
+bool keepsNoModes(int error)
+{
+    return error == ENOSYS || error == EOPNOTSUPP || error == EPERM;
+}
 
 void carryMetadata(int fd, const fs::path& target)
 {

@@ -167,13 +167,13 @@ FileStamp replaceWith(int fd, const fs::path& temporary, const fs::path& target,
         throw FileChangedError(target);
     if (::rename(temporary.c_str(), target.c_str()) != 0)
         throw failure("cannot replace ", target, errno);
+    if (options.hooks.afterReplace)
+        options.hooks.afterReplace(target);
     // Taken now, not before: the rename moved the file's change time.
     const std::optional<FileStamp> written = FileStamp::ofOpen(fd);
     if (!written)
         throw failure("cannot replace ", target, errno);
     syncFolder(target.parent_path());
-    if (options.hooks.afterReplace)
-        options.hooks.afterReplace(target);
     return *written;
 }
 

@@ -65,7 +65,8 @@ struct ReplaceHooks {
     // On the complete temporary file, still private, just before the
     // destination is checked and replaced.
     std::function<void(const std::filesystem::path& temporary)> beforeReplace;
-    // On the destination, just after the temporary took its name.
+    // On the destination, just after the temporary took its name and before
+    // the written file's stamp is taken.
     std::function<void(const std::filesystem::path& destination)> afterReplace;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/LockedTemporary.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FileMetadata.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -268,6 +269,22 @@ bool markFolder(int fd)
     return written && closed;
 }
 
+// Makes the folder just made private to the user whatever the umask took
+// from its mode (one that took the owner's write permission would leave it
+// useless). A set-group-ID bit it took from its parent stays, so that what
+// is made in it gets the group a file made beside it gets; still private.
+// The mode is changed only where it differs: for a user outside the group
+// the kernel would drop that bit with the change. A file system that keeps
+// no modes leaves the folder as it gives it, as it leaves every file there.
+bool makePrivate(int fd)
+{
+    struct stat made {};
+    if (::fstat(fd, &made) != 0)
+        return false;
+    const mode_t wanted = privateFolderMode | (made.st_mode & S_ISGID);
+    return (made.st_mode & 07777) == wanted || ::fchmod(fd, wanted) == 0 || keepsNoModes(errno);
+}
+
 // What became of a folder just made.
 struct Prepared {
     int folder = -1;
@@ -277,10 +294,9 @@ struct Prepared {
     bool tryAnother = false;
 };
 
-// Opens, locks and marks the folder just made at path, private to the user
-// whatever the umask took from its mode (one that took the owner's write
-// permission would leave it useless); for an atomic write also makes the
-// file in it. On failure the folder goes again.
+// Opens, locks, makes private and marks the folder just made at path; for
+// an atomic write also makes the file in it. On failure the folder goes
+// again.
 Prepared prepareFolder(const fs::path& path, LockedTemporary::Kind kind)
 {
     Prepared made;
@@ -297,7 +313,7 @@ Prepared prepareFolder(const fs::path& path, LockedTemporary::Kind kind)
     while (locked != 0 && errno == EINTR);
     if (!isStillNamed(made.folder, AT_FDCWD, path.c_str())) {
         made.tryAnother = true;
-    } else if (::fchmod(made.folder, privateFolderMode) == 0 && markFolder(made.folder)) {
+    } else if (makePrivate(made.folder) && markFolder(made.folder)) {
         if (kind != LockedTemporary::Kind::file)
             return made;
         made.file = ::openat(made.folder, atomicFileName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,

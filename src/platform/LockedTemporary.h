@@ -20,7 +20,9 @@ namespace zorv::platform {
 //
 // Each is private to the user (a folder 0700, a file in it 0600, whatever
 // the umask), so nothing written is readable by others before the writer
-// gives the file its final mode.
+// gives the file its final mode. A folder keeps the set-group-ID bit it
+// takes from a folder that has it, so its files get the group any new file
+// there gets; on a file system that keeps no modes, each keeps what it gives.
 //
 // Its maker holds an exclusive flock on the folder for as long as this
 // object lives, and the object removes the folder with what is left in it

@@ -5,10 +5,12 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileReplacement.h"
 #include "platform/LockedTemporary.h"
+#include "support/FileAccess.h"
 #include "support/FileModes.h"
 #include "support/QuietRewrite.h"
 #include "support/SharedFolders.h"
 #include "support/TestFiles.h"
+#include "support/WrittenStamp.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zorv::platform {
@@ -63,6 +66,88 @@ TEST_F(FileReplacement, TemporariesArePrivateWhateverTheUmask)
             EXPECT_EQ(modeOf(made->path()), 0700u) << made->path();
         }
     }
+}
+
+// The group of a file made with open(…, O_CREAT) in folder by the calling
+// thread; -1 when none can be made.
+gid_t groupOpenGives(const fs::path& folder)
+{
+    const fs::path probe = folder / "opened";
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    struct stat made {};
+    const bool ok = fd >= 0 && ::fstat(fd, &made) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    fs::remove(probe);
+    return ok ? made.st_gid : gid_t(-1);
+}
+
+gid_t groupOf(const fs::path& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_gid : gid_t(-1);
+}
+
+// In a folder whose new files go to its group (set-group-ID), a temporary
+// folder keeps that bit, which leaves it private (0700 and the bit), so what
+// is made in it gets the group that open gives a file made beside it; under
+// a umask that makes the folder's mode change too.
+TEST_F(FileReplacement, TemporariesInASetGroupIdFolderKeepItsGroupAndStayPrivate)
+{
+    const test::Saver user = test::ordinarySaver();
+    if (::geteuid() != 0 && user.member == user.primary)
+        GTEST_SKIP() << "the test user belongs to no group besides its own";
+    const gid_t group = user.member;
+    ASSERT_EQ(::chown(folder().c_str(), uid_t(-1), group), 0) << std::strerror(errno);
+    ASSERT_EQ(::chmod(folder().c_str(), 02775), 0);
+    for (const mode_t mask : {mode_t(022), mode_t(0277)}) {
+        SCOPED_TRACE(mask);
+        const ScopedUmask umask(mask);
+        const gid_t opened = groupOpenGives(folder());
+        ASSERT_EQ(opened, group) << "open itself";
+        std::error_code error;
+        const auto file = LockedTemporary::fileFor(folder() / "take.wav", error);
+        ASSERT_TRUE(file) << error.message();
+        EXPECT_EQ(groupOf(file->path()), opened);
+        EXPECT_EQ(modeOf(file->path().parent_path()), 02700u);
+        for (const auto kind : {LockedTemporary::Kind::saveFolder, LockedTemporary::Kind::sliceFolder}) {
+            const auto made = LockedTemporary::folderIn(folder(), kind, error);
+            ASSERT_TRUE(made) << error.message();
+            EXPECT_EQ(modeOf(made->path()), 02700u) << made->path();
+            EXPECT_EQ(groupOf(made->path()), opened);
+        }
+    }
+}
+
+// Somebody outside a set-group-ID folder's group whose umask takes the
+// owner's own bits: the temporary folder's mode must change, which for them
+// drops its set-group-ID bit, so the new file would be of their own group,
+// where open gives the folder's. Nothing is written, and the error says why.
+TEST_F(FileReplacement, ANewFileThatCannotHaveItsFoldersGroupIsNotWritten)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: only root gives a folder to a group it is not in";
+    const test::Saver outsider = test::ordinarySaver();
+    const gid_t group = outsider.member + 10;
+    const fs::path project = folder() / "project";
+    fs::create_directory(project);
+    ASSERT_EQ(::chmod(folder().c_str(), 0711), 0);
+    ASSERT_EQ(::chown(project.c_str(), 0, group), 0) << std::strerror(errno);
+    ASSERT_EQ(::chmod(project.c_str(), 02777), 0);
+    const fs::path file = project / "new.json";
+    const ScopedUmask umask(0277);
+    const test::ActingAs acting(outsider);
+    ASSERT_TRUE(acting.ok());
+    ASSERT_EQ(groupOpenGives(project), group) << "open itself";
+    try {
+        writeFileGuarded(file, "{}\n");
+        ADD_FAILURE() << "written, in group " << groupOf(file);
+    } catch (const std::runtime_error& error) {
+        const std::string message = error.what();
+        EXPECT_TRUE(message.starts_with("cannot replace " + file.string() + ": cannot give it the group ")) << message;
+        EXPECT_TRUE(message.ends_with(std::strerror(EPERM))) << message;
+    }
+    EXPECT_EQ(namesIn(project), std::vector<std::string>{});
 }
 
 // Mid-write the temporary file is readable by nobody else, even with a
@@ -239,14 +324,17 @@ TEST_F(FileReplacement, TheStampAnsweredIsTheWrittenFiles)
     const fs::path file = folder() / "take.wav";
     ReplaceOptions options;
     std::optional<FileStamp> atRename;
+    // Swapped before the writer takes the stamp: only the open file still
+    // tells which one was written.
     options.hooks.afterReplace = [&](const fs::path& at) {
         atRename = FileStamp::of(at);
-        writeFile(folder() / "theirs.tmp", "theirs");
+        writeFile(folder() / "theirs.tmp", "theirs!");
         fs::rename(folder() / "theirs.tmp", at);
     };
     const FileStamp written = writeFileGuarded(file, "mine", options);
     ASSERT_TRUE(atRename);
-    EXPECT_EQ(written, *atRename);
+    // Which file, its size and date; its change time moved as it lost its name.
+    EXPECT_EQ(test::lastingPartOf(written), test::lastingPartOf(*atRename));
     EXPECT_NE(FileStamp::of(file), written);
 }
 

@@ -236,10 +236,13 @@ std::string failure(const char* what, const fs::path& destination, const std::st
 }
 
 // Replaces the bytes of the temporary file: it lies in our own folder, where
-// nobody reads it half-written. A failure is reported against the destination.
+// nobody reads it half-written. A new file, not the old one cut short: FAT
+// through FUSE refuses to write a file again once it was truncated. A
+// failure is reported against the destination.
 void writeBytes(const fs::path& temp, std::span<const uint8_t> bytes, const fs::path& destination)
 {
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    ::unlink(temp.c_str());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         throw std::runtime_error(failure("cannot write ", destination, std::strerror(errno)));
     if (!platform::writeAll(fd, {reinterpret_cast<const char*>(bytes.data()), bytes.size()})) {

@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cmath>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zorv {
@@ -284,6 +285,34 @@ TEST(SliceExporter, SliceFilesGetWhatTouchGetsInTheSlicesFolder)
             EXPECT_EQ(modeOf(file), modeOf(touched)) << file;
             EXPECT_EQ(aclOf(file), aclOf(touched)) << file;
         }
+    }
+}
+
+// In a shared folder whose new files go to its group (set-group-ID), slice
+// files get that group and the mode, as a file touch makes there does.
+TEST(SliceExporter, SliceFilesInASetGroupIdFolderGetItsGroupAsTouchedFilesDo)
+{
+    const Saver user = ordinarySaver();
+    if (::geteuid() != 0 && user.member == user.primary)
+        GTEST_SKIP() << "the test user belongs to no group besides its own";
+    const ScopedUmask umask(002);
+    SliceDocument s;
+    ASSERT_EQ(::chown(s.folder.path().c_str(), uid_t(-1), user.member), 0) << std::strerror(errno);
+    ASSERT_EQ(::chmod(s.folder.path().c_str(), 02775), 0);
+
+    ASSERT_TRUE(SliceExporter::run(s.request(evenSlices(2, 1000), "Drums")));
+
+    const fs::path touched = s.slicesFolder() / "touched";
+    ASSERT_TRUE(outputOf({"touch", touched.string()}));
+    struct stat expected {};
+    ASSERT_EQ(::stat(touched.c_str(), &expected), 0);
+    ASSERT_EQ(expected.st_gid, user.member) << "touch itself";
+    for (const std::string slice : {"-01", "-02"}) {
+        const fs::path file = s.slicesFolder() / ("Drums" + slice + ".wav");
+        struct stat made {};
+        ASSERT_EQ(::stat(file.c_str(), &made), 0) << file;
+        EXPECT_EQ(made.st_gid, expected.st_gid) << file;
+        EXPECT_EQ(modeOf(file), modeOf(touched)) << file;
     }
 }
 

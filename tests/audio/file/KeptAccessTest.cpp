@@ -220,6 +220,80 @@ TEST_P(KeptAccess, ExtendedAttributesStay)
     EXPECT_EQ(test::attributesOf(file), attributes);
 }
 
+// Who saves in a folder whose new files go to its group (set-group-ID).
+enum class InFolderGroup { root, member, outsider };
+
+struct SetGroupIdCase {
+    const char* name;
+    InFolderGroup who;
+    mode_t umask;
+};
+
+// What a file made with open(…, O_CREAT, 0666) at path gets, made on the
+// calling thread.
+Ownership openedAt(const fs::path& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        ADD_FAILURE() << "cannot make " << path << ": " << std::strerror(errno);
+        return {};
+    }
+    ::close(fd);
+    return ownershipOf(path);
+}
+
+// A new file in a shared project folder (root's, set-group-ID, so its files
+// go to its group) gets what a file that the same person makes there with
+// open gets: the folder's group, whether root, a member of that group whose
+// own group is another, or somebody outside it saves, and the umask's mode.
+// Saved again, the file keeps the group it has by then.
+TEST_P(KeptAccess, ANewFileInASetGroupIdFolderGetsWhatOpenGivesThere)
+{
+    const SetGroupIdCase cases[] = {
+        {"member, umask 002", InFolderGroup::member, 002},
+        {"member, umask 027", InFolderGroup::member, 027},
+        {"root, umask 027", InFolderGroup::root, 027},
+        {"outside the group, umask 022", InFolderGroup::outsider, 022},
+    };
+    int tried = 0;
+    for (const SetGroupIdCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Only root saves as root and gives a folder to a group it is not in.
+        if (c.who == InFolderGroup::member ? !inSecondGroup() : !root())
+            continue;
+        ++tried;
+        const test::ScopedUmask umask(c.umask);
+        const gid_t group = c.who == InFolderGroup::outsider ? saver().member + 10 : saver().member;
+        const fs::path project = folder() / c.name;
+        fs::create_directory(project);
+        ASSERT_EQ(::chown(project.c_str(), root() ? 0 : saver().uid, group), 0) << std::strerror(errno);
+        ASSERT_EQ(::chmod(project.c_str(), c.who == InFolderGroup::outsider ? 02777 : 02775), 0);
+        const fs::path made = project / ("new." + std::string(GetParam().extension));
+        const auto asTheSaver = [&](const std::function<void()>& step) {
+            if (c.who == InFolderGroup::root)
+                return step();
+            const test::ActingAs acting(saver());
+            ASSERT_TRUE(acting.ok());
+            step();
+        };
+        Ownership opened;
+        asTheSaver([&] { opened = openedAt(project / "opened"); });
+        ASSERT_EQ(opened.group, group) << "open itself";
+
+        asTheSaver([&] { GetParam().save(made); });
+
+        EXPECT_EQ(ownershipOf(made), opened);
+        EXPECT_EQ(aclOf(made), aclOf(project / "opened"));
+        EXPECT_EQ(test::namesStartingWith(project, "."), std::vector<std::string>{});
+
+        ASSERT_EQ(::chown(made.c_str(), uid_t(-1), saver().primary), 0) << std::strerror(errno);
+        asTheSaver([&] { GetParam().save(made); });
+        EXPECT_EQ(ownershipOf(made).group, saver().primary);
+    }
+    if (tried == 0)
+        GTEST_SKIP() << noSecondGroup;
+}
+
 // A new file in a folder with a default ACL gets what touch gets there:
 // the default ACL limited by 0666, not the umask.
 TEST_P(KeptAccess, ANewFileGetsWhatTouchGetsInItsFolder)

@@ -9,6 +9,7 @@
 #include "support/SharedFolders.h"
 #include "support/TestFiles.h"
 #include "support/WriteFailures.h"
+#include "support/WrittenStamp.h"
 
 #include <QTemporaryDir>
 
@@ -227,6 +228,8 @@ TEST_P(WritersAlike, TheStampAnsweredIsTheWrittenFiles)
     fs::copy_file(test::fixturePath("sox-sine-16bit-mono.wav"), theirs);
     platform::ReplaceOptions options;
     std::optional<platform::FileStamp> inPlace;
+    // Swapped before the writer takes the stamp: only the open file still
+    // tells which one was written.
     options.hooks.afterReplace = [&](const fs::path& at) {
         inPlace = platform::FileStamp::of(at);
         fs::rename(theirs, at);
@@ -235,7 +238,7 @@ TEST_P(WritersAlike, TheStampAnsweredIsTheWrittenFiles)
     const platform::FileStamp written = ContentsWriter::write(edited, take, options);
 
     ASSERT_TRUE(inPlace);
-    EXPECT_EQ(written, *inPlace);
+    EXPECT_EQ(test::lastingPartOf(written), test::lastingPartOf(*inPlace));
     EXPECT_NE(platform::FileStamp::of(take), written);
 }
 

@@ -1,0 +1,155 @@
+// On a FAT stick mounted through FUSE, a file system that keeps no modes or
+// owners (its chmod and chown answer ENOSYS), both writers save as cp writes
+// there, in place and to a new name, and leave nothing behind. Where the
+// stick refuses the write, the save says so in its words and the original
+// stays.
+#include "audio/file/ContentsReader.h"
+#include "audio/file/ContentsWriter.h"
+#include "platform/AtomicFile.h"
+#include "support/FatStick.h"
+#include "support/Fixtures.h"
+#include "support/TestFiles.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zorv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::namesIn;
+using test::outputOf;
+using test::readFile;
+
+struct Format {
+    const char* fixture;
+    const char* extension;
+};
+
+// The own writer (WAV, through the atomic writer) and the platform writer.
+const Format kFormats[] = {{"sox-noise-24bit-stereo.wav", "wav"}, {"flac-24bit-stereo.flac", "flac"}};
+
+// Owner, group and mode as stat shows them.
+std::tuple<uid_t, gid_t, mode_t> ownershipOf(const fs::path& file)
+{
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0)
+        return {};
+    return {info.st_uid, info.st_gid, mode_t(info.st_mode & 07777)};
+}
+
+void copy(const char* fixture, const fs::path& to)
+{
+    ASSERT_TRUE(outputOf({"cp", test::fixturePath(fixture).string(), to.string()})) << to;
+}
+
+AudioFileContents reversed(const fs::path& file)
+{
+    AudioFileContents contents = ContentsReader::read(file);
+    std::reverse(contents.buffer.mutableSamples().begin(), contents.buffer.mutableSamples().end());
+    return contents;
+}
+
+// Why a plain write of bytes to a new file at path fails (0 when it does
+// not); what it made goes again.
+int plainWriteError(const fs::path& path, const std::string& bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno;
+    const bool written = platform::writeAll(fd, bytes);
+    const int error = written ? 0 : errno;
+    ::close(fd);
+    ::unlink(path.c_str());
+    return error;
+}
+
+class FatStickSaves : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        if (stick.whyNot())
+            GTEST_SKIP() << *stick.whyNot();
+    }
+
+private:
+    QTemporaryDir dir_;
+
+protected:
+    test::FatStick stick{dir_.path().toStdString(), 2048};
+};
+
+TEST_F(FatStickSaves, InPlaceAndToANewNameAsCpWrites)
+{
+    for (const Format& format : kFormats) {
+        SCOPED_TRACE(format.extension);
+        const auto named = [&](const char* stem) { return stick.path() / (stem + std::string(".") + format.extension); };
+        copy(format.fixture, named("take"));
+        copy(format.fixture, named("copied"));
+        const AudioFileContents edited = reversed(named("take"));
+
+        for (const char* stem : {"take", "new"}) {
+            SCOPED_TRACE(stem);
+            try {
+                ContentsWriter::write(edited, named(stem));
+            } catch (const std::exception& error) {
+                ADD_FAILURE() << error.what();
+            }
+            EXPECT_EQ(ContentsReader::read(named(stem)).buffer, edited.buffer);
+            EXPECT_EQ(ownershipOf(named(stem)), ownershipOf(named("copied")));
+        }
+        EXPECT_EQ(namesIn(stick.path()), (std::vector<std::string>{named("copied").filename().string(),
+                                             named("new").filename().string(), named("take").filename().string()}));
+        for (const char* stem : {"take", "new", "copied"})
+            fs::remove(named(stem));
+    }
+}
+
+// Read-only, and full: the save fails with the reason the stick gives a
+// plain write of a file there, and the original stays as it was.
+TEST_F(FatStickSaves, ARefusalOfTheStickIsReportedInItsWordsAndTheOriginalStays)
+{
+    const fs::path take = stick.path() / "take.wav";
+    copy(kFormats[0].fixture, take);
+    const std::string original = readFile(take);
+    const AudioFileContents edited = reversed(take);
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "full");
+        stick.remount(readOnly);
+        ASSERT_FALSE(stick.whyNot()) << *stick.whyNot();
+        if (!readOnly) {
+            // Filled to the last byte.
+            std::ofstream filler(stick.path() / "filler", std::ios::binary);
+            const std::string block(4096, 'x');
+            while (filler.write(block.data(), block.size())) {
+            }
+        }
+        const int plain = plainWriteError(stick.path() / "plain", original);
+        ASSERT_NE(plain, 0) << "the stick took a plain write";
+        try {
+            ContentsWriter::write(edited, take);
+            ADD_FAILURE() << "written";
+        } catch (const std::exception& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find(take.string() + ": "), std::string::npos) << message;
+            EXPECT_TRUE(message.ends_with(std::strerror(plain))) << message;
+        }
+        EXPECT_EQ(readFile(take), original);
+    }
+}
+
+} // namespace
+} // namespace zorv
