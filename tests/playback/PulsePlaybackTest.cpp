@@ -372,7 +372,7 @@ TEST(PulseHungServer, TheListComesBackEmptyAndPlaySaysWhy)
     const std::filesystem::path file
         = std::filesystem::temp_directory_path() / ("zorv-pulse-silent-" + std::to_string(::getpid()) + ".json");
     {
-        HangGuard guard("the device list and Play on a server that never answers");
+        HangGuard guard("the device list and Play on a server that never answers", HangGuard::fewDeadlinesLimit);
         platform::PulseOutputSystem system;
         platform::UserDefaults defaults(file);
         AudioDevices devices(system, defaults);
@@ -442,7 +442,7 @@ TEST_F(PulseDevices, AStoppedServerFreezesNothingAndTheNextPlayAfterItRunsAgainS
 
     ASSERT_TRUE(server->pause());
     {
-        HangGuard guard("the device list and Play on a stopped server");
+        HangGuard guard("the device list and Play on a stopped server", HangGuard::fewDeadlinesLimit);
         platform::ScopedLogSink quiet([](std::string_view) {});
         devices->refresh();
         EXPECT_EQ(devices->outputs.peek(), outputs);
