@@ -87,7 +87,7 @@ TEST(AudioEditorModelLoopTest, ASearchOnASteadyToneShowsItsBestProposalAsOneStep
     m.model->findLoop();
     EXPECT_TRUE(m.model->loopAnalyzing.peek());
     m.model->findLoop(); // a second request while searching starts nothing
-    ASSERT_TRUE(test::runMainLoopUntil([&] { return !m.model->loopAnalyzing.peek(); }, 30000));
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return !m.model->loopAnalyzing.peek(); }));
 
     const auto candidates = m.model->loopCandidates();
     ASSERT_FALSE(candidates.empty());
@@ -115,7 +115,7 @@ TEST(AudioEditorModelLoopTest, ASearchThatFindsNothingLeavesANotice)
 {
     LoopModel m(silence(44100, 44100));
     m.model->findLoop();
-    ASSERT_TRUE(test::runMainLoopUntil([&] { return !m.model->loopAnalyzing.peek(); }, 30000));
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return !m.model->loopAnalyzing.peek(); }));
     EXPECT_EQ(m.model->loopFindNotice.peek(), "No loop found: the sound is too short or too quiet");
     EXPECT_FALSE(m.model->loopPoints.peek());
     EXPECT_TRUE(m.model->undoStack.peek().empty());

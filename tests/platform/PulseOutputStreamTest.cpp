@@ -61,7 +61,7 @@ TEST(PulseOutputStream, TheRenderThreadRunsWithRealTimeScheduling)
     PulseOutputSystem system;
     auto stream = system.openStream(std::move(request));
     // A null sink that was idle may take up to two seconds to ask for audio.
-    ASSERT_TRUE(zorv::test::runMainLoopUntil([&] { return policy.load() >= 0; }, 10000));
+    ASSERT_TRUE(zorv::test::runMainLoopUntil([&] { return policy.load() >= 0; }));
     const int base = policy.load() & ~SCHED_RESET_ON_FORK;
     EXPECT_TRUE(base == SCHED_FIFO || base == SCHED_RR) << "policy " << policy.load();
     EXPECT_GT(priority.load(), 0);

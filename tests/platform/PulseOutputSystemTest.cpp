@@ -93,7 +93,7 @@ protected:
 
     SilentSoundServer server;
     ScopedEnvironment pulseServer{"PULSE_SERVER", server.address()};
-    HangGuard guard{"the output system on a server that never answers"};
+    HangGuard guard{"the output system on a server that never answers", HangGuard::fewDeadlinesLimit};
     PulseOutputSystem system;
 };
 

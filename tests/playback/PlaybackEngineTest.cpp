@@ -52,7 +52,7 @@ protected:
     bool nextTick()
     {
         const std::size_t before = client->calls.size();
-        return runMainLoopUntil([&] { return client->calls.size() > before; }, 2000);
+        return runMainLoopUntil([&] { return client->calls.size() > before; });
     }
 
     static inline int counter = 0;
@@ -165,7 +165,7 @@ TEST_F(PlaybackEngineTest, AOneShotEndStopsAtTheNextTickWithTheLastPeak)
     play(constantBuffer(1000, 1, 0.5f), {0, 100}, 0);
     system.stream->render(128);
     client->calls.clear();
-    ASSERT_TRUE(runMainLoopUntil([&] { return !engine->isPlaying(); }, 2000));
+    ASSERT_TRUE(runMainLoopUntil([&] { return !engine->isPlaying(); }));
     EXPECT_EQ(client->calls, (std::vector<std::string>{"peak", "peak", "nil"}));
     EXPECT_EQ(client->peaks.back(), 0.0f);
     EXPECT_EQ(client->peaks[client->peaks.size() - 2], 0.5f);

@@ -314,7 +314,7 @@ TEST_F(PulsePlayback, ASecondOnANullSinkReportsRisingPositionsThePeakAndTheEnd)
     engine->play(buffer, {22050, 66150}, 22050, false, 0, false, {}, std::nullopt, client);
     ASSERT_TRUE(engine->isPlaying());
     // A null sink that was idle may take up to two seconds to ask for audio.
-    ASSERT_TRUE(runMainLoopUntil([&] { return client->sawNilPosition; }, 10000));
+    ASSERT_TRUE(runMainLoopUntil([&] { return client->sawNilPosition; }));
 
     ASSERT_GE(client->positions.size(), 20u);
     EXPECT_EQ(client->positions.front(), 22050);
@@ -335,7 +335,7 @@ TEST_F(PulsePlayback, ALoopPlaysPastItsEndAndWraps)
         const auto& p = client->positions;
         return std::adjacent_find(p.begin(), p.end(), [](double a, double b) { return b < a; }) != p.end();
     };
-    ASSERT_TRUE(runMainLoopUntil(wrapped, 8000));
+    ASSERT_TRUE(runMainLoopUntil(wrapped));
     EXPECT_TRUE(engine->isPlaying());
     for (double position : client->positions) {
         EXPECT_GE(position, 1000);
@@ -357,7 +357,7 @@ TEST_F(PulsePlayback, PlayingOnAChosenSinkThatIsUnpluggedStopsAndReleasesTheOutp
     EXPECT_EQ(engine->outputDeviceID(), devices->resolvedDeviceID());
 
     sink.unplug();
-    ASSERT_TRUE(runMainLoopUntil([&] { return !engine->hasOutput(); }, 3000));
+    ASSERT_TRUE(runMainLoopUntil([&] { return !engine->hasOutput(); }));
     EXPECT_FALSE(engine->isPlaying());
     EXPECT_TRUE(client->sawNilPosition);
 }
@@ -372,7 +372,7 @@ TEST(PulseHungServer, TheListComesBackEmptyAndPlaySaysWhy)
     const std::filesystem::path file
         = std::filesystem::temp_directory_path() / ("zorv-pulse-silent-" + std::to_string(::getpid()) + ".json");
     {
-        HangGuard guard("the device list and Play on a server that never answers");
+        HangGuard guard("the device list and Play on a server that never answers", HangGuard::fewDeadlinesLimit);
         platform::PulseOutputSystem system;
         platform::UserDefaults defaults(file);
         AudioDevices devices(system, defaults);
@@ -442,7 +442,7 @@ TEST_F(PulseDevices, AStoppedServerFreezesNothingAndTheNextPlayAfterItRunsAgainS
 
     ASSERT_TRUE(server->pause());
     {
-        HangGuard guard("the device list and Play on a stopped server");
+        HangGuard guard("the device list and Play on a stopped server", HangGuard::fewDeadlinesLimit);
         platform::ScopedLogSink quiet([](std::string_view) {});
         devices->refresh();
         EXPECT_EQ(devices->outputs.peek(), outputs);

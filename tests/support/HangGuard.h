@@ -16,6 +16,14 @@ namespace zorv::test {
 // limit is far above any time the code may take.
 class HangGuard {
 public:
+    // For code whose every wait ends at a deadline of its own of a few
+    // seconds (a sound server that never answers): a handful of such waits
+    // is over well within this even on a busy machine, so a test of them
+    // that has not come back by then has hung, and fails sooner than at
+    // the general limit.
+    static constexpr std::chrono::seconds fewDeadlinesLimit{30};
+
+
     explicit HangGuard(std::string what, std::chrono::seconds limit = std::chrono::seconds(60))
         : watcher_([this, what = std::move(what), limit] {
             std::unique_lock lock(mutex_);

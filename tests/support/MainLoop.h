@@ -9,8 +9,14 @@
 
 namespace zorv::test {
 
+// How long a wait for something that must happen spins before it gives up: a
+// stop for code that never gets there, not a measurement. A busy machine under
+// the sanitizers runs the event loop many times slower than an idle one, so
+// the limit is far above any time the awaited work may take there.
+inline constexpr int mustHappenWithinMs = 30000;
+
 // Spins the Qt event loop until done() holds or the timeout passes; returns done().
-inline bool runMainLoopUntil(const std::function<bool()>& done, int timeoutMs = 5000)
+inline bool runMainLoopUntil(const std::function<bool()>& done, int timeoutMs = mustHappenWithinMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!done() && !deadline.hasExpired())
@@ -39,7 +45,7 @@ inline void settleEvents(int rounds = 3)
 // shorter interval that was started earlier and still runs fires before each
 // of these ticks: a check that such a timer did nothing is meaningful
 // afterwards, however slowly the machine runs.
-inline bool runMainLoopForTicks(int intervalMs, int ticks, int timeoutMs = 10000)
+inline bool runMainLoopForTicks(int intervalMs, int ticks, int timeoutMs = mustHappenWithinMs)
 {
     QTimer witness;
     witness.setTimerType(Qt::PreciseTimer);

@@ -74,7 +74,7 @@ TEST_F(DocumentEq, ThePollRunsOnTheMainLoopWhileTheEqualiserIsOn)
     player.analyzerLevel = 0.25f;
     document->startPlayback();
     model().toggleEq();
-    EXPECT_TRUE(runMainLoopUntil([&] { return revision() >= 6; }, 3000));
+    EXPECT_TRUE(runMainLoopUntil([&] { return revision() >= 6; }));
     model().toggleEq();
     EXPECT_FALSE(document->eqPolling());
     EXPECT_FALSE(document->eq().analyzer().hasData(EqAnalyzer::Point::input));

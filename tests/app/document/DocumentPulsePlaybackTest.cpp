@@ -126,11 +126,11 @@ TEST_F(DocumentPulse, TheAnalyserHearsThisDocumentThenDecaysForNinetyPollsAndFre
     EXPECT_EQ(document->eq().analyzerRevision.peek(), 0);
 
     document->startPlayback();
-    ASSERT_TRUE(runMainLoopUntil([&] { return document->eqIdlePolls() == 0 && document->eq().analyzerRevision.peek() > 10; }, 10000));
+    ASSERT_TRUE(runMainLoopUntil([&] { return document->eqIdlePolls() == 0 && document->eq().analyzerRevision.peek() > 10; }));
     document->stopOwnPlayback();
     const int64_t atStop = document->eq().analyzerRevision.peek();
     // 90 polls at 30 a second take three seconds.
-    ASSERT_TRUE(runMainLoopUntil([&] { return document->eqIdlePolls() >= silentPolls; }, 6000));
+    ASSERT_TRUE(runMainLoopUntil([&] { return document->eqIdlePolls() >= silentPolls; }));
     EXPECT_EQ(document->eq().analyzerRevision.peek() - atStop, 2 * silentPolls);
     // Six more polls go by: frozen.
     ASSERT_TRUE(runMainLoopForTicks(pollIntervalMs, 6));

@@ -142,7 +142,7 @@ TEST_F(AppDelegateTest, ClosingTheLastDocumentWindowBringsBackTheDropWindow)
 
     // Closing the drop window with nothing open ends the application.
     DropWindowController::current()->close();
-    EXPECT_TRUE(test::runMainLoopUntil([&] { return terminations_ == 1; }, 1000));
+    EXPECT_TRUE(test::runMainLoopUntil([&] { return terminations_ == 1; }));
 }
 
 TEST_F(AppDelegateTest, EndingStopsTakingLaterStartsFirstAndOneTakenJustBeforeIsStillOpened)
@@ -811,7 +811,7 @@ TEST_F(AppDelegateTest, F10OpensTheMenuBarOfTheActiveWindowOfTwo)
     delegate_->openFiles({files_.writeWav("a.wav", test::rampBuffer(4410, 1, 44100)),
                           files_.writeWav("b.wav", test::rampBuffer(4410, 1, 44100))});
     // Two files read at once take a while on a busy machine.
-    ASSERT_TRUE(test::runMainLoopUntil([&] { return settled() && documentWindows().size() == 2; }, 30000));
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return settled() && documentWindows().size() == 2; }));
     const std::vector<DocumentWindowController*> windows = documentWindows();
     for (DocumentWindowController* window : {windows[0], windows[1], windows[0]}) {
         SCOPED_TRACE(window->windowTitle().toStdString());

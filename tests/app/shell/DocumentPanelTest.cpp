@@ -52,12 +52,11 @@ protected:
         });
         auto& window = *dynamic_cast<DocumentWindowController*>(document_->window());
         // The platform reports the window's place after it was set (the
-        // offscreen one moves it by its pretend frame): let that pass, so
-        // that the panels are placed over a window at rest.
+        // offscreen one moves it by its pretend frame): let that report pass,
+        // so that the panels are placed over a window at rest.
         window.show();
         window.setGeometry(frame);
-        const QRect asked = window.geometry();
-        test::runMainLoopUntil([&] { return window.geometry() != asked; }, 100);
+        test::settleEvents();
         return window;
     }
 

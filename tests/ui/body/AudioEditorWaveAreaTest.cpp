@@ -75,7 +75,7 @@ TEST_F(WaveAreaTest, clearedSelectionFadesOutNewOneShowsAtOnce)
     model->selection.set(std::nullopt);
     QCoreApplication::processEvents();
     EXPECT_GT(area->highlightOpacity(), 0.0);
-    test::runMainLoopUntil([&] { return area->highlightOpacity() == 0.0; }, 2000);
+    test::runMainLoopUntil([&] { return area->highlightOpacity() == 0.0; });
     EXPECT_EQ(area->highlightOpacity(), 0.0);
     EXPECT_TRUE(near(grab().pixelColor(150, 5), bg));
 

@@ -62,11 +62,11 @@ TEST(AudioEditorNumberField, AnOutsideChangeIsShownAndSelectedWhileEditing)
     ASSERT_TRUE(QTest::qWaitForWindowActive(rig.field.get()));
     ASSERT_TRUE(rig.field->hasFocus());
     rig.model->dialogText.set("+4"); // a step key, say
-    ASSERT_TRUE(test::runMainLoopUntil([&] { return rig.field->text() == "+4"; }, 2000));
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return rig.field->text() == "+4"; }));
     EXPECT_EQ(rig.field->selectedText(), QStringLiteral("+4"));
     // A value that fails the rule is still shown: the rule guards typing only.
     rig.model->dialogText.set("99");
-    ASSERT_TRUE(test::runMainLoopUntil([&] { return rig.field->text() == "99"; }, 2000));
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return rig.field->text() == "99"; }));
 }
 
 TEST(AudioEditorNumberField, TakesTheFocusWhenShownAndSelectsOrGoesToTheEnd)

@@ -40,7 +40,7 @@ struct Rig {
 
     bool shows(const QString& text)
     {
-        return test::runMainLoopUntil([&] { return status->text() == text; }, 2000);
+        return test::runMainLoopUntil([&] { return status->text() == text; });
     }
     void post(const AudioEditorNotice& notice)
     {
@@ -72,7 +72,7 @@ TEST(AudioEditorSlicerStatus, ANoticeClearsAfterSixSecondsOnlyIfItIsStillTheSame
     // Saved again within the six seconds: same text, new identity.
     const auto second = AudioEditorNotice::make("Saved 4 slices", std::filesystem::path("/tmp/x.slices"));
     rig.model->slicerNotice.set(second);
-    ASSERT_TRUE(test::runMainLoopUntil([&] { return rig.timers.size() == 2; }, 2000));
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return rig.timers.size() == 2; }));
     rig.timers[0].fn(); // the first notice's clear neither clears nor shortens the second
     EXPECT_EQ(rig.model->slicerNotice.get(), second);
     rig.timers[1].fn();
@@ -89,7 +89,7 @@ TEST(AudioEditorSlicerStatus, AClearThatFindsAnotherNoticeOrNoneChangesNothing)
     ASSERT_TRUE(rig.shows(QStringLiteral("0 slices")));
     const auto other = AudioEditorNotice::make("Saved 2 slices");
     rig.model->slicerNotice.set(other);
-    ASSERT_TRUE(test::runMainLoopUntil([&] { return rig.timers.size() == 2; }, 2000));
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return rig.timers.size() == 2; }));
     stale();
     EXPECT_EQ(rig.model->slicerNotice.get(), other);
 }
@@ -121,7 +121,7 @@ TEST(AudioEditorSlicerStatus, AHiddenStatusStillClearsItsNoticeSixSecondsAfterIt
     // Posted while hidden, a notice's six seconds start at once.
     rig.status->hide();
     rig.model->slicerNotice.set(AudioEditorNotice::make("Saved 5 slices"));
-    ASSERT_TRUE(test::runMainLoopUntil([&] { return rig.timers.size() == 3; }, 2000));
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return rig.timers.size() == 3; }));
     rig.timers[2].fn();
     EXPECT_FALSE(rig.model->slicerNotice.get().has_value());
 }

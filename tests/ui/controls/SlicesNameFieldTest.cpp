@@ -34,7 +34,7 @@ TEST(AudioEditorSlicesNameField, EditsWriteTheNameAndOutsideChangesShow)
     QTest::keyClicks(&field, QStringLiteral("kit"));
     EXPECT_EQ(rig.model->slicesName.get(), "kit");
     rig.model->slicesName.set("drums");
-    EXPECT_TRUE(test::runMainLoopUntil([&] { return field.text() == QStringLiteral("drums"); }, 2000));
+    EXPECT_TRUE(test::runMainLoopUntil([&] { return field.text() == QStringLiteral("drums"); }));
     EXPECT_EQ(field.sizeHint(), QSize(160, 24));
     EXPECT_EQ(field.minimumSizeHint().width(), 90);
 }
@@ -76,11 +76,11 @@ TEST(SaveSlicesButton, EnabledWhileTheModelCanSaveAndAClickHandsOverTheTrimmedNa
     QApplication::processEvents();
     EXPECT_FALSE(button->isEnabled()); // a blank name
     rig.model->slicesName.set("  take 1 ");
-    ASSERT_TRUE(test::runMainLoopUntil([&] { return button->isEnabled(); }, 2000));
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return button->isEnabled(); }));
     button->click();
     EXPECT_EQ(saved, std::vector<std::string>{"take 1"});
     rig.model->slices.set({});
-    EXPECT_TRUE(test::runMainLoopUntil([&] { return !button->isEnabled(); }, 2000));
+    EXPECT_TRUE(test::runMainLoopUntil([&] { return !button->isEnabled(); }));
 }
 
 } // namespace

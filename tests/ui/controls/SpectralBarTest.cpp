@@ -39,7 +39,7 @@ struct Rig {
 
     bool levelReads(const char* text)
     {
-        return test::runMainLoopUntil([&] { return bar->levelLabel()->text() == QString::fromUtf8(text); }, 2000);
+        return test::runMainLoopUntil([&] { return bar->levelLabel()->text() == QString::fromUtf8(text); });
     }
 };
 
@@ -68,16 +68,16 @@ TEST(AudioEditorSpectralBar, ClearIsDisabledAfterClearingAndResetUntilTheMaskCha
     Rig rig;
     rig.model->load(test::rampBuffer(4096), {}, std::nullopt, std::nullopt, 0);
     rig.model->toggleSpectral();
-    ASSERT_TRUE(test::runMainLoopUntil([&] { return rig.bar->clearButton()->isEnabled(); }, 2000));
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return rig.bar->clearButton()->isEnabled(); }));
     ASSERT_TRUE(rig.model->spectral.get().has_value());
     EXPECT_FALSE(rig.bar->resetButton()->isEnabled()); // a new state's mask is all 1
 
     QTest::mouseClick(rig.bar->clearButton(), Qt::LeftButton);
-    EXPECT_TRUE(test::runMainLoopUntil([&] { return !rig.bar->clearButton()->isEnabled(); }, 5000));
+    EXPECT_TRUE(test::runMainLoopUntil([&] { return !rig.bar->clearButton()->isEnabled(); }));
     EXPECT_TRUE(rig.bar->resetButton()->isEnabled());
 
     QTest::mouseClick(rig.bar->resetButton(), Qt::LeftButton);
-    EXPECT_TRUE(test::runMainLoopUntil([&] { return !rig.bar->resetButton()->isEnabled(); }, 5000));
+    EXPECT_TRUE(test::runMainLoopUntil([&] { return !rig.bar->resetButton()->isEnabled(); }));
     EXPECT_TRUE(rig.bar->clearButton()->isEnabled());
 }
 
@@ -121,10 +121,10 @@ TEST(AudioEditorSpectralBar, SteppersWriteTheModelAndDoubleClickRestoresTheirDef
 TEST(AudioEditorSpectralBar, HintReadsAnalyzingUntilThereIsAnAnalysisAndSitsAtTheRightEdge)
 {
     Rig rig;
-    ASSERT_TRUE(test::runMainLoopUntil([&] { return rig.bar->hintLabel()->text() == QStringLiteral("Analyzing…"); }, 2000));
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return rig.bar->hintLabel()->text() == QStringLiteral("Analyzing…"); }));
     rig.model->load(test::rampBuffer(4096), {}, std::nullopt, std::nullopt, 0);
     rig.model->toggleSpectral();
-    EXPECT_TRUE(test::runMainLoopUntil([&] { return rig.bar->hintLabel()->text().startsWith("Drag = paint"); }, 10000));
+    EXPECT_TRUE(test::runMainLoopUntil([&] { return rig.bar->hintLabel()->text().startsWith("Drag = paint"); }));
     // Both ways to select over the spectrogram: Alt-drag, and the middle
     // button where the window manager keeps Alt-drag for itself.
     EXPECT_EQ(rig.bar->hintLabel()->text(),

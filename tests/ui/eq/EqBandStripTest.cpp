@@ -175,7 +175,7 @@ TEST(EqBandStripTest, PowerButtonsToggleTheirNodesAndShowTheirState)
         const EqSettings& s = rig.model.settings();
         const bool on = node == -1 ? s.lowCut.on : node == -2 ? s.highCut.on : s.bands[static_cast<std::size_t>(node)].on;
         EXPECT_TRUE(on);
-        ASSERT_TRUE(test::runMainLoopUntil([&] { return button->isActive(); }, 1000));
+        ASSERT_TRUE(test::runMainLoopUntil([&] { return button->isActive(); }));
     }
     // Every node on: each click switched exactly its own.
     EqSettings allOn;

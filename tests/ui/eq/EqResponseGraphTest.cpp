@@ -185,7 +185,7 @@ TEST_F(EqResponseGraphTest, RepaintsWhenWhatItDrewChanges)
         test::settleEvents();
         paints = 0;
         change();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return paints > 0; }, 1000));
+        EXPECT_TRUE(test::runMainLoopUntil([&] { return paints > 0; }));
     }
     graph.removeEventFilter(&counter);
 }

@@ -24,7 +24,7 @@ struct ViewRig {
         view.resize(size);
         view.show();
     }
-    bool settle(const std::function<bool()>& done) { return test::runMainLoopUntil(done, 1000); }
+    bool settle(const std::function<bool()>& done) { return test::runMainLoopUntil(done); }
 };
 
 TEST(EqViewTest, ResetAndApplyAreEnabledOnlyWhenTheSettingsCallForThem)
@@ -155,7 +155,7 @@ TEST(EqViewTest, WheelOverAKnobTurnsItAndOverTheTopBarOnlyUsesTheEventUp)
     EXPECT_NEAR(rig.model.settings().gainDb, 2, 1e-9);
     EXPECT_EQ(rig.model.activeNode.peek(), -3);
     // The gesture ends 0.35 s after the last event.
-    ASSERT_TRUE(test::runMainLoopUntil([&] { return !rig.model.activeNode.peek().has_value(); }, 2000));
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return !rig.model.activeNode.peek().has_value(); }));
 
     // Over a button of the top bar: nothing changes, and the event goes no further.
     const EqSettings before = rig.model.settings();

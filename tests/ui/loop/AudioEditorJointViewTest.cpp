@@ -328,10 +328,10 @@ TEST_F(JointViewInput, RedrawsItsLanesOnlyWhenTheJointChanges)
     EXPECT_EQ(view->laneRenderCount(), rendered);
     // Switching the crossfade shape alone changes the joint's token.
     model->loopCrossfadeStep.set(3);
-    ASSERT_TRUE(test::runMainLoopUntil([&] { return view->laneRenderCount() > rendered; }, 2000));
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return view->laneRenderCount() > rendered; }));
     const int64_t faded = view->laneRenderCount();
     model->loopCrossfadeEqualPower.set(true);
-    EXPECT_TRUE(test::runMainLoopUntil([&] { return view->laneRenderCount() > faded; }, 2000));
+    EXPECT_TRUE(test::runMainLoopUntil([&] { return view->laneRenderCount() > faded; }));
 }
 
 TEST_F(JointViewInput, CarriesItsToolTipOverTheWholeView)

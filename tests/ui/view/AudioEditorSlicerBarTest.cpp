@@ -42,7 +42,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
     }
 
-    bool settles(const std::function<bool()>& done) { return test::runMainLoopUntil(done, 2000); }
+    bool settles(const std::function<bool()>& done) { return test::runMainLoopUntil(done); }
 
     // One notch of a plain wheel over the field; whether the field took it.
     static bool notch(AudioEditorStepperField& field, int direction)

@@ -57,7 +57,7 @@ protected:
     }
 
     // Lets the bar's queued refresh run.
-    bool settles(const std::function<bool()>& done) { return test::runMainLoopUntil(done, 2000); }
+    bool settles(const std::function<bool()>& done) { return test::runMainLoopUntil(done); }
 
     std::set<Item> enabledButtons() const
     {

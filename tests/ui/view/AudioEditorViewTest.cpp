@@ -97,7 +97,7 @@ TEST(EditorViewBars, StandardBarsFillTheirSlotsAndFollowTheModes)
     EXPECT_EQ(view.modeBarWidget(), nullptr);
 
     model->toggleSlicer();
-    ASSERT_TRUE(test::runMainLoopUntil([&] { return view.modeBarWidget() != nullptr; }, 2000));
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return view.modeBarWidget() != nullptr; }));
     auto* slicer = dynamic_cast<AudioEditorSlicerBar*>(view.modeBarWidget());
     ASSERT_NE(slicer, nullptr);
     EXPECT_EQ(slicer->geometry(), QRect(0, 42, 900, 36));
