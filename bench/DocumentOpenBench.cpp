@@ -7,7 +7,7 @@
 
 #include "app/document/AudioDocument.h"
 #include "app/document/DocumentPlayer.h"
-#include "platform/UserDefaults.h"
+#include "platform/defaults/UserDefaults.h"
 #include "support/Bench.h"
 
 #include <memory>

@@ -5,7 +5,7 @@
 #include "audio/buffer/AudioEditorBuffer.h"
 #include "audio/buffer/AudioEditorPeaks.h"
 #include "editor/AudioEditorModel.h"
-#include "platform/UserDefaults.h"
+#include "platform/defaults/UserDefaults.h"
 
 #include "support/Bench.h"
 

@@ -3,7 +3,7 @@
 // RealFft adds the repacking into split real/imag halves with the factor 2.
 #include "support/Bench.h"
 
-#include "platform/RealFft.h"
+#include "platform/numeric/RealFft.h"
 
 #include <fftw3.h>
 

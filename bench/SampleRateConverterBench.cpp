@@ -3,7 +3,7 @@
 // settings (very high quality, float, one thread) and the same block feeding.
 #include "support/Bench.h"
 
-#include "platform/SampleRateConverter.h"
+#include "platform/numeric/SampleRateConverter.h"
 
 #include <soxr.h>
 

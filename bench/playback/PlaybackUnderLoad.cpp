@@ -13,9 +13,9 @@
 #include "audio/file/ContentsReader.h"
 #include "playback/AudioDevices.h"
 #include "playback/PlaybackEngine.h"
-#include "platform/AudioOutputSystem.h"
-#include "platform/Dispatch.h"
-#include "platform/UserDefaults.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/sound/AudioOutputSystem.h"
+#include "platform/threads/Dispatch.h"
 
 #include <QCoreApplication>
 

@@ -2,7 +2,7 @@
 
 #include "support/Bench.h"
 
-#include "platform/NumberFormat.h"
+#include "platform/text/NumberFormat.h"
 
 namespace zorv::bench {
 

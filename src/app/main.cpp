@@ -6,10 +6,10 @@
 #include "app/shell/ApplicationIdentity.h"
 #include "app/shell/CommandLine.h"
 #include "app/shell/InstanceChannel.h"
-#include "platform/Dispatch.h"
-#include "platform/Log.h"
-#include "platform/NotificationCenter.h"
-#include "platform/UserDefaults.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/observation/NotificationCenter.h"
+#include "platform/system/Log.h"
+#include "platform/threads/Dispatch.h"
 #include "settings/ThemeStore.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/buffer/AudioEditorBuffer.h"
-#include "platform/Observation.h"
+#include "platform/observation/Observation.h"
 
 #include <cstdint>
 #include <optional>

@@ -15,8 +15,8 @@
 #include "editor/AudioEditorModelPointerMode.h"
 #include "editor/AudioEditorModelSnapshot.h"
 #include "editor/AudioEditorNotice.h"
-#include "platform/Observation.h"
-#include "platform/UserDefaults.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/observation/Observation.h"
 
 #include <array>
 #include <cstdint>

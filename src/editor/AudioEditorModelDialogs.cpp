@@ -3,8 +3,8 @@
 #include "audio/buffer/Decibel.h"
 #include "dsp/ops/AudioEditorOps.h"
 #include "dsp/stretch/AudioEditorOpsStretch.h"
-#include "platform/Beep.h"
-#include "platform/NumberFormat.h"
+#include "platform/system/Beep.h"
+#include "platform/text/NumberFormat.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "editor/AudioEditorModel.h"
 
-#include "platform/Dispatch.h"
+#include "platform/threads/Dispatch.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "playback/AudioDevices.h"
 
-#include "platform/NotificationCenter.h"
-#include "platform/UserDefaults.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/observation/NotificationCenter.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "playback/AudioOutputDevice.h"
-#include "platform/AudioOutputSystem.h"
-#include "platform/Observation.h"
+#include "platform/observation/Observation.h"
+#include "platform/sound/AudioOutputSystem.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "audio/codec/AudioFileError.h"
 #include "playback/AudioDevices.h"
 #include "playback/RenderCycle.h"
-#include "platform/Log.h"
+#include "platform/system/Log.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,9 +4,9 @@
 #include "audio/buffer/FrameRange.h"
 #include "dsp/eq/EqSettings.h"
 #include "playback/RenderShared.h"
-#include "platform/AudioOutputSystem.h"
-#include "platform/Dispatch.h"
-#include "platform/NotificationCenter.h"
+#include "platform/observation/NotificationCenter.h"
+#include "platform/sound/AudioOutputSystem.h"
+#include "platform/threads/Dispatch.h"
 
 #include <cstdint>
 #include <memory>

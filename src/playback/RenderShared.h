@@ -3,7 +3,7 @@
 #include "audio/buffer/AudioEditorBuffer.h"
 #include "dsp/eq/EqProcessor.h"
 #include "dsp/eq/EqTargets.h"
-#include "platform/UnfairLock.h"
+#include "platform/threads/UnfairLock.h"
 
 #include <array>
 #include <atomic>

@@ -2,7 +2,7 @@
 // colours as JSON.
 #include "settings/AudioEditorTheme.h"
 
-#include "platform/NumberFormat.h"
+#include "platform/text/NumberFormat.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

@@ -1,6 +1,6 @@
 #include "settings/Preferences.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/defaults/UserDefaults.h"
 
 namespace zorv::Preferences {
 

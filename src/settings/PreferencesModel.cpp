@@ -2,7 +2,7 @@
 
 #include "settings/Preferences.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/defaults/UserDefaults.h"
 
 namespace zorv {
 

@@ -1,6 +1,6 @@
 #include "settings/ShortcutOverrides.h"
 
-#include "platform/Utf8.h"
+#include "platform/text/Utf8.h"
 
 #include <QByteArray>
 #include <QJsonDocument>

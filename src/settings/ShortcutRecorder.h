@@ -3,7 +3,7 @@
 #include "settings/EditorCommand.h"
 #include "settings/Shortcut.h"
 
-#include "platform/Observation.h"
+#include "platform/observation/Observation.h"
 
 #include <optional>
 #include <string>

@@ -1,8 +1,8 @@
 #include "settings/ShortcutStore.h"
 
-#include "platform/Log.h"
-#include "platform/NotificationCenter.h"
-#include "platform/UserDefaults.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/observation/NotificationCenter.h"
+#include "platform/system/Log.h"
 
 #include <utility>
 

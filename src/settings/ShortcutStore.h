@@ -4,7 +4,7 @@
 #include "settings/Shortcut.h"
 #include "settings/ShortcutOverrides.h"
 
-#include "platform/Observation.h"
+#include "platform/observation/Observation.h"
 
 #include <functional>
 #include <optional>

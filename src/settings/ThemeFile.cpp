@@ -1,6 +1,6 @@
 #include "settings/ThemeFile.h"
 
-#include "platform/NumberFormat.h"
+#include "platform/text/NumberFormat.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -4,10 +4,10 @@
 #include "settings/PaletteAppearanceWatcher.h"
 #include "settings/ThemeFile.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/Log.h"
-#include "platform/NotificationCenter.h"
-#include "platform/UserDefaults.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/observation/NotificationCenter.h"
+#include "platform/system/Log.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "settings/AudioEditorTheme.h"
 #include "settings/ThemeEntry.h"
 
-#include "platform/Observation.h"
+#include "platform/observation/Observation.h"
 
 #include <QColor>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "ModelTestSupport.h"
 
 #include "audio/buffer/Decibel.h"
-#include "platform/Beep.h"
+#include "platform/system/Beep.h"
 
 #include <gtest/gtest.h>
 

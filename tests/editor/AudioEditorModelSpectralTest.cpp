@@ -1,6 +1,6 @@
 #include "ModelTestSupport.h"
 
-#include "platform/Dispatch.h"
+#include "platform/threads/Dispatch.h"
 #include "support/MainLoop.h"
 
 #include <gtest/gtest.h>

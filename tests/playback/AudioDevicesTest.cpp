@@ -3,8 +3,8 @@
 #include "FakeAudioOutputSystem.h"
 
 #include "playback/AudioDevices.h"
-#include "platform/NotificationCenter.h"
-#include "platform/UserDefaults.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/observation/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 

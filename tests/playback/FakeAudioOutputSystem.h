@@ -3,7 +3,7 @@
 // A sound server in memory for the device list and the engine: its sinks,
 // default and failures are set by the test, and its streams render only when
 // the test asks them to.
-#include "platform/AudioOutputSystem.h"
+#include "platform/sound/AudioOutputSystem.h"
 
 #include <cstddef>
 #include <functional>

@@ -6,8 +6,8 @@
 
 #include "playback/AudioDevices.h"
 #include "playback/PlaybackEngine.h"
-#include "platform/Log.h"
-#include "platform/UserDefaults.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/system/Log.h"
 #include "support/MainLoop.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "SettingsTestSupport.h"
 
-#include "platform/Observation.h"
+#include "platform/observation/Observation.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "settings/EditorCommand.h"
 #include "settings/Shortcut.h"
 
-#include "platform/NotificationCenter.h"
-#include "platform/UserDefaults.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/observation/NotificationCenter.h"
 
 #include <QTemporaryDir>
 

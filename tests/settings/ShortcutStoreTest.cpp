@@ -2,8 +2,8 @@
 
 #include "SettingsTestSupport.h"
 
-#include "platform/Log.h"
-#include "platform/Observation.h"
+#include "platform/observation/Observation.h"
+#include "platform/system/Log.h"
 #include "support/KilledWriter.h"
 
 #include <gtest/gtest.h>

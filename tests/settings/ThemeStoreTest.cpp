@@ -7,8 +7,8 @@
 #include "settings/FileNameOrder.h"
 #include "settings/ThemeFile.h"
 
-#include "platform/Log.h"
-#include "platform/Observation.h"
+#include "platform/observation/Observation.h"
+#include "platform/system/Log.h"
 
 #include <QGuiApplication>
 #include <QJsonDocument>

@@ -3,7 +3,7 @@
 // a temporary folder, so no test reads or writes a person's real settings.
 #include "support/TestScreens.h"
 
-#include "platform/Dispatch.h"
+#include "platform/threads/Dispatch.h"
 
 #include <gtest/gtest.h>
 

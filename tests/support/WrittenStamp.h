@@ -2,7 +2,7 @@
 
 // A written file's stamp compared with what the system shows of it.
 
-#include "platform/FileStamp.h"
+#include "platform/files/FileStamp.h"
 
 #include <tuple>
 

@@ -8,7 +8,7 @@
 #include "audio/file/ContentsWriter.h"
 #include "dsp/ops/AudioEditorOps.h"
 #include "dsp/eq/EqProcessor.h"
-#include "platform/NumberFormat.h"
+#include "platform/text/NumberFormat.h"
 
 #include <algorithm>
 #include <cmath>

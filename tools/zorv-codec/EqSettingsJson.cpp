@@ -1,6 +1,6 @@
 #include "EqSettingsJson.h"
 
-#include "platform/DefaultsJson.h"
+#include "platform/defaults/DefaultsJson.h"
 
 #include <algorithm>
 #include <initializer_list>

@@ -7,7 +7,7 @@
 #include "audio/file/ContentsReader.h"
 #include "audio/file/ContentsWriter.h"
 #include "audio/flac/FlacStream.h"
-#include "platform/NumberFormat.h"
+#include "platform/text/NumberFormat.h"
 
 #include <charconv>
 #include <stdexcept>

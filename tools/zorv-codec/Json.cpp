@@ -1,6 +1,6 @@
 #include "Json.h"
 
-#include "platform/Utf8.h"
+#include "platform/text/Utf8.h"
 
 #include <charconv>
 #include <cstdio>

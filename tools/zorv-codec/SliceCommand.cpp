@@ -3,7 +3,7 @@
 #include "ContentsFiles.h"
 #include "audio/buffer/AudioEditorPeaks.h"
 #include "dsp/slicer/AudioEditorSlicer.h"
-#include "platform/NumberFormat.h"
+#include "platform/text/NumberFormat.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "SpectralMaskJson.h"
 
 #include "dsp/spectral/AudioEditorSpectralStroke.h"
-#include "platform/DefaultsJson.h"
+#include "platform/defaults/DefaultsJson.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "ContentsFiles.h"
 #include "audio/file/ContentsWriter.h"
 #include "dsp/stretch/AudioEditorOpsStretch.h"
-#include "platform/NumberFormat.h"
+#include "platform/text/NumberFormat.h"
 
 #include <cstdio>
 #include <optional>

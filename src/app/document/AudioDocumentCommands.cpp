@@ -1,8 +1,8 @@
 #include "app/document/AudioDocument.h"
 
 #include "app/document/DocumentCommandTable.h"
-#include "platform/Beep.h"
-#include "platform/Log.h"
+#include "platform/system/Beep.h"
+#include "platform/system/Log.h"
 #include "settings/Preferences.h"
 #include "settings/ShortcutStore.h"
 

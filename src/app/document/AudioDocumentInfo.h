@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/codec/AudioFileFormat.h"
-#include "platform/Observation.h"
+#include "platform/observation/Observation.h"
 
 #include <optional>
 

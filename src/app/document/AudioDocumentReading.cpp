@@ -5,7 +5,7 @@
 #include "audio/codec/AudioFileCodec.h"
 #include "audio/codec/AudioFileLoopEditing.h"
 #include "audio/file/ContentsReader.h"
-#include "platform/NumberFormat.h"
+#include "platform/text/NumberFormat.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "app/document/DocumentController.h"
 
 #include "app/document/DocumentPath.h"
-#include "platform/Dispatch.h"
+#include "platform/threads/Dispatch.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,6 +1,6 @@
 #include "app/document/DocumentPath.h"
 
-#include "platform/FileStamp.h"
+#include "platform/files/FileStamp.h"
 
 #include <system_error>
 

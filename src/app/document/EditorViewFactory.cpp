@@ -2,7 +2,7 @@
 
 #include "app/document/AudioDocument.h"
 #include "app/document/ThemeFollower.h"
-#include "platform/NotificationCenter.h"
+#include "platform/observation/NotificationCenter.h"
 #include "settings/ThemeStore.h"
 #include "ui/kit/ObservedPaint.h"
 #include "ui/view/AudioEditorView.h"

@@ -4,7 +4,7 @@
 #include "app/document/ThemeFollower.h"
 #include "app/shell/DocumentRootView.h"
 #include "app/shell/EqApplyTitle.h"
-#include "platform/NotificationCenter.h"
+#include "platform/observation/NotificationCenter.h"
 #include "settings/ThemeStore.h"
 #include "ui/eq/EqView.h"
 #include "ui/loop/AudioEditorLoopPanel.h"

@@ -2,7 +2,7 @@
 
 #include "audio/buffer/AudioEditorBuffer.h"
 #include "audio/codec/AudioFileContents.h"
-#include "platform/FileReplacement.h"
+#include "platform/files/FileReplacement.h"
 
 #include <filesystem>
 #include <optional>

@@ -4,7 +4,7 @@
 #include "audio/codec/AudioFileContents.h"
 #include "audio/codec/AudioSaveFormat.h"
 #include "audio/buffer/FrameRange.h"
-#include "platform/FileReplacement.h"
+#include "platform/files/FileReplacement.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -3,7 +3,7 @@
 #include "app/saving/FolderBookmarks.h"
 #include "app/saving/SaveAlerts.h"
 #include "app/saving/SavePanelFields.h"
-#include "platform/Beep.h"
+#include "platform/system/Beep.h"
 #include "settings/Preferences.h"
 
 #include <QFileDialog>

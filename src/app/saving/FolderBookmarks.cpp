@@ -1,6 +1,6 @@
 #include "app/saving/FolderBookmarks.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/defaults/UserDefaults.h"
 
 #include <optional>
 #include <system_error>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/document/DialogRunner.h"
-#include "platform/FileReplacement.h"
+#include "platform/files/FileReplacement.h"
 
 #include <filesystem>
 #include <functional>

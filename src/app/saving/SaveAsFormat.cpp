@@ -1,7 +1,7 @@
 #include "app/saving/SaveAsFormat.h"
 
 #include "app/document/ReadableAudioExtensions.h"
-#include "platform/UserDefaults.h"
+#include "platform/defaults/UserDefaults.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "app/document/DialogRunner.h"
 #include "audio/codec/AudioFileFormat.h"
 #include "audio/codec/AudioSaveFormat.h"
-#include "platform/ExpectedVersion.h"
+#include "platform/files/ExpectedVersion.h"
 
 #include <filesystem>
 #include <functional>

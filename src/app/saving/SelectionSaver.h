@@ -4,7 +4,7 @@
 #include "audio/buffer/AudioEditorBuffer.h"
 #include "audio/codec/AudioFileContents.h"
 #include "audio/buffer/FrameRange.h"
-#include "platform/FileReplacement.h"
+#include "platform/files/FileReplacement.h"
 
 #include <filesystem>
 #include <functional>

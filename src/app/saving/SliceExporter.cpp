@@ -8,8 +8,8 @@
 #include "app/saving/SliceStaging.h"
 #include "app/saving/Trash.h"
 #include "dsp/ops/AudioEditorOps.h"
-#include "platform/FileReplacement.h"
-#include "platform/NumberFormat.h"
+#include "platform/files/FileReplacement.h"
+#include "platform/text/NumberFormat.h"
 
 #include <QMessageBox>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/LockedTemporary.h"
+#include "platform/files/LockedTemporary.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "app/saving/Trash.h"
 
-#include "platform/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "app/shell/DocumentRootView.h"
 #include "app/shell/RecentDocuments.h"
 #include "app/shell/ShellActions.h"
-#include "platform/NotificationCenter.h"
+#include "platform/observation/NotificationCenter.h"
 
 #include <QMetaObject>
 #include <QPointer>

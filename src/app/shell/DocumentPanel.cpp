@@ -1,7 +1,7 @@
 #include "app/shell/DocumentPanel.h"
 
 #include "app/document/AudioDocument.h"
-#include "platform/UserDefaults.h"
+#include "platform/defaults/UserDefaults.h"
 #include "ui/kit/ScreenFit.h"
 #include "ui/kit/ScreenFitter.h"
 

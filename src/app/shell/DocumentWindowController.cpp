@@ -11,7 +11,7 @@
 #include "app/shell/ShellActions.h"
 #include "app/shell/TextActions.h"
 #include "app/shell/WindowTheme.h"
-#include "platform/Dispatch.h"
+#include "platform/threads/Dispatch.h"
 #include "settings/ThemeStore.h"
 #include "ui/kit/ScreenFit.h"
 #include "ui/kit/ScreenFitter.h"

@@ -6,7 +6,7 @@
 #include "app/shell/DocumentRootView.h"
 #include "app/shell/KeyTarget.h"
 #include "app/shell/WindowFrameAutosave.h"
-#include "platform/NotificationCenter.h"
+#include "platform/observation/NotificationCenter.h"
 
 #include <QMainWindow>
 #include <QMargins>

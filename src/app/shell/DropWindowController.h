@@ -2,7 +2,7 @@
 
 #include "app/shell/DropWindowState.h"
 #include "app/shell/WindowFrameAutosave.h"
-#include "platform/NotificationCenter.h"
+#include "platform/observation/NotificationCenter.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "app/shell/InstanceRequest.h"
 #include "app/shell/XDisplayName.h"
-#include "platform/Log.h"
+#include "platform/system/Log.h"
 
 #include <QCryptographicHash>
 #include <QFile>

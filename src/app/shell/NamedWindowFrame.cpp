@@ -1,6 +1,6 @@
 #include "app/shell/NamedWindowFrame.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/defaults/UserDefaults.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,6 +1,6 @@
 #include "app/shell/PanelFrame.h"
 
-#include "platform/NumberFormat.h"
+#include "platform/text/NumberFormat.h"
 
 #include <algorithm>
 #include <cmath>

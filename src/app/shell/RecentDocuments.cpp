@@ -1,8 +1,8 @@
 #include "app/shell/RecentDocuments.h"
 
 #include "app/document/DocumentPath.h"
-#include "platform/UserDefaults.h"
-#include "platform/Utf8.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/text/Utf8.h"
 
 #include <algorithm>
 #include <optional>

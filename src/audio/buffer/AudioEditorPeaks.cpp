@@ -1,6 +1,6 @@
 #include "audio/buffer/AudioEditorPeaks.h"
 
-#include "platform/Dispatch.h"
+#include "platform/threads/Dispatch.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "audio/buffer/AudioEditorTimeUnit.h"
 
-#include "platform/NumberFormat.h"
+#include "platform/text/NumberFormat.h"
 
 #include <algorithm>
 #include <cinttypes>

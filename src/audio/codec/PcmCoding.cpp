@@ -2,7 +2,7 @@
 
 #include "audio/codec/ByteOrder.h"
 #include "audio/codec/SampleQuantize.h"
-#include "platform/Dispatch.h"
+#include "platform/threads/Dispatch.h"
 
 #include <algorithm>
 #include <bit>

@@ -3,7 +3,7 @@
 #include "audio/codec/AudioFileError.h"
 #include "audio/codec/NativeWriter.h"
 #include "audio/platform/PlatformAudioFile.h"
-#include "platform/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/codec/AudioFileContents.h"
-#include "platform/FileReplacement.h"
+#include "platform/files/FileReplacement.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -14,7 +14,7 @@ namespace zorv::ContentsWriter {
 
 // Writes contents to a file in their own container: WAV and AIFF/AIFC
 // through the own writers, everything else through the platform writer.
-// Both end alike (platform/FileReplacement.h): the file is first written in
+// Both end alike (platform/files/FileReplacement.h): the file is first written in
 // full beside the destination, private to the user, and only then renamed
 // over it, so a failure at any point leaves a file already there byte for
 // byte as it was; a symbolic link is followed; a file the person may not

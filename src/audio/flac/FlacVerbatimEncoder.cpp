@@ -6,7 +6,7 @@
 
 #include "audio/flac/FlacChecksums.h"
 #include "audio/codec/SampleQuantize.h"
-#include "platform/Dispatch.h"
+#include "platform/threads/Dispatch.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/codec/AudioFileContents.h"
-#include "platform/FileReplacement.h"
+#include "platform/files/FileReplacement.h"
 
 #include <array>
 #include <cstdint>
@@ -46,7 +46,7 @@ struct PlatformWriteHooks {
 // file a symbolic link names: the link stays), read back and checked (length,
 // rate, channels), and only then renamed over the destination, so a failure
 // leaves any file there untouched. The checks before and the final step are
-// the shared ones (platform/FileReplacement.h), as the options ask; answers
+// the shared ones (platform/files/FileReplacement.h), as the options ask; answers
 // the stamp of the file written. A FLAC file deeper than the library's 24
 // bits is encoded by libFLAC at its own depth, with the stream's own integer
 // for every sample the editor left unchanged (see FlacIntegers). A FLAC file

@@ -10,9 +10,9 @@
 #include "audio/codec/MappedFile.h"
 #include "audio/codec/SampleQuantize.h"
 #include "audio/platform/SndFile.h"
-#include "platform/AtomicFile.h"
-#include "platform/FileReplacement.h"
-#include "platform/LockedTemporary.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/FileReplacement.h"
+#include "platform/files/LockedTemporary.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
 #include "dsp/eq/EqAnalyzer.h"
 
-#include "platform/HannWindow.h"
+#include "platform/numeric/HannWindow.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/eq/EqGrid.h"
-#include "platform/RealFft.h"
+#include "platform/numeric/RealFft.h"
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "dsp/eq/EqGrid.h"
 
-#include "platform/NumberFormat.h"
+#include "platform/text/NumberFormat.h"
 
 #include <algorithm>
 #include <cmath>

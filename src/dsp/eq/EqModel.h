@@ -3,7 +3,7 @@
 #include "dsp/eq/EqAnalyzer.h"
 #include "dsp/eq/EqKnobID.h"
 #include "dsp/eq/EqSettings.h"
-#include "platform/Observation.h"
+#include "platform/observation/Observation.h"
 
 #include <cstdint>
 #include <functional>

@@ -3,7 +3,7 @@
 #include "dsp/loop/LoopFrameSigns.h"
 #include "dsp/loop/LoopMismatchSignal.h"
 #include "dsp/loop/LoopSearchRegion.h"
-#include "platform/Dispatch.h"
+#include "platform/threads/Dispatch.h"
 
 #include <algorithm>
 #include <cmath>

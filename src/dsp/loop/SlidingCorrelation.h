@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/RealFft.h"
+#include "platform/numeric/RealFft.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,8 +2,8 @@
 
 #include "dsp/ops/ParallelChunks.h"
 #include "dsp/ops/RangeRewrite.h"
-#include "platform/Dispatch.h"
-#include "platform/SampleRateConverter.h"
+#include "platform/numeric/SampleRateConverter.h"
+#include "platform/threads/Dispatch.h"
 
 #include <algorithm>
 #include <cmath>

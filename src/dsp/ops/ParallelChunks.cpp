@@ -1,6 +1,6 @@
 #include "dsp/ops/ParallelChunks.h"
 
-#include "platform/Dispatch.h"
+#include "platform/threads/Dispatch.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 #include "dsp/spectral/AudioEditorSpectralFFT.h"
 #include "dsp/spectral/AudioEditorSpectralLevels.h"
 #include "dsp/spectral/AudioEditorSpectralWorkers.h"
-#include "platform/CpuFeatures.h"
-#include "platform/Dispatch.h"
+#include "platform/numeric/CpuFeatures.h"
+#include "platform/threads/Dispatch.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>

@@ -1,6 +1,6 @@
 #include "dsp/spectral/AudioEditorSpectralBands.h"
 
-#include "platform/CpuFeatures.h"
+#include "platform/numeric/CpuFeatures.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>

@@ -1,7 +1,7 @@
 #include "dsp/spectral/AudioEditorSpectralBrush.h"
 
 #include "audio/buffer/Decibel.h"
-#include "platform/NumberFormat.h"
+#include "platform/text/NumberFormat.h"
 
 #include <algorithm>
 #include <cmath>

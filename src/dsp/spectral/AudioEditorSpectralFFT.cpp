@@ -1,8 +1,8 @@
 #include "dsp/spectral/AudioEditorSpectralFFT.h"
 
 #include "dsp/spectral/AudioEditorSpectralGeometry.h"
-#include "platform/CpuFeatures.h"
-#include "platform/HannWindow.h"
+#include "platform/numeric/CpuFeatures.h"
+#include "platform/numeric/HannWindow.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/buffer/AudioEditorBuffer.h"
-#include "platform/RealFft.h"
+#include "platform/numeric/RealFft.h"
 
 #include <cstddef>
 #include <cstdint>

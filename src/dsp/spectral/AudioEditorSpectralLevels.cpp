@@ -1,6 +1,6 @@
 #include "dsp/spectral/AudioEditorSpectralLevels.h"
 
-#include "platform/CpuFeatures.h"
+#include "platform/numeric/CpuFeatures.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 #include "dsp/spectral/AudioEditorSpectralFFT.h"
 #include "dsp/spectral/AudioEditorSpectralRenderPlan.h"
 #include "dsp/spectral/AudioEditorSpectralWorkers.h"
-#include "platform/Dispatch.h"
+#include "platform/threads/Dispatch.h"
 
 #include <algorithm>
 #include <functional>

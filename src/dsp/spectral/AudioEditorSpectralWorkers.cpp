@@ -1,6 +1,6 @@
 #include "dsp/spectral/AudioEditorSpectralWorkers.h"
 
-#include "platform/Dispatch.h"
+#include "platform/threads/Dispatch.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "dsp/stretch/AudioEditorOpsStretch.h"
 #include "dsp/stretch/DotProduct.h"
 
-#include "platform/HannWindow.h"
+#include "platform/numeric/HannWindow.h"
 
 #include <algorithm>
 #include <cmath>

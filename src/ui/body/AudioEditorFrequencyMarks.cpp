@@ -1,6 +1,6 @@
 #include "ui/body/AudioEditorFrequencyMarks.h"
 
-#include "platform/NumberFormat.h"
+#include "platform/text/NumberFormat.h"
 #include "ui/kit/FrameMapping.h"
 
 #include <algorithm>

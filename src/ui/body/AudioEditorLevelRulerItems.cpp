@@ -1,6 +1,6 @@
 #include "ui/body/AudioEditorLevelRulerItems.h"
 
-#include "platform/NumberFormat.h"
+#include "platform/text/NumberFormat.h"
 #include "ui/body/AudioEditorLevelGrid.h"
 #include "ui/kit/FrameMapping.h"
 

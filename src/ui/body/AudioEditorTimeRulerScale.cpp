@@ -1,6 +1,6 @@
 #include "ui/body/AudioEditorTimeRulerScale.h"
 
-#include "platform/NumberFormat.h"
+#include "platform/text/NumberFormat.h"
 #include "ui/body/AudioEditorTimeGrid.h"
 #include "ui/kit/FrameMapping.h"
 

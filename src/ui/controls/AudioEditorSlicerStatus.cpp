@@ -1,7 +1,7 @@
 #include "ui/controls/AudioEditorSlicerStatus.h"
 
 #include "editor/AudioEditorModel.h"
-#include "platform/Dispatch.h"
+#include "platform/threads/Dispatch.h"
 #include "ui/buttons/EditorIcons.h"
 #include "ui/kit/ViewKit.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Observation.h"
+#include "platform/observation/Observation.h"
 
 #include <functional>
 #include <utility>

@@ -1,7 +1,7 @@
 #include "ui/eq/EqGraphReadout.h"
 
 #include "dsp/eq/EqGrid.h"
-#include "platform/NumberFormat.h"
+#include "platform/text/NumberFormat.h"
 
 #include <cstddef>
 

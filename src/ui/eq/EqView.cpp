@@ -1,7 +1,7 @@
 #include "ui/eq/EqView.h"
 
 #include "dsp/eq/EqModel.h"
-#include "platform/NumberFormat.h"
+#include "platform/text/NumberFormat.h"
 #include "ui/buttons/EditorButton.h"
 #include "ui/eq/EqBandStrip.h"
 #include "ui/eq/EqResponseGraph.h"

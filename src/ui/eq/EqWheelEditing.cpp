@@ -1,7 +1,7 @@
 #include "ui/eq/EqWheelEditing.h"
 
 #include "dsp/eq/EqModel.h"
-#include "platform/Dispatch.h"
+#include "platform/threads/Dispatch.h"
 #include "ui/eq/EqGraphGeometry.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ObservationTracking.h"
+#include "platform/observation/ObservationTracking.h"
 
 #include <QPointer>
 #include <QWidget>

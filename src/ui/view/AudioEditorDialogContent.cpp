@@ -1,6 +1,6 @@
 #include "ui/view/AudioEditorDialogContent.h"
 
-#include "platform/NumberFormat.h"
+#include "platform/text/NumberFormat.h"
 
 #include <cmath>
 

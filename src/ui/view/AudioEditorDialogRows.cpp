@@ -1,7 +1,7 @@
 #include "ui/view/AudioEditorDialogRows.h"
 
 #include "editor/AudioEditorModel.h"
-#include "platform/NumberFormat.h"
+#include "platform/text/NumberFormat.h"
 #include "ui/controls/AudioEditorStepperField.h"
 #include "ui/controls/ValueWithUnit.h"
 #include "ui/kit/ViewKit.h"

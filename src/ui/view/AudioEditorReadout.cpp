@@ -1,7 +1,7 @@
 #include "ui/view/AudioEditorReadout.h"
 
 #include "editor/AudioEditorModel.h"
-#include "platform/NumberFormat.h"
+#include "platform/text/NumberFormat.h"
 
 #include <cmath>
 

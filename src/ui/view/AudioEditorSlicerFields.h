@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/slicer/AudioEditorSlicerMode.h"
-#include "platform/Observation.h"
+#include "platform/observation/Observation.h"
 #include "ui/controls/StepperGesture.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "ui/view/AudioEditorTopBarItems.h"
 
 #include "editor/AudioEditorModel.h"
-#include "platform/NumberFormat.h"
+#include "platform/text/NumberFormat.h"
 
 namespace zorv::ui {
 

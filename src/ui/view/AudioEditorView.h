@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Observation.h"
+#include "platform/observation/Observation.h"
 #include "settings/AudioEditorTheme.h"
 #include "ui/kit/ObservedPaint.h"
 #include "ui/view/AudioEditorHelp.h"

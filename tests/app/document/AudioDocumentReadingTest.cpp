@@ -5,7 +5,7 @@
 
 #include "audio/codec/AudioFileLoopEditing.h"
 #include "audio/codec/ByteOrder.h"
-#include "platform/ObservationTracking.h"
+#include "platform/observation/ObservationTracking.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>

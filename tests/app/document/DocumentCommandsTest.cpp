@@ -4,7 +4,7 @@
 
 #include "app/document/CommandMenuItem.h"
 #include "app/document/DocumentCommandTable.h"
-#include "platform/Beep.h"
+#include "platform/system/Beep.h"
 #include "settings/Preferences.h"
 #include "settings/PreferencesModel.h"
 

@@ -3,7 +3,7 @@
 #include "DocumentTestSupport.h"
 
 #include "app/document/DocumentController.h"
-#include "platform/Dispatch.h"
+#include "platform/threads/Dispatch.h"
 #include "support/MainLoop.h"
 
 #include <gtest/gtest.h>

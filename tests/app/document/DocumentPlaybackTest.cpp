@@ -2,7 +2,7 @@
 // editor state plays, keeping a running playback in step, and the client calls.
 #include "DocumentTestSupport.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/defaults/UserDefaults.h"
 #include "settings/Preferences.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "DocumentTestSupport.h"
 
 #include "playback/AudioDevices.h"
-#include "platform/AudioOutputSystem.h"
+#include "platform/sound/AudioOutputSystem.h"
 #include "support/MainLoop.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "app/document/DocumentPlayer.h"
 #include "app/document/DocumentWindow.h"
 #include "audio/codec/AudioFileCodec.h"
-#include "platform/UserDefaults.h"
+#include "platform/defaults/UserDefaults.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "app/document/PreferencesWindowAdapter.h"
 #include "app/shell/AppDelegate.h"
-#include "platform/UserDefaults.h"
+#include "platform/defaults/UserDefaults.h"
 #include "playback/AudioDevices.h"
 #include "settings/Preferences.h"
 #include "settings/PreferencesModel.h"

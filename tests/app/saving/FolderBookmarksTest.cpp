@@ -2,8 +2,8 @@
 
 #include "app/saving/FolderAccess.h"
 #include "app/saving/FolderBookmarks.h"
-#include "platform/Beep.h"
-#include "platform/UserDefaults.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/system/Beep.h"
 
 #include <QFileDialog>
 #include <QWidget>

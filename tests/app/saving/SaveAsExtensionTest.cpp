@@ -6,7 +6,7 @@
 #include "app/saving/SaveAsFormat.h"
 #include "app/saving/SaveAsPanel.h"
 #include "app/saving/SavePanelFields.h"
-#include "platform/UserDefaults.h"
+#include "platform/defaults/UserDefaults.h"
 
 #include <QComboBox>
 #include <QFileDialog>

@@ -6,7 +6,7 @@
 #include "app/saving/SaveAsPanel.h"
 #include "app/saving/SavePanelFields.h"
 #include "audio/codec/AudioFileLoopEditing.h"
-#include "platform/UserDefaults.h"
+#include "platform/defaults/UserDefaults.h"
 #include "support/Fixtures.h"
 
 #include <QComboBox>

@@ -6,7 +6,7 @@
 #include "audio/codec/CodecTestFiles.h"
 #include "audio/codec/MappedFile.h"
 #include "audio/platform/PlatformAudioFile.h"
-#include "platform/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 #include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>

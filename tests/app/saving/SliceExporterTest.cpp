@@ -6,7 +6,7 @@
 #include "app/saving/SliceExporter.h"
 #include "app/saving/SliceStaging.h"
 #include "dsp/ops/AudioEditorOps.h"
-#include "platform/UserDefaults.h"
+#include "platform/defaults/UserDefaults.h"
 #include "support/FileAccess.h"
 #include "support/FileModes.h"
 #include "support/Fixtures.h"

@@ -7,7 +7,7 @@
 
 #include "app/shell/AppDelegate.h"
 #include "app/shell/DocumentWindowController.h"
-#include "platform/UserDefaults.h"
+#include "platform/defaults/UserDefaults.h"
 #include "settings/Preferences.h"
 #include "support/MainLoop.h"
 

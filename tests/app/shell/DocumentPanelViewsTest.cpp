@@ -8,7 +8,7 @@
 #include "app/document/PanelViewFactory.h"
 #include "app/shell/EqWindow.h"
 #include "app/shell/LoopWindow.h"
-#include "platform/NotificationCenter.h"
+#include "platform/observation/NotificationCenter.h"
 #include "settings/ThemeStore.h"
 #include "ui/buttons/EditorButton.h"
 #include "ui/eq/EqView.h"

@@ -4,8 +4,8 @@
 #include "app/shell/KeyRouter.h"
 #include "app/shell/KeyTarget.h"
 #include "app/shell/MenuBarKeys.h"
-#include "platform/NotificationCenter.h"
-#include "platform/UserDefaults.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/observation/NotificationCenter.h"
 #include "settings/ShortcutRecorder.h"
 #include "settings/ShortcutStore.h"
 

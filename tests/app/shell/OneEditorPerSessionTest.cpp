@@ -3,7 +3,7 @@
 // the editor that runs and ends, and the running editor opens them. What the
 // running editor opened shows in its settings file's recent documents.
 #include "app/document/DocumentTestSupport.h"
-#include "platform/UserDefaults.h"
+#include "platform/defaults/UserDefaults.h"
 #include "support/KilledWriter.h"
 #include "support/RawArguments.h"
 

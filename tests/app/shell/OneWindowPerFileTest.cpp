@@ -10,7 +10,7 @@
 #include "app/shell/DocumentWindowController.h"
 #include "app/shell/DropWindowController.h"
 #include "app/shell/RecentDocuments.h"
-#include "platform/UserDefaults.h"
+#include "platform/defaults/UserDefaults.h"
 #include "support/InFolder.h"
 #include "support/MainLoop.h"
 

@@ -6,7 +6,7 @@
 
 #include "app/shell/MainMenu.h"
 #include "app/shell/RecentDocuments.h"
-#include "platform/UserDefaults.h"
+#include "platform/defaults/UserDefaults.h"
 #include "support/HeldLock.h"
 #include "support/KilledWriter.h"
 #include "support/TestScreens.h"

@@ -8,7 +8,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/DocumentWindowController.h"
 #include "app/shell/DropWindowController.h"
-#include "platform/UserDefaults.h"
+#include "platform/defaults/UserDefaults.h"
 #include "support/InFolder.h"
 #include "support/MainLoop.h"
 

@@ -7,7 +7,7 @@
 #include "app/shell/DocumentWindowController.h"
 #include "app/shell/RecentDocuments.h"
 #include "app/shell/ShellActions.h"
-#include "platform/UserDefaults.h"
+#include "platform/defaults/UserDefaults.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -5,7 +5,7 @@
 // stays.
 #include "audio/file/ContentsReader.h"
 #include "audio/file/ContentsWriter.h"
-#include "platform/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 #include "support/FatStick.h"
 #include "support/Fixtures.h"
 #include "support/TestFiles.h"

@@ -6,7 +6,7 @@
 // saved by an ordinary user.
 #include "audio/file/ContentsReader.h"
 #include "audio/file/ContentsWriter.h"
-#include "platform/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 #include "support/FileAccess.h"
 #include "support/FileModes.h"
 #include "support/Fixtures.h"

@@ -1,6 +1,6 @@
 #include "dsp/eq/EqModel.h"
 
-#include "platform/Observation.h"
+#include "platform/observation/Observation.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include "dsp/spectral/AudioEditorSpectralFFT.h"
 #include "dsp/spectral/AudioEditorSpectralGeometry.h"
 #include "dsp/spectral/AudioEditorSpectralLevels.h"
-#include "platform/HannWindow.h"
-#include "platform/RealFft.h"
+#include "platform/numeric/HannWindow.h"
+#include "platform/numeric/RealFft.h"
 
 #include "dsp/ops/OpsTestBuffers.h"
 #include "SpectralReferenceBand.h"

@@ -3,7 +3,7 @@
 // formulas, for ordinary powers and for zeros, infinities and NaNs alike.
 #include "dsp/spectral/AudioEditorSpectralBands.h"
 #include "dsp/spectral/AudioEditorSpectralLevels.h"
-#include "platform/CpuFeatures.h"
+#include "platform/numeric/CpuFeatures.h"
 
 #include "SpectralReferenceBand.h"
 

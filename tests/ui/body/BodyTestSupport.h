@@ -4,7 +4,7 @@
 // generated audio, and the standard theme's colours.
 
 #include "editor/AudioEditorModel.h"
-#include "platform/UserDefaults.h"
+#include "platform/defaults/UserDefaults.h"
 #include "settings/AudioEditorTheme.h"
 #include "ui/kit/ViewKit.h"
 

@@ -1,7 +1,7 @@
 #include "ui/controls/AudioEditorStepperField.h"
 #include "ui/controls/ValueWithUnit.h"
 
-#include "platform/Observation.h"
+#include "platform/observation/Observation.h"
 #include "ui/support/ViewTestSupport.h"
 #include "ui/kit/ViewKit.h"
 

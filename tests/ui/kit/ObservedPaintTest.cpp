@@ -1,6 +1,6 @@
 #include "ui/kit/ObservedPaint.h"
 
-#include "platform/Observation.h"
+#include "platform/observation/Observation.h"
 #include "support/MainLoop.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "ui/loop/AudioEditorJoint.h"
 
 #include "editor/ModelTestSupport.h"
-#include "platform/Observation.h"
+#include "platform/observation/Observation.h"
 
 #include <gtest/gtest.h>
 

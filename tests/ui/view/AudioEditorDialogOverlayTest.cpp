@@ -1,7 +1,7 @@
 #include "ui/view/AudioEditorDialogOverlay.h"
 
 #include "editor/ModelTestSupport.h"
-#include "platform/Beep.h"
+#include "platform/system/Beep.h"
 #include "ui/controls/AudioEditorNumberField.h"
 #include "ui/support/ViewTestSupport.h"
 #include "ui/view/AudioEditorDbField.h"

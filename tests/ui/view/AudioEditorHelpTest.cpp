@@ -2,8 +2,8 @@
 
 #include "settings/ShortcutStore.h"
 
-#include "platform/NotificationCenter.h"
-#include "platform/UserDefaults.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/observation/NotificationCenter.h"
 
 #include <QTemporaryDir>
 #include <QWidget>

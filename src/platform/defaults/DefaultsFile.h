@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/defaults/DefaultsValue.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace zorv::platform::DefaultsFile {
+
+// The settings a file holds as a JSON object: an empty dictionary when there
+// is no file; nothing and a reason when it cannot be read as one (this
+// includes anything that is not a regular file, and a file larger than
+// 64 MiB). A named pipe or a device is never opened, so this never blocks.
+std::optional<DefaultsValue::Dictionary> read(const std::filesystem::path& path, std::string& why);
+
+} // namespace zorv::platform::DefaultsFile

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/defaults/DefaultsChange.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Settings changes that a process could not write, kept beside the settings
+// file for the next process that writes it: an editor that quits while
+// another program holds the settings lock leaves its changes in a journal,
+// "<name>.pending-<UTC nanoseconds>-<process>-<n>", and the next write of any
+// editor applies every journal, oldest first, to what the file holds, under
+// the lock, before its own changes, and removes them once the file is
+// written. A journal holds data only: {"changes": [stored changes]} (see
+// DefaultsChange::stored).
+namespace zorv::platform::DefaultsJournal {
+
+using Changes = std::vector<DefaultsChange::Keyed>;
+
+// The journals beside the settings file, oldest first.
+std::vector<std::filesystem::path> list(const std::filesystem::path& settings);
+
+// Writes the changes (none computed) as a new journal, atomically; its path,
+// or nothing and the reason in error.
+std::optional<std::filesystem::path> write(const std::filesystem::path& settings, const Changes& changes,
+    std::string& error);
+
+// The changes a journal holds; nothing and the reason in why when it is not
+// exactly a journal (nothing of it is then applied).
+std::optional<Changes> read(const std::filesystem::path& journal, std::string& why);
+
+} // namespace zorv::platform::DefaultsJournal

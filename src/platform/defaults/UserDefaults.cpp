@@ -1,0 +1,540 @@
+#include "platform/defaults/UserDefaults.h"
+
+#include "platform/defaults/DefaultsFile.h"
+#include "platform/defaults/DefaultsJournal.h"
+#include "platform/defaults/DefaultsJson.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/system/Log.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <thread>
+#include <utility>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zorv::platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The lock that every writer of one settings file holds while it reads,
+// merges and replaces the file, waited for UserDefaults::kLockPatience at
+// most.
+//
+// It is a file of its own, "<name>.lock" beside the settings file: the
+// settings file is replaced by a rename, so a lock on it would stay with the
+// old file. A file rather than the folder, as an exclusive lock over NFS
+// needs a file open for writing. Beside the name the store uses, not the
+// file a symbolic link there leads to, so nothing is added to a dotfiles
+// repository the settings live in; every editor uses the same name. Never
+// removed: removing a lock file races with a writer that has just opened it.
+//
+// Where the lock file cannot be made or the file system has no locks, the
+// writer goes on unlocked: it still merges, only not against a writer at
+// the same moment. Only a lock that another holds past the patience stops
+// the writer (busy()).
+class SettingsLock {
+public:
+    explicit SettingsLock(const fs::path& settings,
+        std::chrono::milliseconds patience = UserDefaults::kLockPatience)
+        : fd_(::open(lockPath(settings).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        if (fd_ < 0)
+            return;
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        auto pause = std::chrono::milliseconds(1);
+        for (;;) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
+                return;
+            if (errno == EINTR)
+                continue;
+            if (errno != EWOULDBLOCK)
+                return; // no locks here
+            const auto now = std::chrono::steady_clock::now();
+            waited_ = patience.count() > 0;
+            if (now >= deadline) {
+                ::close(fd_);
+                fd_ = -1;
+                busy_ = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+            pause = std::min(pause * 2, std::chrono::milliseconds(50));
+        }
+    }
+    // Closing the descriptor releases the lock.
+    ~SettingsLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    SettingsLock(const SettingsLock&) = delete;
+    SettingsLock& operator=(const SettingsLock&) = delete;
+
+    static fs::path lockPath(const fs::path& settings)
+    {
+        return settings.parent_path() / (settings.filename().string() + ".lock");
+    }
+    // Another writer held the lock for longer than the patience.
+    bool busy() const { return busy_; }
+    // The lock was held by another when first tried, and this waited.
+    bool waited() const { return waited_; }
+
+private:
+    int fd_;
+    bool busy_ = false;
+    bool waited_ = false;
+};
+
+std::string utcTimestamp()
+{
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc {};
+    ::gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+    return text;
+}
+
+// Whether a value has no more than `limit` levels of arrays and dictionaries
+// inside it; stops descending at the limit.
+bool nestingWithin(const DefaultsValue& value, int limit)
+{
+    const auto* items = value.get<DefaultsValue::Array>();
+    const auto* members = value.get<DefaultsValue::Dictionary>();
+    if (!items && !members)
+        return true;
+    if (limit == 0)
+        return false;
+    if (items) {
+        for (const auto& item : *items)
+            if (!nestingWithin(item, limit - 1))
+                return false;
+    } else {
+        for (const auto& [key, member] : *members)
+            if (!nestingWithin(member, limit - 1))
+                return false;
+    }
+    return true;
+}
+
+fs::path homeFolder()
+{
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
+        return entry->pw_dir;
+    return "/tmp";
+}
+
+std::optional<DefaultsValue> valueOf(const DefaultsValue::Dictionary& values, std::string_view key)
+{
+    if (const auto found = values.find(key); found != values.end())
+        return found->second;
+    return std::nullopt;
+}
+
+void assign(DefaultsValue::Dictionary& values, std::string_view key, std::optional<DefaultsValue> value)
+{
+    if (value)
+        values.insert_or_assign(std::string(key), std::move(*value));
+    else if (const auto found = values.find(key); found != values.end())
+        values.erase(found);
+}
+
+bool nestingAllowed(std::string_view key, const std::optional<DefaultsValue>& value)
+{
+    if (!value || nestingWithin(*value, UserDefaults::kMaxNesting))
+        return true;
+    log("UserDefaults: not storing \"" + std::string(key) + "\": nested deeper than "
+        + std::to_string(UserDefaults::kMaxNesting) + " levels");
+    return false;
+}
+
+// The key's value in values after the change; a result nested too deeply
+// leaves it as it was.
+void apply(DefaultsValue::Dictionary& values, std::string_view key, const DefaultsChange& change)
+{
+    auto changed = change.applied(valueOf(values, key));
+    if (nestingAllowed(key, changed))
+        assign(values, key, std::move(changed));
+}
+
+} // namespace
+
+UserDefaults::UserDefaults(std::filesystem::path file)
+    : path_(std::move(file))
+{
+    load();
+    // What editors that quit while the lock was held left for the next
+    // writer holds already.
+    applyJournals(values_, false);
+}
+
+UserDefaults& UserDefaults::standard()
+{
+    static UserDefaults defaults(standardPath());
+    return defaults;
+}
+
+std::filesystem::path UserDefaults::standardPath()
+{
+    std::filesystem::path config;
+    // A relative XDG_CONFIG_HOME is invalid and must be ignored.
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
+        config = xdg;
+    else
+        config = homeFolder() / ".config";
+    return config / "Zorv Vired" / "Zorv Audio Editor.json";
+}
+
+void UserDefaults::load()
+{
+    std::string why;
+    auto loaded = DefaultsFile::read(path_, why);
+    if (!loaded) {
+        // Looked at again under the writers' lock before it is moved aside:
+        // a writer may have replaced it a moment ago.
+        const SettingsLock lock(path_);
+        if (lock.busy()) {
+            // Left for the first write, which looks at it again.
+            log("UserDefaults: " + path_.string() + " could not be read (" + why + ") and "
+                + SettingsLock::lockPath(path_).string() + " is held by another program; started with empty settings");
+            return;
+        }
+        loaded = DefaultsFile::read(path_, why);
+        if (!loaded) {
+            readOnly_ = !setAside(why, Moment::loading);
+            return;
+        }
+    }
+    values_ = std::move(*loaded);
+}
+
+namespace {
+
+// Keeps a file we cannot read under "<name>.corrupt-<UTC time>": it may hold
+// the user's only copy of settings worth recovering by hand. False when it
+// could not be moved, and is left alone. The log line ends with what
+// follows either way.
+bool setAsideFile(const fs::path& file, const std::string& why, std::string_view whenMoved, std::string_view whenLeft)
+{
+    const std::string base = file.filename().string() + ".corrupt-" + utcTimestamp();
+    std::string error;
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const auto aside = file.parent_path() / (attempt == 1 ? base : base + "-" + std::to_string(attempt));
+        std::error_code ignored;
+        if (fs::exists(fs::symlink_status(aside, ignored)))
+            continue;
+        if (!renameWithoutReplacing(file, aside, error))
+            break;
+        log("UserDefaults: " + file.string() + " could not be read (" + why + "); moved it to " + aside.string()
+            + std::string(whenMoved));
+        return true;
+    }
+    log("UserDefaults: " + file.string() + " could not be read (" + why + ") nor moved aside (" + error + ")"
+        + std::string(whenLeft));
+    return false;
+}
+
+} // namespace
+
+bool UserDefaults::setAside(const std::string& why, Moment moment)
+{
+    if (moment == Moment::loading)
+        return setAsideFile(path_, why, " and started with empty settings",
+            "; using empty settings and leaving the file alone");
+    return setAsideFile(path_, why, " and is writing the settings held in memory in its place",
+        "; leaving the file alone and keeping the changes for the next write");
+}
+
+std::vector<fs::path> UserDefaults::applyJournals(DefaultsValue::Dictionary& values, bool locked) const
+{
+    std::vector<fs::path> applied;
+    for (const fs::path& journal : DefaultsJournal::list(path_)) {
+        std::string why;
+        const auto changes = DefaultsJournal::read(journal, why);
+        if (!changes) {
+            // Only a writer, which holds the lock, moves it; the others
+            // leave it to that writer.
+            if (locked)
+                setAsideFile(journal, why, "; none of its changes were applied", "; none of its changes were applied");
+            continue;
+        }
+        for (const auto& [key, change] : *changes)
+            apply(values, key, change);
+        applied.push_back(journal);
+    }
+    return applied;
+}
+
+template <class Result, class Read>
+Result UserDefaults::read(std::string_view key, Result missing, Read&& convert) const
+{
+    std::lock_guard lock(valuesMutex_);
+    const auto found = values_.find(key);
+    if (found == values_.end())
+        return missing;
+    return convert(found->second);
+}
+
+std::optional<DefaultsValue> UserDefaults::object(std::string_view key) const
+{
+    return read(key, std::optional<DefaultsValue>(), [](const DefaultsValue& v) { return v; });
+}
+
+std::optional<std::string> UserDefaults::string(std::string_view key) const
+{
+    return read(key, std::optional<std::string>(), [](const DefaultsValue& v) { return v.textValue(); });
+}
+
+std::int64_t UserDefaults::integer(std::string_view key) const
+{
+    return read(key, std::int64_t {0}, [](const DefaultsValue& v) { return v.integerValue(); });
+}
+
+double UserDefaults::doubleValue(std::string_view key) const
+{
+    return read(key, 0.0, [](const DefaultsValue& v) { return v.doubleValue(); });
+}
+
+bool UserDefaults::boolean(std::string_view key) const
+{
+    return read(key, false, [](const DefaultsValue& v) { return v.boolValue(); });
+}
+
+namespace {
+
+// Reads a value only when it is of kind T.
+template <class T>
+std::optional<T> ifKind(const DefaultsValue& value)
+{
+    if (const T* typed = value.get<T>())
+        return *typed;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<DefaultsValue::Bytes> UserDefaults::data(std::string_view key) const
+{
+    return read(key, std::optional<DefaultsValue::Bytes>(), ifKind<DefaultsValue::Bytes>);
+}
+
+std::optional<DefaultsValue::Array> UserDefaults::array(std::string_view key) const
+{
+    return read(key, std::optional<DefaultsValue::Array>(), ifKind<DefaultsValue::Array>);
+}
+
+std::optional<DefaultsValue::Dictionary> UserDefaults::dictionary(std::string_view key) const
+{
+    return read(key, std::optional<DefaultsValue::Dictionary>(), ifKind<DefaultsValue::Dictionary>);
+}
+
+void UserDefaults::set(std::string_view key, DefaultsValue value)
+{
+    if (!nestingAllowed(key, value))
+        return;
+    change(key, DefaultsChange::set(std::move(value)));
+}
+
+void UserDefaults::remove(std::string_view key)
+{
+    change(key, DefaultsChange::remove());
+}
+
+void UserDefaults::update(std::string_view key, Change compute)
+{
+    change(key, DefaultsChange::computed(std::move(compute)));
+}
+
+void UserDefaults::change(std::string_view key, DefaultsChange change)
+{
+    {
+        std::lock_guard lock(valuesMutex_);
+        apply(values_, key, change);
+        changed(key, std::move(change));
+    }
+    save();
+}
+
+std::optional<DefaultsValue> UserDefaults::latest(std::string_view key) const
+{
+    std::string why;
+    auto file = DefaultsFile::read(path_, why);
+    if (file)
+        applyJournals(*file, false);
+    std::lock_guard lock(valuesMutex_);
+    if (!file)
+        return valueOf(values_, key);
+    if (const auto found = unsaved_.find(key); found != unsaved_.end())
+        for (const Pending& pending : found->second)
+            apply(*file, key, pending.change);
+    return valueOf(*file, key);
+}
+
+void UserDefaults::synchronize()
+{
+    {
+        std::lock_guard lock(valuesMutex_);
+        if (unsaved_.empty())
+            return;
+    }
+    save(Patience::full);
+    std::lock_guard saving(saveMutex_);
+    keepForTheNextWriter();
+}
+
+std::uint64_t UserDefaults::lockWaits() const
+{
+    return lockWaits_.load();
+}
+
+void UserDefaults::changed(std::string_view key, DefaultsChange change)
+{
+    auto& changes = unsaved_[std::string(key)];
+    if (change.replacesValue())
+        changes.clear();
+    changes.push_back({++changeCount_, std::move(change)});
+}
+
+void UserDefaults::keepForTheNextWriter()
+{
+    DefaultsJournal::Changes kept;
+    PendingChanges carried;
+    {
+        std::lock_guard guard(valuesMutex_);
+        carried = unsaved_;
+        for (const auto& [key, changes] : unsaved_) {
+            // A change in code has no stored form; the key's value in memory
+            // stands for the key's changes.
+            const bool computed = std::any_of(
+                changes.begin(), changes.end(), [](const Pending& pending) { return pending.change.isComputed(); });
+            if (!computed) {
+                for (const Pending& pending : changes)
+                    kept.push_back({key, pending.change});
+            } else if (auto value = valueOf(values_, key)) {
+                kept.push_back({key, DefaultsChange::set(std::move(*value))});
+            } else {
+                kept.push_back({key, DefaultsChange::remove()});
+            }
+        }
+    }
+    if (kept.empty())
+        return;
+    const std::string count = std::to_string(kept.size()) + (kept.size() == 1 ? " change" : " changes");
+    std::string error;
+    const auto journal = DefaultsJournal::write(path_, kept, error);
+    if (!journal) {
+        log("UserDefaults: could not save " + path_.string() + " nor keep its " + count + " for a later write ("
+            + error + "); they are lost");
+        return;
+    }
+    log("UserDefaults: could not save " + path_.string() + " before quitting; kept its " + count + " in "
+        + journal->string() + ", which the next write of these settings applies");
+    std::lock_guard guard(valuesMutex_);
+    forget(carried);
+}
+
+void UserDefaults::forget(const PendingChanges& carried)
+{
+    for (const auto& [key, changes] : carried) {
+        const auto found = unsaved_.find(key);
+        if (found == unsaved_.end())
+            continue;
+        const std::uint64_t last = changes.back().number;
+        std::erase_if(found->second, [last](const Pending& pending) { return pending.number <= last; });
+        if (found->second.empty())
+            unsaved_.erase(found);
+    }
+}
+
+void UserDefaults::save(Patience patience)
+{
+    std::lock_guard saving(saveMutex_);
+    if (readOnly_) {
+        log("UserDefaults: not saving over " + path_.string() + ", which could not be read");
+        return;
+    }
+    std::error_code folderError;
+    if (path_.has_parent_path())
+        fs::create_directories(path_.parent_path(), folderError);
+    if (folderError) {
+        log("UserDefaults: could not save " + path_.string() + ": cannot create " + path_.parent_path().string()
+            + ": " + folderError.message());
+        return;
+    }
+
+    // Once a write found the lock held past the patience, the writes after
+    // it only try it, until one gets it: a writer stopped while it holds the
+    // lock must not cost every change of this process a second's wait.
+    const bool tryOnly = lockHeldElsewhere_ && patience == Patience::usual;
+    const SettingsLock lock(path_, tryOnly ? std::chrono::milliseconds(0) : kLockPatience);
+    if (lock.waited())
+        ++lockWaits_;
+    const bool wasHeld = std::exchange(lockHeldElsewhere_, lock.busy());
+    if (lock.busy()) {
+        if (!wasHeld)
+            log("UserDefaults: could not save " + path_.string() + ": " + SettingsLock::lockPath(path_).string()
+                + " is held by another program; keeping the changes for the next write");
+        return;
+    }
+    DefaultsValue::Dictionary held;
+    decltype(unsaved_) carried;
+    {
+        std::lock_guard guard(valuesMutex_);
+        held = values_;
+        carried = unsaved_;
+    }
+    // The changes other editors left in journals, then this store's, over
+    // what the file holds now; all this store holds when the file cannot be
+    // read (and has been moved aside).
+    std::string why;
+    auto merged = DefaultsFile::read(path_, why);
+    std::vector<fs::path> journals;
+    if (merged) {
+        journals = applyJournals(*merged, true);
+        for (const auto& [key, changes] : carried)
+            for (const Pending& pending : changes)
+                apply(*merged, key, pending.change);
+    } else if (setAside(why, Moment::writing)) {
+        merged = std::move(held);
+        journals = applyJournals(*merged, true);
+    } else {
+        return;
+    }
+    std::string error;
+    if (!writeFileAtomically(path_, DefaultsJson::encode(*merged), error)) {
+        log("UserDefaults: could not save " + path_.string() + ": " + error);
+        return;
+    }
+    // Before the lock is let go, so no writer applies them twice. (Killed
+    // between the two steps, the next write applies them again, which for
+    // each kind of change gives what applying it once gave, unless the key
+    // changed in between.)
+    for (const fs::path& journal : journals)
+        if (::unlink(journal.c_str()) != 0 && errno != ENOENT)
+            log("UserDefaults: could not remove " + journal.string() + ", whose changes are saved: "
+                + std::strerror(errno));
+
+    std::lock_guard guard(valuesMutex_);
+    forget(carried);
+    // A change made meanwhile on another thread applies to the file's value
+    // as it does at its own write.
+    for (const auto& [key, changes] : unsaved_)
+        for (const Pending& pending : changes)
+            apply(*merged, key, pending.change);
+    values_ = std::move(*merged);
+}
+
+} // namespace zorv::platform

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "platform/defaults/DefaultsChange.h"
+#include "platform/defaults/DefaultsValue.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zorv::platform {
+
+// The user's settings: a typed key-value store kept in one JSON file (its
+// form is described in DefaultsJson.h).
+//
+// Reads come from memory. Every change is written to the file at once, and
+// the write merges per key, so two processes sharing the file never undo
+// each other's changes: under an exclusive lock on "<name>.lock" beside the
+// file, the file is read again, the changes this store made since it last
+// wrote (a value set, a key removed, an update of a list or table) are
+// applied to what the file holds, the result replaces the file atomically
+// (temporary file, flush, rename), and the store takes every key's value
+// from it. A write that fails keeps its changes in memory and pending, so
+// the next write carries them, and logs one line; nothing throws.
+//
+// The lock is waited for kLockPatience at most: a writer that stopped while
+// it held the lock must not stop this process. Past it the write is given up
+// as failed, and its changes stay pending; until a write gets the lock again,
+// the writes after it only try it, and synchronize() waits the patience.
+// Changes synchronize() cannot write are not lost: they are kept as data in
+// a journal beside the file (DefaultsJournal.h), which every store reads
+// when it is made and the next write of any store applies under the lock.
+//
+// A file that cannot be read as a JSON object (this includes anything that
+// is not a regular file, such as a named pipe or a device, which is never
+// opened for a blocking read) is moved aside to "<name>.corrupt-<UTC time>",
+// never deleted. Found when the store is made, the store starts empty; found
+// when writing, the store writes all it holds in memory.
+//
+// Meant for the main thread; a mutex keeps a reader on another thread safe.
+class UserDefaults {
+public:
+    // A store over the given file, loaded now; a missing file is an empty store.
+    explicit UserDefaults(std::filesystem::path file);
+    UserDefaults(const UserDefaults&) = delete;
+    UserDefaults& operator=(const UserDefaults&) = delete;
+
+    // The process's settings, at standardPath() as it is on first use.
+    static UserDefaults& standard();
+    // "$XDG_CONFIG_HOME/Zorv Vired/Zorv Audio Editor.json", with
+    // XDG_CONFIG_HOME falling back to ~/.config when unset or not absolute.
+    static std::filesystem::path standardPath();
+
+    const std::filesystem::path& path() const { return path_; }
+
+    // The readers; see DefaultsValue for the conversions.
+    std::optional<DefaultsValue> object(std::string_view key) const;
+    // A text, or the text of a stored number; nothing for other kinds.
+    std::optional<std::string> string(std::string_view key) const;
+    // 0 when missing or unreadable.
+    std::int64_t integer(std::string_view key) const;
+    // 0 when missing or unreadable.
+    double doubleValue(std::string_view key) const;
+    // false when missing or unreadable.
+    bool boolean(std::string_view key) const;
+    // These answer only a value of their own kind.
+    std::optional<DefaultsValue::Bytes> data(std::string_view key) const;
+    std::optional<DefaultsValue::Array> array(std::string_view key) const;
+    std::optional<DefaultsValue::Dictionary> dictionary(std::string_view key) const;
+
+    // Stores the value and writes the file. A value nested deeper than
+    // kMaxNesting arrays and dictionaries is refused (and logged), so the
+    // file stays readable.
+    void set(std::string_view key, DefaultsValue value);
+    // Removes the key, from the file too (where another process may have
+    // set it since this store read it), and writes the file.
+    void remove(std::string_view key);
+
+    // Applies the change to the value in memory and writes the file, where
+    // the change is applied again to the value the file holds then: an entry
+    // another process added to a list meanwhile is kept, not overwritten by
+    // this store's copy. Until a write carries it, the change stays pending
+    // as a change, applied to the file's value of the write that does.
+    void change(std::string_view key, DefaultsChange change);
+    // A change in code (see DefaultsChange::computed). It is run more than
+    // once, on the value in memory and on the file's, so it must not call
+    // back into the store. Having no stored form, it is kept in a journal as
+    // the value it gave in memory.
+    using Change = DefaultsChange::Compute;
+    void update(std::string_view key, Change change);
+
+    // The key's value as a write now would leave it: what the file holds
+    // (with the journals), read without the lock, and this store's pending
+    // changes over it; the value in memory when the file cannot be read.
+    std::optional<DefaultsValue> latest(std::string_view key) const;
+
+    // Writes the pending changes, if there are any (when quitting), waiting
+    // for the lock the full patience; what still cannot be written is kept
+    // in a journal for the next writer, and the log says which.
+    void synchronize();
+
+    // How many writes have waited for another's lock rather than only
+    // trying it, for diagnosis and tests.
+    std::uint64_t lockWaits() const;
+
+    static constexpr int kMaxNesting = 256;
+    static constexpr std::chrono::milliseconds kLockPatience {1000};
+
+private:
+    struct Pending {
+        std::uint64_t number;
+        DefaultsChange change;
+    };
+    using PendingChanges = std::map<std::string, std::vector<Pending>, std::less<>>;
+
+    // When a file that cannot be read is found; the log says what follows.
+    enum class Moment { loading, writing };
+
+    void load();
+    bool setAside(const std::string& why, Moment moment);
+    // Applies the journals beside the file to values, oldest first; answers
+    // those applied. Under the lock, one that cannot be read is set aside.
+    std::vector<std::filesystem::path> applyJournals(DefaultsValue::Dictionary& values, bool locked) const;
+    // Writes the pending changes to a journal (with saveMutex_ held).
+    void keepForTheNextWriter();
+    // Drops the pending changes up to those carried, which have been written
+    // (or kept). Called with valuesMutex_ held.
+    void forget(const PendingChanges& carried);
+    // How long a write waits for another writer's lock: the patience, or,
+    // once the lock was found held past it, only a try (but when quitting).
+    enum class Patience { usual, full };
+    void save(Patience patience = Patience::usual);
+    template <class Result, class Read>
+    Result read(std::string_view key, Result missing, Read&& convert) const;
+    // Notes a change of key that the next write must carry; one that sets
+    // the whole value replaces the key's earlier changes. Called with
+    // valuesMutex_ held.
+    void changed(std::string_view key, DefaultsChange change);
+
+    const std::filesystem::path path_;
+    mutable std::mutex valuesMutex_;
+    DefaultsValue::Dictionary values_;
+    // The changes made since the last write that reached the file, by key
+    // and in order, each with its number, so a write takes off only the
+    // changes it carried.
+    PendingChanges unsaved_;
+    std::uint64_t changeCount_ = 0;
+    // Held across a whole write, so writes reach the file in the order of
+    // the changes they carry.
+    std::mutex saveMutex_;
+    // Set when a file that could not be read could not be moved aside either:
+    // it is then left alone rather than replaced.
+    bool readOnly_ = false;
+    // The last write found the lock held by another past the patience.
+    // Guarded by saveMutex_.
+    bool lockHeldElsewhere_ = false;
+    std::atomic<std::uint64_t> lockWaits_ {0};
+};
+
+} // namespace zorv::platform

@@ -1,0 +1,128 @@
+#include "platform/files/AtomicFile.h"
+
+#include "platform/files/LockedTemporary.h"
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zorv::platform {
+
+namespace {
+
+std::string reason(const std::string& what, int error)
+{
+    return what + ": " + std::strerror(error);
+}
+
+// Closes a descriptor on every path out of a function.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return fd_; }
+    // Closes now and reports the result; close can report a failed write-back.
+    int close()
+    {
+        const int result = ::close(fd_);
+        fd_ = -1;
+        return result;
+    }
+
+private:
+    int fd_;
+};
+
+std::runtime_error failure(const std::string& what, int error)
+{
+    return std::runtime_error(reason(what, error));
+}
+
+} // namespace
+
+FileStamp writeFileGuarded(const std::filesystem::path& destination, std::string_view contents,
+    const ReplaceOptions& options)
+{
+    const std::filesystem::path path = replacementTarget(destination, options);
+    std::error_code made;
+    const std::optional<LockedTemporary> locked = LockedTemporary::fileFor(path, made);
+    if (!locked)
+        throw std::runtime_error(temporaryFailure(path, made));
+    // The temporary goes with `locked` on every way out, renamed or not.
+    const std::filesystem::path& temporary = locked->path();
+    // Written and closed through a copy of the descriptor, so the close
+    // reports a failed write-back while the lock stays held until the
+    // temporary has its final name.
+    FileDescriptor fd(::dup(locked->fd()));
+    if (fd.get() < 0)
+        throw failure("cannot write " + path.string(), errno);
+    if (!writeAll(fd.get(), contents))
+        throw failure("cannot write " + path.string(), errno);
+    if (fd.close() != 0)
+        throw failure("cannot close " + path.string(), errno);
+    return replaceWith(locked->fd(), temporary, path, options);
+}
+
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view contents, std::string& error)
+{
+    ReplaceOptions options;
+    options.refuseWriteProtected = false;
+    try {
+        writeFileGuarded(path, contents, options);
+        return true;
+    } catch (const std::exception& failed) {
+        error = failed.what();
+        return false;
+    }
+}
+
+bool renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to,
+    std::string& error)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (const int code = errno; code != EINVAL && code != ENOSYS) {
+        error = reason("cannot move " + from.string() + " to " + to.string(), code);
+        return false;
+    }
+    // A file system without RENAME_NOREPLACE: a hard link fails when the
+    // name is taken, and the old name goes only once the new one exists.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        const int code = errno;
+        error = reason("cannot move " + from.string() + " to " + to.string(), code);
+        return false;
+    }
+    ::unlink(from.c_str());
+    return true;
+}
+
+bool writeAll(int fd, std::string_view contents)
+{
+    const char* data = contents.data();
+    std::size_t left = contents.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+} // namespace zorv::platform

@@ -1,0 +1,426 @@
+#include "platform/files/FileMetadata.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <endian.h>
+#include <grp.h>
+#include <linux/posix_acl.h>
+#include <linux/posix_acl_xattr.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace zorv::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The kernel keeps a file's POSIX ACLs as these two attributes, in the
+// layout of linux/posix_acl_xattr.h; reading and writing them is all an ACL
+// needs here.
+constexpr const char* accessAclName = "system.posix_acl_access";
+constexpr const char* defaultAclName = "system.posix_acl_default";
+
+std::runtime_error refusal(const fs::path& target, const std::string& what, int error)
+{
+    return std::runtime_error("cannot replace " + target.string() + ": " + what + ": " + std::strerror(error));
+}
+
+// No such attribute, or a file system that keeps none.
+bool absent(int error)
+{
+    return error == ENODATA || error == EOPNOTSUPP;
+}
+
+// An attribute's value through get(buffer, size), a getxattr of some kind;
+// nothing, with error set, when it cannot be read.
+template <typename Get>
+std::optional<std::string> attributeValue(const Get& get, int& error)
+{
+    for (;;) {
+        const ssize_t size = get(nullptr, 0);
+        if (size < 0)
+            break;
+        std::string value(static_cast<size_t>(size), '\0');
+        const ssize_t read = get(value.data(), value.size());
+        if (read >= 0) {
+            value.resize(static_cast<size_t>(read));
+            return value;
+        }
+        if (errno != ERANGE) // ERANGE: it grew meanwhile; ask again
+            break;
+    }
+    error = errno;
+    return std::nullopt;
+}
+
+std::optional<std::string> attributeOf(const fs::path& file, const char* name, int& error)
+{
+    return attributeValue(
+        [&](char* buffer, size_t size) { return ::getxattr(file.c_str(), name, buffer, size); }, error);
+}
+
+std::optional<std::string> attributeOf(int fd, const char* name, int& error)
+{
+    return attributeValue([&](char* buffer, size_t size) { return ::fgetxattr(fd, name, buffer, size); }, error);
+}
+
+// The names of a file's extended attributes, those this process may see.
+std::vector<std::string> attributeNames(const fs::path& file, const fs::path& target)
+{
+    int error = 0;
+    const std::optional<std::string> list = attributeValue(
+        [&](char* buffer, size_t size) { return ::listxattr(file.c_str(), buffer, size); }, error);
+    if (!list) {
+        if (absent(error))
+            return {};
+        throw refusal(target, "cannot read its attributes", error);
+    }
+    std::vector<std::string> names;
+    for (size_t at = 0; at < list->size();) {
+        const size_t end = list->find('\0', at);
+        names.emplace_back(*list, at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? list->size() : end + 1;
+    }
+    return names;
+}
+
+// Attributes that describe or vouch for the bytes of the file they are on,
+// or grant a program privileges: wrong on new bytes, and their loss never
+// lets anybody read or write more.
+bool belongsToOldBytes(std::string_view name)
+{
+    return name == "security.capability" || name == "security.ima" || name == "security.evm";
+}
+
+struct AclEntry {
+    uint16_t tag = 0;
+    uint16_t rights = 0;
+    uint32_t id = 0;
+};
+using Acl = std::vector<AclEntry>;
+
+std::optional<Acl> parsedAcl(const std::string& bytes)
+{
+    posix_acl_xattr_header header {};
+    if (bytes.size() < sizeof header || (bytes.size() - sizeof header) % sizeof(posix_acl_xattr_entry) != 0)
+        return std::nullopt;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    if (le32toh(header.a_version) != POSIX_ACL_XATTR_VERSION)
+        return std::nullopt;
+    Acl acl;
+    for (size_t at = sizeof header; at < bytes.size(); at += sizeof(posix_acl_xattr_entry)) {
+        posix_acl_xattr_entry entry {};
+        std::memcpy(&entry, bytes.data() + at, sizeof entry);
+        acl.push_back({le16toh(entry.e_tag), le16toh(entry.e_perm), le32toh(entry.e_id)});
+    }
+    return acl;
+}
+
+std::string aclBytes(const Acl& acl)
+{
+    const posix_acl_xattr_header header {htole32(POSIX_ACL_XATTR_VERSION)};
+    std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
+    for (const AclEntry& entry : acl) {
+        const posix_acl_xattr_entry stored {htole16(entry.tag), htole16(entry.rights), htole32(entry.id)};
+        bytes.append(reinterpret_cast<const char*>(&stored), sizeof stored);
+    }
+    return bytes;
+}
+
+// The access ACL and mode of a file made with open(…, mode) in a folder whose
+// default ACL is acl, as the kernel makes them: the owner's, the mask's (the
+// owning group's without a mask) and others' rights of the default ACL, each
+// limited by its part of mode, and the mode limited by them in turn. The
+// umask plays no part.
+mode_t madeUnder(Acl& acl, mode_t mode)
+{
+    AclEntry* groupClass = nullptr;
+    for (AclEntry& entry : acl) {
+        if (entry.tag == ACL_USER_OBJ) {
+            entry.rights &= (mode >> 6) & 7;
+            mode &= ~mode_t(S_IRWXU) | (mode_t(entry.rights) << 6);
+        } else if (entry.tag == ACL_OTHER) {
+            entry.rights &= mode & 7;
+            mode &= ~mode_t(S_IRWXO) | entry.rights;
+        } else if (entry.tag == ACL_MASK || (entry.tag == ACL_GROUP_OBJ && !groupClass)) {
+            groupClass = &entry;
+        }
+    }
+    if (groupClass) {
+        groupClass->rights &= (mode >> 3) & 7;
+        mode &= ~mode_t(S_IRWXG) | (mode_t(groupClass->rights) << 3);
+    }
+    return mode;
+}
+
+// A file's access ACL, or for a file without one the ACL its mode stands
+// for: the entries the kernel checks a person's rights against.
+Acl accessEntries(mode_t mode, const std::optional<std::string>& aclValue)
+{
+    std::optional<Acl> acl = aclValue ? parsedAcl(*aclValue) : std::nullopt;
+    if (acl && !acl->empty())
+        return *acl;
+    return {{ACL_USER_OBJ, uint16_t((mode >> 6) & 7), 0}, {ACL_GROUP_OBJ, uint16_t((mode >> 3) & 7), 0},
+        {ACL_OTHER, uint16_t(mode & 7), 0}};
+}
+
+// The rights of the first entry with tag (the mask: all when there is none).
+unsigned rightsOf(const Acl& acl, uint16_t tag)
+{
+    for (const AclEntry& entry : acl)
+        if (entry.tag == tag)
+            return entry.rights;
+    return tag == ACL_MASK ? 7 : 0;
+}
+
+// Whether a person (uid, in groups) may do all of want at once with a file
+// of owner and group that has acl, checked as the kernel checks it: the
+// owner's entry, else their own named entry, else any entry of a group they
+// are in (one entry must grant it all), else others'.
+bool grants(const Acl& acl, uid_t owner, gid_t group, uid_t uid, const std::vector<gid_t>& groups, unsigned want)
+{
+    const auto has = [&](unsigned rights) { return (rights & want) == want; };
+    const unsigned mask = rightsOf(acl, ACL_MASK);
+    if (uid == owner)
+        return has(rightsOf(acl, ACL_USER_OBJ));
+    for (const AclEntry& entry : acl)
+        if (entry.tag == ACL_USER && entry.id == uid)
+            return has(entry.rights & mask);
+    bool inAGroup = false;
+    for (const AclEntry& entry : acl) {
+        const bool owning = entry.tag == ACL_GROUP_OBJ;
+        if ((owning || entry.tag == ACL_GROUP)
+            && std::find(groups.begin(), groups.end(), owning ? group : gid_t(entry.id)) != groups.end()) {
+            inAGroup = true;
+            if (has(entry.rights & mask))
+                return true;
+        }
+    }
+    return !inAGroup && has(rightsOf(acl, ACL_OTHER));
+}
+
+std::string groupName(gid_t gid)
+{
+    std::vector<char> buffer(4096);
+    group entry {};
+    group* found = nullptr;
+    if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        return found->gr_name;
+    return std::to_string(gid);
+}
+
+// A user's name and the groups a login gives them; no groups for an id
+// without an account.
+struct Account {
+    std::string name;
+    std::vector<gid_t> groups;
+};
+
+Account accountOf(uid_t uid)
+{
+    std::vector<char> buffer(4096);
+    passwd entry {};
+    passwd* found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+        return {std::to_string(uid), {}};
+    std::vector<gid_t> groups(64);
+    for (int count = int(groups.size());;) {
+        if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) >= 0) {
+            groups.resize(size_t(count));
+            break;
+        }
+        groups.resize(size_t(std::max(count, int(groups.size()) * 2)));
+        count = int(groups.size());
+    }
+    return {found->pw_name, groups};
+}
+
+// Why moving the file from its group to another would change who may do
+// what, or nothing when it would not. The lost group's members fall to
+// others' rights, unless a named group's entry catches them; the new
+// group's members rise to the owning group's, unless their named group's
+// entry held them. Both stay as they were only where the owning group may do
+// what others may, and no more than any named group.
+std::optional<std::string> groupChange(const Acl& acl)
+{
+    const unsigned mask = rightsOf(acl, ACL_MASK);
+    const unsigned group = rightsOf(acl, ACL_GROUP_OBJ) & mask;
+    bool opens = (group & ~rightsOf(acl, ACL_OTHER)) != 0;
+    for (const AclEntry& entry : acl)
+        opens = opens || (entry.tag == ACL_GROUP && (group & ~(entry.rights & mask)) != 0);
+    if (opens)
+        return "without opening it to another group";
+    if (rightsOf(acl, ACL_OTHER) != group)
+        return "without letting that group in";
+    return std::nullopt;
+}
+
+// The process's umask, read without changing it: setting it to learn it
+// would, for a moment, let files that other threads make take wider modes.
+mode_t currentUmask()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        unsigned value = 0;
+        if (std::sscanf(line.c_str(), "Umask: %o", &value) == 1)
+            return mode_t(value & 0777);
+    }
+    // A kernel that does not say: the common default.
+    return 022;
+}
+
+// Gives the staged file the access ACL acl, or none: an ACL it took from its
+// staging folder's default ACL must not outlive the staging.
+void setAcl(int fd, const std::optional<std::string>& acl, const fs::path& target)
+{
+    if (acl) {
+        if (::fsetxattr(fd, accessAclName, acl->data(), acl->size(), 0) != 0)
+            throw refusal(target, "cannot keep its ACL", errno);
+    } else if (::fremovexattr(fd, accessAclName) != 0 && !absent(errno)) {
+        throw refusal(target, "cannot remove the ACL of its staged file", errno);
+    }
+}
+
+// The mode last: it is what the file shows, whatever the steps before did
+// to it (chown clears set-id bits). A file system without permission bits
+// (FAT) refuses; the file is written all the same, as any program there
+// writes it, and stays private.
+void setMode(int fd, mode_t mode)
+{
+    ::fchmod(fd, mode & 07777);
+}
+
+// Every attribute of the replaced file the staged one lacks, while the
+// staged file is still its writer's alone and writable. Those that describe
+// the old bytes stay behind; any other that cannot be carried over stops the
+// write, since it may limit who reads the file.
+void carryAttributes(int fd, const fs::path& target)
+{
+    for (const std::string& name : attributeNames(target, target)) {
+        if (name == accessAclName || belongsToOldBytes(name))
+            continue;
+        int error = 0;
+        const std::optional<std::string> value = attributeOf(target, name.c_str(), error);
+        if (!value) {
+            if (error == ENODATA) // removed meanwhile
+                continue;
+            throw refusal(target, "cannot read its attribute " + name, error);
+        }
+        if (attributeOf(fd, name.c_str(), error) == value)
+            continue;
+        if (::fsetxattr(fd, name.c_str(), value->data(), value->size(), 0) != 0)
+            throw refusal(target, "cannot keep its attribute " + name, errno);
+    }
+}
+
+// The owner where the process may set it. Another person's file that
+// cannot stay theirs becomes the writer's, and a group the writer cannot give
+// it becomes the writer's group: that stops the write unless nobody but the
+// writer gains a right by it and the former owner, now under the group's or
+// others' entries, loses none.
+void carryOwnership(int fd, const struct stat& old, const std::optional<std::string>& aclValue, const fs::path& target)
+{
+    struct stat staged {};
+    if (::fstat(fd, &staged) != 0)
+        throw refusal(target, "cannot read its staged file", errno);
+    if (staged.st_uid != old.st_uid && ::fchown(fd, old.st_uid, old.st_gid) == 0)
+        return;
+    const int ownerError = errno;
+    const Acl acl = accessEntries(old.st_mode, aclValue);
+    gid_t group = old.st_gid;
+    if (staged.st_gid != old.st_gid && ::fchown(fd, uid_t(-1), old.st_gid) != 0) {
+        const int groupError = errno;
+        if (const auto change = groupChange(acl))
+            throw refusal(target, "cannot keep its group " + groupName(old.st_gid) + " " + *change, groupError);
+        group = staged.st_gid;
+    }
+    // Root reads and writes every file whatever its entries say.
+    if (staged.st_uid == old.st_uid || old.st_uid == 0)
+        return;
+    const Account former = accountOf(old.st_uid);
+    if (!grants(acl, staged.st_uid, group, old.st_uid, former.groups, rightsOf(acl, ACL_USER_OBJ)))
+        throw refusal(target, "cannot keep its owner " + former.name + " without taking rights from them", ownerError);
+}
+
+void carryFrom(int fd, const struct stat& old, const fs::path& target)
+{
+    int error = 0;
+    const std::optional<std::string> acl = attributeOf(target, accessAclName, error);
+    if (!acl && !absent(error))
+        throw refusal(target, "cannot read its ACL", error);
+    carryAttributes(fd, target);
+    carryOwnership(fd, old, acl, target);
+    setAcl(fd, acl, target);
+    setMode(fd, old.st_mode);
+}
+
+// The group a file made in a set-group-ID folder gets: the folder's. The
+// staged file has it already from its staging folder, which keeps the bit;
+// where that folder could not keep it (the writer is not in the group and
+// its umask made the folder's mode change, which drops the bit), the file
+// would be the writer's group's, which the folder's rule does not let in,
+// so the write stops unless the file system keeps no groups.
+void takeFolderGroup(int fd, const fs::path& folder, const fs::path& target)
+{
+    struct stat in {}, staged {};
+    if (::stat(folder.c_str(), &in) != 0 || !(in.st_mode & S_ISGID) || ::fstat(fd, &staged) != 0
+        || staged.st_gid == in.st_gid)
+        return;
+    if (::fchown(fd, uid_t(-1), in.st_gid) != 0 && errno != ENOSYS && errno != EOPNOTSUPP)
+        throw refusal(target, "cannot give it the group " + groupName(in.st_gid) + " of its folder", errno);
+}
+
+// What open(…, 0666) gives a file made in target's folder.
+void makeNew(int fd, const fs::path& target)
+{
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    takeFolderGroup(fd, folder, target);
+    int error = 0;
+    const std::optional<std::string> defaults = attributeOf(folder, defaultAclName, error);
+    if (!defaults && !absent(error))
+        throw refusal(target, "cannot read the default ACL of its folder", error);
+    std::optional<Acl> acl = defaults ? parsedAcl(*defaults) : std::nullopt;
+    if (!acl || acl->empty()) {
+        setAcl(fd, std::nullopt, target);
+        setMode(fd, 0666 & ~currentUmask());
+        return;
+    }
+    const mode_t mode = madeUnder(*acl, 0666);
+    setAcl(fd, aclBytes(*acl), target);
+    setMode(fd, mode);
+}
+
+} // namespace
+
+bool keepsNoModes(int error)
+{
+    return error == ENOSYS || error == EOPNOTSUPP || error == EPERM;
+}
+
+void carryMetadata(int fd, const fs::path& target)
+{
+    // Private and writable by its writer alone while it takes the rest,
+    // whatever mode the step that made it gave it.
+    setMode(fd, 0600);
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        carryFrom(fd, old, target);
+    else
+        makeNew(fd, target);
+}
+
+} // namespace zorv::platform

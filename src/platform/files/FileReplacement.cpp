@@ -1,0 +1,180 @@
+#include "platform/files/FileReplacement.h"
+
+#include "platform/files/FileMetadata.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <string_view>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zorv::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::runtime_error failure(const char* what, const fs::path& file, int error)
+{
+    return std::runtime_error(what + file.string() + ": " + std::strerror(error));
+}
+
+// Makes the rename itself durable. A failure here changes nothing the user
+// can see, so it is not reported.
+void syncFolder(const fs::path& folder)
+{
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// The kernel follows at most this many links in one path (MAXSYMLINKS).
+constexpr int maxFollowedLinks = 40;
+
+// Whether the kernel, where it protects links, refuses to follow `link`
+// (as lstat saw it) in folder: one in a sticky folder anybody may write in
+// is followed only by its owner, or when the folder's owner owns it too.
+bool isProtectedLink(const struct stat& link, const fs::path& folder)
+{
+    struct stat in {};
+    if (::stat(folder.empty() ? "." : folder.c_str(), &in) != 0)
+        return false;
+    const bool shared = (in.st_mode & S_ISVTX) && (in.st_mode & S_IWOTH);
+    return shared && link.st_uid != ::geteuid() && link.st_uid != in.st_uid;
+}
+
+// Whether a link with these names still to walk ends the path: nothing but
+// the slashes that close it is left. The kernel takes "link/" as the link
+// at the end, followed, and what it leads to must then be a folder.
+bool endsPath(const std::deque<fs::path>& names)
+{
+    return std::all_of(names.begin(), names.end(), [](const fs::path& name) { return name.empty(); });
+}
+
+// A path closed by a slash names a folder: the kernel refuses one that
+// leads to anything else with ENOTDIR.
+void refuseNonFolder(const fs::path& walked, const fs::path& path)
+{
+    struct stat entry {};
+    if (!walked.has_filename() && ::stat(walked.c_str(), &entry) != 0 && errno == ENOTDIR)
+        throw std::system_error(ENOTDIR, std::generic_category(), "cannot replace " + path.string());
+}
+
+} // namespace
+
+WriteProtectedError::WriteProtectedError(const fs::path& file, const std::string& reason)
+    : std::runtime_error("cannot replace " + file.string() + ": " + reason), file_(file)
+{
+}
+
+FileChangedError::FileChangedError(const fs::path& file)
+    : std::runtime_error("cannot replace " + file.string() + ": another program changed it while it was written"),
+      file_(file)
+{
+}
+
+ProtectedLinkError::ProtectedLinkError(const fs::path& link)
+    : std::runtime_error("cannot follow the link " + link.string() + ": " + std::strerror(EACCES)), link_(link)
+{
+}
+
+fs::path followLinks(const fs::path& path)
+{
+    // The names still to walk, next first; a link puts its target's names
+    // in front of the rest.
+    const fs::path relative = path.relative_path();
+    std::deque<fs::path> names(relative.begin(), relative.end());
+    fs::path walked = path.root_path();
+    int followed = 0;
+    while (!names.empty()) {
+        const fs::path name = names.front();
+        names.pop_front();
+        const fs::path next = walked / name;
+        struct stat entry {};
+        if (name.empty() || name == "." || name == ".." || ::lstat(next.c_str(), &entry) != 0
+            || !S_ISLNK(entry.st_mode)) {
+            walked = next;
+            continue;
+        }
+        if (++followed > maxFollowedLinks)
+            throw std::system_error(ELOOP, std::generic_category(), "cannot replace " + path.string());
+        // As the kernel, only a link that ends the path (a closing slash
+        // included) is held to the rule (its target's last name then ends
+        // it in turn): folders on the way are followed.
+        if (endsPath(names) && isProtectedLink(entry, walked))
+            throw ProtectedLinkError(next);
+        std::error_code error;
+        const fs::path target = fs::read_symlink(next, error);
+        if (error)
+            throw std::system_error(error, "cannot replace " + path.string());
+        if (target.is_absolute())
+            walked = target.root_path();
+        const fs::path targetNames = target.relative_path();
+        names.insert(names.begin(), targetNames.begin(), targetNames.end());
+    }
+    refuseNonFolder(walked, path);
+    return walked;
+}
+
+std::optional<std::string> writeProtection(const fs::path& file)
+{
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0)
+        return std::nullopt;
+    if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0)
+        return std::string(std::strerror(errno));
+    if ((info.st_mode & 0222) == 0)
+        return std::string(std::strerror(EACCES));
+    return std::nullopt;
+}
+
+void refuseWriteProtected(const fs::path& file)
+{
+    if (const auto reason = writeProtection(file))
+        throw WriteProtectedError(file, *reason);
+}
+
+fs::path replacementTarget(const fs::path& destination, const ReplaceOptions& options)
+{
+    fs::path target = followLinks(destination);
+    if (options.refuseWriteProtected)
+        refuseWriteProtected(target);
+    return target;
+}
+
+std::string temporaryFailure(const fs::path& file, const std::error_code& error)
+{
+    return "cannot create a temporary file next to " + file.string() + ": " + error.message();
+}
+
+FileStamp replaceWith(int fd, const fs::path& temporary, const fs::path& target, const ReplaceOptions& options)
+{
+    if (::fsync(fd) != 0)
+        throw failure("cannot flush ", target, errno);
+    if (options.hooks.beforeReplace)
+        options.hooks.beforeReplace(temporary);
+    carryMetadata(fd, target);
+    // Checked last before the rename, so that the moment another program's
+    // version could slip in between is as short as it can be.
+    if (!options.expected.matches(FileStamp::of(target)))
+        throw FileChangedError(target);
+    if (::rename(temporary.c_str(), target.c_str()) != 0)
+        throw failure("cannot replace ", target, errno);
+    if (options.hooks.afterReplace)
+        options.hooks.afterReplace(target);
+    // Taken now, not before: the rename moved the file's change time.
+    const std::optional<FileStamp> written = FileStamp::ofOpen(fd);
+    if (!written)
+        throw failure("cannot replace ", target, errno);
+    syncFolder(target.parent_path());
+    return *written;
+}
+
+} // namespace zorv::platform

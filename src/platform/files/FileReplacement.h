@@ -1,0 +1,129 @@
+#pragma once
+
+#include "platform/files/ExpectedVersion.h"
+#include "platform/files/FileStamp.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+// The checks every writer of a user's file begins with and the step it ends
+// with, kept in one place so that the writers (the atomic writer of WAV and
+// AIFF files and settings, the platform audio writer) behave alike: a
+// symbolic link is followed to the file it names where the kernel would
+// follow it, a file the person may not write is refused before anything is
+// written, and the complete temporary file replaces the destination only
+// when the destination is still the version its caller knows.
+namespace zorv::platform {
+
+// A write refused before anything was written: the person may not write the
+// file. what() says so in the file system's words: "cannot replace
+// /music/take.wav: Permission denied".
+class WriteProtectedError : public std::runtime_error {
+public:
+    WriteProtectedError(const std::filesystem::path& file, const std::string& reason);
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    std::filesystem::path file_;
+};
+
+// A write that found, just before its rename, another version of the
+// destination than the one its caller knows: another program changed or
+// replaced the file meanwhile. Nothing was replaced and the temporary file
+// is gone.
+class FileChangedError : public std::runtime_error {
+public:
+    explicit FileChangedError(const std::filesystem::path& file);
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    std::filesystem::path file_;
+};
+
+// A write refused before anything was written: on the way to the file lies
+// a symbolic link that the kernel does not follow for this user where it
+// protects links (fs.protected_symlinks): one in a sticky folder that anyone
+// may write in (as /tmp), owned neither by the user nor by the folder's
+// owner. Such a link may be another user's trap, pointing at a file of
+// ours. what() names the link: "cannot follow the link /tmp/out.wav:
+// Permission denied".
+class ProtectedLinkError : public std::runtime_error {
+public:
+    explicit ProtectedLinkError(const std::filesystem::path& link);
+    const std::filesystem::path& link() const { return link_; }
+
+private:
+    std::filesystem::path link_;
+};
+
+// Test seams of the final step.
+struct ReplaceHooks {
+    // On the complete temporary file, still private, just before the
+    // destination is checked and replaced.
+    std::function<void(const std::filesystem::path& temporary)> beforeReplace;
+    // On the destination, just after the temporary took its name and before
+    // the written file's stamp is taken.
+    std::function<void(const std::filesystem::path& destination)> afterReplace;
+};
+
+struct ReplaceOptions {
+    // What the destination must still be just before it is replaced: no
+    // file, or the version the caller knows. Anything else there gives
+    // FileChangedError. By default: no check.
+    ExpectedVersion expected;
+    // Whether a file the person may not write is refused with
+    // WriteProtectedError. Every writer of a person's file refuses one; only
+    // the application's own files (its settings) are written without asking.
+    bool refuseWriteProtected = true;
+    ReplaceHooks hooks;
+};
+
+// The file path names once every symbolic link on the way is followed, in
+// the folders and at the end (path itself when there is none). Links are
+// followed as the kernel follows them where it protects them, whatever
+// fs.protected_symlinks says: a link at the end of the path (or of a link's
+// target there), a closing slash after it included, that it would not
+// follow throws ProtectedLinkError. More than 40 links (the kernel's limit,
+// and every loop) throw std::system_error with ELOOP: "cannot replace PATH:
+// Too many levels of symbolic links"; a path closed by a slash that leads to
+// anything but a folder throws one with ENOTDIR. A dangling link gives the
+// missing file it names. Folders that are no links keep their names as
+// written.
+std::filesystem::path followLinks(const std::filesystem::path& path);
+
+// Why the person may not write the file at path, in the file system's words
+// ("Permission denied", "Read-only file system", "Operation not permitted");
+// nothing when they may, or when there is no file. A file without a write
+// permission bit for anybody is write-protected also for a process that may
+// write it anyway (root), as rm treats it: its owner marked it so.
+std::optional<std::string> writeProtection(const std::filesystem::path& file);
+
+// Throws WriteProtectedError for a write-protected file (see above).
+void refuseWriteProtected(const std::filesystem::path& file);
+
+// The file a write to destination replaces (links followed as above),
+// checked as the options ask before anything is written.
+std::filesystem::path replacementTarget(const std::filesystem::path& destination, const ReplaceOptions& options);
+
+// The message of a writer that cannot make its temporary beside the file:
+// "cannot create a temporary file next to /music/take.wav: Permission denied".
+std::string temporaryFailure(const std::filesystem::path& file, const std::error_code& error);
+
+// Puts a complete temporary file, open as fd and lying in target's file
+// system, in target's place: flushes it to disk, gives it the owner, group,
+// ACL, attributes and mode of the file it replaces (a new file what any file
+// made there now gets; see FileMetadata.h), checks target against
+// options.expected, renames it over target and flushes the folder. Until then
+// it keeps the private mode it was made with. Answers the stamp of the file
+// as written, taken through fd once it has its name (the rename moves its
+// change time): not of the path, so a program that puts yet another file at
+// target a moment later does not go unnoticed. Throws FileChangedError, or
+// std::runtime_error naming target; the temporary is the caller's to remove.
+FileStamp replaceWith(int fd, const std::filesystem::path& temporary, const std::filesystem::path& target,
+    const ReplaceOptions& options);
+
+} // namespace zorv::platform

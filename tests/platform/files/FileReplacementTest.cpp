@@ -1,0 +1,507 @@
+// The checks and the final step every writer of a user's file shares:
+// temporaries private until the file is complete, the permission bits a file
+// ends with, a write-protected file refused, and a destination another
+// program changed meanwhile left as it is.
+#include "platform/files/AtomicFile.h"
+#include "platform/files/FileReplacement.h"
+#include "platform/files/LockedTemporary.h"
+#include "support/FileAccess.h"
+#include "support/FileModes.h"
+#include "support/QuietRewrite.h"
+#include "support/SharedFolders.h"
+#include "support/TestFiles.h"
+#include "support/WrittenStamp.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zorv::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using test::modeOf;
+using test::QuietRewrite;
+using test::rewriteKeepingDate;
+using test::namesIn;
+using test::readFile;
+using test::ScopedUmask;
+using test::writeFile;
+
+class FileReplacement : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    fs::path folder() const { return dir.path().toStdString(); }
+
+    QTemporaryDir dir;
+};
+
+// Whatever the umask grants, a temporary is the user's alone: a file 0600,
+// a folder 0700 (one the owner can write in, even under a umask that takes
+// that away).
+TEST_F(FileReplacement, TemporariesArePrivateWhateverTheUmask)
+{
+    for (const mode_t mask : {mode_t(0), mode_t(022), mode_t(0277)}) {
+        SCOPED_TRACE(mask);
+        const ScopedUmask umask(mask);
+        std::error_code error;
+        const auto file = LockedTemporary::fileFor(folder() / "take.wav", error);
+        ASSERT_TRUE(file) << error.message();
+        EXPECT_EQ(modeOf(file->path()) & 0077, 0u);
+        for (const auto kind : {LockedTemporary::Kind::saveFolder, LockedTemporary::Kind::sliceFolder}) {
+            const auto made = LockedTemporary::folderIn(folder(), kind, error);
+            ASSERT_TRUE(made) << error.message();
+            EXPECT_EQ(modeOf(made->path()), 0700u) << made->path();
+        }
+    }
+}
+
+// The group of a file made with open(…, O_CREAT) in folder by the calling
+// thread; -1 when none can be made.
+gid_t groupOpenGives(const fs::path& folder)
+{
+    const fs::path probe = folder / "opened";
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    struct stat made {};
+    const bool ok = fd >= 0 && ::fstat(fd, &made) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    fs::remove(probe);
+    return ok ? made.st_gid : gid_t(-1);
+}
+
+gid_t groupOf(const fs::path& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_gid : gid_t(-1);
+}
+
+// In a folder whose new files go to its group (set-group-ID), a temporary
+// folder keeps that bit, which leaves it private (0700 and the bit), so what
+// is made in it gets the group that open gives a file made beside it; under
+// a umask that makes the folder's mode change too.
+TEST_F(FileReplacement, TemporariesInASetGroupIdFolderKeepItsGroupAndStayPrivate)
+{
+    const test::Saver user = test::ordinarySaver();
+    if (::geteuid() != 0 && user.member == user.primary)
+        GTEST_SKIP() << "the test user belongs to no group besides its own";
+    const gid_t group = user.member;
+    ASSERT_EQ(::chown(folder().c_str(), uid_t(-1), group), 0) << std::strerror(errno);
+    ASSERT_EQ(::chmod(folder().c_str(), 02775), 0);
+    for (const mode_t mask : {mode_t(022), mode_t(0277)}) {
+        SCOPED_TRACE(mask);
+        const ScopedUmask umask(mask);
+        const gid_t opened = groupOpenGives(folder());
+        ASSERT_EQ(opened, group) << "open itself";
+        std::error_code error;
+        const auto file = LockedTemporary::fileFor(folder() / "take.wav", error);
+        ASSERT_TRUE(file) << error.message();
+        EXPECT_EQ(groupOf(file->path()), opened);
+        EXPECT_EQ(modeOf(file->path().parent_path()), 02700u);
+        for (const auto kind : {LockedTemporary::Kind::saveFolder, LockedTemporary::Kind::sliceFolder}) {
+            const auto made = LockedTemporary::folderIn(folder(), kind, error);
+            ASSERT_TRUE(made) << error.message();
+            EXPECT_EQ(modeOf(made->path()), 02700u) << made->path();
+            EXPECT_EQ(groupOf(made->path()), opened);
+        }
+    }
+}
+
+// Somebody outside a set-group-ID folder's group whose umask takes the
+// owner's own bits: the temporary folder's mode must change, which for them
+// drops its set-group-ID bit, so the new file would be of their own group,
+// where open gives the folder's. Nothing is written, and the error says why.
+TEST_F(FileReplacement, ANewFileThatCannotHaveItsFoldersGroupIsNotWritten)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: only root gives a folder to a group it is not in";
+    const test::Saver outsider = test::ordinarySaver();
+    const gid_t group = outsider.member + 10;
+    const fs::path project = folder() / "project";
+    fs::create_directory(project);
+    ASSERT_EQ(::chmod(folder().c_str(), 0711), 0);
+    ASSERT_EQ(::chown(project.c_str(), 0, group), 0) << std::strerror(errno);
+    ASSERT_EQ(::chmod(project.c_str(), 02777), 0);
+    const fs::path file = project / "new.json";
+    const ScopedUmask umask(0277);
+    const test::ActingAs acting(outsider);
+    ASSERT_TRUE(acting.ok());
+    ASSERT_EQ(groupOpenGives(project), group) << "open itself";
+    try {
+        writeFileGuarded(file, "{}\n");
+        ADD_FAILURE() << "written, in group " << groupOf(file);
+    } catch (const std::runtime_error& error) {
+        const std::string message = error.what();
+        EXPECT_TRUE(message.starts_with("cannot replace " + file.string() + ": cannot give it the group ")) << message;
+        EXPECT_TRUE(message.ends_with(std::strerror(EPERM))) << message;
+    }
+    EXPECT_EQ(namesIn(project), std::vector<std::string>{});
+}
+
+// Mid-write the temporary file is readable by nobody else, even with a
+// umask that lets every new file be read; then the file takes the mode of
+// the one it replaces, or a new file's mode under the umask.
+TEST_F(FileReplacement, TheTemporaryStaysPrivateUntilTheFileTakesItsMode)
+{
+    struct Case {
+        const char* name;
+        std::optional<mode_t> existing;
+        mode_t mask;
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {"new, umask 0", std::nullopt, 0, 0666},
+        {"new, umask 027", std::nullopt, 027, 0640},
+        {"existing 0644, umask 0", 0644, 0, 0644},
+        {"existing 0600, umask 0", 0600, 0, 0600},
+        {"existing 0660, umask 077", 0660, 077, 0660},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = folder() / "take.wav";
+        fs::remove(file);
+        if (c.existing) {
+            writeFile(file, "old");
+            fs::permissions(file, fs::perms(*c.existing));
+        }
+        const ScopedUmask umask(c.mask);
+        ReplaceOptions options;
+        std::optional<mode_t> midWrite;
+        options.hooks.beforeReplace = [&](const fs::path& temporary) { midWrite = modeOf(temporary); };
+
+        writeFileGuarded(file, "new", options);
+
+        ASSERT_TRUE(midWrite);
+        EXPECT_EQ(*midWrite & 0077, 0u) << std::oct << *midWrite;
+        EXPECT_EQ(modeOf(file), c.expected) << std::oct << modeOf(file);
+        EXPECT_EQ(readFile(file), "new");
+    }
+}
+
+// Made so by its owner, or on a file system that refuses writing: the words
+// are the system's (root writes a 0444 file anyway, but its owner marked it
+// as not to be written).
+TEST_F(FileReplacement, AFileThePersonMayNotWriteIsWriteProtected)
+{
+    const fs::path file = folder() / "take.wav";
+    writeFile(file, "mine");
+    EXPECT_EQ(writeProtection(file), std::nullopt);
+    EXPECT_EQ(writeProtection(folder() / "missing.wav"), std::nullopt);
+    fs::permissions(file, fs::perms(0444));
+    EXPECT_EQ(writeProtection(file), std::string(std::strerror(EACCES)));
+    // A link to it is as protected as the file.
+    fs::create_symlink(file, folder() / "link.wav");
+    EXPECT_EQ(writeProtection(folder() / "link.wav"), std::string(std::strerror(EACCES)));
+    // Writable by its group alone: root may write it, its owner may not.
+    fs::permissions(file, fs::perms(0464));
+    EXPECT_EQ(writeProtection(file),
+        ::geteuid() == 0 ? std::nullopt : std::optional<std::string>(std::strerror(EACCES)));
+}
+
+TEST_F(FileReplacement, AWriteProtectedFileIsRefusedBeforeAnythingIsWritten)
+{
+    const fs::path file = folder() / "take.wav";
+    writeFile(file, "theirs");
+    fs::permissions(file, fs::perms(0444));
+    try {
+        writeFileGuarded(file, "mine");
+        ADD_FAILURE() << "replaced";
+    } catch (const WriteProtectedError& error) {
+        EXPECT_EQ(error.file(), file);
+        EXPECT_EQ(std::string(error.what()), "cannot replace " + file.string() + ": " + std::strerror(EACCES));
+    }
+    EXPECT_EQ(readFile(file), "theirs");
+    EXPECT_EQ(modeOf(file), 0444u);
+    EXPECT_EQ(namesIn(folder()), std::vector<std::string>{"take.wav"});
+
+    // The application's own settings file is written as before.
+    std::string error;
+    EXPECT_TRUE(writeFileAtomically(file, "settings", error)) << error;
+    EXPECT_EQ(readFile(file), "settings");
+    EXPECT_EQ(modeOf(file), 0444u);
+}
+
+// Another program puts its version at the path while the file is written:
+// the check just before the rename finds it, and its version stays. Where
+// there was no file, any file that appears is theirs.
+TEST_F(FileReplacement, AnotherProgramsVersionArrivingMeanwhileIsNotReplaced)
+{
+    const fs::path file = folder() / "take.wav";
+    struct Case {
+        const char* name;
+        bool existed; // when the writer was asked to write
+        void (*change)(const fs::path&);
+    };
+    const auto renamedThere = [](const fs::path& at) {
+        writeFile(at.parent_path() / "theirs.tmp", "them");
+        fs::rename(at.parent_path() / "theirs.tmp", at);
+    };
+    const Case cases[] = {
+        {"rewritten in place", true, [](const fs::path& at) { writeFile(at, "theirs, longer"); }},
+        {"replaced by rename", true, renamedThere},
+        {"made at a new name", false, [](const fs::path& at) { writeFile(at, "theirs, new"); }},
+        {"renamed to a new name", false, renamedThere},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(file);
+        if (c.existed)
+            writeFile(file, "read");
+        ReplaceOptions options;
+        options.expected = ExpectedVersion::of(file);
+        options.hooks.beforeReplace = [&](const fs::path&) { c.change(file); };
+        const std::string theirs = [&] {
+            EXPECT_THROW(writeFileGuarded(file, "mine", options), FileChangedError);
+            return readFile(file);
+        }();
+        EXPECT_NE(theirs, "mine");
+        EXPECT_NE(theirs, "read");
+        EXPECT_FALSE(theirs.empty());
+        EXPECT_EQ(namesIn(folder()), std::vector<std::string>{"take.wav"}) << "the temporary was left";
+    }
+
+    // Unchanged, or gone: written.
+    writeFile(file, "read");
+    ReplaceOptions options;
+    options.expected = ExpectedVersion::of(file);
+    writeFileGuarded(file, "mine", options);
+    EXPECT_EQ(readFile(file), "mine");
+    fs::remove(file);
+    writeFileGuarded(file, "again", options);
+    EXPECT_EQ(readFile(file), "again");
+    // Still nothing where nothing was: written.
+    const fs::path other = folder() / "other.wav";
+    options.expected = ExpectedVersion::of(other);
+    writeFileGuarded(other, "new", options);
+    EXPECT_EQ(readFile(other), "new");
+    // Without a version to expect (the application's own files), whatever
+    // is there is replaced.
+    ReplaceOptions unchecked;
+    unchecked.hooks.beforeReplace = [&](const fs::path&) { writeFile(file, "theirs"); };
+    writeFileGuarded(file, "settings", unchecked);
+    EXPECT_EQ(readFile(file), "settings");
+}
+
+// A rewrite in place that keeps the size and puts the modification time
+// back is another version too: the change time, which no program can set
+// back, tells.
+TEST_F(FileReplacement, ARewriteKeepingSizeAndDateIsNotReplaced)
+{
+    const fs::path file = folder() / "take.wav";
+    writeFile(file, "read");
+    ReplaceOptions options;
+    options.expected = ExpectedVersion::of(file);
+    QuietRewrite rewrite;
+    options.hooks.beforeReplace = [&](const fs::path&) { rewrite = rewriteKeepingDate(file, 0, "RE"); };
+    bool refused = false;
+    try {
+        writeFileGuarded(file, "mine", options);
+    } catch (const FileChangedError&) {
+        refused = true;
+    }
+    ASSERT_TRUE(rewrite.sizeAndDateKept());
+    ASSERT_TRUE(rewrite.changeTimeMoved());
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(readFile(file), "REad");
+}
+
+// The stamp answered is the written file's own, not whatever is at the path
+// when the writer's caller asks.
+TEST_F(FileReplacement, TheStampAnsweredIsTheWrittenFiles)
+{
+    const fs::path file = folder() / "take.wav";
+    ReplaceOptions options;
+    std::optional<FileStamp> atRename;
+    // Swapped before the writer takes the stamp: only the open file still
+    // tells which one was written.
+    options.hooks.afterReplace = [&](const fs::path& at) {
+        atRename = FileStamp::of(at);
+        writeFile(folder() / "theirs.tmp", "theirs!");
+        fs::rename(folder() / "theirs.tmp", at);
+    };
+    const FileStamp written = writeFileGuarded(file, "mine", options);
+    ASSERT_TRUE(atRename);
+    // Which file, its size and date; its change time moved as it lost its name.
+    EXPECT_EQ(test::lastingPartOf(written), test::lastingPartOf(*atRename));
+    EXPECT_NE(FileStamp::of(file), written);
+}
+
+// What a folder holds: each link with its target (one inside the folder
+// written from "@"), each file with its bytes.
+std::vector<std::pair<std::string, std::string>> contentsOf(const fs::path& folder)
+{
+    std::vector<std::pair<std::string, std::string>> found;
+    for (const std::string& name : namesIn(folder)) {
+        const fs::path entry = folder / name;
+        if (fs::is_symlink(entry)) {
+            const fs::path target = fs::read_symlink(entry);
+            found.emplace_back(name, "-> " + (target.is_absolute() ? "@/" + target.lexically_relative(folder).string()
+                                                                    : target.string()));
+        } else {
+            found.emplace_back(name, fs::is_directory(entry) ? "folder" : readFile(entry));
+        }
+    }
+    return found;
+}
+
+// Links whose chain is too long for the kernel (every loop is) replace
+// nothing and stay links; a chain the kernel follows, a dangling link
+// included, is followed to the file it names. The kernel is asked about a
+// twin of each case.
+TEST_F(FileReplacement, LinksAreFollowedAsFarAsTheKernelFollowsThem)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links; // name, target
+        std::string named;
+    };
+    const auto chain = [](int links) {
+        std::vector<std::pair<std::string, std::string>> made;
+        for (int i = 0; i < links; ++i)
+            made.emplace_back("l" + std::to_string(i), i + 1 < links ? "l" + std::to_string(i + 1) : "end.wav");
+        return made;
+    };
+    const Case cases[] = {
+        {"a -> b -> a", {{"a", "b"}, {"b", "a"}}, "a"},
+        {"a -> b -> c -> a", {{"a", "b"}, {"b", "c"}, {"c", "a"}}, "a"},
+        {"a -> a", {{"a", "a"}}, "a"},
+        {"a loop on the way to the file", {{"d", "e"}, {"e", "d"}}, "d/take.wav"},
+        {"a loop through absolute targets", {{"a", "@/b"}, {"b", "@/a"}}, "a"},
+        {"40 links in a row", chain(40), "l0"},
+        {"41 links in a row", chain(41), "l0"},
+        {"a dangling link", {{"a", "missing.wav"}}, "a"},
+        {"a link to a link in a folder that is a link", {{"a", "sub/b"}, {"sub", "."}, {"b", "end.wav"}}, "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto make = [&](const fs::path& in) {
+            fs::create_directory(in);
+            writeFile(in / "end.wav", "theirs");
+            for (const auto& [link, target] : c.links)
+                fs::create_symlink(target.starts_with("@") ? in.string() + target.substr(1) : target, in / link);
+        };
+        const fs::path kernel = folder() / "kernel", ours = folder() / "ours";
+        make(kernel);
+        make(ours);
+        const int fd = ::open((kernel / c.named).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const bool kernelFollows = fd >= 0;
+        if (fd >= 0) {
+            EXPECT_EQ(::write(fd, "mine", 4), 4);
+            ::close(fd);
+        } else {
+            EXPECT_EQ(errno, ELOOP);
+        }
+
+        try {
+            writeFileGuarded(ours / c.named, "mine");
+            EXPECT_TRUE(kernelFollows) << "the kernel refuses to follow these links";
+        } catch (const std::exception& error) {
+            EXPECT_FALSE(kernelFollows) << error.what();
+            EXPECT_EQ(std::string(error.what()),
+                "cannot replace " + (ours / c.named).string() + ": " + std::strerror(ELOOP));
+        }
+        // The links stay links, and only a file the kernel reaches is written.
+        EXPECT_EQ(contentsOf(ours), contentsOf(kernel));
+        fs::remove_all(kernel);
+        fs::remove_all(ours);
+    }
+}
+
+// What a write to path came to, as the kernel would say it: 0 when
+// written, EACCES for a link not followed, else the error's code (-1 for an
+// error that carries none). The message is checked against the path or link
+// it must name.
+int writeOutcome(const fs::path& path, const fs::path& refusedLink)
+{
+    try {
+        writeFileGuarded(path, "mine");
+        return 0;
+    } catch (const ProtectedLinkError& error) {
+        EXPECT_EQ(error.link(), refusedLink);
+        EXPECT_EQ(std::string(error.what()),
+            "cannot follow the link " + refusedLink.string() + ": " + std::strerror(EACCES));
+        return EACCES;
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(std::string(error.what()), "cannot replace " + path.string() + ": " + error.code().message());
+        return error.code().value();
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << error.what();
+        return -1;
+    }
+}
+
+// Another user's link in a sticky folder anybody may write in (as /tmp) is
+// not followed unless it is the folder owner's: the kernel's rule where it
+// protects such links, kept whatever fs.protected_symlinks says. The refusal
+// names the link, however it was reached, and nothing is written. A slash
+// closing the path leaves the link at its end, held to the rule, and asks
+// for a folder: a file there is refused as the kernel refuses it ("Not a
+// directory"), naming the path. The kernel, where its protection is on,
+// agrees on every case.
+TEST_F(FileReplacement, AnotherUsersLinkInASharedFolderIsNotFollowed)
+{
+    const uid_t folderOwner = test::firstOtherUser, linkOwner = test::secondOtherUser, saver = ::geteuid();
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        uid_t linkOwner;
+        // The path saved to, the protected link in it (none: followed).
+        const char* named;
+        const char* refused;
+    };
+    const Case cases[] = {
+        {"another user's link", 01777, linkOwner, "shared/out.wav", "shared/out.wav"},
+        {"reached through the saver's own link", 01777, linkOwner, "mine.wav", "shared/out.wav"},
+        {"a link to a folder on the way (the kernel holds only links at the end to the rule)", 01777, linkOwner,
+            "shared/music/take.wav", nullptr},
+        {"the saver's own link", 01777, saver, "shared/out.wav", nullptr},
+        {"the folder owner's link", 01777, folderOwner, "shared/out.wav", nullptr},
+        {"a sticky folder not everybody may write in", 01775, linkOwner, "shared/out.wav", nullptr},
+        {"a folder everybody may write in, not sticky", 0777, linkOwner, "shared/out.wav", nullptr},
+    };
+    const fs::path take = folder() / "take.wav";
+    const fs::path shared = folder() / "shared";
+    for (const Case& c : cases) {
+        for (const std::string closing : {"", "/"}) {
+            SCOPED_TRACE(c.name + closing);
+            writeFile(take, "precious");
+            fs::remove_all(shared);
+            if (!test::makeFolderOf(shared, folderOwner, c.folderMode))
+                GTEST_SKIP() << test::needsChownToMakeOtherUsersLinks << ": " << std::strerror(errno);
+            fs::create_symlink(take, shared / "out.wav");
+            fs::create_directory_symlink(folder(), shared / "music");
+            fs::create_symlink(shared / "out.wav", folder() / "mine.wav");
+            ASSERT_TRUE(
+                test::giveLink(shared / "out.wav", c.linkOwner) && test::giveLink(shared / "music", c.linkOwner));
+            const fs::path named = folder() / (c.named + closing);
+            const int expected = c.refused ? EACCES : closing.empty() ? 0 : ENOTDIR;
+            if (const auto kernel = test::kernelOpenError(named)) {
+                EXPECT_EQ(*kernel, expected) << std::strerror(*kernel);
+            }
+
+            const int outcome = writeOutcome(named, c.refused ? folder() / c.refused : fs::path());
+            EXPECT_EQ(outcome, expected) << std::strerror(outcome);
+            EXPECT_EQ(readFile(take), outcome == 0 ? "mine" : "precious");
+            EXPECT_EQ(fs::read_symlink(shared / "out.wav"), take);
+            EXPECT_EQ(fs::read_symlink(folder() / "mine.wav"), shared / "out.wav");
+            EXPECT_EQ(namesIn(shared), (std::vector<std::string>{"music", "out.wav"}));
+            EXPECT_EQ(namesIn(folder()), (std::vector<std::string>{"mine.wav", "shared", "take.wav"}));
+            fs::remove(folder() / "mine.wav");
+        }
+    }
+}
+
+} // namespace
+} // namespace zorv::platform

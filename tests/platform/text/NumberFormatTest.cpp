@@ -1,0 +1,57 @@
+#include "platform/text/NumberFormat.h"
+
+#include "support/CommaLocale.h"
+
+#include <gtest/gtest.h>
+
+using namespace zorv::platform;
+
+TEST(NumberFormat, FormatsWithAPointUnderACommaLocale)
+{
+    const zorv::test::CommaLocale comma;
+    ZORV_REQUIRE_COMMA_LOCALE(comma);
+    EXPECT_EQ(formatC("%.3f s", 1.5), "1.500 s");
+    EXPECT_EQ(formatC("%d:%02d.%03d", 1, 1, 500), "1:01.500");
+}
+
+TEST(NumberFormat, FormatsLongTexts)
+{
+    const std::string long_(300, 'x');
+    EXPECT_EQ(formatC("%s!", long_.c_str()), long_ + "!");
+}
+
+TEST(NumberFormat, ParsesIntegersStrictly)
+{
+    struct Case {
+        const char* text;
+        std::optional<int64_t> value;
+    };
+    const Case cases[] = {
+        {"42", 42},
+        {"+7", 7},
+        {"-15", -15},
+        {"9223372036854775807", INT64_MAX},
+        {"-9223372036854775808", INT64_MIN},
+        {"9223372036854775808", std::nullopt},
+        {"", std::nullopt},
+        {"+", std::nullopt},
+        {"-", std::nullopt},
+        {"+-3", std::nullopt},
+        {" 3", std::nullopt},
+        {"3 ", std::nullopt},
+        {"3.0", std::nullopt},
+        {"1e3", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parseInt64(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(NumberFormat, ParsesDoublesWhole)
+{
+    EXPECT_EQ(parseDouble("-1.25"), -1.25);
+    EXPECT_EQ(parseDouble("+3"), 3.0);
+    EXPECT_EQ(parseDouble("1e3"), 1000.0);
+    EXPECT_EQ(parseDouble("1,5"), std::nullopt);
+    EXPECT_EQ(parseDouble("1.5x"), std::nullopt);
+    EXPECT_EQ(parseDouble(""), std::nullopt);
+}
