@@ -1,9 +1,9 @@
 #include "platform/files/AtomicFile.h"
 
+#include "platform/files/FileFailure.h"
 #include "platform/files/LockedTemporary.h"
 
 #include <cerrno>
-#include <cstring>
 #include <optional>
 #include <stdexcept>
 
@@ -14,11 +14,6 @@
 namespace zorv::platform {
 
 namespace {
-
-std::string reason(const std::string& what, int error)
-{
-    return what + ": " + std::strerror(error);
-}
 
 // Closes a descriptor on every path out of a function.
 class FileDescriptor {
@@ -45,11 +40,6 @@ private:
     int fd_;
 };
 
-std::runtime_error failure(const std::string& what, int error)
-{
-    return std::runtime_error(reason(what, error));
-}
-
 } // namespace
 
 FileStamp writeFileGuarded(const std::filesystem::path& destination, std::string_view contents,
@@ -67,11 +57,11 @@ FileStamp writeFileGuarded(const std::filesystem::path& destination, std::string
     // temporary has its final name.
     FileDescriptor fd(::dup(locked->fd()));
     if (fd.get() < 0)
-        throw failure("cannot write " + path.string(), errno);
+        throw fileFailure("cannot write " + path.string(), errno);
     if (!writeAll(fd.get(), contents))
-        throw failure("cannot write " + path.string(), errno);
+        throw fileFailure("cannot write " + path.string(), errno);
     if (fd.close() != 0)
-        throw failure("cannot close " + path.string(), errno);
+        throw fileFailure("cannot close " + path.string(), errno);
     return replaceWith(locked->fd(), temporary, path, options);
 }
 
@@ -94,14 +84,14 @@ bool renameWithoutReplacing(const std::filesystem::path& from, const std::filesy
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return true;
     if (const int code = errno; code != EINVAL && code != ENOSYS) {
-        error = reason("cannot move " + from.string() + " to " + to.string(), code);
+        error = fileFailureReason("cannot move " + from.string() + " to " + to.string(), code);
         return false;
     }
     // A file system without RENAME_NOREPLACE: a hard link fails when the
     // name is taken, and the old name goes only once the new one exists.
     if (::link(from.c_str(), to.c_str()) != 0) {
         const int code = errno;
-        error = reason("cannot move " + from.string() + " to " + to.string(), code);
+        error = fileFailureReason("cannot move " + from.string() + " to " + to.string(), code);
         return false;
     }
     ::unlink(from.c_str());

@@ -1,5 +1,6 @@
 #include "platform/files/FileReplacement.h"
 
+#include "platform/files/FileFailure.h"
 #include "platform/files/FileMetadata.h"
 
 #include <algorithm>
@@ -18,11 +19,6 @@ namespace zorv::platform {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::runtime_error failure(const char* what, const fs::path& file, int error)
-{
-    return std::runtime_error(what + file.string() + ": " + std::strerror(error));
-}
 
 // Makes the rename itself durable. A failure here changes nothing the user
 // can see, so it is not reported.
@@ -157,7 +153,7 @@ std::string temporaryFailure(const fs::path& file, const std::error_code& error)
 FileStamp replaceWith(int fd, const fs::path& temporary, const fs::path& target, const ReplaceOptions& options)
 {
     if (::fsync(fd) != 0)
-        throw failure("cannot flush ", target, errno);
+        throw fileFailure("cannot flush " + target.string(), errno);
     if (options.hooks.beforeReplace)
         options.hooks.beforeReplace(temporary);
     carryMetadata(fd, target);
@@ -166,13 +162,13 @@ FileStamp replaceWith(int fd, const fs::path& temporary, const fs::path& target,
     if (!options.expected.matches(FileStamp::of(target)))
         throw FileChangedError(target);
     if (::rename(temporary.c_str(), target.c_str()) != 0)
-        throw failure("cannot replace ", target, errno);
+        throw fileFailure("cannot replace " + target.string(), errno);
     if (options.hooks.afterReplace)
         options.hooks.afterReplace(target);
     // Taken now, not before: the rename moved the file's change time.
     const std::optional<FileStamp> written = FileStamp::ofOpen(fd);
     if (!written)
-        throw failure("cannot replace ", target, errno);
+        throw fileFailure("cannot replace " + target.string(), errno);
     syncFolder(target.parent_path());
     return *written;
 }
