@@ -1,5 +1,7 @@
 #include "platform/files/FileMetadata.h"
 
+#include "platform/files/FileFailure.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -35,7 +37,7 @@ constexpr const char* defaultAclName = "system.posix_acl_default";
 
 std::runtime_error refusal(const fs::path& target, const std::string& what, int error)
 {
-    return std::runtime_error("cannot replace " + target.string() + ": " + what + ": " + std::strerror(error));
+    return fileFailure("cannot replace " + target.string() + ": " + what, error);
 }
 
 // No such attribute, or a file system that keeps none.
