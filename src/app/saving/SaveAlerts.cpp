@@ -144,17 +144,30 @@ void presentProtectedLink(QWidget* window, const platform::ProtectedLinkError& e
         run);
 }
 
-bool refusedBeforeAsking(QWidget* window, const std::filesystem::path& file, const DialogRunner& run)
+namespace {
+
+// Runs attempt; when it refuses the file before anything is written (the
+// person may not write it, or a link on the way is not followed), presents
+// that refusal and answers true. Any other failure passes through.
+bool presentedRefusal(QWidget* window, const std::function<void()>& attempt, const DialogRunner& run)
 {
     try {
-        platform::replacementTarget(file, {});
+        attempt();
         return false;
     } catch (const platform::WriteProtectedError& error) {
         presentWriteProtected(window, error, run);
-        return true;
     } catch (const platform::ProtectedLinkError& error) {
         presentProtectedLink(window, error, run);
-        return true;
+    }
+    return true;
+}
+
+} // namespace
+
+bool refusedBeforeAsking(QWidget* window, const std::filesystem::path& file, const DialogRunner& run)
+{
+    try {
+        return presentedRefusal(window, [&] { platform::replacementTarget(file, {}); }, run);
     } catch (const std::exception&) {
         // Any other reason the file cannot be written is the writer's to
         // report.
@@ -165,14 +178,7 @@ bool refusedBeforeAsking(QWidget* window, const std::filesystem::path& file, con
 bool writeReportingErrors(QWidget* window, const std::function<void()>& write, const DialogRunner& run)
 {
     try {
-        write();
-        return true;
-    } catch (const platform::WriteProtectedError& error) {
-        presentWriteProtected(window, error, run);
-        return false;
-    } catch (const platform::ProtectedLinkError& error) {
-        presentProtectedLink(window, error, run);
-        return false;
+        return !presentedRefusal(window, write, run);
     } catch (const std::exception& error) {
         presentWriteError(window, error.what(), run);
         return false;

@@ -11,6 +11,7 @@
 #include "audio/codec/SampleQuantize.h"
 #include "audio/platform/SndFile.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/files/FileFailure.h"
 #include "platform/files/FileReplacement.h"
 #include "platform/files/LockedTemporary.h"
 
@@ -18,7 +19,6 @@
 #include <charconv>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <optional>
@@ -227,14 +227,6 @@ bool isWritten(const fs::path& file, const AudioEditorBuffer& buffer)
         && info->channels == buffer.channels;
 }
 
-// Errors name the user's file, never the temporary one beside it, which the
-// user never chose and will not find: "cannot replace /music/take.flac:
-// Permission denied".
-std::string failure(const char* what, const fs::path& destination, const std::string& reason)
-{
-    return what + destination.string() + ": " + reason;
-}
-
 // Replaces the bytes of the temporary file: it lies in our own folder, where
 // nobody reads it half-written. A new file, not the old one cut short: FAT
 // through FUSE refuses to write a file again once it was truncated. A
@@ -244,14 +236,14 @@ void writeBytes(const fs::path& temp, std::span<const uint8_t> bytes, const fs::
     ::unlink(temp.c_str());
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
-        throw std::runtime_error(failure("cannot write ", destination, std::strerror(errno)));
+        throw platform::fileFailure("cannot write " + destination.string(), errno);
     if (!platform::writeAll(fd, {reinterpret_cast<const char*>(bytes.data()), bytes.size()})) {
         const int code = errno;
         ::close(fd);
-        throw std::runtime_error(failure("cannot write ", destination, std::strerror(code)));
+        throw platform::fileFailure("cannot write " + destination.string(), code);
     }
     if (::close(fd) != 0)
-        throw std::runtime_error(failure("cannot write ", destination, std::strerror(errno)));
+        throw platform::fileFailure("cannot write " + destination.string(), errno);
 }
 
 // A fresh folder beside the destination (so the final rename stays within one
@@ -280,7 +272,7 @@ platform::FileStamp replace(const fs::path& temp, const fs::path& destination, c
 {
     const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        throw std::runtime_error(failure("cannot replace ", destination, std::strerror(errno)));
+        throw platform::fileFailure("cannot replace " + destination.string(), errno);
     try {
         const platform::FileStamp written = platform::replaceWith(fd, temp, destination, options);
         ::close(fd);

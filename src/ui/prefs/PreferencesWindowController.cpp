@@ -204,10 +204,10 @@ void PreferencesWindowController::showFrame(int height)
 
 void PreferencesWindowController::present(QScreen* screen)
 {
-    if (!placed_)
+    // Centred the first time, and again when asked for from a window on
+    // another screen: it comes there.
+    if (!placed_ || (screen && this->screen() != screen))
         placeOn(screen ? screen : ScreenFit::mainScreen(this));
-    else if (screen && this->screen() != screen)
-        placeOn(screen); // asked for from a window on another screen: it comes there
     show();
     raise();
     activateWindow();
