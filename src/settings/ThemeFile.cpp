@@ -1,6 +1,7 @@
 #include "settings/ThemeFile.h"
 
 #include "platform/text/NumberFormat.h"
+#include "platform/text/Utf8.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -20,12 +21,6 @@ namespace {
 QString qstring(std::string_view utf8)
 {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
-// Valid UTF-8 for any bytes: a file name on Linux need not be UTF-8.
-std::string validUtf8(std::string_view bytes)
-{
-    return qstring(bytes).toStdString();
 }
 
 std::optional<std::string> readResource(const QString& path)
@@ -112,8 +107,10 @@ std::optional<ThemeEntry> read(std::string_view contents, std::string_view fileN
         return std::nullopt;
 
     const QJsonValue nameMember = theme.value(QLatin1StringView("name"));
-    std::string name = nameMember.isString() ? nameMember.toString().toStdString()
-                                             : validUtf8(std::filesystem::path(fileName).stem().native());
+    // A file name on Linux need not be UTF-8.
+    std::string name = nameMember.isString()
+        ? nameMember.toString().toStdString()
+        : platform::replacingInvalidUtf8(std::filesystem::path(fileName).stem().native());
     if (source.kind == ThemeEntry::Source::Kind::bundled)
         name = bundledName(name);
 
