@@ -141,7 +141,7 @@ TEST_F(PreferencesWindowAdapterTest, PaneKeysSwitchPanesAroundTheEnds)
 {
     delegate_->showPreferences(std::nullopt);
     QApplication::setActiveWindow(&window());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window(), test::mustHappenWithinMs));
     const struct {
         const char* keys;
         PreferencesTab from;
@@ -178,7 +178,7 @@ TEST_F(PreferencesWindowAdapterTest, APaneKeyGivenToACommandRunsTheCommand)
 {
     delegate_->showPreferences(PreferencesTab::audio);
     QApplication::setActiveWindow(&window());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window(), test::mustHappenWithinMs));
     ShortcutStore::shared().store(Shortcut{"pageDown", Shortcut::command}, EditorCommand::close);
     ShortcutStore::shared().save();
     QTest::keyClick(&window(), Qt::Key_PageDown, Qt::ControlModifier);
@@ -187,7 +187,7 @@ TEST_F(PreferencesWindowAdapterTest, APaneKeyGivenToACommandRunsTheCommand)
 
     delegate_->showPreferences(std::nullopt);
     QApplication::setActiveWindow(&window());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window(), test::mustHappenWithinMs));
     QTest::keyClick(&window(), Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(window().selected(), PreferencesTab::shortcuts);
     EXPECT_TRUE(window().isVisible());
@@ -198,7 +198,7 @@ TEST_F(PreferencesWindowAdapterTest, TabReachesThePaneBarAndSpacePressesATab)
 {
     delegate_->showPreferences(PreferencesTab::general);
     QApplication::setActiveWindow(&window());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window(), test::mustHappenWithinMs));
     std::vector<QWidget*> tabs;
     for (const PreferencesTab tab : PreferencesTab::allCases())
         tabs.push_back(window().tabBar().widgetForAction(&window().tabAction(tab)));
@@ -231,7 +231,7 @@ TEST_F(PreferencesWindowAdapterTest, RecordingTakesThePaneKeys)
 {
     delegate_->showPreferences(PreferencesTab::shortcuts);
     QApplication::setActiveWindow(&window());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window(), test::mustHappenWithinMs));
     auto& pane = dynamic_cast<ui::ShortcutsPane&>(window().pane(PreferencesTab::shortcuts));
     QTest::mouseClick(&pane.row(EditorCommand::revert).recordButton(), Qt::LeftButton);
     ASSERT_EQ(ShortcutRecorder::shared().recording.peek(), std::optional(EditorCommand(EditorCommand::revert)));
@@ -289,7 +289,7 @@ TEST_F(PreferencesWindowAdapterTest, OpensOnTheScreenOfTheWindowInFront)
         front.setGeometry(c.front.adjusted(20, 40, -20, -20));
         front.show();
         front.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&front));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&front, test::mustHappenWithinMs));
         QCursor::setPos(c.pointer.center());
         if (c.focusGone)
             QApplication::setActiveWindow(nullptr);
@@ -316,7 +316,7 @@ TEST_F(PreferencesWindowAdapterTest, LaterOpensFollowTheScreenOfTheWindowInFront
         front.setGeometry(screen.adjusted(20, 40, -20, -20));
         front.show();
         front.activateWindow();
-        return QTest::qWaitForWindowActive(&front);
+        return QTest::qWaitForWindowActive(&front, test::mustHappenWithinMs);
     };
     const auto centredOn = [&](const QRect& screen) {
         const QRect frame = window().frameGeometry();

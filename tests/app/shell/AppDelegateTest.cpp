@@ -764,7 +764,7 @@ TEST_F(AppDelegateTest, F10OpensTheFirstMenuAndAltAloneDoesNothing)
 {
     const auto check = [](QMainWindow& window) {
         QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, test::mustHappenWithinMs));
         QMenuBar& bar = *window.menuBar();
         QWidget* focused = QApplication::focusWidget();
         QWidget* typedInto = focused ? focused : &window;
@@ -816,7 +816,7 @@ TEST_F(AppDelegateTest, F10OpensTheMenuBarOfTheActiveWindowOfTwo)
     for (DocumentWindowController* window : {windows[0], windows[1], windows[0]}) {
         SCOPED_TRACE(window->windowTitle().toStdString());
         QApplication::setActiveWindow(window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, test::mustHappenWithinMs));
         window->hostingView().setFocus();
         QTest::keyClick(&window->hostingView(), Qt::Key_F10);
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -896,7 +896,7 @@ TEST_F(AppDelegateTest, TheApplicationsShortcutsWorkInThePreferencesWindowAndThe
     // Open on a shortcut recorded while the window is open.
     ShortcutStore::shared().store(Shortcut{"k", Shortcut::command | Shortcut::option}, EditorCommand::open);
     ShortcutStore::shared().save();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&preferences->window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&preferences->window, test::mustHappenWithinMs));
     preferences->field->setFocus();
     QTest::keyClick(preferences->field, Qt::Key_Comma, Qt::ControlModifier);
     EXPECT_EQ(preferences->presented, 2);
@@ -906,12 +906,12 @@ TEST_F(AppDelegateTest, TheApplicationsShortcutsWorkInThePreferencesWindowAndThe
         EXPECT_EQ(watch.panels, 1);
     }
     QApplication::setActiveWindow(&preferences->window); // back from the panel
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&preferences->window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&preferences->window, test::mustHappenWithinMs));
     QTest::keyClick(preferences->field, Qt::Key_W, Qt::ControlModifier);
     EXPECT_FALSE(preferences->window.isVisible());
     EXPECT_TRUE(document.isVisible());
     delegate_->showPreferences(std::nullopt);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&preferences->window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&preferences->window, test::mustHappenWithinMs));
     QTest::keyClick(preferences->field, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(terminations_, 1);
 }
@@ -971,7 +971,7 @@ protected:
         ASSERT_TRUE(test::runMainLoopUntil([&] { return !documentWindows().empty(); }));
         window_ = documentWindows().front();
         QApplication::setActiveWindow(window_);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_, test::mustHappenWithinMs));
         window_->hostingView().setFocus();
     }
 

@@ -156,7 +156,7 @@ protected:
         if (HasFatalFailure())
             return;
         QApplication::setActiveWindow(window());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window(), test::mustHappenWithinMs));
         window()->hostingView().setFocus();
         document().model().openGainDialog();
         ASSERT_TRUE(test::runMainLoopUntil([&] { return field() != nullptr; }));

@@ -8,6 +8,7 @@
 #include "platform/observation/NotificationCenter.h"
 #include "settings/ShortcutRecorder.h"
 #include "settings/ShortcutStore.h"
+#include "support/MainLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,7 @@ protected:
         qApp->installEventFilter(&router_);
         window_.show();
         QApplication::setActiveWindow(&window_);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window_, test::mustHappenWithinMs));
         window_.sink->setFocus();
     }
     void TearDown() override { qApp->removeEventFilter(&router_); }
@@ -364,7 +365,7 @@ TEST_F(KeyRouterTest, WindowsWithoutADocumentOnlyGetTextEditingKeys)
     (new QVBoxLayout(&plain))->addWidget(field);
     plain.show();
     QApplication::setActiveWindow(&plain);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&plain));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&plain, test::mustHappenWithinMs));
     field->setFocus();
     field->setText(QStringLiteral("loop"));
 

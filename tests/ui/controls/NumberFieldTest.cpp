@@ -59,7 +59,7 @@ TEST(AudioEditorNumberField, AnOutsideChangeIsShownAndSelectedWhileEditing)
 {
     GainField rig(false, "3");
     rig.field->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(rig.field.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(rig.field.get(), test::mustHappenWithinMs));
     ASSERT_TRUE(rig.field->hasFocus());
     rig.model->dialogText.set("+4"); // a step key, say
     ASSERT_TRUE(test::runMainLoopUntil([&] { return rig.field->text() == "+4"; }));
@@ -75,7 +75,7 @@ TEST(AudioEditorNumberField, TakesTheFocusWhenShownAndSelectsOrGoesToTheEnd)
         SCOPED_TRACE(select);
         GainField rig(select, "2");
         rig.field->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(rig.field.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(rig.field.get(), test::mustHappenWithinMs));
         EXPECT_TRUE(rig.field->hasFocus());
         EXPECT_EQ(rig.field->hasSelectedText(), select);
         QTest::keyClicks(rig.field.get(), QStringLiteral("1"));

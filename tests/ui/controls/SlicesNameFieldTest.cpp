@@ -47,7 +47,7 @@ TEST(AudioEditorSlicesNameField, ReturnOnlyGivesUpTheFocus)
     std::vector<bool> reported;
     field.setOnFocusChanged([&](bool focused) { reported.push_back(focused); });
     field.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&field));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&field, test::mustHappenWithinMs));
     field.setFocused(true);
     ASSERT_TRUE(field.hasFocus());
     QTest::keyClick(&field, Qt::Key_Return);

@@ -156,7 +156,7 @@ TEST_F(EqResponseGraphTest, TheSummedResponseIsALineOverAFillDownToTheZeroLine)
 TEST_F(EqResponseGraphTest, RepaintsWhenWhatItDrewChanges)
 {
     graph.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&graph));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&graph, test::mustHappenWithinMs));
     int paints = 0;
     struct Counter : QObject {
         std::function<void()> onPaint;
@@ -319,7 +319,7 @@ TEST_F(EqResponseGraphTest, TheChipSitsLeftOfTheRulerAndKeepsItsClicks)
     int clicks = 0;
     QObject::connect(chip, &QPushButton::clicked, [&] { ++clicks; });
     graph.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&graph));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&graph, test::mustHappenWithinMs));
     graph.setDbRangeChip(chip);
     EXPECT_EQ(chip->parentWidget(), &graph);
     EXPECT_EQ(chip->geometry(), QRect(566, 6, 30, 20));

@@ -201,7 +201,7 @@ protected:
         view = std::make_unique<AudioEditorJointView>(*model, AudioEditorTheme::standard());
         view->resize(200, 100);
         view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), test::mustHappenWithinMs));
     }
 
     QWidget& host() { return *view->inputHost(); }

@@ -11,6 +11,7 @@
 #include "ui/prefs/ShortcutsPane.h"
 #include "ui/prefs/ThemePane.h"
 
+#include "support/MainLoop.h"
 #include "support/TestScreens.h"
 
 #include <gtest/gtest.h>
@@ -217,7 +218,7 @@ TEST_F(PreferencesWindowTest, OpensCentredOnTheScreenOfTheActiveWindow)
     other.setGeometry(test::smallScreen.x() + 500, test::smallScreen.y() + 300, 200, 100);
     other.show();
     QApplication::setActiveWindow(&other);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, test::mustHappenWithinMs));
     window.present();
     test::settle();
     const QPoint centre = test::smallScreen.center();

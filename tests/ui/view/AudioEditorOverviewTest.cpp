@@ -1,6 +1,7 @@
 #include "ui/view/AudioEditorOverview.h"
 
 #include "editor/ModelTestSupport.h"
+#include "support/MainLoop.h"
 #include "ui/kit/ViewKit.h"
 #include "ui/support/ViewTestSupport.h"
 
@@ -22,7 +23,7 @@ protected:
         model->load(test::rampBuffer(8000), {}, std::nullopt, std::nullopt, 0);
         strip.resize(400, 55);
         strip.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip, test::mustHappenWithinMs));
     }
 
     void wheel(QPoint pixels, QPoint angle, Qt::ScrollPhase phase)

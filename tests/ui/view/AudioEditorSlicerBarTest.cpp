@@ -39,7 +39,7 @@ protected:
                                                 plainHelp(), {}, focus});
         bar->resize(1600, 36);
         bar->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get(), test::mustHappenWithinMs));
     }
 
     bool settles(const std::function<bool()>& done) { return test::runMainLoopUntil(done); }

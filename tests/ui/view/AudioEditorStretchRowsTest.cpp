@@ -1,4 +1,5 @@
 #include "editor/ModelTestSupport.h"
+#include "support/MainLoop.h"
 #include "ui/controls/AudioEditorStepperField.h"
 #include "ui/support/ViewTestSupport.h"
 #include "ui/view/AudioEditorDialogOverlay.h"
@@ -28,7 +29,7 @@ protected:
         model->load(test::rampBuffer(4000), {}, std::nullopt, std::nullopt, 0);
         overlay.resize(600, 400);
         overlay.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&overlay));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&overlay, test::mustHappenWithinMs));
         model->openStretchDialog();
         QCoreApplication::processEvents();
         ASSERT_NE(overlay.panel(), nullptr);

@@ -53,7 +53,7 @@ protected:
             *model, AudioEditorTopBar::Parts{theme, layout, help, {}, [this] { ++focusClears; }});
         bar->resize(width, 42);
         bar->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get(), test::mustHappenWithinMs));
     }
 
     // Lets the bar's queued refresh run.

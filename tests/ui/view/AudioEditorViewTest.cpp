@@ -27,7 +27,7 @@ protected:
         model->load(test::rampBuffer(1000), {}, std::nullopt, std::nullopt, 0);
         view.resize(600, 400);
         view.show(); // a hidden widget gets its resize only when shown
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, test::mustHappenWithinMs));
     }
 
     test::ModelSandbox sandbox;
@@ -90,7 +90,7 @@ TEST(EditorViewBars, StandardBarsFillTheirSlotsAndFollowTheModes)
                          plainHelp()};
     view.resize(900, 400);
     view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, test::mustHappenWithinMs));
 
     ASSERT_NE(dynamic_cast<AudioEditorTopBar*>(view.topBar()), nullptr);
     EXPECT_EQ(view.topBar()->geometry(), QRect(0, 0, 900, 42));
@@ -125,7 +125,7 @@ TEST(EditorViewBars, SetThemeRedrawsEveryPartAndKeepsModesDialogAndStatus)
                          QStringLiteral("WAV 16-bit"), plainHelp()};
     view.resize(900, 400);
     view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, test::mustHappenWithinMs));
     model->toggleSlicer();
     model->openGainDialog();
     ASSERT_TRUE(test::runMainLoopUntil(
