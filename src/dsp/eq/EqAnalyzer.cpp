@@ -1,6 +1,6 @@
 #include "dsp/eq/EqAnalyzer.h"
 
-#include "platform/numeric/HannWindow.h"
+#include "dsp/spectral/HannWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,7 +67,7 @@ double levelAt(const std::vector<float>& spectrum, double f, double x, double wi
 
 EqAnalyzer::EqAnalyzer()
     : fft_(static_cast<int>(blockSize))
-    , window_(platform::hannWindow(static_cast<int>(blockSize), platform::HannForm::Normalized))
+    , window_(hannWindow(static_cast<int>(blockSize), HannForm::Normalized))
     , real_(binCount)
     , imag_(binCount)
     , windowed_(blockSize)

@@ -1,8 +1,8 @@
 #include "dsp/spectral/AudioEditorSpectralFFT.h"
 
 #include "dsp/spectral/AudioEditorSpectralGeometry.h"
+#include "dsp/spectral/HannWindow.h"
 #include "platform/numeric/CpuFeatures.h"
-#include "platform/numeric/HannWindow.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -18,7 +18,7 @@ FFT::FFT(int64_t size)
     : size_(size)
     , log2n_(static_cast<unsigned>(std::lround(std::log2(static_cast<double>(size)))))
     , setup_(static_cast<int>(size))
-    , window_(platform::hannWindow(static_cast<int>(size), platform::HannForm::Periodic))
+    , window_(hannWindow(static_cast<int>(size), HannForm::Periodic))
 {
 }
 

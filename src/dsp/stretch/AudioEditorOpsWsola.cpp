@@ -1,7 +1,7 @@
 #include "dsp/stretch/AudioEditorOpsStretch.h"
 #include "dsp/stretch/DotProduct.h"
 
-#include "platform/numeric/HannWindow.h"
+#include "dsp/spectral/HannWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -123,7 +123,7 @@ class OverlapAdd {
 public:
     OverlapAdd(const Channels& input, int64_t outFrames, int64_t window)
         : input_(input),
-          weights_(platform::hannWindow(static_cast<int>(window), platform::HannForm::Periodic)),
+          weights_(hannWindow(static_cast<int>(window), HannForm::Periodic)),
           output_(input.size(), std::vector<float>(static_cast<std::size_t>(outFrames), 0.0f)),
           weightSum_(static_cast<std::size_t>(outFrames), 0.0f)
     {

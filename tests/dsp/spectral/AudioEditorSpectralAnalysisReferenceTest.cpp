@@ -10,7 +10,7 @@
 #include "dsp/spectral/AudioEditorSpectralFFT.h"
 #include "dsp/spectral/AudioEditorSpectralGeometry.h"
 #include "dsp/spectral/AudioEditorSpectralLevels.h"
-#include "platform/numeric/HannWindow.h"
+#include "dsp/spectral/HannWindow.h"
 #include "platform/numeric/RealFft.h"
 
 #include "dsp/ops/OpsTestBuffers.h"
@@ -61,7 +61,7 @@ std::vector<float> columnPower(const AudioEditorBuffer& audio, int64_t start, co
 std::vector<uint8_t> referenceLevels(const State& state)
 {
     const Geometry& g = state.geometry;
-    const std::vector<float> window = platform::hannWindow(static_cast<int>(g.fftSize), platform::HannForm::Periodic);
+    const std::vector<float> window = hannWindow(static_cast<int>(g.fftSize), HannForm::Periodic);
     Scratch s(g.fftSize);
     std::vector<uint8_t> levels;
     for (int64_t col = 0; col < g.columns; ++col) {

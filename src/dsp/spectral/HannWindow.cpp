@@ -1,9 +1,9 @@
-#include "platform/numeric/HannWindow.h"
+#include "dsp/spectral/HannWindow.h"
 
 #include <cmath>
 #include <numbers>
 
-namespace zorv::platform {
+namespace zorv {
 
 std::vector<float> hannWindow(int n, HannForm form)
 {
@@ -17,4 +17,4 @@ std::vector<float> hannWindow(int n, HannForm form)
     return window;
 }
 
-} // namespace zorv::platform
+} // namespace zorv

@@ -2,14 +2,14 @@
 
 #include <vector>
 
-namespace zorv::platform {
+namespace zorv {
 
 enum class HannForm {
     // w[k] = 0.5 (1 - cos(2 pi k / n)): periodic, peak 1.
     Periodic,
     // w[k] = 0.8165 (1 - cos(2 pi k / n)): the same shape scaled so that the
-    // window's mean square is about 1 (0.8165 ~ sqrt(2/3)), as the other
-    // platform's vector library makes it with its normalising flag.
+    // window's mean square is about 1 (0.8165 ~ sqrt(2/3)), so windowing
+    // keeps the mean power of a steady signal.
     Normalized,
 };
 
@@ -17,4 +17,4 @@ enum class HannForm {
 // and stored as float; empty when n is not positive.
 std::vector<float> hannWindow(int n, HannForm form);
 
-} // namespace zorv::platform
+} // namespace zorv

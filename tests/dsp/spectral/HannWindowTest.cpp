@@ -1,4 +1,4 @@
-#include "platform/numeric/HannWindow.h"
+#include "dsp/spectral/HannWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <numeric>
 #include <vector>
 
-using namespace zorv::platform;
+using namespace zorv;
 
 TEST(HannWindow, SmallWindowsHaveTheirKnownValues)
 {
