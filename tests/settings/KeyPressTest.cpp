@@ -118,8 +118,8 @@ TEST(KeyPress, AKeymapThatDoesNotKnowTheKeyKeepsTheTypedCharacter)
     expectCandidates({{"foreign Shift+?", Qt::Key_Question, Qt::ShiftModifier, 20, XKB_KEY_question, {{"?", S}}}}, us.get());
 }
 
-// Without a keymap or native key codes (another platform, a synthesized
-// event) the Qt key code is all there is.
+// Without a keymap or native key codes (a Qt platform other than xcb, a
+// synthesized event) the Qt key code is all there is.
 TEST(KeyPress, WithoutAKeymapQtKeyCodesAreUsed)
 {
     const std::vector<EventCase> cases{

@@ -131,8 +131,8 @@ void AudioEditorSpectralBar::refresh()
     const auto brush = model_.spectralBrush.get();
     const int intensity = static_cast<int>(std::clamp<int64_t>(model_.spectralIntensity.get(), -1000, 1000));
     level_->setText(QString::fromStdString(AudioEditorSpectral::levelText(brush, intensity)));
-    // Alt-drag as the other platform has it, and the middle button, which
-    // reaches the view where the window manager keeps Alt-drag.
+    // Alt-drag selects; so does a middle drag, for desktops whose window
+    // manager keeps Alt-drag for moving windows.
     hint_->setText(model_.spectralAnalysis.get()
                        ? QStringLiteral("Drag = paint · right drag = other brush · Alt or middle drag = select")
                        : QStringLiteral("Analyzing…"));

@@ -41,31 +41,31 @@ QWidget* hstack(QWidget* parent, double gap, std::initializer_list<QWidget*> ite
 }
 
 // A choice button that shows itself switched on while `selected` holds.
-QAbstractButton* radio(AudioEditorDialogPanel* panel, const AudioEditorDialogParts& parts, const QString& title,
+QAbstractButton* radio(AudioEditorDialogPanel* panel, const AudioEditorDialogSetup& setup, const QString& title,
                        std::function<bool()> selected, std::function<void()> choose)
 {
-    QAbstractButton* button = parts.makeButton({title, AudioEditorButtonColors::tool, 0, std::move(choose), {}}, panel);
+    QAbstractButton* button = setup.makeButton({title, AudioEditorButtonColors::tool, 0, std::move(choose), {}}, panel);
     panel->follow([button, selected = std::move(selected)] { button->setChecked(selected()); });
     return button;
 }
 
-void addDbRow(AudioEditorModel& model, AudioEditorDialogPanel* panel, const AudioEditorDialogParts& parts,
+void addDbRow(AudioEditorModel& model, AudioEditorDialogPanel* panel, const AudioEditorDialogSetup& setup,
               Dialog dialog)
 {
     const AudioEditorDbRange range = *dbRangeOf(dialog);
-    panel->addRow(dialogRowLabels(dialog).front(), new AudioEditorDbField(model, range, parts.theme, panel));
+    panel->addRow(dialogRowLabels(dialog).front(), new AudioEditorDbField(model, range, setup.theme, panel));
 }
 
-void addMonoRow(AudioEditorModel& model, AudioEditorDialogPanel* panel, const AudioEditorDialogParts& parts)
+void addMonoRow(AudioEditorModel& model, AudioEditorDialogPanel* panel, const AudioEditorDialogSetup& setup)
 {
     std::vector<QWidget*> choices;
     for (const AudioEditorMonoChoice& choice : monoChoices) {
         const AudioEditorMonoSource source = choice.source;
         choices.push_back(radio(
-            panel, parts, QString::fromUtf8(choice.title), [&model, source] { return model.monoSource.get() == source; },
+            panel, setup, QString::fromUtf8(choice.title), [&model, source] { return model.monoSource.get() == source; },
             [&model, source] { model.monoSource.set(source); })); // an equal value tells nobody
     }
-    panel->addRow(QStringLiteral("SOURCE"), hstack(panel, parts.layout.buttonGap, {choices[0], choices[1], choices[2]}),
+    panel->addRow(QStringLiteral("SOURCE"), hstack(panel, setup.layout.buttonGap, {choices[0], choices[1], choices[2]}),
                   nullptr, AudioEditorDialogPanel::Cells::spanning);
 }
 
@@ -80,13 +80,13 @@ std::function<QString(int64_t)> signedFormat(const char* format)
 // The dialog's stepper look: the action colours, 28 high, 96 wide, no border,
 // no wheel, no fine step.
 AudioEditorStepperField* stretchStepper(platform::Observable<int64_t>& property, StepperRule rule,
-                                        std::function<QString(int64_t)> format, const AudioEditorDialogParts& parts,
+                                        std::function<QString(int64_t)> format, const AudioEditorDialogSetup& setup,
                                         QWidget* parent)
 {
     AudioEditorStepperField::Look look;
-    look.bg = themeColor(parts.theme, AudioEditorThemeColor::topbarActionBg);
-    look.text = themeColor(parts.theme, AudioEditorThemeColor::topbarActionText);
-    look.radius = parts.theme.buttonRadius;
+    look.bg = themeColor(setup.theme, AudioEditorThemeColor::topbarActionBg);
+    look.text = themeColor(setup.theme, AudioEditorThemeColor::topbarActionText);
+    look.radius = setup.theme.buttonRadius;
     look.height = kStepperHeight;
     look.border = Qt::transparent;
     look.scrolls = false;
@@ -95,36 +95,36 @@ AudioEditorStepperField* stretchStepper(platform::Observable<int64_t>& property,
     return new AudioEditorStepperField(ValueBinding<int64_t>::to(property), rule, std::move(format), look, parent);
 }
 
-void addStretchRows(AudioEditorModel& model, AudioEditorDialogPanel* panel, const AudioEditorDialogParts& parts)
+void addStretchRows(AudioEditorModel& model, AudioEditorDialogPanel* panel, const AudioEditorDialogSetup& setup)
 {
     auto modeChoice = [&](const char* title, StretchMode mode) {
         return radio(
-            panel, parts, QString::fromUtf8(title), [&model, mode] { return model.stretchMode.get() == mode; },
+            panel, setup, QString::fromUtf8(title), [&model, mode] { return model.stretchMode.get() == mode; },
             [&model, mode] { model.stretchMode.set(mode); });
     };
     panel->addRow(QStringLiteral("MODE"),
-                  hstack(panel, parts.layout.buttonGap,
+                  hstack(panel, setup.layout.buttonGap,
                          {modeChoice("Clean", StretchMode::clean), modeChoice("S950", StretchMode::s950)}),
                   nullptr, AudioEditorDialogPanel::Cells::spanning);
 
     panel->addRow(QStringLiteral("TIME"), stretchStepper(model.stretchTimePercent, {25, 400, 100, 1, {}, 2},
-                                                         valueWithUnitFormat(QStringLiteral(" %")), parts, panel));
+                                                         valueWithUnitFormat(QStringLiteral(" %")), setup, panel));
     // Made one after the other, so their order among the panel's children
     // (and the focus chain) is the row's.
     AudioEditorStepperField* semitones =
-        stretchStepper(model.stretchSemitones, {-12, 12, 0, 1, {}, 10}, signedFormat("%+lld st"), parts, panel);
+        stretchStepper(model.stretchSemitones, {-12, 12, 0, 1, {}, 10}, signedFormat("%+lld st"), setup, panel);
     AudioEditorStepperField* cents =
-        stretchStepper(model.stretchCents, {-100, 100, 0, 1, {}, 2}, signedFormat("%+lld ct"), parts, panel);
+        stretchStepper(model.stretchCents, {-100, 100, 0, 1, {}, 2}, signedFormat("%+lld ct"), setup, panel);
     panel->addRow(QStringLiteral("PITCH"), semitones, cents, AudioEditorDialogPanel::Cells::both);
 
     AudioEditorStepperField* cycle = stretchStepper(model.stretchCycle, {50, 8000, 1000, 10, {}, 1},
-                                                    valueWithUnitFormat(QString()), parts, panel);
+                                                    valueWithUnitFormat(QString()), setup, panel);
     auto* cycleDimming = new QGraphicsOpacityEffect(cycle);
     cycle->setGraphicsEffect(cycleDimming);
-    QAbstractButton* autoButton = parts.makeButton(
+    QAbstractButton* autoButton = setup.makeButton(
         {QStringLiteral("Auto"), AudioEditorButtonColors::action, 0, [&model] { model.autoStretchCycle(); }, {}},
         panel);
-    const AudioEditorHelp help = parts.help;
+    const AudioEditorHelp help = setup.help;
     DeferredToolTip::install(autoButton,
                              [help] { return help(QStringLiteral("Cycle matched to the material's period"), ""); });
     AudioEditorTextLabel* cycleLabel = panel->addRow(QStringLiteral("CYCLE"), cycle, autoButton,
@@ -140,27 +140,27 @@ void addStretchRows(AudioEditorModel& model, AudioEditorDialogPanel* panel, cons
     });
 }
 
-QWidget* buttonRow(AudioEditorModel& model, AudioEditorDialogPanel* panel, const AudioEditorDialogParts& parts)
+QWidget* buttonRow(AudioEditorModel& model, AudioEditorDialogPanel* panel, const AudioEditorDialogSetup& setup)
 {
-    const double width = parts.layout.dialogButtonWidth;
-    QAbstractButton* cancel = parts.makeButton({QStringLiteral("Cancel"), AudioEditorButtonColors::tool, width,
+    const double width = setup.layout.dialogButtonWidth;
+    QAbstractButton* cancel = setup.makeButton({QStringLiteral("Cancel"), AudioEditorButtonColors::tool, width,
                                                 [&model] {
                                                     if (model.dialog.peek())
                                                         model.dialog.set(std::nullopt);
                                                 },
                                                 {}},
                                                panel);
-    QAbstractButton* ok = parts.makeButton(
+    QAbstractButton* ok = setup.makeButton(
         {QStringLiteral("OK"), AudioEditorButtonColors::tool, width, [&model] { model.confirmDialog(); }, {}}, panel);
-    return hstack(panel, parts.layout.buttonGap, {cancel, ok});
+    return hstack(panel, setup.layout.buttonGap, {cancel, ok});
 }
 
 } // namespace
 
-AudioEditorDialogPanel* buildDialogPanel(AudioEditorModel& model, const AudioEditorDialogParts& parts,
+AudioEditorDialogPanel* buildDialogPanel(AudioEditorModel& model, const AudioEditorDialogSetup& setup,
                                          QWidget* parent)
 {
-    auto* panel = new AudioEditorDialogPanel(parts.theme, parent);
+    auto* panel = new AudioEditorDialogPanel(setup.theme, parent);
     const std::optional<Dialog> dialog = model.dialog.peek();
     if (!dialog)
         return panel;
@@ -168,16 +168,16 @@ AudioEditorDialogPanel* buildDialogPanel(AudioEditorModel& model, const AudioEdi
     switch (*dialog) {
     case Dialog::gain:
     case Dialog::normalize:
-        addDbRow(model, panel, parts, *dialog);
+        addDbRow(model, panel, setup, *dialog);
         break;
     case Dialog::mono:
-        addMonoRow(model, panel, parts);
+        addMonoRow(model, panel, setup);
         break;
     case Dialog::timeStretch:
-        addStretchRows(model, panel, parts);
+        addStretchRows(model, panel, setup);
         break;
     }
-    panel->setButtonRow(buttonRow(model, panel, parts));
+    panel->setButtonRow(buttonRow(model, panel, setup));
     return panel;
 }
 

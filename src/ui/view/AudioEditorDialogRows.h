@@ -16,7 +16,7 @@ namespace zorv::ui {
 class AudioEditorDialogPanel;
 
 // What the dialog rows are built with.
-struct AudioEditorDialogParts {
+struct AudioEditorDialogSetup {
     AudioEditorTheme theme;
     AudioEditorLayout layout;
     AudioEditorHelp help;
@@ -27,7 +27,7 @@ struct AudioEditorDialogParts {
 // and OK buttons (Cancel closes without applying, OK confirms: applies as one
 // undo step, or beeps and stays open on a value that does not stand). Every
 // control follows the model while the panel lives.
-AudioEditorDialogPanel* buildDialogPanel(AudioEditorModel& model, const AudioEditorDialogParts& parts,
+AudioEditorDialogPanel* buildDialogPanel(AudioEditorModel& model, const AudioEditorDialogSetup& setup,
                                          QWidget* parent);
 
 } // namespace zorv::ui

@@ -28,38 +28,38 @@ constexpr double kTopLineOpacity = 0.1;
 
 } // namespace
 
-AudioEditorSlicerBar::AudioEditorSlicerBar(AudioEditorModel& model, Parts parts, QWidget* parent)
+AudioEditorSlicerBar::AudioEditorSlicerBar(AudioEditorModel& model, Setup setup, QWidget* parent)
     : QWidget(parent)
     , model_(model)
-    , parts_(std::move(parts))
+    , setup_(std::move(setup))
     , layout_(new AudioEditorSlicerBarLayout(this))
     , mode_(this, [this] { followMode(); })
     , focus_(this, [this] {
-        if (parts_.nameFocused.get)
-            nameField_->setFocused(parts_.nameFocused.get());
+        if (setup_.nameFocused.get)
+            nameField_->setFocused(setup_.nameFocused.get());
     })
 {
-    if (!parts_.makeButton)
-        parts_.makeButton = editorButtonFactory(parts_.theme, parts_.layout);
-    if (!parts_.help)
-        parts_.help = plainHelp();
-    const AudioEditorLayout& metrics = parts_.layout;
+    if (!setup_.makeButton)
+        setup_.makeButton = editorButtonFactory(setup_.theme, setup_.layout);
+    if (!setup_.help)
+        setup_.help = plainHelp();
+    const AudioEditorLayout& metrics = setup_.layout;
     layout_->setGap(static_cast<int>(std::lround(metrics.buttonGap)));
     layout_->setTrailingGap(trailingGap);
     const int side = static_cast<int>(std::lround(metrics.sideMargin));
     layout_->setContentsMargins(side, 0, side, 0);
 
     modeChoice_ = makeChoiceGroup(sliceModeOptions(), ValueBinding<AudioEditorSlicer::Mode>::to(model.sliceMode),
-                                  std::nullopt, parts_.theme, metrics, this);
+                                  std::nullopt, setup_.theme, metrics, this);
     fadeRow_ = fieldRow({Field::fadeIn, Field::fadeOut});
-    nameField_ = new AudioEditorSlicesNameField(ValueBinding<std::string>::to(model.slicesName), parts_.theme, metrics);
+    nameField_ = new AudioEditorSlicesNameField(ValueBinding<std::string>::to(model.slicesName), setup_.theme, metrics);
     nameField_->setOnFocusChanged([this](bool focused) {
-        if (parts_.nameFocused.set)
-            parts_.nameFocused.set(focused);
+        if (setup_.nameFocused.set)
+            setup_.nameFocused.set(focused);
     });
     nameRow_ = row({barLabel(QStringLiteral("Name:")), nameField_}, true);
-    save_ = makeSaveSlicesButton(parts_.makeButton, AudioEditorSlicerActions::of(model), parts_.help, this);
-    status_ = new AudioEditorSlicerStatus(model, parts_.theme, metrics, this);
+    save_ = makeSaveSlicesButton(setup_.makeButton, AudioEditorSlicerActions::of(model), setup_.help, this);
+    status_ = new AudioEditorSlicerStatus(model, setup_.theme, metrics, this);
     mode_.start();
     focus_.start();
 }
@@ -81,7 +81,7 @@ void AudioEditorSlicerBar::followMode()
     divisionChoice_ = nullptr;
     if (mode == AudioEditorSlicer::Mode::grid) {
         divisionChoice_ = makeChoiceGroup(sliceDivisionOptions(), ValueBinding<int64_t>::to(model_.sliceDivisions),
-                                          divisionSegmentWidth(parts_.layout), parts_.theme, parts_.layout);
+                                          divisionSegmentWidth(setup_.layout), setup_.theme, setup_.layout);
         modeItems_.push_back(row({divisionChoice_}));
     }
     for (const auto& fields : slicerModeRows(mode))
@@ -118,8 +118,8 @@ AudioEditorStepperField* AudioEditorSlicerBar::field(Field field) const
 
 QWidget* AudioEditorSlicerBar::barLabel(const QString& text)
 {
-    return new AudioEditorTextLabel(text, ui::font(parts_.layout.buttonFontSize, FontWeight::medium),
-                                    themeColor(parts_.theme, Color::infoText));
+    return new AudioEditorTextLabel(text, ui::font(setup_.layout.buttonFontSize, FontWeight::medium),
+                                    themeColor(setup_.theme, Color::infoText));
 }
 
 // Items centred vertically, buttonGap apart, after the row inset. A row that
@@ -129,7 +129,7 @@ QWidget* AudioEditorSlicerBar::row(std::initializer_list<QWidget*> items, bool s
     auto* box = new QWidget(this);
     auto* line = new QHBoxLayout(box);
     line->setContentsMargins(rowInset, 0, 0, 0);
-    line->setSpacing(static_cast<int>(std::lround(parts_.layout.buttonGap)));
+    line->setSpacing(static_cast<int>(std::lround(setup_.layout.buttonGap)));
     for (QWidget* item : items)
         line->addWidget(item, 0, Qt::AlignVCenter);
     box->setSizePolicy(shrinks ? QSizePolicy::Preferred : QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -149,11 +149,11 @@ AudioEditorStepperField* AudioEditorSlicerBar::makeField(Field field)
 {
     const AudioEditorSlicerFieldInfo& info = slicerFieldInfo(field);
     AudioEditorStepperField::Look look;
-    look.bg = themeColor(parts_.theme, Color::topbarButtonBg);
-    look.text = themeColor(parts_.theme, Color::topbarButtonText);
-    look.border = themeColor(parts_.theme, Color::topbarButtonBorder);
-    look.radius = parts_.theme.buttonRadius;
-    look.height = parts_.layout.buttonHeight;
+    look.bg = themeColor(setup_.theme, Color::topbarButtonBg);
+    look.text = themeColor(setup_.theme, Color::topbarButtonText);
+    look.border = themeColor(setup_.theme, Color::topbarButtonBorder);
+    look.radius = setup_.theme.buttonRadius;
+    look.height = setup_.layout.buttonHeight;
     look.scrolls = info.scrolls;
     look.padding = fieldPadding;
     auto* stepper = new AudioEditorStepperField(ValueBinding<int64_t>::to(model_.*info.property), info.rule,
@@ -165,14 +165,14 @@ AudioEditorStepperField* AudioEditorSlicerBar::makeField(Field field)
 
 QSize AudioEditorSlicerBar::sizeHint() const
 {
-    return {layout_->sizeHint().width(), static_cast<int>(std::lround(parts_.layout.slicerBarHeight))};
+    return {layout_->sizeHint().width(), static_cast<int>(std::lround(setup_.layout.slicerBarHeight))};
 }
 
 void AudioEditorSlicerBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), opaqueThemeColor(parts_.theme, Color::topbarBg));
-    painter.fillRect(QRectF(0, 0, width(), 1), themeColor(parts_.theme, Color::topbarButtonText, kTopLineOpacity));
+    painter.fillRect(rect(), opaqueThemeColor(setup_.theme, Color::topbarBg));
+    painter.fillRect(QRectF(0, 0, width(), 1), themeColor(setup_.theme, Color::topbarButtonText, kTopLineOpacity));
 }
 
 } // namespace zorv::ui

@@ -35,7 +35,8 @@ class AudioEditorStepperField;
 // not fit are dropped from the right end. Every control edits the model.
 class AudioEditorSlicerBar final : public QWidget {
 public:
-    struct Parts {
+    // What the bar is built with.
+    struct Setup {
         AudioEditorTheme theme;
         AudioEditorLayout layout;
         AudioEditorHelp help;
@@ -45,7 +46,7 @@ public:
         ValueBinding<bool> nameFocused;
     };
 
-    AudioEditorSlicerBar(AudioEditorModel& model, Parts parts, QWidget* parent = nullptr);
+    AudioEditorSlicerBar(AudioEditorModel& model, Setup setup, QWidget* parent = nullptr);
 
     AudioEditorChoiceGroup* modeChoice() const { return modeChoice_; }
     // Grid mode's division choice; none in the other modes.
@@ -77,7 +78,7 @@ private:
     QWidget* barLabel(const QString& text);
 
     AudioEditorModel& model_;
-    Parts parts_;
+    Setup setup_;
     AudioEditorSlicerBarLayout* layout_;
     AudioEditorChoiceGroup* modeChoice_ = nullptr;
     AudioEditorChoiceGroup* divisionChoice_ = nullptr;

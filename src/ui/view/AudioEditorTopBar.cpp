@@ -2,7 +2,7 @@
 
 #include "editor/AudioEditorModel.h"
 #include "ui/controls/AudioEditorTopBarLayout.h"
-#include "ui/view/AudioEditorTopBarPieces.h"
+#include "ui/view/AudioEditorTopBarControls.h"
 
 #include "ui/kit/ViewKit.h"
 
@@ -62,25 +62,25 @@ EditorButtonLabel sharedTitleLabel(std::shared_ptr<QString> text, double pixelSi
 
 } // namespace
 
-AudioEditorTopBar::AudioEditorTopBar(AudioEditorModel& model, Parts parts, QWidget* parent)
+AudioEditorTopBar::AudioEditorTopBar(AudioEditorModel& model, Setup setup, QWidget* parent)
     : QWidget(parent)
     , model_(model)
-    , parts_(std::move(parts))
+    , setup_(std::move(setup))
     , layout_(new AudioEditorTopBarLayout(this))
     , refresh_(this, [this] { refresh(); })
 {
-    if (!parts_.makeButton)
-        parts_.makeButton = editorButtonFactory(parts_.theme, parts_.layout);
-    if (!parts_.help)
-        parts_.help = plainHelp();
-    layout_->setGap(static_cast<int>(std::lround(parts_.layout.topBarGap)));
+    if (!setup_.makeButton)
+        setup_.makeButton = editorButtonFactory(setup_.theme, setup_.layout);
+    if (!setup_.help)
+        setup_.help = plainHelp();
+    layout_->setGap(static_cast<int>(std::lround(setup_.layout.topBarGap)));
     layout_->setGroupGap(groupGap);
-    const int side = static_cast<int>(std::lround(parts_.layout.sideMargin));
+    const int side = static_cast<int>(std::lround(setup_.layout.sideMargin));
     layout_->setContentsMargins(side, 0, side, 0);
 
     for (Item item : topBarLeftItems) {
         if (item == Item::zoomOut) {
-            zoom_ = new AudioEditorVerticalZoomGroup(parts_.theme, parts_.layout, [this](auto segment) {
+            zoom_ = new AudioEditorVerticalZoomGroup(setup_.theme, setup_.layout, [this](auto segment) {
                 click(segment == AudioEditorVerticalZoomGroup::zoomOut ? Item::zoomOut
                       : segment == AudioEditorVerticalZoomGroup::reset ? Item::zoomReset
                                                                        : Item::zoomIn);
@@ -105,7 +105,7 @@ AudioEditorTopBar::AudioEditorTopBar(AudioEditorModel& model, Parts parts, QWidg
 
 void AudioEditorTopBar::addDivider()
 {
-    layout_->addWidget(new AudioEditorBarDivider(parts_.theme, parts_.layout, this));
+    layout_->addWidget(new AudioEditorBarDivider(setup_.theme, setup_.layout, this));
 }
 
 QAbstractButton* AudioEditorTopBar::makeItemButton(Item item)
@@ -115,7 +115,7 @@ QAbstractButton* AudioEditorTopBar::makeItemButton(Item item)
     request.colors = usesToolColors(item) ? AudioEditorButtonColors::tool : AudioEditorButtonColors::action;
     // The stereo-or-mono button acts for whichever item it shows at the click.
     request.action = [this, item] { click(item == Item::mono ? monoOrStereo_ : item); };
-    const double font = parts_.layout.buttonFontSize;
+    const double font = setup_.layout.buttonFontSize;
     if (item == Item::playStop)
         request.label = playStopLabel(font, [this] { return model_.previewPlaying.peek(); });
     else if (item == Item::loop)
@@ -126,7 +126,7 @@ QAbstractButton* AudioEditorTopBar::makeItemButton(Item item)
         request.title = *monoOrStereoText_;
         request.label = sharedTitleLabel(monoOrStereoText_, font);
     }
-    QAbstractButton* button = parts_.makeButton(request, this);
+    QAbstractButton* button = setup_.makeButton(request, this);
     installToolTip(button, item);
     buttons_[item] = button;
     return button;
@@ -138,7 +138,7 @@ void AudioEditorTopBar::installToolTip(QWidget* widget, Item item)
 {
     DeferredToolTip::install(widget, [this, item] {
         const AudioEditorTopBarControl control = topBarControl(model_, item == Item::mono ? monoOrStereo_ : item);
-        return parts_.help(control.title, control.command);
+        return setup_.help(control.title, control.command);
     });
 }
 
@@ -150,8 +150,8 @@ QAbstractButton* AudioEditorTopBar::button(Item item) const
 
 void AudioEditorTopBar::click(Item item)
 {
-    if (isModeItem(item) && parts_.clearNameFocus)
-        parts_.clearNameFocus();
+    if (isModeItem(item) && setup_.clearNameFocus)
+        setup_.clearNameFocus();
     runTopBarItem(model_, item);
 }
 
@@ -180,7 +180,7 @@ void AudioEditorTopBar::refresh()
 
 QSize AudioEditorTopBar::sizeHint() const
 {
-    return {layout_->sizeHint().width(), static_cast<int>(std::lround(parts_.layout.topBarHeight))};
+    return {layout_->sizeHint().width(), static_cast<int>(std::lround(setup_.layout.topBarHeight))};
 }
 
 } // namespace zorv::ui

@@ -33,7 +33,8 @@ class AudioEditorVerticalZoomGroup;
 // vertically in whatever height the bar is given.
 class AudioEditorTopBar final : public QWidget {
 public:
-    struct Parts {
+    // What the bar is built with.
+    struct Setup {
         AudioEditorTheme theme;
         AudioEditorLayout layout;
         AudioEditorHelp help;
@@ -42,7 +43,7 @@ public:
         std::function<void()> clearNameFocus;
     };
 
-    AudioEditorTopBar(AudioEditorModel& model, Parts parts, QWidget* parent = nullptr);
+    AudioEditorTopBar(AudioEditorModel& model, Setup setup, QWidget* parent = nullptr);
 
     // The button of an item; for stereo and mono the one button that shows
     // whichever of the two applies. The zoom items have none (segments).
@@ -64,7 +65,7 @@ private:
     void refresh();
 
     AudioEditorModel& model_;
-    Parts parts_;
+    Setup setup_;
     AudioEditorTopBarLayout* layout_;
     AudioEditorVerticalZoomGroup* zoom_ = nullptr;
     std::map<AudioEditorTopBarItem, QAbstractButton*> buttons_;

@@ -43,11 +43,11 @@ void AudioEditorView::makeChildren(const QString& statusText)
     statusBar_ = new AudioEditorStatusBar(model_, theme_, layout_, this);
     statusBar_->setStatusText(statusText);
 
-    // The parts are copied into the builder: a theme change rebuilds the
-    // overlay with the new ones.
-    const AudioEditorDialogParts parts{theme_, layout_, help_, makeButton_};
+    // The setup is copied into the builder: a theme change rebuilds the
+    // overlay with the new one.
+    const AudioEditorDialogSetup setup{theme_, layout_, help_, makeButton_};
     overlay_ = new AudioEditorDialogOverlay(
-        model_, [this, parts](QWidget* parent) { return buildDialogPanel(model_, parts, parent); }, this);
+        model_, [this, setup](QWidget* parent) { return buildDialogPanel(model_, setup, parent); }, this);
 }
 
 void AudioEditorView::setTheme(const AudioEditorTheme& theme)

@@ -98,7 +98,7 @@ TEST(CommandLine, TheDisplayIsTheOneQtTookOutOfArgv)
     };
     const Case cases[] = {
         {"taken", {0, 3, 4, 5}, ":1.0"},
-        {"not taken (another platform)", {0, 1, 2, 3, 4, 5}, std::nullopt},
+        {"not taken (a Qt platform other than xcb)", {0, 1, 2, 3, 4, 5}, std::nullopt},
         {"the second spelling taken", {0, 1, 2, 3}, ":2"},
         {"the option without its value", {0, 2, 3, 4, 5}, std::nullopt},
     };

@@ -315,7 +315,7 @@ TEST(InstanceChannel, AnXDisplayIsOneChannelHoweverItIsSpelled)
         EXPECT_TRUE(names.insert(InstanceChannel::nameFor("xcb", display)).second) << display;
     // A host name is the same in any case.
     EXPECT_EQ(InstanceChannel::nameFor("xcb", "LocalHost:0"), InstanceChannel::nameFor("xcb", "localhost:0.0"));
-    // Under another platform a display name is taken as it is.
+    // Under a Qt platform other than xcb a display name is taken as it is.
     EXPECT_NE(InstanceChannel::nameFor("wayland", ":0"), InstanceChannel::nameFor("wayland", ":0.0"));
 }
 

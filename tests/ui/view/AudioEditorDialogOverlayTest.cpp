@@ -41,10 +41,10 @@ protected:
 
     test::ModelSandbox sandbox;
     std::unique_ptr<AudioEditorModel> model = sandbox.makeModel();
-    AudioEditorDialogParts parts{AudioEditorTheme::standard(), AudioEditorLayout::documentWindow(), plainHelp(),
+    AudioEditorDialogSetup setup{AudioEditorTheme::standard(), AudioEditorLayout::documentWindow(), plainHelp(),
                                  plainButtonFactory(AudioEditorTheme::standard(),
                                                     AudioEditorLayout::documentWindow())};
-    AudioEditorDialogOverlay overlay{*model, [this](QWidget* parent) { return buildDialogPanel(*model, parts, parent); }};
+    AudioEditorDialogOverlay overlay{*model, [this](QWidget* parent) { return buildDialogPanel(*model, setup, parent); }};
 };
 
 TEST_F(DialogOverlay, ShowsWhileADialogIsOpenWithThePanelCentred)

@@ -35,7 +35,7 @@ protected:
         model->toggleSlicer();
         const ValueBinding<bool> focus{[this] { return focused.get(); }, [this](bool on) { focused.set(on); }};
         bar = std::make_unique<AudioEditorSlicerBar>(
-            *model, AudioEditorSlicerBar::Parts{AudioEditorTheme::standard(), AudioEditorLayout::documentWindow(),
+            *model, AudioEditorSlicerBar::Setup{AudioEditorTheme::standard(), AudioEditorLayout::documentWindow(),
                                                 plainHelp(), {}, focus});
         bar->resize(1600, 36);
         bar->show();

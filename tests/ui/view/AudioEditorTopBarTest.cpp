@@ -5,7 +5,7 @@
 #include "ui/controls/AudioEditorTopBarLayout.h"
 #include "ui/kit/ViewKit.h"
 #include "ui/support/ViewTestSupport.h"
-#include "ui/view/AudioEditorTopBarPieces.h"
+#include "ui/view/AudioEditorTopBarControls.h"
 
 #include <QAbstractButton>
 #include <QTest>
@@ -50,7 +50,7 @@ protected:
     void makeBar(int width = 1400)
     {
         bar = std::make_unique<AudioEditorTopBar>(
-            *model, AudioEditorTopBar::Parts{theme, layout, help, {}, [this] { ++focusClears; }});
+            *model, AudioEditorTopBar::Setup{theme, layout, help, {}, [this] { ++focusClears; }});
         bar->resize(width, 42);
         bar->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get(), test::mustHappenWithinMs));

@@ -1,4 +1,4 @@
-#include "ui/view/AudioEditorTopBarPieces.h"
+#include "ui/view/AudioEditorTopBarControls.h"
 
 #include "ui/kit/ViewKit.h"
 
