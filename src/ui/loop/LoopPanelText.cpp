@@ -18,9 +18,7 @@ LoopPanelText::LoopPanelText(const QString& text, Style style, QWidget* parent)
     // A note keeps the pointer, for the tooltip of a text cut short.
     if (!style_.fills)
         setAttribute(Qt::WA_TransparentForMouseEvents);
-    QSizePolicy policy(style_.fills ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
-    policy.setHeightForWidth(style_.fills);
-    setSizePolicy(policy);
+    setSizePolicy(style_.fills ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 void LoopPanelText::setText(const QString& text)
@@ -33,45 +31,23 @@ void LoopPanelText::setText(const QString& text)
     update();
 }
 
-LoopPanelText::Fit LoopPanelText::fitIn(double width) const
+bool LoopPanelText::elided() const
 {
-    if (!style_.fills || textWidth(style_.font, text_) <= width)
-        return Fit::oneLine;
-    // Wrapping helps only while every word fits the width.
-    return widestWordWidth(style_.font, text_) > width ? Fit::elided : Fit::wrapped;
+    return style_.fills && textWidth(style_.font, text_) > width();
 }
 
 QString LoopPanelText::shownText() const
 {
-    return shownText(fitIn(width()));
-}
-
-QString LoopPanelText::shownText(Fit fit) const
-{
-    if (fit != Fit::elided)
+    if (!elided())
         return text_;
     return QFontMetricsF(style_.font).elidedText(text_, Qt::ElideRight, width());
-}
-
-bool LoopPanelText::hasHeightForWidth() const
-{
-    return style_.fills;
-}
-
-int LoopPanelText::heightForWidth(int width) const
-{
-    const QFontMetricsF metrics(style_.font);
-    if (fitIn(width) != Fit::wrapped)
-        return static_cast<int>(std::ceil(metrics.height()));
-    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text_);
-    return static_cast<int>(std::ceil(bounds.height()));
 }
 
 void LoopPanelText::updateToolTip()
 {
     if (!style_.fills)
         return;
-    const QString tip = fitIn(width()) == Fit::elided ? text_ : QString();
+    const QString tip = elided() ? text_ : QString();
     if (toolTip() != tip)
         setToolTip(tip);
 }
@@ -100,9 +76,8 @@ void LoopPanelText::paintEvent(QPaintEvent*)
     prepareCanvas(painter);
     painter.setFont(style_.font);
     painter.setPen(style_.color);
-    const Fit fit = fitIn(width());
-    const int wrap = fit == Fit::wrapped ? Qt::TextWordWrap : Qt::TextSingleLine;
-    painter.drawText(QRectF(rect()), static_cast<int>(style_.alignment | Qt::AlignVCenter) | wrap, shownText(fit));
+    painter.drawText(QRectF(rect()), static_cast<int>(style_.alignment | Qt::AlignVCenter) | Qt::TextSingleLine,
+                     shownText());
 }
 
 } // namespace zorv::ui

@@ -9,10 +9,9 @@ namespace zorv::ui {
 
 // One line of the loop panel's text: a label (natural size, never cut), a
 // value (at least a given width, centred) or a note. A note takes the row's
-// spare width, aligned left or right; when it does not fit on one line it
-// wraps at word boundaries (its row grows), and where even a word does not
-// fit it is cut at the tail with an ellipsis and shows the whole text as its
-// tooltip.
+// spare width, aligned left or right, and stays one line whatever that width:
+// what does not fit is cut at the tail with an ellipsis, and the whole text
+// is then its tooltip.
 class LoopPanelText final : public QWidget {
 public:
     struct Style {
@@ -33,18 +32,13 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override;
-    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    enum class Fit { oneLine, wrapped, elided };
-    // How a note's text is shown in `width`.
-    Fit fitIn(double width) const;
-    QString shownText(Fit fit) const;
+    bool elided() const;
     void updateToolTip();
 
     QString text_;

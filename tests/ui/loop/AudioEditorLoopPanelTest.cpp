@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,7 +51,7 @@ protected:
                                                        AudioEditorLayout::documentWindow(), help);
         panel->resize(700, 330);
         panel->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get(), test::mustHappenWithinMs));
         settle();
     }
 
@@ -343,44 +345,77 @@ TEST_F(LoopPanel, JointViewTakesTheRoomTheRowsLeave)
     EXPECT_EQ(button.bottom(), 330 - AudioEditorLoopPanel::inset - 1);
 }
 
-// The points row's notes read in full at the panel's default size, wrapped
-// into the row's spare width; at the minimum size they are read in full or
-// cut short with the whole text as tooltip. Measured in the bundled font.
-TEST_F(LoopPanel, PointsNotesReadInFullAtTheDefaultSizeAndStayReadableAtTheMinimum)
+// Every note stays one line at every panel size, from the window's minimum
+// (640 x 260) through its default (700 x 330) to wide: what does not fit is
+// cut at the tail, with the whole text as tooltip, and the rows keep the
+// button height. Measured in the bundled font, in which the two points notes
+// and the crossfade note are too long for the default size.
+TEST_F(LoopPanel, EveryNoteStaysOneLineCutAtTheTailAtEverySize)
 {
     struct Case {
-        bool canStore;
-        const char* note;
+        const char* text;
+        std::function<void()> make;
+        LoopPanelText* AudioEditorLoopPanel::Controls::*note;
+        bool cutAtTheDefaultSize;
     };
-    const Case cases[] = {{true, "No loop yet: whole file shown"}, {false, "Not saved in this format (WAV / AIFF only)"}};
+    const Case cases[] = {
+        {"Not saved in this format (WAV / AIFF only)", [this] { model->canStoreLoop.set(false); },
+         &AudioEditorLoopPanel::Controls::pointsNote, true},
+        {"No loop yet: whole file shown", [] {}, &AudioEditorLoopPanel::Controls::pointsNote, true},
+        {"limited to 0.000 s (audio before the start)",
+         [this] {
+             model->timeUnit.set(AudioEditorTimeUnit::seconds);
+             model->loopPoints.set(FrameRange{0, 500});
+             model->loopCrossfadeStep.set(4);
+         },
+         &AudioEditorLoopPanel::Controls::crossfadeNote, true},
+        {"No loop found: the sound is too short or too quiet",
+         [this] { model->finishLoopSearch({}, model->generation.peek(), false); },
+         &AudioEditorLoopPanel::Controls::status, false},
+    };
+    const QSize sizes[] = {{700, 330}, {640, 260}, {820, 400}, {2400, 600}};
+    const QFontMetricsF noteFont(ui::font(AudioEditorLayout::documentWindow().buttonFontSize, FontWeight::medium));
+    const int oneLine = static_cast<int>(std::ceil(noteFont.height()));
     for (const Case& k : cases) {
-        model->canStoreLoop.set(k.canStore);
-        panel->resize(700, 330);
-        settle();
-        const LoopPanelText& note = *c().pointsNote;
-        ASSERT_EQ(note.text(), QString::fromUtf8(k.note));
-        EXPECT_EQ(note.shownText(), note.text()) << k.note;
-        EXPECT_TRUE(note.toolTip().isEmpty()) << k.note;
-        // The wrapped lines get the height they need, right of the checkbox
-        // and inside the panel, and the joint view keeps room.
-        EXPECT_GE(note.height(), note.heightForWidth(note.width())) << k.note;
-        const QRect box(note.mapTo(panel.get(), QPoint(0, 0)), note.size());
-        EXPECT_GT(box.left(), c().zeroCrossing->mapTo(panel.get(), QPoint(c().zeroCrossing->width(), 0)).x());
-        EXPECT_LE(box.right(), 700 - AudioEditorLoopPanel::inset - 1);
-        EXPECT_GT(c().jointView->height(), 100);
-
-        panel->resize(640, 260);
-        settle();
-        if (note.shownText() != note.text()) {
-            EXPECT_TRUE(note.shownText().endsWith(QChar(0x2026))) << k.note;
-            EXPECT_EQ(note.toolTip(), note.text()) << k.note;
-        } else {
-            EXPECT_GE(note.height(), note.heightForWidth(note.width())) << k.note;
+        model->canStoreLoop.set(true);
+        model->timeUnit.set(AudioEditorTimeUnit::samples);
+        model->loopPoints.set(std::nullopt);
+        model->loopCrossfadeStep.set(0);
+        k.make();
+        for (const QSize size : sizes) {
+            panel->resize(size);
+            settle();
+            const LoopPanelText& note = *(c().*k.note);
+            ASSERT_EQ(note.text(), QString::fromUtf8(k.text));
+            const std::string where = std::string(k.text) + " at " + std::to_string(size.width()) + "x" +
+                                      std::to_string(size.height());
+            EXPECT_EQ(note.height(), oneLine) << where;
+            const QString shown = note.shownText();
+            EXPECT_LE(noteFont.horizontalAdvance(shown), note.width() + 0.5) << where;
+            if (shown == note.text()) {
+                EXPECT_TRUE(note.toolTip().isEmpty()) << where;
+            } else {
+                ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << where;
+                EXPECT_TRUE(note.text().startsWith(shown.chopped(1))) << where;
+                EXPECT_EQ(note.toolTip(), note.text()) << where;
+            }
+            if (size == QSize(700, 330)) {
+                EXPECT_EQ(shown != note.text(), k.cutAtTheDefaultSize) << where;
+            }
+            if (size.width() == 2400) {
+                EXPECT_EQ(shown, note.text()) << where;
+            }
+            // The rows stay one button high: the joint view keeps the rest.
+            const int rows = 3 * 24 + 3 * AudioEditorLoopPanel::rowGap;
+            EXPECT_EQ(c().jointView->height(), size.height() - 2 * AudioEditorLoopPanel::inset - rows) << where;
+            // The note never reaches under the checkbox or past the panel's edge.
+            const QRect box(note.mapTo(panel.get(), QPoint(0, 0)), note.size());
+            EXPECT_LE(box.right(), size.width() - AudioEditorLoopPanel::inset - 1) << where;
+            if (k.note == &AudioEditorLoopPanel::Controls::pointsNote) {
+                const QPoint checkboxEnd = c().zeroCrossing->mapTo(panel.get(), QPoint(c().zeroCrossing->width(), 0));
+                EXPECT_GT(box.left(), checkboxEnd.x()) << where;
+            }
         }
-        // Back at the default size the tooltip goes with the cut.
-        panel->resize(700, 330);
-        settle();
-        EXPECT_TRUE(note.toolTip().isEmpty()) << k.note;
     }
 }
 
