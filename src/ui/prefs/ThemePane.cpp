@@ -5,11 +5,14 @@
 #include "ui/prefs/ThemeEntryText.h"
 #include "ui/prefs/ThemeSwatch.h"
 
+#include "platform/text/Utf8.h"
 #include "settings/ThemeStore.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -51,6 +54,25 @@ QWidget* rowWidget(const ThemeEntry& entry, QWidget* parent)
     return row;
 }
 
+QString shownName(const std::filesystem::path& path)
+{
+    return QString::fromStdString(platform::replacingInvalidUtf8(path.native()));
+}
+
+// Where a saved theme file is, for a desktop that could not show it: an
+// information alert over the pane's window, which it does not hold up.
+void tellWhereSaved(QWidget* window, const std::filesystem::path& file)
+{
+    auto* box = new QMessageBox(QMessageBox::Information, QString(),
+                                QStringLiteral("The theme was saved as \u201C%1\u201D.").arg(shownName(file.filename())),
+                                QMessageBox::Ok, window);
+    box->setInformativeText(
+        QStringLiteral("It is in the themes folder, %1.").arg(shownName(file.parent_path())));
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
 } // namespace
 
 ThemePane::ThemePane(ThemeStore& themes, ThemeWorkspace workspace, QWidget* parent)
@@ -84,7 +106,12 @@ ThemePane::ThemePane(ThemeStore& themes, ThemeWorkspace workspace, QWidget* pare
     connect(list_, &QListWidget::itemSelectionChanged, this, [this] { selectionChanged(); });
     connect(showFolder_, &QPushButton::clicked, this, [this] { workspace_.showThemesFolder(); });
     connect(reload_, &QPushButton::clicked, this, [this] { themes_.reload(); });
-    connect(save_, &QPushButton::clicked, this, [this] { workspace_.saveAsThemeFile(themes_); });
+    connect(save_, &QPushButton::clicked, this, [this] {
+        workspace_.saveAsThemeFile(themes_, [pane = QPointer<ThemePane>(this)](const std::filesystem::path& file) {
+            if (pane)
+                tellWhereSaved(pane->window(), file);
+        });
+    });
     observed_.start();
 }
 

@@ -1,12 +1,14 @@
 #include "ui/prefs/ThemeWorkspace.h"
 
 #include "settings/ThemeStore.h"
+#include "ui/prefs/FileManagerReveal.h"
 
 #include <QDesktopServices>
 #include <QFile>
 #include <QUrl>
 
 #include <system_error>
+#include <utility>
 
 namespace zorv::ui {
 namespace {
@@ -23,7 +25,9 @@ ThemeWorkspace ThemeWorkspace::desktop()
     return {
         [] { return ThemeStore::standardUserFolder(); },
         openInFileManager,
-        [](const std::filesystem::path& file) { openInFileManager(file.parent_path()); },
+        [](const std::filesystem::path& file, NotShown notShown) {
+            revealInFileManager(QDBusConnection::sessionBus(), file, std::move(notShown));
+        },
     };
 }
 
@@ -38,11 +42,16 @@ void ThemeWorkspace::showThemesFolder() const
         openFolder(*folder);
 }
 
-void ThemeWorkspace::saveAsThemeFile(ThemeStore& themes) const
+void ThemeWorkspace::saveAsThemeFile(ThemeStore& themes,
+                                     std::function<void(const std::filesystem::path& file)> notShown) const
 {
     const std::optional<std::filesystem::path> file = themes.exportCurrent();
-    if (file && revealFile)
-        revealFile(*file);
+    if (!file || !revealFile)
+        return;
+    revealFile(*file, [file = *file, notShown = std::move(notShown)] {
+        if (notShown)
+            notShown(file);
+    });
 }
 
 } // namespace zorv::ui

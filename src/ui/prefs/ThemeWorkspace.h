@@ -14,22 +14,27 @@ namespace ui {
 // files live, and showing a folder or a file in the file manager. Tests give
 // their own.
 struct ThemeWorkspace {
+    using NotShown = std::function<void()>;
+
     // The user's themes folder; none when the user has no data folder.
     std::function<std::optional<std::filesystem::path>()> themesFolder;
     std::function<void(const std::filesystem::path& folder)> openFolder;
-    std::function<void(const std::filesystem::path& file)> revealFile;
+    // Shows the file; runs NotShown (then or later) when the desktop cannot.
+    std::function<void(const std::filesystem::path& file, NotShown notShown)> revealFile;
 
     // The standard themes folder (the one the shared theme store reads),
-    // opened in the desktop's file manager. A file is shown by opening the
-    // folder that holds it: the desktop offers no portable way to select it.
+    // opened in the desktop's file manager; a file is shown selected by the
+    // file manager on the session bus.
     static ThemeWorkspace desktop();
 
     // "Show Themes Folder": creates the folder (and any missing above it; a
     // failure is ignored) and opens it. Nothing without a data folder.
     void showThemesFolder() const;
     // "Save as Theme File": writes the current theme into a new file of the
-    // user's and shows it; nothing more when nothing was written.
-    void saveAsThemeFile(ThemeStore& themes) const;
+    // user's and shows it; where the desktop cannot show it, `notShown` gets
+    // the file. Nothing more when nothing was written.
+    void saveAsThemeFile(ThemeStore& themes,
+                         std::function<void(const std::filesystem::path& file)> notShown) const;
 };
 
 } // namespace ui

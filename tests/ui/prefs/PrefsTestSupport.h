@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <filesystem>
 #include <memory>
@@ -56,7 +57,12 @@ public:
     {
         return {[this] { return std::optional(themesFolder()); },
                 [this](const std::filesystem::path& folder) { openedFolders.push_back(folder); },
-                [this](const std::filesystem::path& file) { revealedFiles.push_back(file); }};
+                [this](const std::filesystem::path& file, ui::ThemeWorkspace::NotShown notShown) {
+                    revealedFiles.push_back(file);
+                    // As a desktop's answer, it comes later.
+                    if (revealFails)
+                        QTimer::singleShot(0, QCoreApplication::instance(), std::move(notShown));
+                }};
     }
 
     ui::PreferencesModels models()
@@ -73,6 +79,8 @@ public:
     std::unique_ptr<ThemeStore> themes;
     std::vector<std::filesystem::path> openedFolders;
     std::vector<std::filesystem::path> revealedFiles;
+    // No file manager answers: every file shown is reported not shown.
+    bool revealFails = false;
 
 private:
     QTemporaryDir data_;

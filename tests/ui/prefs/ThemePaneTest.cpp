@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QApplication>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -171,6 +173,49 @@ TEST_F(ThemePaneTest, SaveAsThemeFileWritesTheCurrentThemeAndShowsIt)
     EXPECT_EQ(pane.idAt(pane.list().currentRow()), sandbox.themes->selectedID());
     EXPECT_EQ(rowText(pane.list().currentRow(), "subtitle"),
               QString::fromStdString(sandbox.revealedFiles.front().filename().string()));
+}
+
+// Where the desktop cannot show the saved file, an information alert over the
+// pane's window names the file and its folder; where it can, none comes.
+TEST_F(ThemePaneTest, ASavedFileTheDesktopCannotShowIsNamedInAnAlert)
+{
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "not shown" : "shown");
+        sandbox.revealFails = fails;
+        sandbox.revealedFiles.clear();
+        QTest::mouseClick(&pane.saveButton(), Qt::LeftButton);
+        test::settle();
+        ASSERT_EQ(sandbox.revealedFiles.size(), 1u);
+        const std::filesystem::path file = sandbox.revealedFiles.front();
+        ASSERT_TRUE(std::filesystem::is_regular_file(file));
+        auto* alert = pane.window()->findChild<QMessageBox*>();
+        if (!fails) {
+            EXPECT_EQ(alert, nullptr);
+            continue;
+        }
+        ASSERT_NE(alert, nullptr);
+        EXPECT_TRUE(alert->isVisible());
+        EXPECT_EQ(alert->icon(), QMessageBox::Information);
+        EXPECT_TRUE(alert->text().contains(QString::fromStdString(file.filename().string()))) << alert->text().toStdString();
+        EXPECT_TRUE(alert->informativeText().contains(QString::fromStdString(file.parent_path().string())))
+            << alert->informativeText().toStdString();
+        EXPECT_EQ(alert->buttons().size(), 1);
+        alert->button(QMessageBox::Ok)->click();
+        test::settle();
+    }
+}
+
+// The desktop's answer may come after the pane is gone: nothing is shown then.
+TEST_F(ThemePaneTest, AnAnswerAfterThePaneIsGoneShowsNothing)
+{
+    sandbox.revealFails = true;
+    auto* gone = new ui::ThemePane(*sandbox.themes, sandbox.workspace());
+    QTest::mouseClick(&gone->saveButton(), Qt::LeftButton);
+    delete gone;
+    test::settle();
+    ASSERT_EQ(sandbox.revealedFiles.size(), 1u);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<QMessageBox*>(window), nullptr);
 }
 
 TEST_F(ThemePaneTest, AnExportThatWritesNothingShowsNothing)
