@@ -7,7 +7,9 @@
 #include "support/MainLoop.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusServer>
+#include <QDBusVirtualObject>
 #include <QObject>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -19,16 +21,21 @@
 namespace zorv {
 namespace {
 
-// Takes ShowItems and records the URIs it was asked for.
-class FakeFileManager : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
-
+// Takes ShowItems, answers it and records the URIs it was asked for.
+class FakeFileManager : public QDBusVirtualObject {
 public:
     QStringList shown;
 
-public slots:
-    void ShowItems(const QStringList& uris, const QString& /*startupId*/) { shown += uris; }
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.interface() != QStringLiteral("org.freedesktop.FileManager1") ||
+            message.member() != QStringLiteral("ShowItems") || message.arguments().isEmpty())
+            return false;
+        shown += message.arguments().front().toStringList();
+        connection.send(message.createReply());
+        return true;
+    }
 };
 
 // A peer-to-peer connection to a server in this process, on which a file
@@ -41,8 +48,7 @@ public:
         QObject::connect(&server_, &QDBusServer::newConnection, &server_, [this, withFileManager](const QDBusConnection& c) {
             served_ = c;
             if (withFileManager)
-                served_->registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager,
-                                        QDBusConnection::ExportAllSlots);
+                served_->registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager);
         });
         client_ = QDBusConnection::connectToPeer(server_.address(), QStringLiteral("reveal-test"));
         test::runMainLoopUntil([this] { return served_.has_value(); });
@@ -102,5 +108,3 @@ TEST(FileManagerReveal, WithoutABusTheFileIsNotShown)
 
 } // namespace
 } // namespace zorv
-
-#include "FileManagerRevealTest.moc"
