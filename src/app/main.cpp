@@ -6,6 +6,7 @@
 #include "app/shell/ApplicationIdentity.h"
 #include "app/shell/CommandLine.h"
 #include "app/shell/InstanceChannel.h"
+#include "app/shell/UnplannedEnd.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/observation/NotificationCenter.h"
 #include "platform/system/Log.h"
@@ -142,6 +143,9 @@ int main(int argc, char** argv)
             delegate.openLaterStart(later);
         };
 
+    // SIGTERM and a lost display end the run as Quit does, settings kept.
+    zorv::UnplannedEnd::endLoopOnTerminate();
+    zorv::UnplannedEnd::keepSettingsAtExit();
     delegate.finishLaunching(commandLine.files);
     const int status = app.exec();
     if (role.channel) {
