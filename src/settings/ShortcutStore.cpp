@@ -30,22 +30,24 @@ using platform::DefaultsValue;
 // kEntryEdit: {"command": raw value, "entry": the stored overrides holding
 // only its entry}, without "entry" when the command goes back to its default.
 // Applied to the overrides the file holds, so another editor's change of
-// another command stays.
+// another command stays. Without "command" the overrides are only written
+// again in the stored form.
 constexpr std::string_view kEntryEdit = "shortcut entry";
 
 std::optional<DefaultsValue> withEntry(std::optional<DefaultsValue> current, const DefaultsValue& argument)
 {
     const auto* members = argument.get<DefaultsValue::Dictionary>();
-    const auto command = members ? members->find("command") : DefaultsValue::Dictionary::const_iterator();
-    const std::string* name = members && command != members->end() ? command->second.get<std::string>() : nullptr;
-    if (!name)
+    if (!members)
         return current;
     ShortcutOverrides entries = decoded(current);
-    entries.erase(*name);
-    if (const auto entry = members->find("entry"); entry != members->end())
-        for (auto& [stored, shortcut] : decoded(entry->second))
-            if (stored == *name)
-                entries.insert_or_assign(stored, shortcut);
+    const auto command = members->find("command");
+    if (const std::string* name = command != members->end() ? command->second.get<std::string>() : nullptr) {
+        entries.erase(*name);
+        if (const auto entry = members->find("entry"); entry != members->end())
+            for (auto& [stored, shortcut] : decoded(entry->second))
+                if (stored == *name)
+                    entries.insert_or_assign(stored, shortcut);
+    }
     if (auto bytes = StoredShortcuts::encode(entries))
         return DefaultsValue(std::move(*bytes));
     return current;
@@ -55,13 +57,17 @@ std::optional<DefaultsValue> withEntry(std::optional<DefaultsValue> current, con
 [[maybe_unused]] const bool kEntryEditDefined = (platform::DefaultsChange::define(std::string(kEntryEdit), withEntry), true);
 
 // The edit that gives command the entry the overrides hold for it (none:
-// the default). Encodable when the whole overrides are.
-platform::DefaultsChange entryChange(const std::string& command, const ShortcutOverrides& overrides)
+// the default). Encodable when the whole overrides are. Without a command:
+// the edit that writes the stored overrides again as they are.
+platform::DefaultsChange entryChange(const std::optional<std::string>& command, const ShortcutOverrides& overrides)
 {
-    DefaultsValue::Dictionary argument {{"command", command}};
-    if (const auto entry = overrides.find(command); entry != overrides.end())
-        if (auto bytes = StoredShortcuts::encode({{entry->first, entry->second}}))
-            argument.emplace("entry", std::move(*bytes));
+    DefaultsValue::Dictionary argument;
+    if (command) {
+        argument.emplace("command", *command);
+        if (const auto entry = overrides.find(*command); entry != overrides.end())
+            if (auto bytes = StoredShortcuts::encode({{entry->first, entry->second}}))
+                argument.emplace("entry", std::move(*bytes));
+    }
     return platform::DefaultsChange::edit(std::string(kEntryEdit), std::move(argument));
 }
 
@@ -115,8 +121,11 @@ void ShortcutStore::save()
     } else {
         // Only the entries changed, each as its own change: applied to
         // what the file holds then, they keep other editors' entries.
-        if (std::exchange(cleared_, false))
+        const bool cleared = std::exchange(cleared_, false);
+        if (cleared)
             defaults_.set(defaultsKey, *StoredShortcuts::encode({}));
+        else if (unsaved_.empty())
+            defaults_.change(defaultsKey, entryChange(std::nullopt, overrides_.peek()));
         for (const std::string& command : std::exchange(unsaved_, {}))
             defaults_.change(defaultsKey, entryChange(command, overrides_.peek()));
         overrides_.set(readOverrides(defaults_));
