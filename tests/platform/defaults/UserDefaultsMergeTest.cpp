@@ -785,7 +785,9 @@ TEST_F(UserDefaultsMerge, AJournalThatIsNotTheUsersOwnRegularFileIsSetAsideUnapp
         {"another user's journal",
             [&](const fs::path& path, const fs::path&) {
                 writeFile(path, journalText);
-                return ::lchown(path.c_str(), zorv::test::firstOtherUser, zorv::test::firstOtherUser) == 0;
+                // Readable by all, so only its owner keeps it from being applied.
+                return ::chmod(path.c_str(), 0644) == 0
+                    && ::lchown(path.c_str(), zorv::test::firstOtherUser, zorv::test::firstOtherUser) == 0;
             },
             fs::file_type::regular},
     };
@@ -811,7 +813,9 @@ TEST_F(UserDefaultsMerge, AJournalThatIsNotTheUsersOwnRegularFileIsSetAsideUnapp
         EXPECT_EQ(readFile(elsewhere), journalText);
         EXPECT_FALSE(fs::exists(fs::symlink_status(folder() / journal)));
         const auto aside = namesStartingWith(folder(), journal + ".corrupt-");
-        ASSERT_EQ(aside.size(), 1u);
-        EXPECT_EQ(fs::symlink_status(folder() / aside[0]).type(), c.kind);
+        EXPECT_EQ(aside.size(), 1u);
+        if (aside.size() == 1u) {
+            EXPECT_EQ(fs::symlink_status(folder() / aside[0]).type(), c.kind);
+        }
     }
 }
