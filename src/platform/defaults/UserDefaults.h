@@ -51,7 +51,8 @@ namespace zorv::platform {
 // is not a regular file, such as a named pipe or a device, which is never
 // opened for a blocking read) is moved aside to "<name>.corrupt-<UTC time>",
 // never deleted. Found when the store is made, the store starts empty; found
-// when writing, the store writes all it holds in memory.
+// when writing, the store writes all it holds in memory with the journals'
+// changes over it, of which none replaces a newer value.
 //
 // Meant for the main thread; a mutex keeps a reader on another thread safe.
 class UserDefaults {
