@@ -44,8 +44,9 @@ public:
     static DefaultsChange computed(Compute compute);
     // The edit defined under name, with this argument. Unlike a computed
     // change it has a stored form (the name and the argument), so another
-    // process that defined the same edit applies the same change; one that
-    // did not define it leaves the value as it is.
+    // process that defined the same edit applies the same change. Applied
+    // where it is not defined, it leaves the value as it is; its stored form
+    // is refused there (fromStored), so a journal holding it is kept.
     static DefaultsChange edit(std::string name, DefaultsValue argument);
     // Defines the edit of that name for every change and stored form of it
     // in this process. Meant for the start of the process (a static
