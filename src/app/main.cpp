@@ -110,6 +110,8 @@ int main(int argc, char** argv)
     // Closing the last window brings back the drop window; the application
     // ends through Quit or by closing the drop window.
     QApplication::setQuitOnLastWindowClosed(false);
+    // SIGTERM ends the run as Quit does, settings kept.
+    zorv::UnplannedEnd::endLoopOnTerminate();
 
     // What Qt left of the options, byte for byte: a file's name need not be UTF-8.
     const std::span<char* const> left = argumentsOf(qtCount, forQt.data());
@@ -143,8 +145,7 @@ int main(int argc, char** argv)
             delegate.openLaterStart(later);
         };
 
-    // SIGTERM and a lost display end the run as Quit does, settings kept.
-    zorv::UnplannedEnd::endLoopOnTerminate();
+    // A lost display ends the run as Quit does, settings kept.
     zorv::UnplannedEnd::keepSettingsAtExit();
     delegate.finishLaunching(commandLine.files);
     const int status = app.exec();

@@ -69,7 +69,7 @@ protected:
     }
 
     // Waits, while the editor runs, until it said that it could not write
-    // the file it opened to its recent documents, the lock being held.
+    // its settings, the lock being held.
     bool toldTheLockIsHeld()
     {
         QDeadlineTimer deadline(waitMs);
@@ -121,7 +121,7 @@ TEST_F(UnplannedEnd, SigtermKeepsTheSettingsLikeQuit)
 
     editor_.terminate();
     EXPECT_EQ(endStatus(), 128 + 15);
-    EXPECT_NE(journals().find(a_.string()), std::string::npos) << journals();
+    EXPECT_NE(journals().find("\"key\""), std::string::npos) << journals();
 }
 
 TEST_F(UnplannedEnd, ALostDisplayKeepsTheSettingsLikeQuit)
@@ -143,7 +143,7 @@ TEST_F(UnplannedEnd, ALostDisplayKeepsTheSettingsLikeQuit)
 
     display_.kill();
     EXPECT_NE(endStatus(), -1);
-    EXPECT_NE(journals().find(a_.string()), std::string::npos) << journals();
+    EXPECT_NE(journals().find("\"key\""), std::string::npos) << journals();
 }
 
 } // namespace
