@@ -6,6 +6,7 @@
 #include "app/shell/ApplicationIdentity.h"
 #include "app/shell/CommandLine.h"
 #include "app/shell/InstanceChannel.h"
+#include "app/shell/UnplannedEnd.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/observation/NotificationCenter.h"
 #include "platform/system/Log.h"
@@ -109,6 +110,8 @@ int main(int argc, char** argv)
     // Closing the last window brings back the drop window; the application
     // ends through Quit or by closing the drop window.
     QApplication::setQuitOnLastWindowClosed(false);
+    // SIGTERM ends the run as Quit does, settings kept.
+    zorv::UnplannedEnd::endLoopOnTerminate();
 
     // What Qt left of the options, byte for byte: a file's name need not be UTF-8.
     const std::span<char* const> left = argumentsOf(qtCount, forQt.data());
@@ -142,6 +145,8 @@ int main(int argc, char** argv)
             delegate.openLaterStart(later);
         };
 
+    // A lost display ends the run as Quit does, settings kept.
+    zorv::UnplannedEnd::keepSettingsAtExit();
     delegate.finishLaunching(commandLine.files);
     const int status = app.exec();
     if (role.channel) {

@@ -4,6 +4,7 @@
 #include "platform/observation/NotificationCenter.h"
 #include "platform/system/Log.h"
 
+#include <string>
 #include <utility>
 
 namespace zorv {
@@ -21,6 +22,53 @@ ShortcutOverrides decoded(const std::optional<platform::DefaultsValue>& value)
 ShortcutOverrides readOverrides(const platform::UserDefaults& defaults)
 {
     return decoded(defaults.object(ShortcutStore::defaultsKey));
+}
+
+using platform::DefaultsValue;
+
+// The change of one command's entry, kept in the defaults as the edit
+// kEntryEdit: {"command": raw value, "entry": the stored overrides holding
+// only its entry}, without "entry" when the command goes back to its default.
+// Applied to the overrides the file holds, so another editor's change of
+// another command stays. Without "command" the overrides are only written
+// again in the stored form.
+constexpr std::string_view kEntryEdit = "shortcut entry";
+
+std::optional<DefaultsValue> withEntry(std::optional<DefaultsValue> current, const DefaultsValue& argument)
+{
+    const auto* members = argument.get<DefaultsValue::Dictionary>();
+    if (!members)
+        return current;
+    ShortcutOverrides entries = decoded(current);
+    const auto command = members->find("command");
+    if (const std::string* name = command != members->end() ? command->second.get<std::string>() : nullptr) {
+        entries.erase(*name);
+        if (const auto entry = members->find("entry"); entry != members->end())
+            for (auto& [stored, shortcut] : decoded(entry->second))
+                if (stored == *name)
+                    entries.insert_or_assign(stored, shortcut);
+    }
+    if (auto bytes = StoredShortcuts::encode(entries))
+        return DefaultsValue(std::move(*bytes));
+    return current;
+}
+
+// Defined before main, so every store that reads a journal knows it.
+[[maybe_unused]] const bool kEntryEditDefined = (platform::DefaultsChange::define(std::string(kEntryEdit), withEntry), true);
+
+// The edit that gives command the entry the overrides hold for it (none:
+// the default). Encodable when the whole overrides are. Without a command:
+// the edit that writes the stored overrides again as they are.
+platform::DefaultsChange entryChange(const std::optional<std::string>& command, const ShortcutOverrides& overrides)
+{
+    DefaultsValue::Dictionary argument;
+    if (command) {
+        argument.emplace("command", *command);
+        if (const auto entry = overrides.find(*command); entry != overrides.end())
+            if (auto bytes = StoredShortcuts::encode({{entry->first, entry->second}}))
+                argument.emplace("entry", std::move(*bytes));
+    }
+    return platform::DefaultsChange::edit(std::string(kEntryEdit), std::move(argument));
 }
 
 } // namespace
@@ -54,21 +102,14 @@ bool ShortcutStore::isCustom(EditorCommand command) const
 void ShortcutStore::store(std::optional<Shortcut> shortcut, EditorCommand command)
 {
     const bool isDefault = shortcut == command.defaultShortcut();
-    edit([rawValue = std::string(command.rawValue()), shortcut = std::move(shortcut), isDefault](
-             ShortcutOverrides& entries) {
-        if (isDefault)
-            entries.erase(rawValue);
-        else
-            entries.insert_or_assign(rawValue, shortcut);
-    });
-}
-
-void ShortcutStore::edit(Edit edit)
-{
+    std::string rawValue(command.rawValue());
     ShortcutOverrides entries = overrides_.peek();
-    edit(entries);
+    if (isDefault)
+        entries.erase(rawValue);
+    else
+        entries.insert_or_assign(rawValue, std::move(shortcut));
     overrides_.set(std::move(entries));
-    unsaved_.push_back(std::move(edit));
+    unsaved_.insert(std::move(rawValue));
 }
 
 void ShortcutStore::save()
@@ -78,14 +119,15 @@ void ShortcutStore::save()
         // holds for this session all the same.
         platform::log("Shortcuts not saved: a shortcut holds text that is not UTF-8");
     } else {
-        defaults_.update(defaultsKey, [edits = std::exchange(unsaved_, {})](std::optional<platform::DefaultsValue> current) {
-            ShortcutOverrides entries = decoded(current);
-            for (const Edit& edit : edits)
-                edit(entries);
-            if (const auto bytes = StoredShortcuts::encode(entries))
-                return std::optional<platform::DefaultsValue>(*bytes);
-            return current;
-        });
+        // Only the entries changed, each as its own change: applied to
+        // what the file holds then, they keep other editors' entries.
+        const bool cleared = std::exchange(cleared_, false);
+        if (cleared)
+            defaults_.set(defaultsKey, *StoredShortcuts::encode({}));
+        else if (unsaved_.empty())
+            defaults_.change(defaultsKey, entryChange(std::nullopt, overrides_.peek()));
+        for (const std::string& command : std::exchange(unsaved_, {}))
+            defaults_.change(defaultsKey, entryChange(command, overrides_.peek()));
         overrides_.set(readOverrides(defaults_));
     }
     // Posted either way: menus must show the change.
@@ -94,7 +136,9 @@ void ShortcutStore::save()
 
 void ShortcutStore::resetAll()
 {
-    edit([](ShortcutOverrides& entries) { entries.clear(); });
+    overrides_.set({});
+    unsaved_.clear();
+    cleared_ = true;
     save();
 }
 

@@ -8,8 +8,9 @@
 
 #include <functional>
 #include <optional>
+#include <set>
+#include <string>
 #include <string_view>
-#include <vector>
 
 namespace zorv {
 
@@ -52,9 +53,11 @@ public:
     // Neither saves nor notifies: call save() after the last change.
     void store(std::optional<Shortcut> shortcut, EditorCommand command);
     // Writes the changes made since the last save under "shortcuts" and
-    // posts didChange. They are applied to the overrides stored when the
-    // file is written, so a command another editor changed meanwhile keeps
-    // its shortcut; the store then holds the overrides written. When the
+    // posts didChange. Each changed entry is its own change of the stored
+    // overrides (kept as that one entry when it has to wait for another
+    // editor), applied to the overrides stored when the file is written, so
+    // a command another editor changed meanwhile keeps its shortcut; the
+    // store then holds the overrides written. When the
     // entries cannot be encoded nothing is written, and didChange is posted
     // all the same (the change still holds in memory).
     void save();
@@ -62,15 +65,14 @@ public:
     void resetAll();
 
 private:
-    using Edit = std::function<void(ShortcutOverrides&)>;
-    // Makes the edit in memory and keeps it for the next save.
-    void edit(Edit edit);
 
     platform::UserDefaults& defaults_;
     platform::NotificationCenter& notifications_;
     platform::Observable<ShortcutOverrides> overrides_;
-    // The edits made since the last save, in order.
-    std::vector<Edit> unsaved_;
+    // The commands whose entries changed since the last save, and whether
+    // every entry was removed first.
+    std::set<std::string, std::less<>> unsaved_;
+    bool cleared_ = false;
 };
 
 } // namespace zorv

@@ -4,6 +4,7 @@
 
 #include "platform/observation/Observation.h"
 #include "platform/system/Log.h"
+#include "support/HeldLock.h"
 #include "support/KilledWriter.h"
 
 #include <gtest/gtest.h>
@@ -252,6 +253,28 @@ TEST_F(ShortcutStoreTest, ACommandAnotherEditorChangedMeanwhileKeepsItsShortcut)
             ASSERT_TRUE(held.has_value());
             EXPECT_EQ(std::string(held->begin(), held->end()), c.stored) << "this editor takes what it wrote";
         }
+}
+
+TEST_F(ShortcutStoreTest, AChangeKeptForTheNextEditorKeepsAnotherEditorsEarlierChange)
+{
+    // This editor read the shortcuts before another cleared Open's; it then
+    // sets Paste's while the settings are locked, and quits.
+    const auto mine = launch();
+    changeIn(sandbox.path(), setting(Cmd::open, std::nullopt));
+    {
+        std::vector<std::string> logged;
+        platform::ScopedLogSink capture([&](std::string_view line) { logged.emplace_back(line); });
+        test::HeldLock lock(sandbox.path());
+        ASSERT_TRUE(lock.held());
+        mine->store(Shortcut{"v", S | C}, Cmd::paste);
+        mine->save();
+        sandbox.defaults().synchronize();
+    }
+    // The next editor's first write applies what it left.
+    changeIn(sandbox.path(), setting(Cmd::revert, Shortcut{"k", 0}));
+
+    EXPECT_EQ(sandbox.bytesText("shortcuts"),
+        R"({"open":{"modifiers":0},"paste":{"key":"v","modifiers":1179648},"revert":{"key":"k","modifiers":0}})");
 }
 
 TEST_F(ShortcutStoreTest, ReadersOfAShortcutSeeOnlyRealChanges)

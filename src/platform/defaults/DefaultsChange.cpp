@@ -1,9 +1,11 @@
 #include "platform/defaults/DefaultsChange.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <map>
+#include <mutex>
 #include <string_view>
 #include <utility>
 
@@ -14,8 +16,25 @@ namespace {
 using Array = DefaultsValue::Array;
 using Dictionary = DefaultsValue::Dictionary;
 
-// The names of the stored kinds, in the order of DefaultsChange's kinds.
-constexpr std::array<std::string_view, 4> kStoredNames {"set", "remove", "put first", "remove each"};
+// The edits defined in this process, by name.
+struct Edits {
+    std::mutex mutex;
+    std::map<std::string, DefaultsChange::Edit, std::less<>> byName;
+};
+
+Edits& edits()
+{
+    static Edits defined;
+    return defined;
+}
+
+DefaultsChange::Edit definedEdit(std::string_view name)
+{
+    Edits& all = edits();
+    std::lock_guard lock(all.mutex);
+    const auto found = all.byName.find(name);
+    return found == all.byName.end() ? DefaultsChange::Edit {} : found->second;
+}
 
 const DefaultsValue* member(const Dictionary& members, std::string_view name)
 {
@@ -25,12 +44,32 @@ const DefaultsValue* member(const Dictionary& members, std::string_view name)
 
 } // namespace
 
-DefaultsChange::DefaultsChange(Kind kind, DefaultsValue value, std::size_t limit, Compute compute)
+DefaultsChange::DefaultsChange(Kind kind, DefaultsValue value, std::size_t limit, Compute compute, std::string name)
     : kind_(kind)
     , value_(std::move(value))
     , limit_(limit)
     , compute_(std::move(compute))
+    , name_(std::move(name))
 {
+}
+
+std::string_view DefaultsChange::storedName(Kind kind)
+{
+    switch (kind) {
+    case Kind::set:
+        return "set";
+    case Kind::remove:
+        return "remove";
+    case Kind::putFirst:
+        return "put first";
+    case Kind::removeEach:
+        return "remove each";
+    case Kind::edit:
+        return "edit";
+    case Kind::computed:
+        break;
+    }
+    return {};
 }
 
 DefaultsChange DefaultsChange::set(DefaultsValue value)
@@ -56,6 +95,18 @@ DefaultsChange DefaultsChange::removeEach(Array entries)
 DefaultsChange DefaultsChange::computed(Compute compute)
 {
     return DefaultsChange(Kind::computed, Array {}, 0, std::move(compute));
+}
+
+DefaultsChange DefaultsChange::edit(std::string name, DefaultsValue argument)
+{
+    return DefaultsChange(Kind::edit, std::move(argument), 0, {}, std::move(name));
+}
+
+void DefaultsChange::define(std::string name, Edit edit)
+{
+    Edits& all = edits();
+    std::lock_guard lock(all.mutex);
+    all.byName.insert_or_assign(std::move(name), std::move(edit));
 }
 
 std::optional<DefaultsValue> DefaultsChange::applied(std::optional<DefaultsValue> current) const
@@ -86,21 +137,29 @@ std::optional<DefaultsValue> DefaultsChange::applied(std::optional<DefaultsValue
                 kept.push_back(entry);
         return DefaultsValue(std::move(kept));
     }
+    case Kind::edit:
+        if (const Edit edit = definedEdit(name_))
+            return edit(std::move(current), value_);
+        return current;
     case Kind::computed:
         return compute_(std::move(current));
     }
     return current;
 }
 
-std::optional<DefaultsValue> DefaultsChange::stored(const std::string& key) const
+std::optional<DefaultsValue> DefaultsChange::stored(const std::string& key, std::int64_t time) const
 {
     if (kind_ == Kind::computed)
         return std::nullopt;
-    Dictionary form {{"key", key}, {"change", std::string(kStoredNames[static_cast<std::size_t>(kind_)])}};
+    Dictionary form {{"key", key}, {"change", std::string(storedName(kind_))}};
     if (kind_ != Kind::remove)
         form.emplace("value", value_);
     if (kind_ == Kind::putFirst)
         form.emplace("limit", static_cast<std::int64_t>(std::min<std::size_t>(limit_, INT64_MAX)));
+    if (kind_ == Kind::edit)
+        form.emplace("edit", name_);
+    if (time > 0)
+        form.emplace("time", time);
     std::optional<DefaultsValue> result;
     result.emplace(std::move(form));
     return result;
@@ -115,32 +174,48 @@ std::optional<DefaultsChange::Keyed> DefaultsChange::fromStored(const DefaultsVa
         why = "a change without a key or a kind";
         return std::nullopt;
     }
-    const auto known = std::find(kStoredNames.begin(), kStoredNames.end(), *name->get<std::string>());
-    if (known == kStoredNames.end()) {
+    constexpr Kind kStoredKinds[] = {Kind::set, Kind::remove, Kind::putFirst, Kind::removeEach, Kind::edit};
+    const auto known = std::find_if(std::begin(kStoredKinds), std::end(kStoredKinds),
+        [&](Kind kind) { return storedName(kind) == *name->get<std::string>(); });
+    if (known == std::end(kStoredKinds)) {
         why = "a change of an unknown kind";
         return std::nullopt;
     }
-    const auto kind = static_cast<Kind>(known - kStoredNames.begin());
+    const Kind kind = *known;
     const DefaultsValue* value = member(*form, "value");
     const DefaultsValue* limit = member(*form, "limit");
     const std::int64_t* count = limit ? limit->get<std::int64_t>() : nullptr;
-    const std::size_t expectedMembers = 2 + (kind != Kind::remove) + (kind == Kind::putFirst);
+    const DefaultsValue* editName = member(*form, "edit");
+    const std::string* edit = editName ? editName->get<std::string>() : nullptr;
+    const DefaultsValue* timeValue = member(*form, "time");
+    const std::int64_t* time = timeValue ? timeValue->get<std::int64_t>() : nullptr;
+    const std::size_t expectedMembers
+        = 2 + (kind != Kind::remove) + (kind == Kind::putFirst) + (kind == Kind::edit) + (timeValue != nullptr);
     const bool wellFormed = form->size() == expectedMembers && (kind == Kind::remove || value)
-        && (kind != Kind::removeEach || value->get<Array>()) && (kind != Kind::putFirst || (count && *count > 0));
+        && (kind != Kind::removeEach || value->get<Array>()) && (kind != Kind::putFirst || (count && *count > 0))
+        && (kind != Kind::edit || edit) && (!timeValue || (time && *time >= 0));
     if (!wellFormed) {
-        why = "a \"" + std::string(*known) + "\" change that is not well formed";
+        why = "a \"" + std::string(storedName(kind)) + "\" change that is not well formed";
+        return std::nullopt;
+    }
+    // Kept for a process that knows it, rather than dropped as done.
+    if (kind == Kind::edit && !definedEdit(*edit)) {
+        why = "an edit this program does not know (\"" + *edit + "\")";
         return std::nullopt;
     }
     const std::string& keyText = *key->get<std::string>();
+    const std::int64_t made = time ? *time : 0;
     switch (kind) {
     case Kind::set:
-        return Keyed {keyText, set(*value)};
+        return Keyed {keyText, set(*value), made};
     case Kind::remove:
-        return Keyed {keyText, remove()};
+        return Keyed {keyText, remove(), made};
     case Kind::putFirst:
-        return Keyed {keyText, putFirst(*value, static_cast<std::size_t>(*count))};
+        return Keyed {keyText, putFirst(*value, static_cast<std::size_t>(*count)), made};
     case Kind::removeEach:
-        return Keyed {keyText, removeEach(*value->get<Array>())};
+        return Keyed {keyText, removeEach(*value->get<Array>()), made};
+    case Kind::edit:
+        return Keyed {keyText, DefaultsChange::edit(*edit, *value), made};
     case Kind::computed:
         break;
     }

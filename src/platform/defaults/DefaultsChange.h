@@ -3,9 +3,11 @@
 #include "platform/defaults/DefaultsValue.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zorv::platform {
 
@@ -20,6 +22,10 @@ namespace zorv::platform {
 class DefaultsChange {
 public:
     using Compute = std::function<std::optional<DefaultsValue>(std::optional<DefaultsValue> current)>;
+    // A change of the value's contents that code above this layer defines
+    // under a name: takes the value as it is and the edit's argument.
+    using Edit = std::function<std::optional<DefaultsValue>(std::optional<DefaultsValue> current,
+        const DefaultsValue& argument)>;
 
     // The value becomes this one.
     static DefaultsChange set(DefaultsValue value);
@@ -36,6 +42,16 @@ public:
     // set) and answers the new one (none removes the key). It must depend on
     // nothing else. It has no stored form.
     static DefaultsChange computed(Compute compute);
+    // The edit defined under name, with this argument. Unlike a computed
+    // change it has a stored form (the name and the argument), so another
+    // process that defined the same edit applies the same change. Applied
+    // where it is not defined, it leaves the value as it is; its stored form
+    // is refused there (fromStored), so a journal holding it is kept.
+    static DefaultsChange edit(std::string name, DefaultsValue argument);
+    // Defines the edit of that name for every change and stored form of it
+    // in this process. Meant for the start of the process (a static
+    // initializer), before any store reads the journals.
+    static void define(std::string name, Edit edit);
 
     // Whether this change replaces the value whatever it was.
     bool replacesValue() const { return kind_ == Kind::set || kind_ == Kind::remove; }
@@ -44,29 +60,42 @@ public:
     // The key's value after the change.
     std::optional<DefaultsValue> applied(std::optional<DefaultsValue> current) const;
 
-    // The stored form of a change of key: {"key": …, "change": "set" |
-    // "remove" | "put first" | "remove each", "value": …, "limit": n}.
-    // Nothing for a computed change.
-    std::optional<DefaultsValue> stored(const std::string& key) const;
+    // The stored form of a change of key made at time (DefaultsClock.h):
+    // {"key": …, "change": "set" | "remove" | "put first" | "remove each" |
+    // "edit", "value": …, "limit": n, "edit": name, "time": t}, "time" left
+    // out for time 0. Nothing for a computed change.
+    std::optional<DefaultsValue> stored(const std::string& key, std::int64_t time) const;
     // The key and change of a stored form; nothing, with the reason in why,
     // for anything that is not exactly such a form.
     struct Keyed;
     static std::optional<Keyed> fromStored(const DefaultsValue& stored, std::string& why);
 
 private:
-    enum class Kind { set, remove, putFirst, removeEach, computed };
-    DefaultsChange(Kind kind, DefaultsValue value, std::size_t limit = 0, Compute compute = {});
+    // Each kind's stored name is given by storedName, kind by kind; nothing
+    // relies on the order of the kinds here.
+    enum class Kind { set, remove, putFirst, removeEach, edit, computed };
+    // The name of the kind in a stored form; empty for a computed change,
+    // which has none.
+    static std::string_view storedName(Kind kind);
+    DefaultsChange(Kind kind, DefaultsValue value, std::size_t limit = 0, Compute compute = {}, std::string name = {});
 
     Kind kind_;
-    // The new value, the entry put first or the list of entries removed.
+    // The new value, the entry put first, the list of entries removed or
+    // the edit's argument.
     DefaultsValue value_;
     std::size_t limit_;
     Compute compute_;
+    // The edit's name.
+    std::string name_;
 };
 
+// A change of a key and when it was made (DefaultsClock.h; 0 when not
+// known, as in a journal of an earlier version, which is older than any
+// change with a time).
 struct DefaultsChange::Keyed {
     std::string key;
     DefaultsChange change;
+    std::int64_t time = 0;
 };
 
 } // namespace zorv::platform

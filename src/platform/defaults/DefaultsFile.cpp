@@ -47,18 +47,21 @@ bool isMissing(int error)
     return error == ENOENT || error == ENOTDIR; // no file, or not even its folder
 }
 
-} // namespace
+// Whose file may be read, and whether through a link.
+enum class Reach { anyFollowingLinks, ownWithoutLinks };
 
 // The settings in the file at path: an empty dictionary when there is no
 // file; nothing and a reason when it cannot be read as a JSON object. Only a
-// regular file (or a link to one) is read. Anything else is refused without
-// being opened, as opening a named pipe waits for a writer and opening a
-// device may do something; the open itself does not wait either, and what it
-// opened is checked again, as another file may have taken the name since.
-std::optional<DefaultsValue::Dictionary> read(const fs::path& path, std::string& why)
+// regular file (or, when links are followed, a link to one) is read.
+// Anything else is refused without being opened, as opening a named pipe
+// waits for a writer and opening a device may do something; the open itself
+// does not wait either, and what it opened is checked again, as another file
+// may have taken the name since.
+std::optional<DefaultsValue::Dictionary> readFile(const fs::path& path, Reach reach, std::string& why)
 {
+    const bool own = reach == Reach::ownWithoutLinks;
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
+    if ((own ? ::lstat(path.c_str(), &info) : ::stat(path.c_str(), &info)) != 0) {
         if (isMissing(errno))
             return DefaultsValue::Dictionary();
         why = std::strerror(errno);
@@ -66,10 +69,10 @@ std::optional<DefaultsValue::Dictionary> read(const fs::path& path, std::string&
     }
     int fd = -1;
     if (S_ISREG(info.st_mode)) {
-        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (own ? O_NOFOLLOW : 0));
         if (fd < 0 && isMissing(errno))
             return DefaultsValue::Dictionary();
-        if (fd < 0) {
+        if (fd < 0 && errno != ELOOP) {
             why = std::strerror(errno);
             return std::nullopt;
         }
@@ -78,6 +81,11 @@ std::optional<DefaultsValue::Dictionary> read(const fs::path& path, std::string&
         why = "not a regular file";
         if (fd >= 0)
             ::close(fd);
+        return std::nullopt;
+    }
+    if (own && info.st_uid != ::geteuid()) {
+        why = "owned by another user";
+        ::close(fd);
         return std::nullopt;
     }
     const auto text = readAll(fd, why);
@@ -89,6 +97,18 @@ std::optional<DefaultsValue::Dictionary> read(const fs::path& path, std::string&
         return std::nullopt;
     }
     return DefaultsJson::decode(*text, &why);
+}
+
+} // namespace
+
+std::optional<DefaultsValue::Dictionary> read(const fs::path& path, std::string& why)
+{
+    return readFile(path, Reach::anyFollowingLinks, why);
+}
+
+std::optional<DefaultsValue::Dictionary> readOwn(const fs::path& path, std::string& why)
+{
+    return readFile(path, Reach::ownWithoutLinks, why);
 }
 
 } // namespace zorv::platform::DefaultsFile

@@ -14,4 +14,8 @@ namespace zorv::platform::DefaultsFile {
 // 64 MiB). A named pipe or a device is never opened, so this never blocks.
 std::optional<DefaultsValue::Dictionary> read(const std::filesystem::path& path, std::string& why);
 
+// As read, for a file that must be the user's own: a link is not followed,
+// and a file owned by another user is refused (nothing and a reason).
+std::optional<DefaultsValue::Dictionary> readOwn(const std::filesystem::path& path, std::string& why);
+
 } // namespace zorv::platform::DefaultsFile

@@ -80,8 +80,8 @@ std::vector<fs::path> list(const fs::path& settings)
 std::optional<fs::path> write(const fs::path& settings, const Changes& changes, std::string& error)
 {
     DefaultsValue::Array stored;
-    for (const auto& [key, change] : changes)
-        if (auto form = change.stored(key))
+    for (const auto& [key, change, time] : changes)
+        if (auto form = change.stored(key, time))
             stored.push_back(std::move(*form));
     const fs::path journal = settings.parent_path() / journalName(settings);
     if (!writeFileAtomically(journal, DefaultsJson::encode({{"changes", std::move(stored)}}), error))
@@ -91,7 +91,7 @@ std::optional<fs::path> write(const fs::path& settings, const Changes& changes, 
 
 std::optional<Changes> read(const fs::path& journal, std::string& why)
 {
-    const auto contents = DefaultsFile::read(journal, why);
+    const auto contents = DefaultsFile::readOwn(journal, why);
     if (!contents)
         return std::nullopt;
     std::error_code error;

@@ -11,10 +11,13 @@
 // file for the next process that writes it: an editor that quits while
 // another program holds the settings lock leaves its changes in a journal,
 // "<name>.pending-<UTC nanoseconds>-<process>-<n>", and the next write of any
-// editor applies every journal, oldest first, to what the file holds, under
-// the lock, before its own changes, and removes them once the file is
-// written. A journal holds data only: {"changes": [stored changes]} (see
-// DefaultsChange::stored).
+// editor applies the changes of every journal, with its own, to what the
+// file holds, under the lock, in the order they were made, and removes the
+// journals once the file is written. A journal holds data only: {"changes": [stored changes]} (see
+// DefaultsChange::stored), each with the time it was made, by which the
+// writer orders them among its own. Only a regular file of the user's own is
+// read as a journal, never through a link: another user's file, or a link
+// someone put there, is not the user's change to apply.
 namespace zorv::platform::DefaultsJournal {
 
 using Changes = std::vector<DefaultsChange::Keyed>;
@@ -28,7 +31,8 @@ std::optional<std::filesystem::path> write(const std::filesystem::path& settings
     std::string& error);
 
 // The changes a journal holds; nothing and the reason in why when it is not
-// exactly a journal (nothing of it is then applied).
+// exactly a journal, or not the user's own regular file (nothing of it is
+// then applied).
 std::optional<Changes> read(const std::filesystem::path& journal, std::string& why);
 
 } // namespace zorv::platform::DefaultsJournal

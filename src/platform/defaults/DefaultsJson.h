@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
-// The file form of the user defaults: one JSON object, each member a key.
+// The file form of the user defaults: one JSON object, each member a key
+// (but "$change times", which UserDefaults keeps for itself:
+// DefaultsContents.h).
 //
 // Values are natural JSON: bool, number, string, array, object. So that every
 // kind reads back as the kind it was written as:

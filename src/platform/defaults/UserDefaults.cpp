@@ -1,10 +1,14 @@
 #include "platform/defaults/UserDefaults.h"
 
+#include "platform/defaults/DefaultsClock.h"
 #include "platform/defaults/DefaultsFile.h"
 #include "platform/defaults/DefaultsJournal.h"
 #include "platform/defaults/DefaultsJson.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/system/Log.h"
+#include "platform/threads/Dispatch.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <cerrno>
@@ -144,14 +148,6 @@ std::optional<DefaultsValue> valueOf(const DefaultsValue::Dictionary& values, st
     return std::nullopt;
 }
 
-void assign(DefaultsValue::Dictionary& values, std::string_view key, std::optional<DefaultsValue> value)
-{
-    if (value)
-        values.insert_or_assign(std::string(key), std::move(*value));
-    else if (const auto found = values.find(key); found != values.end())
-        values.erase(found);
-}
-
 bool nestingAllowed(std::string_view key, const std::optional<DefaultsValue>& value)
 {
     if (!value || nestingWithin(*value, UserDefaults::kMaxNesting))
@@ -161,13 +157,11 @@ bool nestingAllowed(std::string_view key, const std::optional<DefaultsValue>& va
     return false;
 }
 
-// The key's value in values after the change; a result nested too deeply
-// leaves it as it was.
-void apply(DefaultsValue::Dictionary& values, std::string_view key, const DefaultsChange& change)
+// The changes applied in the order they were made; a result nested too
+// deeply leaves its key as it was.
+void applyInOrder(DefaultsContents& contents, std::vector<DefaultsChange::Keyed> changes)
 {
-    auto changed = change.applied(valueOf(values, key));
-    if (nestingAllowed(key, changed))
-        assign(values, key, std::move(changed));
+    contents.applyInOrder(std::move(changes), nestingAllowed);
 }
 
 } // namespace
@@ -178,7 +172,11 @@ UserDefaults::UserDefaults(std::filesystem::path file)
     load();
     // What editors that quit while the lock was held left for the next
     // writer holds already.
-    applyJournals(values_, false);
+    std::vector<DefaultsChange::Keyed> journalled;
+    readJournals(journalled, false);
+    DefaultsContents contents = std::move(contents_);
+    applyInOrder(contents, std::move(journalled));
+    adopt(std::move(contents));
 }
 
 UserDefaults& UserDefaults::standard()
@@ -218,7 +216,13 @@ void UserDefaults::load()
             return;
         }
     }
-    values_ = std::move(*loaded);
+    adopt(DefaultsContents::fromFile(std::move(*loaded)));
+}
+
+void UserDefaults::adopt(DefaultsContents contents)
+{
+    DefaultsClock::observe(contents.latestTime());
+    contents_ = std::move(contents);
 }
 
 namespace {
@@ -258,32 +262,41 @@ bool UserDefaults::setAside(const std::string& why, Moment moment)
         "; leaving the file alone and keeping the changes for the next write");
 }
 
-std::vector<fs::path> UserDefaults::applyJournals(DefaultsValue::Dictionary& values, bool locked) const
+std::vector<fs::path> UserDefaults::readJournals(std::vector<DefaultsChange::Keyed>& changes, bool locked) const
 {
     std::vector<fs::path> applied;
     for (const fs::path& journal : DefaultsJournal::list(path_)) {
         std::string why;
-        const auto changes = DefaultsJournal::read(journal, why);
-        if (!changes) {
+        const auto journalled = DefaultsJournal::read(journal, why);
+        if (!journalled) {
             // Only a writer, which holds the lock, moves it; the others
             // leave it to that writer.
             if (locked)
                 setAsideFile(journal, why, "; none of its changes were applied", "; none of its changes were applied");
             continue;
         }
-        for (const auto& [key, change] : *changes)
-            apply(values, key, change);
+        for (const DefaultsChange::Keyed& change : *journalled) {
+            DefaultsClock::observe(change.time);
+            changes.push_back(change);
+        }
         applied.push_back(journal);
     }
     return applied;
+}
+
+void UserDefaults::addPending(const PendingChanges& pending, std::vector<DefaultsChange::Keyed>& changes)
+{
+    for (const auto& [key, keyChanges] : pending)
+        for (const Pending& change : keyChanges)
+            changes.push_back({key, change.change, change.time});
 }
 
 template <class Result, class Read>
 Result UserDefaults::read(std::string_view key, Result missing, Read&& convert) const
 {
     std::lock_guard lock(valuesMutex_);
-    const auto found = values_.find(key);
-    if (found == values_.end())
+    const auto found = contents_.values.find(key);
+    if (found == contents_.values.end())
         return missing;
     return convert(found->second);
 }
@@ -360,10 +373,15 @@ void UserDefaults::update(std::string_view key, Change compute)
 
 void UserDefaults::change(std::string_view key, DefaultsChange change)
 {
+    if (key == DefaultsContents::kTimesMember) {
+        log("UserDefaults: not storing \"" + std::string(key) + "\": the file keeps the times of changes there");
+        return;
+    }
     {
         std::lock_guard lock(valuesMutex_);
-        apply(values_, key, change);
-        changed(key, std::move(change));
+        const std::int64_t time = DefaultsClock::now();
+        contents_.apply(key, change, time, nestingAllowed);
+        changed(key, std::move(change), time);
     }
     save();
 }
@@ -372,15 +390,17 @@ std::optional<DefaultsValue> UserDefaults::latest(std::string_view key) const
 {
     std::string why;
     auto file = DefaultsFile::read(path_, why);
+    std::vector<DefaultsChange::Keyed> changes;
     if (file)
-        applyJournals(*file, false);
+        readJournals(changes, false);
     std::lock_guard lock(valuesMutex_);
     if (!file)
-        return valueOf(values_, key);
+        return valueOf(contents_.values, key);
     if (const auto found = unsaved_.find(key); found != unsaved_.end())
-        for (const Pending& pending : found->second)
-            apply(*file, key, pending.change);
-    return valueOf(*file, key);
+        addPending({{found->first, found->second}}, changes);
+    DefaultsContents contents = DefaultsContents::fromFile(std::move(*file));
+    applyInOrder(contents, std::move(changes));
+    return valueOf(contents.values, key);
 }
 
 void UserDefaults::synchronize()
@@ -400,12 +420,12 @@ std::uint64_t UserDefaults::lockWaits() const
     return lockWaits_.load();
 }
 
-void UserDefaults::changed(std::string_view key, DefaultsChange change)
+void UserDefaults::changed(std::string_view key, DefaultsChange change, std::int64_t time)
 {
     auto& changes = unsaved_[std::string(key)];
     if (change.replacesValue())
         changes.clear();
-    changes.push_back({++changeCount_, std::move(change)});
+    changes.push_back({++changeCount_, time, std::move(change)});
 }
 
 void UserDefaults::keepForTheNextWriter()
@@ -420,13 +440,14 @@ void UserDefaults::keepForTheNextWriter()
             // stands for the key's changes.
             const bool computed = std::any_of(
                 changes.begin(), changes.end(), [](const Pending& pending) { return pending.change.isComputed(); });
+            const std::int64_t last = changes.back().time;
             if (!computed) {
                 for (const Pending& pending : changes)
-                    kept.push_back({key, pending.change});
-            } else if (auto value = valueOf(values_, key)) {
-                kept.push_back({key, DefaultsChange::set(std::move(*value))});
+                    kept.push_back({key, pending.change, pending.time});
+            } else if (auto value = valueOf(contents_.values, key)) {
+                kept.push_back({key, DefaultsChange::set(std::move(*value)), last});
             } else {
-                kept.push_back({key, DefaultsChange::remove()});
+                kept.push_back({key, DefaultsChange::remove(), last});
             }
         }
     }
@@ -486,35 +507,37 @@ void UserDefaults::save(Patience patience)
     if (lock.busy()) {
         if (!wasHeld)
             log("UserDefaults: could not save " + path_.string() + ": " + SettingsLock::lockPath(path_).string()
-                + " is held by another program; keeping the changes for the next write");
+                + " is held by another program; keeping the changes and trying again when it is free");
+        retryLater();
         return;
     }
-    DefaultsValue::Dictionary held;
+    DefaultsContents held;
     decltype(unsaved_) carried;
     {
         std::lock_guard guard(valuesMutex_);
-        held = values_;
+        held = contents_;
         carried = unsaved_;
     }
-    // The changes other editors left in journals, then this store's, over
-    // what the file holds now; all this store holds when the file cannot be
-    // read (and has been moved aside).
+    // The changes other editors left in journals and this store's, in the
+    // order they were made, over what the file holds now; over all this
+    // store holds (its own changes in it) when the file cannot be read (and
+    // has been moved aside).
     std::string why;
-    auto merged = DefaultsFile::read(path_, why);
-    std::vector<fs::path> journals;
-    if (merged) {
-        journals = applyJournals(*merged, true);
-        for (const auto& [key, changes] : carried)
-            for (const Pending& pending : changes)
-                apply(*merged, key, pending.change);
+    const auto file = DefaultsFile::read(path_, why);
+    DefaultsContents merged;
+    std::vector<DefaultsChange::Keyed> changes;
+    if (file) {
+        merged = DefaultsContents::fromFile(*file);
+        addPending(carried, changes);
     } else if (setAside(why, Moment::writing)) {
         merged = std::move(held);
-        journals = applyJournals(*merged, true);
     } else {
         return;
     }
+    const std::vector<fs::path> journals = readJournals(changes, true);
+    applyInOrder(merged, std::move(changes));
     std::string error;
-    if (!writeFileAtomically(path_, DefaultsJson::encode(*merged), error)) {
+    if (!writeFileAtomically(path_, DefaultsJson::encode(merged.toFile()), error)) {
         log("UserDefaults: could not save " + path_.string() + ": " + error);
         return;
     }
@@ -531,10 +554,33 @@ void UserDefaults::save(Patience patience)
     forget(carried);
     // A change made meanwhile on another thread applies to the file's value
     // as it does at its own write.
-    for (const auto& [key, changes] : unsaved_)
-        for (const Pending& pending : changes)
-            apply(*merged, key, pending.change);
-    values_ = std::move(*merged);
+    std::vector<DefaultsChange::Keyed> meanwhile;
+    addPending(unsaved_, meanwhile);
+    applyInOrder(merged, std::move(meanwhile));
+    adopt(std::move(merged));
+}
+
+void UserDefaults::retryLater()
+{
+    // Without the application object (a tool) there is no loop to run it.
+    if (retryDue_ || !QCoreApplication::instance())
+        return;
+    retryDue_ = true;
+    platform::after(std::chrono::duration<double>(kRetryInterval).count(), [this, alive = std::weak_ptr<int>(alive_)] {
+        if (!alive.lock())
+            return;
+        {
+            std::lock_guard saving(saveMutex_);
+            retryDue_ = false;
+        }
+        bool waiting = false;
+        {
+            std::lock_guard guard(valuesMutex_);
+            waiting = !unsaved_.empty();
+        }
+        if (waiting)
+            save();
+    });
 }
 
 } // namespace zorv::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/defaults/DefaultsChange.h"
+#include "platform/defaults/DefaultsContents.h"
 #include "platform/defaults/DefaultsValue.h"
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,10 +32,17 @@ namespace zorv::platform {
 // from it. A write that fails keeps its changes in memory and pending, so
 // the next write carries them, and logs one line; nothing throws.
 //
+// Every change carries the time it was made (DefaultsClock.h), in memory,
+// in a journal and in the file (DefaultsContents.h): a write applies the
+// journals' changes and its own in the order they were made, and a change
+// that replaces a value never lands over a newer one.
+//
 // The lock is waited for kLockPatience at most: a writer that stopped while
 // it held the lock must not stop this process. Past it the write is given up
 // as failed, and its changes stay pending; until a write gets the lock again,
 // the writes after it only try it, and synchronize() waits the patience.
+// While changes wait, the lock is tried again every kRetryInterval (on the
+// main thread's event loop), so they land soon after the lock frees.
 // Changes synchronize() cannot write are not lost: they are kept as data in
 // a journal beside the file (DefaultsJournal.h), which every store reads
 // when it is made and the next write of any store applies under the lock.
@@ -42,7 +51,8 @@ namespace zorv::platform {
 // is not a regular file, such as a named pipe or a device, which is never
 // opened for a blocking read) is moved aside to "<name>.corrupt-<UTC time>",
 // never deleted. Found when the store is made, the store starts empty; found
-// when writing, the store writes all it holds in memory.
+// when writing, the store writes all it holds in memory with the journals'
+// changes over it, of which none replaces a newer value.
 //
 // Meant for the main thread; a mutex keeps a reader on another thread safe.
 class UserDefaults {
@@ -77,7 +87,8 @@ public:
 
     // Stores the value and writes the file. A value nested deeper than
     // kMaxNesting arrays and dictionaries is refused (and logged), so the
-    // file stays readable.
+    // file stays readable, and so is a change of the key that holds the
+    // times in the file (DefaultsContents::kTimesMember).
     void set(std::string_view key, DefaultsValue value);
     // Removes the key, from the file too (where another process may have
     // set it since this store read it), and writes the file.
@@ -112,10 +123,12 @@ public:
 
     static constexpr int kMaxNesting = 256;
     static constexpr std::chrono::milliseconds kLockPatience {1000};
+    static constexpr std::chrono::milliseconds kRetryInterval {500};
 
 private:
     struct Pending {
         std::uint64_t number;
+        std::int64_t time;
         DefaultsChange change;
     };
     using PendingChanges = std::map<std::string, std::vector<Pending>, std::less<>>;
@@ -125,9 +138,16 @@ private:
 
     void load();
     bool setAside(const std::string& why, Moment moment);
-    // Applies the journals beside the file to values, oldest first; answers
-    // those applied. Under the lock, one that cannot be read is set aside.
-    std::vector<std::filesystem::path> applyJournals(DefaultsValue::Dictionary& values, bool locked) const;
+    // Adds the changes of the journals beside the file to changes; answers
+    // the journals read. Under the lock, one that cannot be read is set
+    // aside.
+    std::vector<std::filesystem::path> readJournals(std::vector<DefaultsChange::Keyed>& changes, bool locked) const;
+    // This store's pending changes, keyed, with their times.
+    static void addPending(const PendingChanges& pending, std::vector<DefaultsChange::Keyed>& changes);
+    // Takes contents as what the store holds (with valuesMutex_ held).
+    void adopt(DefaultsContents contents);
+    // Tries the write again after kRetryInterval, once, while changes wait.
+    void retryLater();
     // Writes the pending changes to a journal (with saveMutex_ held).
     void keepForTheNextWriter();
     // Drops the pending changes up to those carried, which have been written
@@ -142,11 +162,11 @@ private:
     // Notes a change of key that the next write must carry; one that sets
     // the whole value replaces the key's earlier changes. Called with
     // valuesMutex_ held.
-    void changed(std::string_view key, DefaultsChange change);
+    void changed(std::string_view key, DefaultsChange change, std::int64_t time);
 
     const std::filesystem::path path_;
     mutable std::mutex valuesMutex_;
-    DefaultsValue::Dictionary values_;
+    DefaultsContents contents_;
     // The changes made since the last write that reached the file, by key
     // and in order, each with its number, so a write takes off only the
     // changes it carried.
@@ -162,6 +182,10 @@ private:
     // Guarded by saveMutex_.
     bool lockHeldElsewhere_ = false;
     std::atomic<std::uint64_t> lockWaits_ {0};
+    // A retry is due. Guarded by saveMutex_.
+    bool retryDue_ = false;
+    // Gone with the store, so a retry due after it does nothing.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 } // namespace zorv::platform

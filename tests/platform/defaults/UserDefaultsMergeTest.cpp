@@ -6,6 +6,8 @@
 #include "platform/system/Log.h"
 #include "support/HeldLock.h"
 #include "support/KilledWriter.h"
+#include "support/MainLoop.h"
+#include "support/SharedFolders.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -628,8 +630,9 @@ TEST_F(UserDefaultsMerge, AJournalThatIsNotExactlyOneIsSetAsideAndTheSettingsSta
         EXPECT_EQ(mine.object("x"), std::nullopt);
         mine.set("added", 3);
 
-        const auto onDisk = DefaultsJson::decode(readFile(file()));
+        auto onDisk = DefaultsJson::decode(readFile(file()));
         ASSERT_TRUE(onDisk);
+        onDisk->erase("$change times"); // when each was changed, beside the values
         EXPECT_EQ(*onDisk, (DefaultsValue::Dictionary {{"kept", 1}, {"good", 2}, {"added", 3}}));
         EXPECT_FALSE(fs::exists(folder() / good)) << "a journal applied stays";
         EXPECT_FALSE(fs::exists(folder() / bad));
@@ -638,5 +641,181 @@ TEST_F(UserDefaultsMerge, AJournalThatIsNotExactlyOneIsSetAsideAndTheSettingsSta
         EXPECT_EQ(readFile(folder() / aside[0]), text);
         ASSERT_EQ(log.lines.size(), 1u);
         EXPECT_NE(log.lines[0].find(aside[0]), std::string::npos) << log.lines[0];
+    }
+}
+
+namespace {
+
+// An editor that quits while the lock is held: its changes go to a journal.
+void quitWithLockHeld(const fs::path& file, const std::function<void(UserDefaults&)>& change)
+{
+    UserDefaults quitting(file);
+    change(quitting);
+    quitting.synchronize();
+}
+
+} // namespace
+
+TEST_F(UserDefaultsMerge, ChangesLandInTheOrderTheyWereMadeWhereverTheyWaited)
+{
+    // Editor 2 ticks a setting on and off while the lock is held; editor 1
+    // then ticks it on and quits, journalled. The last change made is on.
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> beforeEditor2Writes;
+    };
+    const Case cases[] = {
+        {"editor 2 applies the journal", [](const fs::path&) {}},
+        {"another editor applied the journal first", [](const fs::path& file) { UserDefaults(file).set("x", 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(file(), "{\"follow_playhead\": false}");
+        LogCapture log;
+        UserDefaults editor2(file());
+        {
+            zorv::test::HeldLock lock(file());
+            ASSERT_TRUE(lock.held());
+            editor2.set("follow_playhead", true);
+            editor2.set("follow_playhead", false);
+            quitWithLockHeld(file(), [](UserDefaults& editor1) { editor1.set("follow_playhead", true); });
+            ASSERT_EQ(journalsIn(folder(), file()).size(), 1u);
+        }
+        c.beforeEditor2Writes(file());
+        editor2.set("unrelated", 1);
+
+        EXPECT_TRUE(UserDefaults(file()).boolean("follow_playhead"));
+        EXPECT_TRUE(editor2.boolean("follow_playhead"));
+        EXPECT_EQ(journalsIn(folder(), file()), std::vector<std::string> {});
+    }
+}
+
+TEST_F(UserDefaultsMerge, WithTheFileBrokenANewerChangeInMemoryWinsOverAnOlderJournal)
+{
+    const std::pair<const char*, std::function<void()>> journals[] = {
+        {"a journal with times",
+            [this] {
+                zorv::test::HeldLock lock(file());
+                quitWithLockHeld(file(), [](UserDefaults& editor) { editor.set("theme", "dark"); });
+            }},
+        {"a journal of the earlier version, without times",
+            [this] {
+                writeFile(folder() / (file().filename().string() + ".pending-00000000000000000001-1-1"),
+                    "{\"changes\": [{\"key\": \"theme\", \"change\": \"set\", \"value\": \"dark\"}]}");
+            }},
+    };
+    for (const auto& [what, leaveJournal] : journals) {
+        SCOPED_TRACE(what);
+        for (const auto& name : namesIn(folder()))
+            fs::remove_all(folder() / name);
+        writeFile(file(), "{\"theme\": \"light\"}");
+        LogCapture log;
+        leaveJournal();
+        UserDefaults mine(file());
+        ASSERT_EQ(mine.string("theme"), "dark") << "the journal is applied at start";
+
+        writeFile(file(), "{\"theme\": ");
+        mine.set("theme", "blue");
+
+        EXPECT_EQ(mine.string("theme"), "blue");
+        EXPECT_EQ(UserDefaults(file()).string("theme"), "blue");
+        EXPECT_EQ(namesStartingWith(folder(), file().filename().string() + ".corrupt-").size(), 1u);
+    }
+}
+
+TEST_F(UserDefaultsMerge, AFileAndAJournalOfTheEarlierVersionAreReadAsOlderThanAnyChange)
+{
+    // Neither has times: what this store changes since wins, what they
+    // add to a list stays.
+    writeFile(file(), "{\"theme\": \"dark\", \"list\": [\"a\"]}");
+    LogCapture log;
+    UserDefaults mine(file());
+    {
+        zorv::test::HeldLock lock(file());
+        mine.set("theme", "blue");
+        writeFile(folder() / (file().filename().string() + ".pending-00000000000000000001-1-1"),
+            "{\"changes\": [{\"key\": \"theme\", \"change\": \"set\", \"value\": \"green\"},"
+            " {\"key\": \"list\", \"change\": \"put first\", \"value\": \"b\", \"limit\": 10}]}");
+    }
+    mine.set("unrelated", 1);
+
+    const UserDefaults onDisk(file());
+    EXPECT_EQ(onDisk.string("theme"), "blue");
+    EXPECT_EQ(onDisk.array("list"), (Array {"b", "a"}));
+    EXPECT_EQ(mine.string("theme"), "blue");
+}
+
+TEST_F(UserDefaultsMerge, AChangeMadeWhileTheLockIsHeldLandsSoonAfterItFrees)
+{
+    writeFile(file(), "{\"recent\": [\"/music/old.wav\"]}");
+    LogCapture log;
+    UserDefaults mine(file());
+    {
+        zorv::test::HeldLock lock(file());
+        mine.change("recent", DefaultsChange::putFirst("/music/new.wav", 10));
+        // Tried again meanwhile, without waiting and without a word.
+        ASSERT_TRUE(zorv::test::runMainLoopForTicks(int(UserDefaults::kRetryInterval.count()), 3));
+        EXPECT_EQ(mine.lockWaits(), 1u);
+        EXPECT_EQ(log.lines.size(), 1u);
+    }
+    // No later write of this store carries it: it goes by itself.
+    const auto written = [&] {
+        return UserDefaults(file()).array("recent") == Array {"/music/new.wav", "/music/old.wav"};
+    };
+    EXPECT_TRUE(zorv::test::runMainLoopUntil(written));
+}
+
+TEST_F(UserDefaultsMerge, AJournalThatIsNotTheUsersOwnRegularFileIsSetAsideUnapplied)
+{
+    const std::string journalText = "{\"changes\": [{\"key\": \"x\", \"change\": \"set\", \"value\": 1}]}";
+    const std::string journal = file().filename().string() + ".pending-00000000000000000001-1-1";
+    struct Case {
+        const char* what;
+        std::function<bool(const fs::path& journal, const fs::path& elsewhere)> make;
+        fs::file_type kind;
+    };
+    const Case cases[] = {
+        {"a link to a journal",
+            [](const fs::path& path, const fs::path& elsewhere) {
+                std::error_code error;
+                fs::create_symlink(elsewhere, path, error);
+                return !error;
+            },
+            fs::file_type::symlink},
+        {"another user's journal",
+            [&](const fs::path& path, const fs::path&) {
+                writeFile(path, journalText);
+                // Readable by all, so only its owner keeps it from being applied.
+                return ::chmod(path.c_str(), 0644) == 0
+                    && ::lchown(path.c_str(), zorv::test::firstOtherUser, zorv::test::firstOtherUser) == 0;
+            },
+            fs::file_type::regular},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& name : namesIn(folder()))
+            fs::remove_all(folder() / name);
+        writeFile(file(), "{\"kept\": 1}");
+        const fs::path elsewhere = folder() / "elsewhere.json";
+        writeFile(elsewhere, journalText);
+        if (!c.make(folder() / journal, elsewhere)) {
+            EXPECT_NE(::geteuid(), 0u) << std::strerror(errno);
+            continue; // another user's file needs root to make
+        }
+        LogCapture log;
+        UserDefaults mine(file());
+        EXPECT_EQ(mine.object("x"), std::nullopt);
+        mine.set("added", 2);
+
+        const UserDefaults onDisk(file());
+        EXPECT_EQ(onDisk.object("x"), std::nullopt);
+        EXPECT_EQ(onDisk.integer("added"), 2);
+        EXPECT_EQ(readFile(elsewhere), journalText);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(folder() / journal)));
+        const auto aside = namesStartingWith(folder(), journal + ".corrupt-");
+        EXPECT_EQ(aside.size(), 1u);
+        if (aside.size() == 1u) {
+            EXPECT_EQ(fs::symlink_status(folder() / aside[0]).type(), c.kind);
+        }
     }
 }

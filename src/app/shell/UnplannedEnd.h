@@ -1,0 +1,19 @@
+#pragma once
+
+// The ends of a run that do not come through Quit, made to end as Quit does
+// as far as they can: with the settings written, or kept in a journal for
+// the next editor (UserDefaults::synchronize).
+namespace zorv::UnplannedEnd {
+
+// From now on SIGTERM (a logout, `kill`) ends the event loop with status
+// 143 (128 + the signal), so main goes on as it does after Quit. Main
+// thread, once the application object exists.
+void endLoopOnTerminate();
+
+// From now on an exit() from inside the run writes the settings first. Qt
+// ends the process that way when the display goes away (the X server ended,
+// the connection broke), from inside the event loop, so main never goes on.
+// Call after the settings are loaded, so this runs before they are gone.
+void keepSettingsAtExit();
+
+} // namespace zorv::UnplannedEnd

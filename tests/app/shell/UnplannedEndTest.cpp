@@ -1,0 +1,150 @@
+// The editor itself ended by SIGTERM or by its display going away while
+// another program holds the settings lock: as when it quits, what it could
+// not write is kept in a journal beside the settings for the next editor.
+#include "app/document/DocumentTestSupport.h"
+#include "support/HeldLock.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace zorv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Generous: the editor is built with the sanitizers and runs beside other tests.
+constexpr int waitMs = 60000;
+
+class UnplannedEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(session_.isValid());
+        fs::create_directories(runtime());
+        ::chmod(runtime().c_str(), 0700);
+        fs::create_directories(settings().parent_path());
+        a_ = files_.writeWav("a.wav", test::rampBuffer(4410, 1, 44100));
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure())
+            std::cerr << "the editor said:\n" << said_ << '\n';
+        for (QProcess* process : {&editor_, &display_}) {
+            process->kill();
+            process->waitForFinished(waitMs);
+        }
+    }
+
+    fs::path session() const { return fs::path(session_.path().toStdString()); }
+    fs::path runtime() const { return session() / "runtime"; }
+    fs::path settings() const { return session() / "config" / "Zorv Vired" / "Zorv Audio Editor.json"; }
+
+    // Starts the editor on a.wav on the Qt platform given.
+    void start(const QString& platform, const QString& display = {})
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        if (!display.isEmpty())
+            environment.insert(QStringLiteral("DISPLAY"), display);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime().string()));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((session() / "config").string()));
+        editor_.setProcessEnvironment(environment);
+        editor_.setWorkingDirectory(QString::fromStdString(a_.parent_path().string()));
+        editor_.start(QStringLiteral(ZORV_EDITOR_PROGRAM), {QStringLiteral("a.wav")});
+    }
+
+    // Waits, while the editor runs, until it said that it could not write
+    // its settings, the lock being held.
+    bool toldTheLockIsHeld()
+    {
+        QDeadlineTimer deadline(waitMs);
+        while (said_.find("is held by another program") == std::string::npos && !deadline.hasExpired()
+               && editor_.state() != QProcess::NotRunning) {
+            editor_.waitForReadyRead(20);
+            said_ += editor_.readAllStandardError().toStdString();
+        }
+        return said_.find("is held by another program") != std::string::npos;
+    }
+
+    // How the editor ended by itself in time: its status, or -1.
+    int endStatus()
+    {
+        const bool ended = editor_.waitForFinished(waitMs);
+        said_ += editor_.readAllStandardError().toStdString();
+        return ended && editor_.exitStatus() == QProcess::NormalExit ? editor_.exitCode() : -1;
+    }
+
+    // The text of the journals beside the settings.
+    std::string journals() const
+    {
+        std::string text;
+        const std::string prefix = settings().filename().string() + ".pending-";
+        for (const auto& entry : fs::directory_iterator(settings().parent_path()))
+            if (entry.path().filename().string().starts_with(prefix)) {
+                std::ifstream in(entry.path());
+                text.append(std::istreambuf_iterator<char>(in), {});
+            }
+        return text;
+    }
+
+    fs::path a_;
+    QProcess editor_;
+    QProcess display_;
+    std::string said_;
+
+private:
+    QTemporaryDir session_;
+    test::TestFolder files_;
+};
+
+TEST_F(UnplannedEnd, SigtermKeepsTheSettingsLikeQuit)
+{
+    test::HeldLock lock(settings());
+    ASSERT_TRUE(lock.held());
+    start(QStringLiteral("offscreen"));
+    ASSERT_TRUE(toldTheLockIsHeld());
+
+    editor_.terminate();
+    EXPECT_EQ(endStatus(), 128 + 15);
+    EXPECT_NE(journals().find("\"key\""), std::string::npos) << journals();
+}
+
+TEST_F(UnplannedEnd, ALostDisplayKeepsTheSettingsLikeQuit)
+{
+    // An X server of its own, which tells the display it took.
+    display_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                             QStringLiteral("tcp")});
+    QDeadlineTimer deadline(waitMs);
+    QByteArray number;
+    while (!number.contains('\n') && !deadline.hasExpired() && display_.state() != QProcess::NotRunning) {
+        display_.waitForReadyRead(20);
+        number += display_.readAllStandardOutput();
+    }
+    ASSERT_TRUE(number.contains('\n')) << "Xvfb did not start";
+    test::HeldLock lock(settings());
+    ASSERT_TRUE(lock.held());
+    start(QStringLiteral("xcb"), QStringLiteral(":") + QString::fromLatin1(number.trimmed()));
+    ASSERT_TRUE(toldTheLockIsHeld());
+
+    display_.kill();
+    EXPECT_NE(endStatus(), -1);
+    EXPECT_NE(journals().find("\"key\""), std::string::npos) << journals();
+}
+
+} // namespace
+} // namespace zorv
