@@ -3,7 +3,6 @@
 #include "platform/files/FileFailure.h"
 #include "platform/files/KeptRights.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -16,11 +15,9 @@
 #include <vector>
 
 #include <endian.h>
-#include <grp.h>
-#include <linux/capability.h>
+#include <fcntl.h>
 #include <linux/posix_acl.h>
 #include <linux/posix_acl_xattr.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -244,29 +241,31 @@ void refuseLostRights(const struct stat& old, const std::optional<std::string>& 
         throw std::runtime_error("cannot replace " + target.string() + ": " + *why);
 }
 
-// The owner where the process may set it. Another person's file that
-// cannot stay theirs becomes the writer's, and a group the writer cannot give
-// it becomes the group the staged file has (the writer's, or its folder's):
-// that stops the write unless everybody keeps what they may do with it.
-void carryOwnership(int fd, const struct stat& old, const std::optional<std::string>& aclValue, const fs::path& target)
+// Gives the file open as fd, made by the writer, the owner and group of old
+// where the process may (as root; a group only where the writer is in it)
+// and answers what it has then: the writer's, or on a file system that keeps
+// no owners its own, and the group its folder gave it where old's cannot be
+// given.
+Ownership takeOwnership(int fd, const struct stat& old, const fs::path& target)
 {
-    struct stat staged {};
-    if (::fstat(fd, &staged) != 0)
+    struct stat made {};
+    if (::fstat(fd, &made) != 0)
         throw refusal(target, "cannot read its staged file", errno);
-    if (staged.st_uid != old.st_uid && ::fchown(fd, old.st_uid, old.st_gid) == 0)
-        return;
-    Ownership after {staged.st_uid, old.st_gid};
-    if (staged.st_gid != old.st_gid && ::fchown(fd, uid_t(-1), old.st_gid) != 0)
-        after.group = staged.st_gid;
-    refuseLostRights(old, aclValue, after, target);
+    if (made.st_uid != old.st_uid && ::fchown(fd, old.st_uid, old.st_gid) == 0)
+        return {old.st_uid, old.st_gid};
+    if (made.st_gid != old.st_gid && ::fchown(fd, uid_t(-1), old.st_gid) != 0)
+        return {made.st_uid, made.st_gid};
+    return {made.st_uid, old.st_gid};
 }
 
-// The group a file made in folder now gets: the folder's where it is
-// set-group-ID, else the writer's.
-gid_t groupOfNewFileIn(const fs::path& folder)
+// The owner and group where the process may set them. Another person's file
+// that cannot stay theirs becomes the writer's, and a group the writer
+// cannot give it stays the group the staged file has (the writer's, or its
+// folder's): that stops the write unless everybody keeps what they may do
+// with it.
+void carryOwnership(int fd, const struct stat& old, const std::optional<std::string>& aclValue, const fs::path& target)
 {
-    struct stat in {};
-    return ::stat(folder.c_str(), &in) == 0 && (in.st_mode & S_ISGID) ? in.st_gid : ::getegid();
+    refuseLostRights(old, aclValue, takeOwnership(fd, old, target), target);
 }
 
 void carryFrom(int fd, const struct stat& old, const fs::path& target)
@@ -322,17 +321,28 @@ void makeNew(int fd, const fs::path& target)
 void refuseLostRightsBeforeWriting(const fs::path& target)
 {
     struct stat old {};
-    if (::stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode) || holdsCapability(CAP_CHOWN))
+    if (::stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode))
         return;
-    const Writer writer = currentWriter();
-    Ownership after {writer.uid, old.st_gid};
-    if (!writer.isIn(old.st_gid))
-        after.group = groupOfNewFileIn(target.has_parent_path() ? target.parent_path() : fs::path("."));
     int error = 0;
     const std::optional<std::string> acl = attributeOf(target, accessAclName, error);
     // An ACL that cannot be read stops the write where it is carried over.
-    if (acl || absent(error))
+    if (!acl && !absent(error))
+        return;
+    // A nameless file in the folder, gone when closed, is what the staged
+    // one will be. Where the file system makes none (FAT through FUSE),
+    // the check waits for the staged file.
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const int probe = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (probe < 0)
+        return;
+    try {
+        const Ownership after = takeOwnership(probe, old, target);
+        ::close(probe);
         refuseLostRights(old, acl, after, target);
+    } catch (...) {
+        ::close(probe);
+        throw;
+    }
 }
 
 bool keepsNoModes(int error)

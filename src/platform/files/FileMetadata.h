@@ -22,9 +22,8 @@ namespace zorv::platform {
 void carryMetadata(int fd, const std::filesystem::path& target);
 
 // The same refusal of an owner or group that cannot be kept, made before
-// anything is written: where the writer may not give files away (no
-// CAP_CHOWN), the file at target would become theirs, in its group if they
-// are in it, else in the group a new file there gets.
+// anything is written, judged on a nameless file made in target's folder
+// as the staged file will be (nothing where the file system makes none).
 void refuseLostRightsBeforeWriting(const std::filesystem::path& target);
 
 // Whether a chmod or chown that failed with error says only that the file

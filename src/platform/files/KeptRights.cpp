@@ -168,11 +168,6 @@ void describeGroups(std::vector<std::string>& clauses, const Acl& acl, Ownership
 
 } // namespace
 
-bool Writer::isIn(gid_t group) const
-{
-    return std::find(groups.begin(), groups.end(), group) != groups.end();
-}
-
 Writer currentWriter()
 {
     Writer writer {::geteuid(), {::getegid()}};

@@ -31,7 +31,6 @@ struct Ownership {
 struct Writer {
     uid_t uid = 0;
     std::vector<gid_t> groups;
-    bool isIn(gid_t group) const;
 };
 Writer currentWriter();
 
