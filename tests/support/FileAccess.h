@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -148,6 +149,23 @@ inline Saver ordinarySaver()
         if (group != ::getegid())
             return Saver{::geteuid(), ::getegid(), group};
     return Saver{::geteuid(), ::getegid(), ::getegid()};
+}
+
+// What person may open file for, as the kernel answers: "r" reading, "w"
+// writing, "-" where refused.
+inline std::string opensFor(const Saver& person, const std::filesystem::path& file)
+{
+    const ActingAs acting(person);
+    if (!acting.ok())
+        return "cannot act as " + std::to_string(person.uid);
+    std::string rights;
+    for (const auto& [flags, letter] : {std::pair{O_RDONLY, 'r'}, std::pair{O_WRONLY, 'w'}}) {
+        const int fd = ::open(file.c_str(), flags | O_CLOEXEC);
+        rights += fd >= 0 ? letter : '-';
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return rights;
 }
 
 } // namespace zorv::test

@@ -1,8 +1,8 @@
 #include "platform/files/FileMetadata.h"
 
 #include "platform/files/FileFailure.h"
+#include "platform/files/KeptRights.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -15,10 +15,9 @@
 #include <vector>
 
 #include <endian.h>
-#include <grp.h>
+#include <fcntl.h>
 #include <linux/posix_acl.h>
 #include <linux/posix_acl_xattr.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -107,13 +106,6 @@ bool belongsToOldBytes(std::string_view name)
     return name == "security.capability" || name == "security.ima" || name == "security.evm";
 }
 
-struct AclEntry {
-    uint16_t tag = 0;
-    uint16_t rights = 0;
-    uint32_t id = 0;
-};
-using Acl = std::vector<AclEntry>;
-
 std::optional<Acl> parsedAcl(const std::string& bytes)
 {
     posix_acl_xattr_header header {};
@@ -179,97 +171,6 @@ Acl accessEntries(mode_t mode, const std::optional<std::string>& aclValue)
         {ACL_OTHER, uint16_t(mode & 7), 0}};
 }
 
-// The rights of the first entry with tag (the mask: all when there is none).
-unsigned rightsOf(const Acl& acl, uint16_t tag)
-{
-    for (const AclEntry& entry : acl)
-        if (entry.tag == tag)
-            return entry.rights;
-    return tag == ACL_MASK ? 7 : 0;
-}
-
-// Whether a person (uid, in groups) may do all of want at once with a file
-// of owner and group that has acl, checked as the kernel checks it: the
-// owner's entry, else their own named entry, else any entry of a group they
-// are in (one entry must grant it all), else others'.
-bool grants(const Acl& acl, uid_t owner, gid_t group, uid_t uid, const std::vector<gid_t>& groups, unsigned want)
-{
-    const auto has = [&](unsigned rights) { return (rights & want) == want; };
-    const unsigned mask = rightsOf(acl, ACL_MASK);
-    if (uid == owner)
-        return has(rightsOf(acl, ACL_USER_OBJ));
-    for (const AclEntry& entry : acl)
-        if (entry.tag == ACL_USER && entry.id == uid)
-            return has(entry.rights & mask);
-    bool inAGroup = false;
-    for (const AclEntry& entry : acl) {
-        const bool owning = entry.tag == ACL_GROUP_OBJ;
-        if ((owning || entry.tag == ACL_GROUP)
-            && std::find(groups.begin(), groups.end(), owning ? group : gid_t(entry.id)) != groups.end()) {
-            inAGroup = true;
-            if (has(entry.rights & mask))
-                return true;
-        }
-    }
-    return !inAGroup && has(rightsOf(acl, ACL_OTHER));
-}
-
-std::string groupName(gid_t gid)
-{
-    std::vector<char> buffer(4096);
-    group entry {};
-    group* found = nullptr;
-    if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
-        return found->gr_name;
-    return std::to_string(gid);
-}
-
-// A user's name and the groups a login gives them; no groups for an id
-// without an account.
-struct Account {
-    std::string name;
-    std::vector<gid_t> groups;
-};
-
-Account accountOf(uid_t uid)
-{
-    std::vector<char> buffer(4096);
-    passwd entry {};
-    passwd* found = nullptr;
-    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
-        return {std::to_string(uid), {}};
-    std::vector<gid_t> groups(64);
-    for (int count = int(groups.size());;) {
-        if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) >= 0) {
-            groups.resize(size_t(count));
-            break;
-        }
-        groups.resize(size_t(std::max(count, int(groups.size()) * 2)));
-        count = int(groups.size());
-    }
-    return {found->pw_name, groups};
-}
-
-// Why moving the file from its group to another would change who may do
-// what, or nothing when it would not. The lost group's members fall to
-// others' rights, unless a named group's entry catches them; the new
-// group's members rise to the owning group's, unless their named group's
-// entry held them. Both stay as they were only where the owning group may do
-// what others may, and no more than any named group.
-std::optional<std::string> groupChange(const Acl& acl)
-{
-    const unsigned mask = rightsOf(acl, ACL_MASK);
-    const unsigned group = rightsOf(acl, ACL_GROUP_OBJ) & mask;
-    bool opens = (group & ~rightsOf(acl, ACL_OTHER)) != 0;
-    for (const AclEntry& entry : acl)
-        opens = opens || (entry.tag == ACL_GROUP && (group & ~(entry.rights & mask)) != 0);
-    if (opens)
-        return "without opening it to another group";
-    if (rightsOf(acl, ACL_OTHER) != group)
-        return "without letting that group in";
-    return std::nullopt;
-}
-
 // The process's umask, read without changing it: setting it to learn it
 // would, for a moment, let files that other threads make take wider modes.
 mode_t currentUmask()
@@ -329,33 +230,42 @@ void carryAttributes(int fd, const fs::path& target)
     }
 }
 
-// The owner where the process may set it. Another person's file that
-// cannot stay theirs becomes the writer's, and a group the writer cannot give
-// it becomes the writer's group: that stops the write unless nobody but the
-// writer gains a right by it and the former owner, now under the group's or
-// others' entries, loses none.
+// Refuses a file whose owner or group cannot stay when what it would
+// become, after, changes what anybody may do with it (see lostRights).
+void refuseLostRights(const struct stat& old, const std::optional<std::string>& aclValue, Ownership after,
+    const fs::path& target)
+{
+    const Ownership before {old.st_uid, old.st_gid};
+    const auto why = lostRights(accessEntries(old.st_mode, aclValue), before, after, currentWriter());
+    if (why)
+        throw std::runtime_error("cannot replace " + target.string() + ": " + *why);
+}
+
+// Gives the file open as fd, made by the writer, the owner and group of old
+// where the process may (as root; a group only where the writer is in it)
+// and answers what it has then: the writer's, or on a file system that keeps
+// no owners its own, and the group its folder gave it where old's cannot be
+// given.
+Ownership takeOwnership(int fd, const struct stat& old, const fs::path& target)
+{
+    struct stat made {};
+    if (::fstat(fd, &made) != 0)
+        throw refusal(target, "cannot read its staged file", errno);
+    if (made.st_uid != old.st_uid && ::fchown(fd, old.st_uid, old.st_gid) == 0)
+        return {old.st_uid, old.st_gid};
+    if (made.st_gid != old.st_gid && ::fchown(fd, uid_t(-1), old.st_gid) != 0)
+        return {made.st_uid, made.st_gid};
+    return {made.st_uid, old.st_gid};
+}
+
+// The owner and group where the process may set them. Another person's file
+// that cannot stay theirs becomes the writer's, and a group the writer
+// cannot give it stays the group the staged file has (the writer's, or its
+// folder's): that stops the write unless everybody keeps what they may do
+// with it.
 void carryOwnership(int fd, const struct stat& old, const std::optional<std::string>& aclValue, const fs::path& target)
 {
-    struct stat staged {};
-    if (::fstat(fd, &staged) != 0)
-        throw refusal(target, "cannot read its staged file", errno);
-    if (staged.st_uid != old.st_uid && ::fchown(fd, old.st_uid, old.st_gid) == 0)
-        return;
-    const int ownerError = errno;
-    const Acl acl = accessEntries(old.st_mode, aclValue);
-    gid_t group = old.st_gid;
-    if (staged.st_gid != old.st_gid && ::fchown(fd, uid_t(-1), old.st_gid) != 0) {
-        const int groupError = errno;
-        if (const auto change = groupChange(acl))
-            throw refusal(target, "cannot keep its group " + groupName(old.st_gid) + " " + *change, groupError);
-        group = staged.st_gid;
-    }
-    // Root reads and writes every file whatever its entries say.
-    if (staged.st_uid == old.st_uid || old.st_uid == 0)
-        return;
-    const Account former = accountOf(old.st_uid);
-    if (!grants(acl, staged.st_uid, group, old.st_uid, former.groups, rightsOf(acl, ACL_USER_OBJ)))
-        throw refusal(target, "cannot keep its owner " + former.name + " without taking rights from them", ownerError);
+    refuseLostRights(old, aclValue, takeOwnership(fd, old, target), target);
 }
 
 void carryFrom(int fd, const struct stat& old, const fs::path& target)
@@ -407,6 +317,33 @@ void makeNew(int fd, const fs::path& target)
 }
 
 } // namespace
+
+void refuseLostRightsBeforeWriting(const fs::path& target)
+{
+    struct stat old {};
+    if (::stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode))
+        return;
+    int error = 0;
+    const std::optional<std::string> acl = attributeOf(target, accessAclName, error);
+    // An ACL that cannot be read stops the write where it is carried over.
+    if (!acl && !absent(error))
+        return;
+    // A nameless file in the folder, gone when closed, is what the staged
+    // one will be. Where the file system makes none (FAT through FUSE),
+    // the check waits for the staged file.
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const int probe = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (probe < 0)
+        return;
+    try {
+        const Ownership after = takeOwnership(probe, old, target);
+        ::close(probe);
+        refuseLostRights(old, acl, after, target);
+    } catch (...) {
+        ::close(probe);
+        throw;
+    }
+}
 
 bool keepsNoModes(int error)
 {

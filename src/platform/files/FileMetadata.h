@@ -16,10 +16,15 @@ namespace zorv::platform {
 // Throws std::runtime_error naming target ("cannot replace /music/take.wav:
 // cannot keep its access list: Operation not supported") when something
 // that limits who may read the file cannot be carried over, or when an owner
-// or group that cannot be kept would let anybody but the writer do more, or
-// the group's members or the former owner do less; the staged file is then
-// still readable by its writer alone.
+// or group that cannot be kept would change what anybody may do with the
+// file (see KeptRights.h); the staged file is then still readable by its
+// writer alone.
 void carryMetadata(int fd, const std::filesystem::path& target);
+
+// The same refusal of an owner or group that cannot be kept, made before
+// anything is written, judged on a nameless file made in target's folder
+// as the staged file will be (nothing where the file system makes none).
+void refuseLostRightsBeforeWriting(const std::filesystem::path& target);
 
 // Whether a chmod or chown that failed with error says only that the file
 // system keeps no modes or owners of its own (FAT through FUSE answers

@@ -2,6 +2,7 @@
 
 #include "platform/files/FileFailure.h"
 #include "platform/files/FileMetadata.h"
+#include "platform/files/KeptRights.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,6 +63,23 @@ void refuseNonFolder(const fs::path& walked, const fs::path& path)
     struct stat entry {};
     if (!walked.has_filename() && ::stat(walked.c_str(), &entry) != 0 && errno == ENOTDIR)
         throw std::system_error(ENOTDIR, std::generic_category(), "cannot replace " + path.string());
+}
+
+// In a sticky folder (mode +t, as /tmp) the kernel lets only the file's
+// owner, the folder's owner or a process that may act as any file's owner
+// (CAP_FOWNER) remove or replace a file: told before anything is written,
+// not by the rename at the end.
+void refuseStickyFolder(const fs::path& target)
+{
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    struct stat in {}, file {};
+    if (::lstat(target.c_str(), &file) != 0 || ::stat(folder.c_str(), &in) != 0 || !(in.st_mode & S_ISVTX))
+        return;
+    const uid_t writer = ::geteuid();
+    if (writer == file.st_uid || writer == in.st_uid || holdsCapability(CAP_FOWNER))
+        return;
+    throw std::runtime_error(
+        "cannot replace " + target.string() + ": the folder " + folder.string() + " lets only a file's owner replace it");
 }
 
 } // namespace
@@ -142,6 +161,8 @@ fs::path replacementTarget(const fs::path& destination, const ReplaceOptions& op
     fs::path target = followLinks(destination);
     if (options.refuseWriteProtected)
         refuseWriteProtected(target);
+    refuseStickyFolder(target);
+    refuseLostRightsBeforeWriting(target);
     return target;
 }
 

@@ -106,7 +106,11 @@ std::optional<std::string> writeProtection(const std::filesystem::path& file);
 void refuseWriteProtected(const std::filesystem::path& file);
 
 // The file a write to destination replaces (links followed as above),
-// checked as the options ask before anything is written.
+// checked as the options ask before anything is written, and refused
+// (std::runtime_error) where its folder is sticky and the writer owns neither
+// it nor the folder ("cannot replace /tmp/take.wav: the folder /tmp lets only
+// a file's owner replace it"), or where its owner or group cannot stay
+// without changing what somebody may do with it (FileMetadata.h).
 std::filesystem::path replacementTarget(const std::filesystem::path& destination, const ReplaceOptions& options);
 
 // The message of a writer that cannot make its temporary beside the file:

@@ -38,6 +38,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::aclOf;
+using test::opensFor;
 using test::modeOf;
 using test::outputOf;
 using test::readFile;
@@ -329,14 +330,14 @@ constexpr gid_t interns = 47036;     // a group only a named ACL entry speaks of
 
 enum class Person { Saver, Nobody, Root };
 enum class Group { Banned, Shared, Nobodys };
-enum class Outcome { Saved, GroupRefused, OwnerRefused };
+enum class Outcome { Saved, GroupRefused, OwnerRefused, BothRefused };
 
 struct ShutOutCase {
     const char* name;
     Person owner;
     Group group;
     mode_t mode;
-    const char* acl;     // setfacl -m entries ("" for none); SAVER stands for the saver's id
+    const char* acl;     // setfacl -m entries ("" for none); SAVER, NOBODYS stand for ids
     Outcome outcome;
 };
 
@@ -345,8 +346,8 @@ const ShutOutCase kShutOutCases[] = {
     {"group more than others", Person::Saver, Group::Banned, 0660, "", Outcome::GroupRefused},
     {"group as others", Person::Saver, Group::Banned, 0644, "", Outcome::Saved},
     {"ACL: group less than others", Person::Nobody, Group::Banned, 0600, "g::-,o::r,u:SAVER:rw",
-        Outcome::GroupRefused},
-    {"ACL: group more than others", Person::Nobody, Group::Banned, 0640, "u:SAVER:rw", Outcome::GroupRefused},
+        Outcome::BothRefused},
+    {"ACL: group more than others", Person::Nobody, Group::Banned, 0640, "u:SAVER:rw", Outcome::BothRefused},
     {"ACL: group as others, more than a named group", Person::Saver, Group::Banned, 0644, "g:47036:-",
         Outcome::GroupRefused},
     {"ACL: group as others, within every named group", Person::Saver, Group::Banned, 0644, "g:47036:rw",
@@ -356,32 +357,19 @@ const ShutOutCase kShutOutCases[] = {
     {"owner lost, others may what it may", Person::Nobody, Group::Shared, 0666, "", Outcome::Saved},
     {"owner lost, root, who may open anything", Person::Root, Group::Shared, 0660, "", Outcome::Saved},
     {"ACL: owner and group lost, owner under others loses", Person::Nobody, Group::Banned, 0600, "u:SAVER:rw",
-        Outcome::OwnerRefused},
-    {"ACL: owner and group lost, nobody loses", Person::Nobody, Group::Banned, 0444, "u:SAVER:rw",
+        Outcome::BothRefused},
+    {"ACL: owner and group lost, the saver as owner loses its write", Person::Nobody, Group::Banned, 0444,
+        "u:SAVER:rw", Outcome::BothRefused},
+    {"ACL: owner and group lost, nobody loses", Person::Nobody, Group::Banned, 0666, "u:SAVER:rw",
         Outcome::Saved},
+    {"ACL: owner lost, a named entry shuts a group of the owner's out", Person::Nobody, Group::Shared, 0666,
+        "g:NOBODYS:-", Outcome::OwnerRefused},
 };
-
-// What person may open file for, as the kernel answers: "r" reading, "w"
-// writing, "-" where refused.
-std::string opensFor(const test::Saver& person, const fs::path& file)
-{
-    const test::ActingAs acting(person);
-    if (!acting.ok())
-        return "cannot act as " + std::to_string(person.uid);
-    std::string rights;
-    for (const auto& [flags, letter] : {std::pair{O_RDONLY, 'r'}, std::pair{O_WRONLY, 'w'}}) {
-        const int fd = ::open(file.c_str(), flags | O_CLOEXEC);
-        rights += fd >= 0 ? letter : '-';
-        if (fd >= 0)
-            ::close(fd);
-    }
-    return rights;
-}
 
 // A file whose owner or group the saver cannot keep (another person's file,
 // or a group the saver is not in) becomes the saver's, in the saver's group.
-// It is saved only where that changes nothing for anybody else: every
-// person's opens, the former owner's and the members' of the groups
+// It is saved only where that changes nothing for anybody: every person's
+// opens, the saver's own, the former owner's and the members' of the groups
 // concerned, are what they were; elsewhere nothing is replaced and the error
 // names what could not be kept.
 TEST_P(KeptAccess, AnOwnerOrGroupThatCannotStayStopsASaveThatWouldChangeWhoMayOpenTheFile)
@@ -404,8 +392,8 @@ TEST_P(KeptAccess, AnOwnerOrGroupThatCannotStayStopsASaveThatWouldChangeWhoMayOp
         {47034, sharedGroup, sharedGroup},
         {47035, 47037, 47037},
     };
-    const auto opens = [&] {
-        std::string all;
+    const auto opens = [&](const test::Saver& savingAs) {
+        std::string all = "saver:" + opensFor(savingAs, file) + " ";
         for (const test::Saver& person : people)
             all += std::to_string(person.uid) + ":" + opensFor(person, file) + " ";
         return all;
@@ -421,12 +409,14 @@ TEST_P(KeptAccess, AnOwnerOrGroupThatCannotStayStopsASaveThatWouldChangeWhoMayOp
             std::string entries = c.acl;
             if (const size_t at = entries.find("SAVER"); at != std::string::npos)
                 entries.replace(at, 5, std::to_string(saver().uid));
+            if (const size_t at = entries.find("NOBODYS"); at != std::string::npos)
+                entries.replace(at, 7, std::to_string(nobodys));
             run({"setfacl", "-m", entries, file.string()});
         }
         const std::string acl = aclOf(file);
         const std::string bytes = readFile(file);
         const Ownership before = ownershipOf(file);
-        const std::string opensBefore = opens();
+        const std::string opensBefore = opens(savingAs);
 
         std::optional<std::string> error;
         {
@@ -439,17 +429,17 @@ TEST_P(KeptAccess, AnOwnerOrGroupThatCannotStayStopsASaveThatWouldChangeWhoMayOp
             }
         }
 
-        EXPECT_EQ(opens(), opensBefore);
+        EXPECT_EQ(opens(savingAs), opensBefore);
         EXPECT_EQ(aclOf(file), acl);
         if (c.outcome != Outcome::Saved) {
             const struct group* entry = ::getgrgid(group);
+            const std::string groupNamed = entry ? std::string(entry->gr_name) : std::to_string(group);
             const std::string named = c.outcome == Outcome::OwnerRefused ? "owner " + nobodysName
-                : entry                                                  ? "group " + std::string(entry->gr_name)
-                                                                         : "group " + std::to_string(group);
+                : c.outcome == Outcome::GroupRefused                     ? "group " + groupNamed
+                                                     : "owner " + nobodysName + " and its group " + groupNamed;
             const std::string message = error.value_or("(replaced)");
-            EXPECT_TRUE(message.starts_with("cannot replace " + file.string() + ": cannot keep its " + named + " "))
+            EXPECT_TRUE(message.starts_with("cannot replace " + file.string() + ": cannot keep its " + named + ", "))
                 << message;
-            EXPECT_TRUE(message.ends_with(std::strerror(EPERM))) << message;
             EXPECT_TRUE(readFile(file) == bytes) << "the file changed";
             EXPECT_EQ(ownershipOf(file), before);
         } else {

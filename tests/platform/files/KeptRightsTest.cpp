@@ -1,0 +1,280 @@
+// A save by somebody who cannot keep the file's owner or group (a colleague
+// in a shared group, or in a shared folder) goes ahead only where every
+// person may afterwards do with the file exactly what they could before;
+// elsewhere, and in a sticky folder that keeps the file its owner's, it is
+// refused before anything is written, saying what could not be kept. Saved
+// by ordinary users as root makes them; the kernel, asked as each person,
+// is the judge.
+#include "platform/files/AtomicFile.h"
+#include "platform/files/FileReplacement.h"
+#include "support/FileAccess.h"
+#include "support/SharedFolders.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zorv::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using test::readFile;
+using test::writeFile;
+
+// The former owner: a user with an account, so that the groups it is in
+// are known (its own one, NOGROUP below).
+constexpr uid_t nobody = 65534;
+// The saver, in its own group and, per case, one more.
+constexpr uid_t saverId = 47001;
+constexpr gid_t saversOwn = 47002;
+constexpr gid_t shared = 47003; // a group the saver is in, nobody not
+constexpr gid_t banned = 47013; // a group the saver is not in
+constexpr gid_t interns = 47036; // a group only a named ACL entry speaks of
+// Stands for nobody's own group in the cases below.
+constexpr gid_t nogroup = gid_t(-2);
+
+struct Ids {
+    std::string nobodyName, nogroupName;
+    gid_t nogroup = 0;
+};
+
+// Puts the names and ids of this machine in text: NOBODY, NOGROUP (a name),
+// NOGROUP_ID.
+std::string filledIn(std::string text, const Ids& ids)
+{
+    const std::pair<std::string, std::string> marks[] = {
+        {"NOGROUP_ID", std::to_string(ids.nogroup)}, {"NOGROUP", ids.nogroupName}, {"NOBODY", ids.nobodyName}};
+    for (const auto& [mark, value] : marks) {
+        for (size_t at; (at = text.find(mark)) != std::string::npos;)
+            text.replace(at, mark.size(), value);
+    }
+    return text;
+}
+
+class KeptRights : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "needs root: only root gives files to other users and acts as them";
+        const passwd* account = ::getpwuid(nobody);
+        if (!account)
+            GTEST_SKIP() << "no account for uid 65534: the former owner's groups come from its account";
+        ids.nobodyName = account->pw_name;
+        ids.nogroup = account->pw_gid;
+        const group* entry = ::getgrgid(ids.nogroup);
+        ids.nogroupName = entry ? entry->gr_name : std::to_string(ids.nogroup);
+    }
+    fs::path folder() const { return dir.path().toStdString(); }
+    gid_t real(gid_t group) const { return group == nogroup ? ids.nogroup : group; }
+
+    // What each person may open the file for, as the kernel answers them.
+    std::string opens(const fs::path& file, const test::Saver& saver) const
+    {
+        const test::Saver people[] = {saver, {nobody, ids.nogroup, ids.nogroup}, {47030, banned, banned},
+            {47031, saversOwn, saversOwn}, {47032, saversOwn, interns}, {47033, banned, interns},
+            {47034, shared, shared}, {47035, ids.nogroup, ids.nogroup}, {47037, 47038, 47038}};
+        std::string all;
+        for (const test::Saver& person : people)
+            all += std::to_string(person.uid) + ":" + test::opensFor(person, file) + " ";
+        return all;
+    }
+
+    QTemporaryDir dir;
+    Ids ids;
+};
+
+struct RightsCase {
+    const char* name;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    const char* acl; // setfacl -m entries, "" for none
+    gid_t saverAlsoIn;
+    const char* refusal; // after "cannot replace FILE: "; nullptr where saved
+};
+
+const RightsCase kRightsCases[] = {
+    {"a member of the group saves the owner's 0460 file", nobody, nogroup, 0460, "", nogroup,
+        "cannot keep its owner NOBODY, and making it yours would leave you unable to write it and let NOBODY write "
+        "it"},
+    {"a member of the group saves the owner's 0464 file", nobody, nogroup, 0464, "", nogroup,
+        "cannot keep its owner NOBODY, and making it yours would leave you unable to write it and let NOBODY write "
+        "it"},
+    {"somebody outside the group saves a 0406 file", nobody, nogroup, 0406, "", shared,
+        "cannot keep its owner NOBODY and its group NOGROUP, and making it yours in the group 47002 would leave you "
+        "unable to write it, let NOBODY write it, let the members of NOGROUP read and write it and leave the members "
+        "of 47002 unable to read or write it"},
+    {"a member saves root's 0460 file", 0, shared, 0460, "", shared,
+        "cannot keep its owner root, and making it yours would leave you unable to write it"},
+    {"somebody outside the group saves a 0446 file", nobody, banned, 0446, "", shared,
+        "cannot keep its owner NOBODY and its group 47013, and making it yours in the group 47002 would leave you "
+        "unable to write it, let NOBODY write it, let the members of 47013 write it and leave the members of 47002 "
+        "unable to write it"},
+    {"the saver's own 0646 file in a group it is not in", saverId, banned, 0646, "", shared,
+        "cannot keep its group 47013, and giving it the group 47002 would let the members of 47013 write it and "
+        "leave the members of 47002 unable to write it"},
+    {"a named group's entry holds fewer rights than the group's", saverId, banned, 0644, "g:47036:-", shared,
+        "cannot keep its group 47013, and giving it the group 47002 would leave the members of both 47013 and 47036 "
+        "unable to read it and let the members of both 47002 and 47036 read it"},
+    {"a named entry shuts the former owner's own group out", nobody, shared, 0666, "g:NOGROUP_ID:-", shared,
+        "cannot keep its owner NOBODY, and making it yours would leave NOBODY unable to read or write it"},
+    {"a 0660 file of a group both are in", nobody, nogroup, 0660, "", nogroup, nullptr},
+    {"a 0664 file of a group both are in", nobody, nogroup, 0664, "", nogroup, nullptr},
+    {"a 0666 file", nobody, shared, 0666, "", shared, nullptr},
+    {"root's 0660 file", 0, shared, 0660, "", shared, nullptr},
+    {"a named entry gives the former owner's own group what it had", nobody, shared, 0666, "g:NOGROUP_ID:rw", shared, nullptr},
+};
+
+// Each case is tried on the file and, as the kernel sees it, on a twin that
+// already has what the save would give it (the saver's, in the file's group
+// where the saver is in it, else in the saver's own): the save goes ahead
+// exactly where nobody's opens differ on the twin. A refusal comes before
+// the file is written and names what could not be kept.
+TEST_F(KeptRights, AFileThatCannotStayItsOwnersIsSavedOnlyWhereNobodysRightsChange)
+{
+    ASSERT_EQ(::chmod(folder().c_str(), 0777), 0) << "the saver makes its temporaries here, others pass through";
+    const std::optional<std::string> noAcls = test::whyNoAcls(folder());
+    const fs::path file = folder() / "take.wav", twin = folder() / "twin.wav";
+    for (const RightsCase& c : kRightsCases) {
+        SCOPED_TRACE(c.name);
+        if (*c.acl && noAcls) {
+            ADD_FAILURE() << *noAcls;
+            continue;
+        }
+        const test::Saver saver {saverId, saversOwn, real(c.saverAlsoIn)};
+        fs::remove(file);
+        fs::remove(twin);
+        writeFile(file, "theirs");
+        ASSERT_EQ(::chown(file.c_str(), c.owner, real(c.group)), 0) << std::strerror(errno);
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        if (*c.acl) {
+            ASSERT_TRUE(test::outputOf({"setfacl", "-m", filledIn(c.acl, ids), file.string()}));
+        }
+        ASSERT_TRUE(test::outputOf({"cp", "-a", file.string(), twin.string()}));
+        const bool keepsGroup = real(c.group) == saver.member || real(c.group) == saver.primary;
+        ASSERT_EQ(::chown(twin.c_str(), saverId, keepsGroup ? real(c.group) : saversOwn), 0);
+        const std::string before = opens(file, saver);
+        const bool kernelKeepsRights = opens(twin, saver) == before;
+        fs::remove(twin);
+        const std::string acl = test::aclOf(file);
+
+        bool written = false;
+        ReplaceOptions options;
+        options.hooks.beforeReplace = [&](const fs::path&) { written = true; };
+        std::optional<std::string> error;
+        {
+            const test::ActingAs acting(saver);
+            ASSERT_TRUE(acting.ok());
+            try {
+                writeFileGuarded(file, "mine", options);
+            } catch (const std::runtime_error& e) {
+                error = e.what();
+            }
+        }
+
+        EXPECT_EQ(kernelKeepsRights, c.refusal == nullptr) << "the case itself is wrong";
+        EXPECT_EQ(opens(file, saver), before);
+        EXPECT_EQ(test::aclOf(file), acl);
+        struct stat after {};
+        ASSERT_EQ(::stat(file.c_str(), &after), 0);
+        if (c.refusal) {
+            EXPECT_EQ(error.value_or("(saved)"), "cannot replace " + file.string() + ": " + filledIn(c.refusal, ids));
+            EXPECT_FALSE(written) << "refused only once the file was written";
+            EXPECT_EQ(readFile(file), "theirs");
+            EXPECT_EQ(after.st_uid, c.owner);
+            EXPECT_EQ(after.st_gid, real(c.group));
+        } else {
+            EXPECT_EQ(error, std::nullopt);
+            EXPECT_EQ(readFile(file), "mine");
+            EXPECT_EQ(after.st_uid, saverId);
+        }
+        EXPECT_EQ(after.st_mode & 07777, c.mode);
+        EXPECT_EQ(test::namesIn(folder()), std::vector<std::string> {"take.wav"});
+    }
+}
+
+// In a sticky folder anybody may write in (as /tmp) the kernel lets only the
+// file's owner, the folder's owner or root replace a file, even one that
+// everybody may write: anybody else is refused before anything is written,
+// with the folder's rule named. The kernel, asked to rename a file of the
+// saver's over a twin, agrees on every case.
+TEST_F(KeptRights, AStickyFolderLetsOnlyTheOwnersReplaceAFile)
+{
+    const uid_t folderOwner = test::firstOtherUser, fileOwner = test::secondOtherUser;
+    struct Case {
+        const char* name;
+        uid_t saver;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"somebody else", saverId, true},
+        {"the folder's owner", folderOwner, false},
+        {"the file's owner", fileOwner, false},
+        {"root", 0, false},
+    };
+    ASSERT_EQ(::chmod(folder().c_str(), 0755), 0);
+    const fs::path drop = folder() / "drop";
+    ASSERT_TRUE(test::makeFolderOf(drop, folderOwner, 01777)) << std::strerror(errno);
+    const fs::path file = drop / "take.wav", twin = drop / "twin.wav";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const fs::path& made : {file, twin}) {
+            writeFile(made, "theirs");
+            ASSERT_EQ(::chown(made.c_str(), fileOwner, shared), 0);
+            ASSERT_EQ(::chmod(made.c_str(), 0666), 0);
+        }
+        const test::Saver saver {c.saver, c.saver == 0 ? 0 : shared, c.saver == 0 ? 0 : shared};
+        bool written = false;
+        ReplaceOptions options;
+        options.hooks.beforeReplace = [&](const fs::path&) { written = true; };
+        std::optional<std::string> error;
+        int kernel = 0;
+        {
+            std::optional<test::ActingAs> acting;
+            if (c.saver != 0)
+                acting.emplace(saver);
+            ASSERT_TRUE(!acting || acting->ok());
+            const fs::path mine = drop / ("mine-" + std::to_string(c.saver));
+            writeFile(mine, "mine");
+            kernel = ::rename(mine.c_str(), twin.c_str()) == 0 ? 0 : errno;
+            fs::remove(mine);
+            try {
+                writeFileGuarded(file, "mine", options);
+            } catch (const std::runtime_error& e) {
+                error = e.what();
+            }
+        }
+        EXPECT_EQ(kernel, c.refused ? EPERM : 0) << std::strerror(kernel);
+        if (c.refused) {
+            EXPECT_EQ(error.value_or("(saved)"),
+                "cannot replace " + file.string() + ": the folder " + drop.string()
+                    + " lets only a file's owner replace it");
+            EXPECT_FALSE(written) << "refused only once the file was written";
+            EXPECT_EQ(readFile(file), "theirs");
+        } else {
+            EXPECT_EQ(error, std::nullopt);
+            EXPECT_EQ(readFile(file), "mine");
+        }
+        fs::remove(twin);
+        EXPECT_EQ(test::namesIn(drop), std::vector<std::string> {"take.wav"});
+        fs::remove(file);
+    }
+}
+
+} // namespace
+} // namespace zorv::platform
