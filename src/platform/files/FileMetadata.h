@@ -1,6 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+
+#include <sys/types.h>
 
 // Who may read and write a file that a write replaces, carried over to the
 // file that takes its place; for a new file, what any program making a file
@@ -21,10 +24,16 @@ namespace zorv::platform {
 // still readable by its writer alone.
 void carryMetadata(int fd, const std::filesystem::path& target);
 
-// Whether a chmod or chown that failed with error says only that the file
-// system keeps no modes or owners of its own (FAT through FUSE answers
-// ENOSYS, others EOPNOTSUPP, or EPERM for a mode they cannot hold): what it
-// gives its files then stands, for ours as for any program's.
-bool keepsNoModes(int error);
+// The one rule for a file system that keeps no modes, groups or ACLs of its
+// own, for a file or folder this process made whose change failed with
+// error: then what the file system gives its files stands, for ours as for
+// any program's. It has no such call (ENOSYS, as FAT through FUSE answers,
+// or EOPNOTSUPP), or it refuses (EPERM) a change the kernel lets a file's
+// maker make where files keep them: its mode or ACL (FAT refuses a mode it
+// cannot hold; one shared through FUSE shows every file as its mount's
+// owner's, so the kernel refuses everybody else), or the group `group` where
+// the maker is in it (or root). EPERM for a group the maker is not in is the
+// kernel's own refusal; any other error is a real one.
+bool keepsNoModes(int error, std::optional<gid_t> group = std::nullopt);
 
 } // namespace zorv::platform
