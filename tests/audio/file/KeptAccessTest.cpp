@@ -297,6 +297,8 @@ TEST_P(KeptAccess, ANewFileInASetGroupIdFolderGetsWhatOpenGivesThere)
         EXPECT_EQ(test::namesStartingWith(project, "."), std::vector<std::string>{});
 
         ASSERT_EQ(::chown(made.c_str(), uid_t(-1), saver().primary), 0) << std::strerror(errno);
+        // Writable by its owner again, where the umask took that.
+        ASSERT_EQ(::chmod(made.c_str(), modeOf(made) | 0200), 0);
         asTheSaver([&] { GetParam().save(made); });
         EXPECT_EQ(ownershipOf(made).group, saver().primary);
     }

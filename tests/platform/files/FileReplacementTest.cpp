@@ -270,8 +270,9 @@ TEST_F(FileReplacement, AFileSystemThatKeepsNoModesTakesTheSaveAsItGivesIt)
         SCOPED_TRACE(std::strerror(error));
         const fs::path take = folder() / "take.wav";
         const fs::path fresh = folder() / "new.wav";
-        writeFile(take, "old");
+        fs::remove(take);
         fs::remove(fresh);
+        writeFile(take, "old");
         test::inChildProcess([&] {
             const ScopedUmask umask(0277);
             ASSERT_TRUE(refuseModeChanges(error)) << std::strerror(errno);
@@ -436,7 +437,8 @@ TEST_F(FileReplacement, TheStampAnsweredIsTheWrittenFiles)
     };
     const FileStamp written = writeFileGuarded(file, "mine", options);
     ASSERT_TRUE(atRename);
-    EXPECT_EQ(std::pair(written.modifiedSeconds, written.modifiedNanoseconds), std::pair<int64_t, int64_t>(given[1].tv_sec, given[1].tv_nsec))
+    EXPECT_EQ((std::pair(written.modifiedSeconds, written.modifiedNanoseconds)),
+        (std::pair<int64_t, int64_t>(given[1].tv_sec, given[1].tv_nsec)))
         << "the stamp was taken before the hook ran";
     // Which file, its size and date; its change time moved as it lost its name.
     EXPECT_EQ(test::lastingPartOf(written), test::lastingPartOf(*atRename));

@@ -285,8 +285,8 @@ TEST_F(LockedTemporaryFolder, AWriteKilledPartWayKeepsTheOriginalAndItsTemporary
 }
 
 // A write in a process out of file descriptors makes its folder and cannot
-// open it: it fails saying so, and takes the folder it made with it (empty
-// and unmarked, no sweep would ever remove it).
+// open it: its temporary fails saying so, and takes the folder it made with
+// it (empty and unmarked, no sweep would ever remove it).
 TEST_F(LockedTemporaryFolder, AWriteOutOfDescriptorsLeavesNoFolderBehind)
 {
     const fs::path take = folder() / "take.wav";
@@ -296,13 +296,19 @@ TEST_F(LockedTemporaryFolder, AWriteOutOfDescriptorsLeavesNoFolderBehind)
         const int lowest = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         ASSERT_GE(lowest, 0);
         ::close(lowest);
-        rlimit limit {};
-        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+        rlimit before {};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+        rlimit limit = before;
         limit.rlim_cur = rlim_t(lowest);
         ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
-        std::string error;
-        EXPECT_FALSE(writeFileAtomically(take, "new", error));
-        EXPECT_EQ(error, "cannot create a temporary file next to " + take.string() + ": " + std::strerror(EMFILE));
+        // Asked for directly, and looked at once descriptors are free again:
+        // the sanitizers check every virtual call through a pipe.
+        std::error_code error;
+        const bool made = LockedTemporary::fileFor(take, error).has_value();
+        const int why = error.value();
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+        EXPECT_FALSE(made);
+        EXPECT_EQ(why, EMFILE) << std::strerror(why);
     });
     EXPECT_EQ(namesIn(folder()), std::vector<std::string>{"take.wav"});
     EXPECT_EQ(readFile(take), "original");
