@@ -214,17 +214,6 @@ bool grants(const Acl& acl, uid_t owner, gid_t group, uid_t uid, const std::vect
     return !inAGroup && has(rightsOf(acl, ACL_OTHER));
 }
 
-// Whether the kernel lets this process give a file of its own the group:
-// root, or a member.
-bool mayTakeGroup(gid_t group)
-{
-    if (::geteuid() == 0 || ::getegid() == group)
-        return true;
-    std::vector<gid_t> groups(size_t(std::max(::getgroups(0, nullptr), 0)));
-    groups.resize(size_t(std::max(::getgroups(int(groups.size()), groups.data()), 0)));
-    return std::find(groups.begin(), groups.end(), group) != groups.end();
-}
-
 std::string groupName(gid_t gid)
 {
     std::vector<char> buffer(4096);
@@ -294,6 +283,17 @@ mode_t currentUmask()
     }
     // A kernel that does not say: the common default.
     return 022;
+}
+
+// Whether the kernel lets this process give a file of its own the group:
+// root, or a member.
+bool mayTakeGroup(gid_t group)
+{
+    if (::geteuid() == 0 || ::getegid() == group)
+        return true;
+    std::vector<gid_t> groups(size_t(std::max(::getgroups(0, nullptr), 0)));
+    groups.resize(size_t(std::max(::getgroups(int(groups.size()), groups.data()), 0)));
+    return std::find(groups.begin(), groups.end(), group) != groups.end();
 }
 
 // Gives the staged file the access ACL acl, or none: an ACL it took from its
