@@ -18,7 +18,9 @@ namespace zorv::platform {
 // folder's default ACL where it has one, else 0666 less the umask.
 // Throws std::runtime_error naming target ("cannot replace /music/take.wav:
 // cannot keep its access list: Operation not supported") when something
-// that limits who may read the file cannot be carried over, or when an owner
+// that limits who may read the file cannot be carried over, when its mode
+// cannot be set where the file system keeps modes (see keepsNoModes), when a
+// new file cannot have its set-group-ID folder's group, or when an owner
 // or group that cannot be kept would let anybody but the writer do more, or
 // the group's members or the former owner do less; the staged file is then
 // still readable by its writer alone.
