@@ -221,11 +221,21 @@ TEST_F(FileReplacement, TheTemporaryStaysPrivateUntilTheFileTakesItsMode)
     }
 }
 
-// Makes the calling process, for the rest of its life, answer every change
-// of a mode with error, as a file system that keeps no modes answers it
-// (FAT through FUSE ENOSYS, FAT a mode it cannot hold EPERM). Only in a
-// child: it cannot be undone.
-bool refuseModeChanges(int error)
+// The system calls that change a mode, and the one that removes an ACL.
+const std::vector<long> modeChanges = {
+#ifdef SYS_chmod
+    SYS_chmod,
+#endif
+    SYS_fchmod, SYS_fchmodat,
+    452, // fchmodat2, as the C library calls it where the kernel has it
+};
+const std::vector<long> aclRemovals = {SYS_fremovexattr};
+
+// Makes the calling process, for the rest of its life, answer every call of
+// calls with error, as a file system that keeps no modes answers a change
+// of a mode (FAT through FUSE ENOSYS, FAT a mode it cannot hold EPERM), or
+// a failing disk (EIO). Only in a child: it cannot be undone.
+bool refuseCalls(const std::vector<long>& calls, int error)
 {
 #if defined(__x86_64__)
     constexpr uint32_t arch = AUDIT_ARCH_X86_64;
@@ -234,13 +244,6 @@ bool refuseModeChanges(int error)
 #else
     return false;
 #endif
-    const long calls[] = {
-#ifdef SYS_chmod
-        SYS_chmod,
-#endif
-        SYS_fchmod, SYS_fchmodat,
-        452, // fchmodat2, as the C library calls it where the kernel has it
-    };
     std::vector<sock_filter> program = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
@@ -275,7 +278,7 @@ TEST_F(FileReplacement, AFileSystemThatKeepsNoModesTakesTheSaveAsItGivesIt)
         writeFile(take, "old");
         test::inChildProcess([&] {
             const ScopedUmask umask(0277);
-            ASSERT_TRUE(refuseModeChanges(error)) << std::strerror(errno);
+            ASSERT_TRUE(refuseCalls(modeChanges, error)) << std::strerror(errno);
             ASSERT_NE(::chmod(take.c_str(), 0600), 0);
             ASSERT_EQ(errno, error) << "the filter";
             for (const fs::path& file : {take, fresh}) {
@@ -288,6 +291,46 @@ TEST_F(FileReplacement, AFileSystemThatKeepsNoModesTakesTheSaveAsItGivesIt)
             }
         });
         EXPECT_EQ(namesIn(folder()), (std::vector<std::string>{"new.wav", "take.wav"}));
+    }
+}
+
+// Where the file system keeps modes, any other refusal of the staged file's
+// mode change or ACL removal stops the save in the system's words, before
+// the original is replaced; nothing is left behind.
+TEST_F(FileReplacement, AnyOtherRefusalOfAModeOrAnAclStopsTheSaveInItsWords)
+{
+    struct Case {
+        const char* name;
+        const std::vector<long>* calls;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"mode", &modeChanges, "cannot set its mode"},
+        {"ACL", &aclRemovals, "cannot remove the ACL of its staged file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool exists : {true, false}) {
+            SCOPED_TRACE(exists ? "in place" : "new");
+            const fs::path file = folder() / "take.wav";
+            fs::remove(file);
+            if (exists)
+                writeFile(file, "old");
+            test::inChildProcess([&] {
+                // The folder made needs no mode change.
+                const ScopedUmask umask(022);
+                ASSERT_TRUE(refuseCalls(*c.calls, EIO)) << std::strerror(errno);
+                try {
+                    writeFileGuarded(file, "saved");
+                    ADD_FAILURE() << "saved";
+                } catch (const std::exception& failed) {
+                    EXPECT_EQ(std::string(failed.what()),
+                        "cannot replace " + file.string() + ": " + c.what + ": " + std::strerror(EIO));
+                }
+            });
+            EXPECT_EQ(readFile(file), exists ? "old" : "");
+            EXPECT_EQ(namesIn(folder()), exists ? std::vector<std::string>{"take.wav"} : std::vector<std::string>{});
+        }
     }
 }
 
