@@ -1,17 +1,26 @@
 #pragma once
 
 // A FAT image mounted through FUSE (fusefat), as a FAT stick is: a file
-// system that keeps no modes or owners, whose chmod and chown answer ENOSYS.
+// system that keeps no modes or owners, whose chmod and chown answer ENOSYS
+// and which shows every file as its mount's owner's.
 
 #include "support/FileAccess.h"
+#include "support/MainLoop.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/statfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zorv::test {
@@ -19,9 +28,10 @@ namespace zorv::test {
 class FatStick {
 public:
     // Makes a FAT image of `kilobytes` in folder and mounts it read-write at
-    // folder/"stick".
-    FatStick(const std::filesystem::path& folder, unsigned kilobytes)
-        : image_(folder / "stick.img"), path_(folder / "stick")
+    // folder/"stick"; shared, for every user (allow_other), as a stick
+    // mounted for a whole machine is.
+    FatStick(const std::filesystem::path& folder, unsigned kilobytes, bool shared = false)
+        : image_(folder / "stick.img"), path_(folder / "stick"), shared_(shared)
     {
         std::filesystem::create_directory(path_);
         if (::access("/dev/fuse", R_OK | W_OK) != 0) {
@@ -36,7 +46,7 @@ public:
             mount(false);
     }
     // Unmounts it, whatever the test did.
-    ~FatStick() { unmount(); }
+    ~FatStick() { tearDown(); }
     FatStick(const FatStick&) = delete;
     FatStick& operator=(const FatStick&) = delete;
 
@@ -47,40 +57,95 @@ public:
     // Mounts it again, read-only or read-write.
     void remount(bool readOnly)
     {
-        unmount();
+        tearDown();
         mount(readOnly);
     }
 
-private:
-    void mount(bool readOnly)
+    // Unmounts it lazily, so that a call stuck on it cannot hold this one,
+    // and ends its file system's process, which ends such a call: the
+    // process's own end once the mount has gone, else a signal. Safe from
+    // another thread while the test waits on a stuck child.
+    void tearDown()
     {
-        if (!outputOf({"fusefat", "-o", readOnly ? "ro" : "rw+", image_.string(), path_.string()}))
-            why_ = "fusefat cannot mount a FAT image here (fusefat missing, or no FUSE for this user)";
-        else if (struct statfs on {}; ::statfs(path_.c_str(), &on) != 0 || on.f_type != fuseMagic)
-            why_ = "fusefat answered but nothing is mounted at " + path_.string();
-        else
-            why_.reset();
-        mounted_ = !why_;
-    }
-    void unmount()
-    {
-        if (!mounted_)
+        if (pid_ <= 0)
             return;
-        // The first that works; a lazy unmount last, so that no mount outlives the test.
-        const std::vector<std::string> ways[] = {{"fusermount3", "-u"}, {"fusermount", "-u"}, {"umount"}, {"umount", "-l"}};
-        for (std::vector<std::string> way : ways) {
+        for (std::vector<std::string> way : {std::vector<std::string>{"fusermount", "-uz"},
+                 std::vector<std::string>{"fusermount3", "-uz"}, std::vector<std::string>{"umount", "-l"}}) {
             way.push_back(path_.string());
             if (outputOf(way))
                 break;
         }
-        mounted_ = false;
+        if (!endedWithin(std::chrono::seconds(5))) {
+            ::kill(pid_, SIGTERM);
+            if (!endedWithin(std::chrono::seconds(5))) {
+                ::kill(pid_, SIGKILL);
+                endedWithin(std::chrono::seconds(60));
+            }
+        }
+        pid_ = -1;
+    }
+
+private:
+    // Runs the file system in the foreground, as a child of ours, so that
+    // its process is known, and waits until the mount is there.
+    void mount(bool readOnly)
+    {
+        std::string options = readOnly ? "ro" : "rw+";
+        if (shared_)
+            options += ",allow_other";
+        const std::string arguments[] = {"fusefat", "-f", "-o", options, image_.string(), path_.string()};
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        // Its chatter is not the test's.
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        const int spawned = ::posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            pid_ = -1;
+            why_ = "fusefat cannot be run (fusefat missing)";
+            return;
+        }
+        why_ = "fusefat cannot mount a FAT image here (no FUSE for this user)";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(mustHappenWithinMs);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (struct statfs on {}; ::statfs(path_.c_str(), &on) == 0 && on.f_type == fuseMagic) {
+                why_.reset();
+                return;
+            }
+            if (endedWithin(std::chrono::seconds(0))) {
+                pid_ = -1;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        tearDown();
+    }
+
+    // Whether the file system's process ends within limit (reaped then).
+    bool endedWithin(std::chrono::seconds limit) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            int status = 0;
+            const pid_t ended = ::waitpid(pid_, &status, WNOHANG);
+            if (ended == pid_ || (ended < 0 && errno != EINTR))
+                return true;
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
 
     static constexpr long fuseMagic = 0x65735546;
     std::filesystem::path image_;
     std::filesystem::path path_;
+    bool shared_ = false;
     std::optional<std::string> why_;
-    bool mounted_ = false;
+    pid_t pid_ = -1;
 };
 
 } // namespace zorv::test

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,13 +25,19 @@ public:
     static constexpr std::chrono::seconds fewDeadlinesLimit{30};
 
 
-    explicit HangGuard(std::string what, std::chrono::seconds limit = std::chrono::seconds(60))
-        : watcher_([this, what = std::move(what), limit] {
+    // atLimit, where given, runs just before the program ends: it frees
+    // what the hung code holds that would outlive the program (a mounted
+    // file system, say).
+    explicit HangGuard(std::string what, std::chrono::seconds limit = std::chrono::seconds(60),
+                       std::function<void()> atLimit = {})
+        : watcher_([this, what = std::move(what), limit, atLimit = std::move(atLimit)] {
             std::unique_lock lock(mutex_);
             if (!wake_.wait_for(lock, limit, [this] { return done_; })) {
                 std::fprintf(stderr, "%s: still waiting after %lld s\n", what.c_str(),
                              static_cast<long long>(limit.count()));
                 std::fflush(stderr);
+                if (atLimit)
+                    atLimit();
                 ::_exit(1);
             }
         })

@@ -186,25 +186,38 @@ mode_t currentUmask()
     return 022;
 }
 
+// Whether the kernel lets this process give a file of its own the group:
+// root, or a member.
+bool mayTakeGroup(gid_t group)
+{
+    if (::geteuid() == 0 || ::getegid() == group)
+        return true;
+    std::vector<gid_t> groups(size_t(std::max(::getgroups(0, nullptr), 0)));
+    groups.resize(size_t(std::max(::getgroups(int(groups.size()), groups.data()), 0)));
+    return std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+
 // Gives the staged file the access ACL acl, or none: an ACL it took from its
-// staging folder's default ACL must not outlive the staging.
+// staging folder's default ACL must not outlive the staging. A file system
+// that keeps no ACLs of its own has none to remove.
 void setAcl(int fd, const std::optional<std::string>& acl, const fs::path& target)
 {
     if (acl) {
         if (::fsetxattr(fd, accessAclName, acl->data(), acl->size(), 0) != 0)
             throw refusal(target, "cannot keep its ACL", errno);
-    } else if (::fremovexattr(fd, accessAclName) != 0 && !absent(errno)) {
+    } else if (::fremovexattr(fd, accessAclName) != 0 && !absent(errno) && !keepsNoModes(errno)) {
         throw refusal(target, "cannot remove the ACL of its staged file", errno);
     }
 }
 
 // The mode last: it is what the file shows, whatever the steps before did
-// to it (chown clears set-id bits). A file system without permission bits
-// (FAT) refuses; the file is written all the same, as any program there
-// writes it, and stays private.
-void setMode(int fd, mode_t mode)
+// to it (chown clears set-id bits). A file system that keeps no modes (FAT)
+// refuses; the file is written all the same, as any program there writes
+// it, with what the file system gives it.
+void setMode(int fd, mode_t mode, const fs::path& target)
 {
-    ::fchmod(fd, mode & 07777);
+    if (::fchmod(fd, mode & 07777) != 0 && !keepsNoModes(errno))
+        throw refusal(target, "cannot set its mode", errno);
 }
 
 // Every attribute of the replaced file the staged one lacks, while the
@@ -277,23 +290,52 @@ void carryFrom(int fd, const struct stat& old, const fs::path& target)
     carryAttributes(fd, target);
     carryOwnership(fd, old, acl, target);
     setAcl(fd, acl, target);
-    setMode(fd, old.st_mode);
+    setMode(fd, old.st_mode, target);
+}
+
+// Why a folder made in folder to write a file in needs its mode changed
+// before its owner may write in it, or nothing: the owner's entry of the
+// folder's default ACL, else the umask, withholds some of rwx.
+std::optional<std::string> whyStagingNeedsModeChange(const fs::path& folder)
+{
+    int error = 0;
+    const std::optional<std::string> defaults = attributeOf(folder, defaultAclName, error);
+    const std::optional<Acl> acl = defaults ? parsedAcl(*defaults) : std::nullopt;
+    if (acl && !acl->empty())
+        return rightsOf(*acl, ACL_USER_OBJ) == 7 ? std::nullopt : std::optional<std::string>("the folder's default ACL");
+    if (const mode_t mask = currentUmask(); mask & S_IRWXU) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%04o", unsigned(mask & 0777));
+        return "the umask " + std::string(text);
+    }
+    return std::nullopt;
 }
 
 // The group a file made in a set-group-ID folder gets: the folder's. The
-// staged file has it already from its staging folder, which keeps the bit;
-// where that folder could not keep it (the writer is not in the group and
-// its umask made the folder's mode change, which drops the bit), the file
-// would be the writer's group's, which the folder's rule does not let in,
-// so the write stops unless the file system keeps no groups.
+// staged file has it already from its staging folder, which took the bit.
+// A writer outside the group cannot give it the group otherwise, and the
+// staging folder lost the bit where its mode had to change for its writer
+// to write in it (the kernel drops it when someone outside the group changes
+// a mode): the write then stops, saying so, unless the file system keeps no
+// groups.
 void takeFolderGroup(int fd, const fs::path& folder, const fs::path& target)
 {
     struct stat in {}, staged {};
     if (::stat(folder.c_str(), &in) != 0 || !(in.st_mode & S_ISGID) || ::fstat(fd, &staged) != 0
         || staged.st_gid == in.st_gid)
         return;
-    if (::fchown(fd, uid_t(-1), in.st_gid) != 0 && errno != ENOSYS && errno != EOPNOTSUPP)
-        throw refusal(target, "cannot give it the group " + groupName(in.st_gid) + " of its folder", errno);
+    if (::fchown(fd, uid_t(-1), in.st_gid) == 0)
+        return;
+    const int error = errno;
+    if (keepsNoModes(error, in.st_gid))
+        return;
+    const std::string group = groupName(in.st_gid);
+    std::string what = "cannot give it the group " + group + " of its folder";
+    if (const auto cause = error == EPERM ? whyStagingNeedsModeChange(folder) : std::nullopt)
+        what += ", as someone outside " + group + ": " + *cause
+            + " leaves the folder it is written in without its owner's rights, and giving them took that "
+              "folder's set-group-ID bit";
+    throw refusal(target, what, error);
 }
 
 // What open(…, 0666) gives a file made in target's folder.
@@ -308,12 +350,12 @@ void makeNew(int fd, const fs::path& target)
     std::optional<Acl> acl = defaults ? parsedAcl(*defaults) : std::nullopt;
     if (!acl || acl->empty()) {
         setAcl(fd, std::nullopt, target);
-        setMode(fd, 0666 & ~currentUmask());
+        setMode(fd, 0666 & ~currentUmask(), target);
         return;
     }
     const mode_t mode = madeUnder(*acl, 0666);
     setAcl(fd, aclBytes(*acl), target);
-    setMode(fd, mode);
+    setMode(fd, mode, target);
 }
 
 } // namespace
@@ -345,16 +387,18 @@ void refuseLostRightsBeforeWriting(const fs::path& target)
     }
 }
 
-bool keepsNoModes(int error)
+bool keepsNoModes(int error, std::optional<gid_t> group)
 {
-    return error == ENOSYS || error == EOPNOTSUPP || error == EPERM;
+    if (error == ENOSYS || error == EOPNOTSUPP)
+        return true;
+    return error == EPERM && (!group || mayTakeGroup(*group));
 }
 
 void carryMetadata(int fd, const fs::path& target)
 {
     // Private and writable by its writer alone while it takes the rest,
     // whatever mode the step that made it gave it.
-    setMode(fd, 0600);
+    setMode(fd, 0600, target);
     struct stat old {};
     if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         carryFrom(fd, old, target);

@@ -153,9 +153,13 @@ int openFolderAt(int folder, const char* name)
 std::vector<std::string> entriesOf(int fd)
 {
     std::vector<std::string> names;
-    DIR* listing = ::fdopendir(::dup(fd));
-    if (!listing)
+    const int copy = ::dup(fd);
+    DIR* listing = copy >= 0 ? ::fdopendir(copy) : nullptr;
+    if (!listing) {
+        if (copy >= 0)
+            ::close(copy);
         return names;
+    }
     ::rewinddir(listing);
     while (const dirent* entry = ::readdir(listing))
         if (std::string_view name = entry->d_name; name != "." && name != "..")
@@ -269,13 +273,15 @@ bool markFolder(int fd)
     return written && closed;
 }
 
-// Makes the folder just made private to the user whatever the umask took
-// from its mode (one that took the owner's write permission would leave it
-// useless). A set-group-ID bit it took from its parent stays, so that what
-// is made in it gets the group a file made beside it gets; still private.
-// The mode is changed only where it differs: for a user outside the group
-// the kernel would drop that bit with the change. A file system that keeps
-// no modes leaves the folder as it gives it, as it leaves every file there.
+// Makes the folder just made private to the user whatever the umask or a
+// default ACL took from its mode (one that took the owner's write permission
+// would leave it useless). A set-group-ID bit it took from its parent stays,
+// so that what is made in it gets the group a file made beside it gets;
+// still private. The mode is changed only where it differs: for a user
+// outside the group the kernel drops that bit with the change, and the
+// metadata step then names that as the reason a new file cannot have the
+// folder's group. A file system that keeps no modes leaves the folder as it
+// gives it, as it leaves every file there.
 bool makePrivate(int fd)
 {
     struct stat made {};
@@ -301,8 +307,14 @@ Prepared prepareFolder(const fs::path& path, LockedTemporary::Kind kind)
 {
     Prepared made;
     made.folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (made.folder < 0)
+    if (made.folder < 0) {
+        // Out of descriptors, say: the folder just made is still empty and
+        // goes (rmdir leaves one that somebody put anything in meanwhile).
+        const int code = errno;
+        ::rmdir(path.c_str());
+        errno = code;
         return made;
+    }
     // Only a sweep can hold the new folder's lock, for as long as it takes
     // to find it unmarked, so it is waited for. A file system without locks
     // keeps the folder unlocked: no sweep can take its lock either, so it is

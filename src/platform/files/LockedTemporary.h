@@ -22,7 +22,10 @@ namespace zorv::platform {
 // the umask), so nothing written is readable by others before the writer
 // gives the file its final mode. A folder keeps the set-group-ID bit it
 // takes from a folder that has it, so its files get the group any new file
-// there gets; on a file system that keeps no modes, each keeps what it gives.
+// there gets (a writer outside that group keeps it only where the umask and
+// the folder's default ACL leave the new folder's mode as wanted: the kernel
+// drops it with their mode change); on a file system that keeps no modes,
+// each keeps what it gives.
 //
 // Its maker holds an exclusive flock on the folder for as long as this
 // object lives, and the object removes the folder with what is left in it

@@ -1,13 +1,17 @@
 // On a FAT stick mounted through FUSE, a file system that keeps no modes or
 // owners (its chmod and chown answer ENOSYS), both writers save as cp writes
-// there, in place and to a new name, and leave nothing behind. Where the
+// there, in place and to a new name, and leave nothing behind: the mount's
+// owner and, on a stick shared with every user, anybody else. Where the
 // stick refuses the write, the save says so in its words and the original
 // stays.
 #include "audio/file/ContentsReader.h"
 #include "audio/file/ContentsWriter.h"
 #include "platform/files/AtomicFile.h"
 #include "support/FatStick.h"
+#include "support/FileAccess.h"
 #include "support/Fixtures.h"
+#include "support/HangGuard.h"
+#include "support/InChildProcess.h"
 #include "support/TestFiles.h"
 
 #include <QTemporaryDir>
@@ -17,7 +21,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <tuple>
 #include <vector>
 
@@ -76,45 +84,78 @@ int plainWriteError(const fs::path& path, const std::string& bytes)
     return error;
 }
 
+// Each test's saves run in a child process under a hang guard: a call stuck
+// on the stick (its file system spinning without an answer) holds the
+// child alone, and the guard then tears the stick down and ends the test
+// program red, so that no stuck call holds the run.
 class FatStickSaves : public testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
+        // Others pass through to the stick.
+        ASSERT_EQ(::chmod(dir_.path().toLocal8Bit().constData(), 0755), 0);
         if (stick.whyNot())
             GTEST_SKIP() << *stick.whyNot();
     }
+    void onTheStick(const std::function<void()>& work)
+    {
+        const test::HangGuard guard("the saves on the FAT stick", std::chrono::seconds(60), [this] { stick.tearDown(); });
+        test::inChildProcess(work);
+    }
+    static bool root() { return ::geteuid() == 0; }
 
 private:
     QTemporaryDir dir_;
 
 protected:
-    test::FatStick stick{dir_.path().toStdString(), 2048};
+    // Shared with every user where root mounts it, as a stick mounted for
+    // the whole machine is: every file shows the mount's owner.
+    test::FatStick stick{dir_.path().toStdString(), 2048, root()};
 };
 
+// The mount's owner saves, and so does any other user of a shared stick,
+// whom the kernel refuses every change of a file's mode and ACL there.
 TEST_F(FatStickSaves, InPlaceAndToANewNameAsCpWrites)
 {
-    for (const Format& format : kFormats) {
-        SCOPED_TRACE(format.extension);
-        const auto named = [&](const char* stem) { return stick.path() / (stem + std::string(".") + format.extension); };
-        copy(format.fixture, named("take"));
-        copy(format.fixture, named("copied"));
-        const AudioFileContents edited = reversed(named("take"));
+    std::vector<std::pair<const char*, std::optional<test::Saver>>> savers = {{"the mount's owner", std::nullopt}};
+    if (root())
+        savers.emplace_back("another user", test::ordinarySaver());
+    for (const auto& [who, saver] : savers) {
+        SCOPED_TRACE(who);
+        onTheStick([&, &saver = saver] {
+            for (const Format& format : kFormats) {
+                SCOPED_TRACE(format.extension);
+                const auto named = [&](const char* stem) {
+                    return stick.path() / (stem + std::string(".") + format.extension);
+                };
+                copy(format.fixture, named("take"));
+                copy(format.fixture, named("copied"));
+                const AudioFileContents edited = reversed(named("take"));
+                std::optional<test::ActingAs> acting;
+                if (saver) {
+                    acting.emplace(*saver);
+                    ASSERT_TRUE(acting->ok());
+                }
 
-        for (const char* stem : {"take", "new"}) {
-            SCOPED_TRACE(stem);
-            try {
-                ContentsWriter::write(edited, named(stem));
-            } catch (const std::exception& error) {
-                ADD_FAILURE() << error.what();
+                for (const char* stem : {"take", "new"}) {
+                    SCOPED_TRACE(stem);
+                    try {
+                        ContentsWriter::write(edited, named(stem));
+                    } catch (const std::exception& error) {
+                        ADD_FAILURE() << error.what();
+                    }
+                    EXPECT_EQ(ContentsReader::read(named(stem)).buffer, edited.buffer);
+                    EXPECT_EQ(ownershipOf(named(stem)), ownershipOf(named("copied")));
+                }
+                EXPECT_EQ(namesIn(stick.path()),
+                    (std::vector<std::string>{named("copied").filename().string(), named("new").filename().string(),
+                        named("take").filename().string()}));
+                acting.reset();
+                for (const char* stem : {"take", "new", "copied"})
+                    fs::remove(named(stem));
             }
-            EXPECT_EQ(ContentsReader::read(named(stem)).buffer, edited.buffer);
-            EXPECT_EQ(ownershipOf(named(stem)), ownershipOf(named("copied")));
-        }
-        EXPECT_EQ(namesIn(stick.path()), (std::vector<std::string>{named("copied").filename().string(),
-                                             named("new").filename().string(), named("take").filename().string()}));
-        for (const char* stem : {"take", "new", "copied"})
-            fs::remove(named(stem));
+        });
     }
 }
 
@@ -123,31 +164,33 @@ TEST_F(FatStickSaves, InPlaceAndToANewNameAsCpWrites)
 TEST_F(FatStickSaves, ARefusalOfTheStickIsReportedInItsWordsAndTheOriginalStays)
 {
     const fs::path take = stick.path() / "take.wav";
-    copy(kFormats[0].fixture, take);
-    const std::string original = readFile(take);
-    const AudioFileContents edited = reversed(take);
+    onTheStick([&] { copy(kFormats[0].fixture, take); });
     for (const bool readOnly : {true, false}) {
         SCOPED_TRACE(readOnly ? "read-only" : "full");
         stick.remount(readOnly);
         ASSERT_FALSE(stick.whyNot()) << *stick.whyNot();
-        if (!readOnly) {
-            // Filled to the last byte.
-            std::ofstream filler(stick.path() / "filler", std::ios::binary);
-            const std::string block(4096, 'x');
-            while (filler.write(block.data(), block.size())) {
+        onTheStick([&] {
+            const std::string original = readFile(take);
+            const AudioFileContents edited = reversed(take);
+            if (!readOnly) {
+                // Filled to the last byte.
+                std::ofstream filler(stick.path() / "filler", std::ios::binary);
+                const std::string block(4096, 'x');
+                while (filler.write(block.data(), block.size())) {
+                }
             }
-        }
-        const int plain = plainWriteError(stick.path() / "plain", original);
-        ASSERT_NE(plain, 0) << "the stick took a plain write";
-        try {
-            ContentsWriter::write(edited, take);
-            ADD_FAILURE() << "written";
-        } catch (const std::exception& error) {
-            const std::string message = error.what();
-            EXPECT_NE(message.find(take.string() + ": "), std::string::npos) << message;
-            EXPECT_TRUE(message.ends_with(std::strerror(plain))) << message;
-        }
-        EXPECT_EQ(readFile(take), original);
+            const int plain = plainWriteError(stick.path() / "plain", original);
+            ASSERT_NE(plain, 0) << "the stick took a plain write";
+            try {
+                ContentsWriter::write(edited, take);
+                ADD_FAILURE() << "written";
+            } catch (const std::exception& error) {
+                const std::string message = error.what();
+                EXPECT_NE(message.find(take.string() + ": "), std::string::npos) << message;
+                EXPECT_TRUE(message.ends_with(std::strerror(plain))) << message;
+            }
+            EXPECT_EQ(readFile(take), original);
+        });
     }
 }
 

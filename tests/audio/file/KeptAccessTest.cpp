@@ -228,6 +228,8 @@ struct SetGroupIdCase {
     const char* name;
     InFolderGroup who;
     mode_t umask;
+    // The folder's default ACL (setfacl -d -m), where it has one.
+    const char* defaults = nullptr;
 };
 
 // What a file made with open(…, O_CREAT, 0666) at path gets, made on the
@@ -246,7 +248,8 @@ Ownership openedAt(const fs::path& path)
 // A new file in a shared project folder (root's, set-group-ID, so its files
 // go to its group) gets what a file that the same person makes there with
 // open gets: the folder's group, whether root, a member of that group whose
-// own group is another, or somebody outside it saves, and the umask's mode.
+// own group is another, or somebody outside it saves, and the umask's mode
+// or the default ACL's, also where they give the owner no way into a folder.
 // Saved again, the file keeps the group it has by then.
 TEST_P(KeptAccess, ANewFileInASetGroupIdFolderGetsWhatOpenGivesThere)
 {
@@ -255,6 +258,11 @@ TEST_P(KeptAccess, ANewFileInASetGroupIdFolderGetsWhatOpenGivesThere)
         {"member, umask 027", InFolderGroup::member, 027},
         {"root, umask 027", InFolderGroup::root, 027},
         {"outside the group, umask 022", InFolderGroup::outsider, 022},
+        // The temporary folder's mode must change for its maker to write in it.
+        {"member, umask 0277", InFolderGroup::member, 0277},
+        {"root, umask 0277", InFolderGroup::root, 0277},
+        {"member, a default ACL without x for the owner", InFolderGroup::member, 022, "u::rw-,g::rwx,o::r-x"},
+        {"root, a default ACL without x for the owner", InFolderGroup::root, 022, "u::rw-,g::rwx,o::r-x"},
     };
     int tried = 0;
     for (const SetGroupIdCase& c : cases) {
@@ -269,6 +277,8 @@ TEST_P(KeptAccess, ANewFileInASetGroupIdFolderGetsWhatOpenGivesThere)
         fs::create_directory(project);
         ASSERT_EQ(::chown(project.c_str(), root() ? 0 : saver().uid, group), 0) << std::strerror(errno);
         ASSERT_EQ(::chmod(project.c_str(), c.who == InFolderGroup::outsider ? 02777 : 02775), 0);
+        if (c.defaults)
+            run({"setfacl", "-d", "-m", c.defaults, project.string()});
         const fs::path made = project / ("new." + std::string(GetParam().extension));
         const auto asTheSaver = [&](const std::function<void()>& step) {
             if (c.who == InFolderGroup::root)
@@ -288,6 +298,8 @@ TEST_P(KeptAccess, ANewFileInASetGroupIdFolderGetsWhatOpenGivesThere)
         EXPECT_EQ(test::namesStartingWith(project, "."), std::vector<std::string>{});
 
         ASSERT_EQ(::chown(made.c_str(), uid_t(-1), saver().primary), 0) << std::strerror(errno);
+        // Writable by its owner again, where the umask took that.
+        ASSERT_EQ(::chmod(made.c_str(), modeOf(made) | 0200), 0);
         asTheSaver([&] { GetParam().save(made); });
         EXPECT_EQ(ownershipOf(made).group, saver().primary);
     }

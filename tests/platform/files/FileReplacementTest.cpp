@@ -7,6 +7,7 @@
 #include "platform/files/LockedTemporary.h"
 #include "support/FileAccess.h"
 #include "support/FileModes.h"
+#include "support/InChildProcess.h"
 #include "support/QuietRewrite.h"
 #include "support/SharedFolders.h"
 #include "support/TestFiles.h"
@@ -17,6 +18,8 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -25,7 +28,13 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace zorv::platform {
@@ -119,35 +128,57 @@ TEST_F(FileReplacement, TemporariesInASetGroupIdFolderKeepItsGroupAndStayPrivate
     }
 }
 
-// Somebody outside a set-group-ID folder's group whose umask takes the
-// owner's own bits: the temporary folder's mode must change, which for them
-// drops its set-group-ID bit, so the new file would be of their own group,
-// where open gives the folder's. Nothing is written, and the error says why.
+// Somebody outside a set-group-ID folder's group whose umask, or the
+// folder's default ACL, takes the owner's own bits from a new folder: the
+// temporary folder's mode must change, which for them drops its
+// set-group-ID bit, so the new file would be of their own group, where open
+// gives the folder's. Nothing is written, and the error names that cause.
 TEST_F(FileReplacement, ANewFileThatCannotHaveItsFoldersGroupIsNotWritten)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root: only root gives a folder to a group it is not in";
+    struct Case {
+        const char* name;
+        mode_t umask;
+        const char* defaults;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"umask 0277", 0277, nullptr, "the umask 0277"},
+        {"a default ACL without x for the owner", 022, "u::rw-,g::rwx,o::rwx", "the folder's default ACL"},
+    };
     const test::Saver outsider = test::ordinarySaver();
     const gid_t group = outsider.member + 10;
-    const fs::path project = folder() / "project";
-    fs::create_directory(project);
     ASSERT_EQ(::chmod(folder().c_str(), 0711), 0);
-    ASSERT_EQ(::chown(project.c_str(), 0, group), 0) << std::strerror(errno);
-    ASSERT_EQ(::chmod(project.c_str(), 02777), 0);
-    const fs::path file = project / "new.json";
-    const ScopedUmask umask(0277);
-    const test::ActingAs acting(outsider);
-    ASSERT_TRUE(acting.ok());
-    ASSERT_EQ(groupOpenGives(project), group) << "open itself";
-    try {
-        writeFileGuarded(file, "{}\n");
-        ADD_FAILURE() << "written, in group " << groupOf(file);
-    } catch (const std::runtime_error& error) {
-        const std::string message = error.what();
-        EXPECT_TRUE(message.starts_with("cannot replace " + file.string() + ": cannot give it the group ")) << message;
-        EXPECT_TRUE(message.ends_with(std::strerror(EPERM))) << message;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path project = folder() / c.name;
+        fs::create_directory(project);
+        ASSERT_EQ(::chown(project.c_str(), 0, group), 0) << std::strerror(errno);
+        ASSERT_EQ(::chmod(project.c_str(), 02777), 0);
+        if (c.defaults) {
+            ASSERT_TRUE(test::outputOf({"setfacl", "-d", "-m", c.defaults, project.string()}));
+        }
+        const fs::path file = project / "new.json";
+        const ScopedUmask umask(c.umask);
+        const test::ActingAs acting(outsider);
+        ASSERT_TRUE(acting.ok());
+        ASSERT_EQ(groupOpenGives(project), group) << "open itself";
+        try {
+            writeFileGuarded(file, "{}\n");
+            ADD_FAILURE() << "written, in group " << groupOf(file);
+        } catch (const std::runtime_error& error) {
+            const std::string message = error.what();
+            const struct group* entry = ::getgrgid(group);
+            const std::string named = entry ? entry->gr_name : std::to_string(group);
+            EXPECT_EQ(message, "cannot replace " + file.string() + ": cannot give it the group " + named
+                    + " of its folder, as someone outside " + named + ": " + c.cause
+                    + " leaves the folder it is written in without its owner's rights, and giving them took that "
+                      "folder's set-group-ID bit: "
+                    + std::strerror(EPERM));
+        }
+        EXPECT_EQ(namesIn(project), std::vector<std::string>{});
     }
-    EXPECT_EQ(namesIn(project), std::vector<std::string>{});
 }
 
 // Mid-write the temporary file is readable by nobody else, even with a
@@ -187,6 +218,119 @@ TEST_F(FileReplacement, TheTemporaryStaysPrivateUntilTheFileTakesItsMode)
         EXPECT_EQ(*midWrite & 0077, 0u) << std::oct << *midWrite;
         EXPECT_EQ(modeOf(file), c.expected) << std::oct << modeOf(file);
         EXPECT_EQ(readFile(file), "new");
+    }
+}
+
+// The system calls that change a mode, and the one that removes an ACL.
+const std::vector<long> modeChanges = {
+#ifdef SYS_chmod
+    SYS_chmod,
+#endif
+    SYS_fchmod, SYS_fchmodat,
+    452, // fchmodat2, as the C library calls it where the kernel has it
+};
+const std::vector<long> aclRemovals = {SYS_fremovexattr};
+
+// Makes the calling process, for the rest of its life, answer every call of
+// calls with error, as a file system that keeps no modes answers a change
+// of a mode (FAT through FUSE ENOSYS, FAT a mode it cannot hold EPERM), or
+// a failing disk (EIO). Only in a child: it cannot be undone.
+bool refuseCalls(const std::vector<long>& calls, int error)
+{
+#if defined(__x86_64__)
+    constexpr uint32_t arch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    constexpr uint32_t arch = AUDIT_ARCH_AARCH64;
+#else
+    return false;
+#endif
+    std::vector<sock_filter> program = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    };
+    for (const long call : calls) {
+        program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, uint32_t(call), 0, 1));
+        program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (uint32_t(error) & SECCOMP_RET_DATA)));
+    }
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog filter {static_cast<unsigned short>(program.size()), program.data()};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+// On a file system that keeps no modes, the temporary folder's and file's
+// mode changes are refused: the save goes ahead, in place and to a new name,
+// the file keeping what the file system gives it, as any program's, and
+// leaves nothing behind. Under a umask that takes the owner's own bits, so
+// that the folder's mode must change too.
+TEST_F(FileReplacement, AFileSystemThatKeepsNoModesTakesTheSaveAsItGivesIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: a folder made under umask 0277 whose mode cannot change lets only root make "
+                        "files in it";
+    for (const int error : {ENOSYS, EPERM}) {
+        SCOPED_TRACE(std::strerror(error));
+        const fs::path take = folder() / "take.wav";
+        const fs::path fresh = folder() / "new.wav";
+        fs::remove(take);
+        fs::remove(fresh);
+        writeFile(take, "old");
+        test::inChildProcess([&] {
+            const ScopedUmask umask(0277);
+            ASSERT_TRUE(refuseCalls(modeChanges, error)) << std::strerror(errno);
+            ASSERT_NE(::chmod(take.c_str(), 0600), 0);
+            ASSERT_EQ(errno, error) << "the filter";
+            for (const fs::path& file : {take, fresh}) {
+                try {
+                    writeFileGuarded(file, "saved");
+                } catch (const std::exception& failed) {
+                    ADD_FAILURE() << failed.what();
+                }
+                EXPECT_EQ(readFile(file), "saved");
+            }
+        });
+        EXPECT_EQ(namesIn(folder()), (std::vector<std::string>{"new.wav", "take.wav"}));
+    }
+}
+
+// Where the file system keeps modes, any other refusal of the staged file's
+// mode change or ACL removal stops the save in the system's words, before
+// the original is replaced; nothing is left behind.
+TEST_F(FileReplacement, AnyOtherRefusalOfAModeOrAnAclStopsTheSaveInItsWords)
+{
+    struct Case {
+        const char* name;
+        const std::vector<long>* calls;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"mode", &modeChanges, "cannot set its mode"},
+        {"ACL", &aclRemovals, "cannot remove the ACL of its staged file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool exists : {true, false}) {
+            SCOPED_TRACE(exists ? "in place" : "new");
+            const fs::path file = folder() / "take.wav";
+            fs::remove(file);
+            if (exists)
+                writeFile(file, "old");
+            test::inChildProcess([&] {
+                // The folder made needs no mode change.
+                const ScopedUmask umask(022);
+                ASSERT_TRUE(refuseCalls(*c.calls, EIO)) << std::strerror(errno);
+                try {
+                    writeFileGuarded(file, "saved");
+                    ADD_FAILURE() << "saved";
+                } catch (const std::exception& failed) {
+                    EXPECT_EQ(std::string(failed.what()),
+                        "cannot replace " + file.string() + ": " + c.what + ": " + std::strerror(EIO));
+                }
+            });
+            EXPECT_EQ(readFile(file), exists ? "old" : "");
+            EXPECT_EQ(namesIn(folder()), exists ? std::vector<std::string>{"take.wav"} : std::vector<std::string>{});
+        }
     }
 }
 
@@ -325,14 +469,20 @@ TEST_F(FileReplacement, TheStampAnsweredIsTheWrittenFiles)
     ReplaceOptions options;
     std::optional<FileStamp> atRename;
     // Swapped before the writer takes the stamp: only the open file still
-    // tells which one was written.
+    // tells which one was written. The hook runs before the stamp is taken,
+    // or it shows nothing: a date it gives the written file must be in it.
+    const timespec given[2] = {{981158400, 0}, {981158400, 123456789}}; // 2001-02-03 00:00 UTC
     options.hooks.afterReplace = [&](const fs::path& at) {
+        ASSERT_EQ(::utimensat(AT_FDCWD, at.c_str(), given, 0), 0) << std::strerror(errno);
         atRename = FileStamp::of(at);
         writeFile(folder() / "theirs.tmp", "theirs!");
         fs::rename(folder() / "theirs.tmp", at);
     };
     const FileStamp written = writeFileGuarded(file, "mine", options);
     ASSERT_TRUE(atRename);
+    EXPECT_EQ((std::pair(written.modifiedSeconds, written.modifiedNanoseconds)),
+        (std::pair<int64_t, int64_t>(given[1].tv_sec, given[1].tv_nsec)))
+        << "the stamp was taken before the hook ran";
     // Which file, its size and date; its change time moved as it lost its name.
     EXPECT_EQ(test::lastingPartOf(written), test::lastingPartOf(*atRename));
     EXPECT_NE(FileStamp::of(file), written);

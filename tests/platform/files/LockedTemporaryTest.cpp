@@ -3,6 +3,7 @@
 // files, stay.
 #include "platform/files/AtomicFile.h"
 #include "platform/files/LockedTemporary.h"
+#include "support/InChildProcess.h"
 #include "support/KilledWriter.h"
 #include "support/TestFiles.h"
 
@@ -20,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace zorv::platform {
@@ -278,6 +281,36 @@ TEST_F(LockedTemporaryFolder, AWriteKilledPartWayKeepsTheOriginalAndItsTemporary
 
     save(folder() / "other.txt", "2");
     EXPECT_EQ(namesIn(folder()), (std::vector<std::string> {"other.txt", "take.wav"}));
+    EXPECT_EQ(readFile(take), "original");
+}
+
+// A write in a process out of file descriptors makes its folder and cannot
+// open it: its temporary fails saying so, and takes the folder it made with
+// it (empty and unmarked, no sweep would ever remove it).
+TEST_F(LockedTemporaryFolder, AWriteOutOfDescriptorsLeavesNoFolderBehind)
+{
+    const fs::path take = folder() / "take.wav";
+    save(take, "original");
+    test::inChildProcess([&] {
+        // Every descriptor from the lowest free one on refused.
+        const int lowest = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(lowest, 0);
+        ::close(lowest);
+        rlimit before {};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+        rlimit limit = before;
+        limit.rlim_cur = rlim_t(lowest);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+        // Asked for directly, and looked at once descriptors are free again:
+        // the sanitizers check every virtual call through a pipe.
+        std::error_code error;
+        const bool made = LockedTemporary::fileFor(take, error).has_value();
+        const int why = error.value();
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+        EXPECT_FALSE(made);
+        EXPECT_EQ(why, EMFILE) << std::strerror(why);
+    });
+    EXPECT_EQ(namesIn(folder()), std::vector<std::string>{"take.wav"});
     EXPECT_EQ(readFile(take), "original");
 }
 
