@@ -4,7 +4,9 @@
 #include "app/shell/AppWithDocumentTest.h"
 
 #include "app/document/EditorViewFactory.h"
-#include "app/saving/SaveTestFiles.h"
+#include "app/shell/DocumentHostingView.h"
+#include "audio/codec/AudioFileCodec.h"
+#include "audio/codec/MappedFile.h"
 #include "dsp/stretch/AudioEditorOpsStretch.h"
 #include "platform/threads/Dispatch.h"
 #include "platform/threads/LongWork.h"
@@ -191,10 +193,12 @@ TEST_F(LongEditTest, SaveWritesWhileNothingPressedMeanwhileActs)
     EXPECT_FALSE(document().isDocumentEdited());
     EXPECT_EQ(model().undoStack.peek().size(), steps);
     EXPECT_TRUE(model().buffer.peek() == edited);
-    const AudioFileContents written = test::readContents(files_.path("take.wav"));
-    ASSERT_EQ(written.buffer.frameCount(), 3 * rate);
-    EXPECT_EQ(written.buffer.samples()[0], 0.0f);
-    EXPECT_EQ(written.buffer.samples()[size_t(2 * (rate - 1) + 1)], 0.0f);
+    const MappedFile mapped(files_.path("take.wav"));
+    const std::optional<AudioFileContents> written = AudioFileCodec::readNative(mapped.bytes());
+    ASSERT_TRUE(written);
+    ASSERT_EQ(written->buffer.frameCount(), 3 * rate);
+    EXPECT_EQ(written->buffer.samples()[0], 0.0f);
+    EXPECT_EQ(written->buffer.samples()[size_t(2 * (rate - 1) + 1)], 0.0f);
 }
 
 } // namespace
