@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -128,11 +129,15 @@ protected:
                     QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.actionGeometry(title).center());
             QCoreApplication::postEvent(&window()->hostingView(),
                                         new QKeyEvent(QEvent::KeyPress, Qt::Key_R, Qt::ShiftModifier, QStringLiteral("R")));
+            const QPointer<QWidget> view = view_;
             seen.closed = window()->widget()->close();
-            view_->installEventFilter(&paints);
-            view_->update();
-            seen.painted = test::runMainLoopUntil([&] { return paints.count > 0; });
-            view_->removeEventFilter(&paints);
+            if (view) {
+                view->installEventFilter(&paints);
+                view->update();
+                seen.painted = test::runMainLoopUntil([&] { return !view || paints.count > 0; }) && view;
+                if (view)
+                    view->removeEventFilter(&paints);
+            }
             held.release();
         });
         act();
