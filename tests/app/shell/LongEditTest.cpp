@@ -115,7 +115,8 @@ protected:
         const int64_t version = model().contentVersion.peek();
         QTimer::singleShot(0, [&] {
             seen.ran = true;
-            seen.duringWork = held.started() == 1;
+            // The work's thread may not have reached the hook yet.
+            seen.duringWork = test::runMainLoopUntil([&] { return held.started() > 0; }) && held.started() == 1;
             const QCursor* cursor = QGuiApplication::overrideCursor();
             seen.cursorShape = cursor ? cursor->shape() : -1;
             seen.modelUntouched =
