@@ -2,6 +2,7 @@
 
 #include "dsp/ops/AudioEditorOps.h"
 #include "dsp/eq/EqProcessor.h"
+#include "platform/threads/LongWork.h"
 
 #include <new>
 #include <stdexcept>
@@ -47,7 +48,8 @@ std::optional<FrameRange> AudioEditorModel::cutRange() const
 
 void AudioEditorModel::removeFrames(FrameRange range)
 {
-    commit(removingFrames(buffer.get(), range), range.lower, std::nullopt, AudioEditorLengthChange::removed(range));
+    AudioEditorBuffer kept = platform::longWork([audio = buffer.get(), range] { return removingFrames(audio, range); });
+    commit(std::move(kept), range.lower, std::nullopt, AudioEditorLengthChange::removed(range));
 }
 
 void AudioEditorModel::cut()
@@ -65,31 +67,54 @@ void AudioEditorModel::copy()
         clipboard.set(AudioEditorOps::slice(buffer.get(), *current));
 }
 
-void AudioEditorModel::paste()
+namespace {
+
+struct Pasted {
+    AudioEditorBuffer audio;
+    int64_t at = 0;
+    int64_t count = 0;
+    AudioEditorLengthChange change;
+};
+
+// The copied audio at the base's rate put in at the cursor, or over the
+// selection. Nothing when the clip could not be held at that rate.
+std::optional<Pasted> pasting(const AudioEditorBuffer& copied, AudioEditorBuffer base, int64_t cursor,
+                              std::optional<FrameRange> over)
 {
     std::optional<AudioEditorBuffer> clip;
     try {
-        clip = clipboard.at(buffer.get().sampleRate);
+        clip = AudioEditorOps::withSampleRate(copied, base.sampleRate);
     } catch (const std::length_error&) {
-        return; // a clip that could not be held at this rate is not pasted
+        return std::nullopt;
     } catch (const std::bad_alloc&) {
-        return;
+        return std::nullopt;
     }
-    if (!clip)
-        return;
     const int64_t count = clip->frameCount();
-    AudioEditorBuffer base = buffer.get();
-    int64_t at = std::clamp<int64_t>(cursorFrame.get(), 0, base.frameCount());
+    int64_t at = std::clamp<int64_t>(cursor, 0, base.frameCount());
     AudioEditorLengthChange change = AudioEditorLengthChange::inserted(at, count);
-    if (const auto& current = selection.get()) {
-        if (const auto range = base.clampedRange(*current)) {
+    if (over) {
+        if (const auto range = base.clampedRange(*over)) {
             base = removingFrames(base, *range);
             at = std::min(range->lower, base.frameCount());
             change = AudioEditorLengthChange::replaced(*range, count);
         }
     }
-    AudioEditorBuffer pasted = AudioEditorOps::inserting(base, *clip, at);
-    commit(std::move(pasted), at + count, FrameRange{at, at + count}, change);
+    return Pasted{AudioEditorOps::inserting(base, *clip, at), at, count, change};
+}
+
+} // namespace
+
+void AudioEditorModel::paste()
+{
+    if (clipboard.isEmpty())
+        return;
+    std::optional<Pasted> pasted =
+        platform::longWork([copied = *clipboard.contents(), base = buffer.get(), cursor = cursorFrame.get(),
+                            over = selection.get()] { return pasting(copied, base, cursor, over); });
+    if (!pasted)
+        return;
+    const int64_t at = pasted->at;
+    commit(std::move(pasted->audio), at + pasted->count, FrameRange{at, at + pasted->count}, pasted->change);
 }
 
 void AudioEditorModel::delete_()
@@ -109,8 +134,9 @@ void applyToSelection(AudioEditorModel& model, AudioEditorOps::RangeOperation op
     const auto range = model.buffer.get().clampedRange(*current);
     if (!range)
         return;
-    model.commit(operation(model.buffer.get(), *range), model.cursorFrame.get(), current,
-                 AudioEditorLengthChange::none());
+    AudioEditorBuffer result =
+        platform::longWork([operation, audio = model.buffer.get(), range = *range] { return operation(audio, range); });
+    model.commit(std::move(result), model.cursorFrame.get(), current, AudioEditorLengthChange::none());
 }
 
 } // namespace
@@ -135,8 +161,9 @@ void AudioEditorModel::reverse()
     const auto range = activeRange();
     if (!range)
         return;
-    commit(AudioEditorOps::reversed(buffer.get(), *range), cursorFrame.get(), selection.get(),
-           AudioEditorLengthChange::none());
+    AudioEditorBuffer result = platform::longWork(
+        [audio = buffer.get(), range = *range] { return AudioEditorOps::reversed(audio, range); });
+    commit(std::move(result), cursorFrame.get(), selection.get(), AudioEditorLengthChange::none());
 }
 
 void AudioEditorModel::trim()
@@ -145,7 +172,9 @@ void AudioEditorModel::trim()
     if (!current)
         return;
     const FrameRange range = *current;
-    commit(AudioEditorOps::slice(buffer.get(), range), 0, std::nullopt, AudioEditorLengthChange::kept(range));
+    AudioEditorBuffer kept =
+        platform::longWork([audio = buffer.get(), range] { return AudioEditorOps::slice(audio, range); });
+    commit(std::move(kept), 0, std::nullopt, AudioEditorLengthChange::kept(range));
     zoomToFit();
 }
 
@@ -154,8 +183,8 @@ void AudioEditorModel::convertToStereo()
     const AudioEditorBuffer& audio = buffer.get();
     if (audio.channels != 1 || audio.isEmpty())
         return;
-    commit(AudioEditorOps::withChannels(audio, 2), cursorFrame.get(), selection.get(),
-           AudioEditorLengthChange::none());
+    AudioEditorBuffer stereo = platform::longWork([audio] { return AudioEditorOps::withChannels(audio, 2); });
+    commit(std::move(stereo), cursorFrame.get(), selection.get(), AudioEditorLengthChange::none());
 }
 
 void AudioEditorModel::applyEq(const EqSettings& settings)
@@ -163,8 +192,9 @@ void AudioEditorModel::applyEq(const EqSettings& settings)
     const auto range = activeRange();
     if (!range || settings.isTransparent())
         return;
-    commit(EqProcessor::applied(buffer.get(), *range, settings), cursorFrame.get(), selection.get(),
-           AudioEditorLengthChange::none());
+    AudioEditorBuffer equalised = platform::longWork(
+        [audio = buffer.get(), range = *range, settings] { return EqProcessor::applied(audio, range, settings); });
+    commit(std::move(equalised), cursorFrame.get(), selection.get(), AudioEditorLengthChange::none());
 }
 
 void AudioEditorModel::toggleEq()

@@ -4,6 +4,7 @@
 #include "dsp/ops/AudioEditorOps.h"
 #include "dsp/stretch/AudioEditorOpsStretch.h"
 #include "platform/system/Beep.h"
+#include "platform/threads/LongWork.h"
 #include "platform/text/NumberFormat.h"
 
 #include <algorithm>
@@ -223,27 +224,31 @@ void AudioEditorModel::confirmDialog()
         } else {
             normalizeDb.set(*value);
             storeNormalizeDb();
-            const float peak = AudioEditorOps::peak(audio, *range);
-            // A silent range stays as it is, and is still committed.
-            factor = peak > 0.0f ? factor / static_cast<double>(peak) : 1.0;
         }
-        // A factor of exactly 1 returns the audio itself: unchanged, still one edit.
-        commit(AudioEditorOps::scaled(audio, *range, factor), cursorFrame.get(), selection.get(),
-               AudioEditorLengthChange::none());
+        AudioEditorBuffer result = platform::longWork([audio, range = *range, factor, gain]() mutable {
+            if (!gain) {
+                const float peak = AudioEditorOps::peak(audio, range);
+                // A silent range stays as it is, and is still committed.
+                factor = peak > 0.0f ? factor / static_cast<double>(peak) : 1.0;
+            }
+            // A factor of exactly 1 returns the audio itself: unchanged, still one edit.
+            return AudioEditorOps::scaled(audio, range, factor);
+        });
+        commit(std::move(result), cursorFrame.get(), selection.get(), AudioEditorLengthChange::none());
         break;
     }
     case Dialog::mono:
         storeMonoSource();
-        commit(AudioEditorOps::mono(audio, monoSource.get()), cursorFrame.get(), selection.get(),
-               AudioEditorLengthChange::none());
+        commit(platform::longWork([audio, source = monoSource.get()] { return AudioEditorOps::mono(audio, source); }),
+               cursorFrame.get(), selection.get(), AudioEditorLengthChange::none());
         break;
     case Dialog::timeStretch: {
-        const AudioEditorBuffer stretched =
-            stretchMode.get() == StretchMode::s950
-                ? AudioEditorOps::timeStretched(audio, *range, stretchTimePercent.get(), stretchCycle.get(),
-                                                stretchSemitones.get(), stretchCents.get())
-                : AudioEditorOps::cleanStretched(audio, *range, stretchTimePercent.get(), stretchSemitones.get(),
-                                                 stretchCents.get());
+        const AudioEditorBuffer stretched = platform::longWork(
+            [audio, range = *range, s950 = stretchMode.get() == StretchMode::s950, percent = stretchTimePercent.get(),
+             cycle = stretchCycle.get(), semitones = stretchSemitones.get(), cents = stretchCents.get()] {
+                return s950 ? AudioEditorOps::timeStretched(audio, range, percent, cycle, semitones, cents)
+                            : AudioEditorOps::cleanStretched(audio, range, percent, semitones, cents);
+            });
         const int64_t newLength = stretched.frameCount() - (audio.frameCount() - range->count());
         const int64_t end = range->lower + newLength;
         const auto newSelection = selection.get() ? std::optional(FrameRange{range->lower, end}) : std::nullopt;

@@ -1,6 +1,7 @@
 #include "editor/AudioEditorModel.h"
 
 #include "platform/threads/Dispatch.h"
+#include "platform/threads/LongWork.h"
 
 #include <algorithm>
 #include <cmath>
@@ -187,21 +188,23 @@ void AudioEditorModel::applyLoopCrossfade()
     const int64_t lo = loop->lower;
     const int64_t hi = loop->upper;
     const bool equalPower = loopCrossfadeEqualPower.get();
-    AudioEditorBuffer faded = buffer.get();
-    const int64_t channels = faded.channels;
-    SampleVector& samples = faded.mutableSamples();
-    // The loop's last n frames fade into the n frames before its start, so the
-    // jump from the end back to the start continues the audio the start follows.
-    for (int64_t i = 0; i < n; ++i) {
-        const float t = static_cast<float>(i + 1) / static_cast<float>(n);
-        const float a = equalPower ? std::sin(t * std::numbers::pi_v<float> / 2) : t;
-        const float b = equalPower ? std::cos(t * std::numbers::pi_v<float> / 2) : 1.0f - t;
-        for (int64_t c = 0; c < channels; ++c) {
-            const auto own = static_cast<std::size_t>((hi - n + i) * channels + c);
-            const auto pre = static_cast<std::size_t>((lo - n + i) * channels + c);
-            samples[own] = samples[pre] * a + samples[own] * b;
+    AudioEditorBuffer faded = platform::longWork([faded = buffer.get(), lo, hi, n, equalPower]() mutable {
+        const int64_t channels = faded.channels;
+        SampleVector& samples = faded.mutableSamples();
+        // The loop's last n frames fade into the n frames before its start, so the
+        // jump from the end back to the start continues the audio the start follows.
+        for (int64_t i = 0; i < n; ++i) {
+            const float t = static_cast<float>(i + 1) / static_cast<float>(n);
+            const float a = equalPower ? std::sin(t * std::numbers::pi_v<float> / 2) : t;
+            const float b = equalPower ? std::cos(t * std::numbers::pi_v<float> / 2) : 1.0f - t;
+            for (int64_t c = 0; c < channels; ++c) {
+                const auto own = static_cast<std::size_t>((hi - n + i) * channels + c);
+                const auto pre = static_cast<std::size_t>((lo - n + i) * channels + c);
+                samples[own] = samples[pre] * a + samples[own] * b;
+            }
         }
-    }
+        return faded;
+    });
     const bool wasDefault = !loopPoints.get();
     commit(std::move(faded), cursorFrame.get(), selection.get(), AudioEditorLengthChange::none());
     if (wasDefault)

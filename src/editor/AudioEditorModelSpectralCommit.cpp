@@ -1,5 +1,7 @@
 #include "editor/AudioEditorModel.h"
 
+#include "platform/threads/LongWork.h"
+
 namespace zorv {
 
 // The only commit that hands on a spectral state: the new state is the
@@ -13,8 +15,11 @@ void AudioEditorModel::applySpectral(std::shared_ptr<AudioEditorSpectral::Mask> 
         return;
     AudioEditorSpectral::State next = *spectral.get();
     AudioEditorBuffer audio = base ? std::move(*base) : buffer.get();
+    // The work reads the state and the mask as they are; nothing changes them meanwhile.
     if (columns)
-        audio = AudioEditorSpectral::render(next, *mask, *columns, audio);
+        audio = platform::longWork([&next, &mask, columns = *columns, base = std::move(audio)] {
+            return AudioEditorSpectral::render(next, *mask, columns, base);
+        });
     next.mask = std::move(mask);
     commit(std::move(audio), cursorFrame.get(), selection.get(), AudioEditorLengthChange::none(), std::move(next));
 }

@@ -6,6 +6,7 @@
 #include "app/saving/SaveAsPanel.h"
 #include "app/saving/SelectionSaver.h"
 #include "app/saving/SliceExporter.h"
+#include "platform/threads/LongWork.h"
 
 #include <exception>
 
@@ -36,6 +37,17 @@ QString fileNameText(const std::string& name)
 SaveSource saveSource(const AudioEditorModel& model)
 {
     return {model.buffer.peek(), model.markerFrames.peek(), model.loopPoints.peek()};
+}
+
+// DocumentSaver::save on copies of what the document holds, as long work: the
+// document takes what was written once it is done.
+DocumentSaver::Saved savedLong(const std::optional<AudioFileContents>& contents, const SaveSource& source,
+    const std::filesystem::path& destination, const std::optional<AudioSaveFormat>& format,
+    const platform::ReplaceOptions& options)
+{
+    return platform::longWork([kept = contents, source, destination, format, options] {
+        return DocumentSaver::save(kept, source, destination, format, options);
+    });
 }
 
 } // namespace
@@ -69,8 +81,7 @@ void AudioDocument::saveDocument()
     }
     SaveAlerts::writeAskingAboutChanges(windowWidget(), destination, expected,
         [&](const platform::ExpectedVersion& version) {
-            const auto saved =
-                DocumentSaver::save(contents_, saveSource(*model_), destination, std::nullopt, options(version));
+            const auto saved = savedLong(contents_, saveSource(*model_), destination, std::nullopt, options(version));
             didWrite(saved.contents, destination, saved.stamp);
         }, runDialog);
 }
@@ -112,7 +123,7 @@ void AudioDocument::showSaveAsPanel()
     const bool written = SaveAlerts::writeAskingAboutChanges(window, choice->file, choice->expected,
         [&](const platform::ExpectedVersion& version) {
             const auto saved =
-                DocumentSaver::save(contents_, saveSource(*model_), choice->file, choice->format, options(version));
+                savedLong(contents_, saveSource(*model_), choice->file, choice->format, options(version));
             didWrite(saved.contents, choice->file, saved.stamp);
         }, runDialog);
     if (written && onSavedAs)

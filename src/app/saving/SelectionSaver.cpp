@@ -6,6 +6,7 @@
 #include "app/saving/SavePanelFields.h"
 #include "audio/codec/AudioFileError.h"
 #include "dsp/ops/AudioEditorOps.h"
+#include "platform/threads/LongWork.h"
 
 namespace zorv::SelectionSaver {
 
@@ -73,7 +74,9 @@ std::optional<std::filesystem::path> run(const Command& command)
             platform::ReplaceOptions options;
             options.expected = expected;
             options.hooks = command.hooks;
-            write(contents, command.buffer(), range, *destination, options);
+            platform::longWork([&contents, audio = command.buffer(), range, &destination, &options] {
+                write(contents, audio, range, *destination, options);
+            });
         }, command.run);
     return written ? destination : std::nullopt;
 }

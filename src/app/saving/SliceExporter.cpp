@@ -10,6 +10,7 @@
 #include "dsp/ops/AudioEditorOps.h"
 #include "platform/files/FileReplacement.h"
 #include "platform/text/NumberFormat.h"
+#include "platform/threads/LongWork.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -223,7 +224,9 @@ std::optional<AudioEditorNotice> run(const Export& request)
                 return;
         }
         SaveAlerts::writeReportingErrors(request.window, [&] {
-            notice = write(contents, request.file, request.slices, request.name, request.audio(), folder, earlier);
+            notice = platform::longWork([&, audio = request.audio()] {
+                return write(contents, request.file, request.slices, request.name, audio, folder, earlier);
+            });
         }, request.run);
     });
     return notice;

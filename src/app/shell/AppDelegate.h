@@ -2,6 +2,7 @@
 
 #include "app/document/DialogRunner.h"
 #include "app/document/DocumentController.h"
+#include "app/shell/BusyPointer.h"
 #include "app/shell/DocumentPanel.h"
 #include "app/shell/DocumentRootView.h"
 #include "app/shell/RecentDocuments.h"
@@ -146,6 +147,7 @@ private:
     };
 
     Options options_;
+    BusyPointer busyPointer_;
     RecentDocuments recent_;
     std::unique_ptr<DocumentController> controller_;
     std::unique_ptr<KeyRouter> router_;

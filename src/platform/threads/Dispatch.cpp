@@ -1,5 +1,6 @@
 #include "platform/threads/Dispatch.h"
 
+#include "platform/threads/LongWork.h"
 #include "platform/threads/WorkerPool.h"
 
 #include <QCoreApplication>
@@ -31,7 +32,8 @@ void onMain(std::function<void()> fn)
     // and the application object are gone: nothing would ever run its result.
     if (!QCoreApplication::instance() && QCoreApplication::closingDown())
         return;
-    QMetaObject::invokeMethod(mainContext(), std::move(fn), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        mainContext(), [fn = std::move(fn)]() mutable { runUnlessLongWork(std::move(fn)); }, Qt::QueuedConnection);
 }
 
 void after(double seconds, std::function<void()> fn)

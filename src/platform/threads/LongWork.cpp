@@ -1,0 +1,177 @@
+#include "platform/threads/LongWork.h"
+
+#include "platform/threads/Dispatch.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QObject>
+
+#include <atomic>
+#include <exception>
+#include <thread>
+#include <vector>
+
+namespace zorv::platform {
+
+namespace {
+
+// Main thread only.
+struct LongWorkState {
+    int depth = 0;
+    std::function<void(bool)> indicator;
+    std::function<void()> testHook;
+    std::vector<std::function<void()>> deferred;
+};
+
+LongWorkState& longWorkState()
+{
+    static LongWorkState state;
+    return state;
+}
+
+// What the person does, and the window system's requests to close or to
+// quit: none of it is acted on while long work runs.
+bool isHeldBack(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::HoverEnter:
+    case QEvent::HoverLeave:
+    case QEvent::HoverMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::NativeGesture:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::Close:
+    case QEvent::Quit:
+    case QEvent::FileOpen:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Installed on the application while long work runs: it sees every event
+// before any other filter installed earlier (the key router's included).
+class HeldBackInput final : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (!isHeldBack(event->type()))
+            return false;
+        // An ignored close or drag keeps the window open, the drop refused.
+        event->ignore();
+        return true;
+    }
+};
+
+// Undoes what the start of a wait did, however the wait ends.
+struct WaitScope {
+    QCoreApplication& app;
+    HeldBackInput held;
+
+    explicit WaitScope(QCoreApplication& application)
+        : app(application)
+    {
+        app.installEventFilter(&held);
+        LongWorkState& state = longWorkState();
+        if (state.depth++ == 0 && state.indicator)
+            state.indicator(true);
+    }
+    ~WaitScope()
+    {
+        // The person's input that arrived meanwhile and that the window
+        // system still holds is dropped too, so that a key pressed during
+        // the work does not act on its result.
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        app.removeEventFilter(&held);
+        LongWorkState& state = longWorkState();
+        if (--state.depth > 0)
+            return;
+        if (state.indicator)
+            state.indicator(false);
+        // Posted again, so they run after the caller installed its result.
+        std::vector<std::function<void()>> deferred = std::move(state.deferred);
+        state.deferred.clear();
+        for (auto& fn : deferred)
+            onMain(std::move(fn));
+    }
+    WaitScope(const WaitScope&) = delete;
+    WaitScope& operator=(const WaitScope&) = delete;
+};
+
+} // namespace
+
+void runLongWork(const std::function<void()>& work)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || !isMainThread()) {
+        work();
+        return;
+    }
+    const std::function<void()> hook = longWorkState().testHook;
+    std::exception_ptr failure;
+    std::atomic<bool> done{false};
+    {
+        WaitScope scope(*app);
+        std::jthread worker([&] {
+            try {
+                if (hook)
+                    hook();
+                work();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            done.store(true, std::memory_order_release);
+            // Wakes the wait below.
+            QMetaObject::invokeMethod(app, [] {}, Qt::QueuedConnection);
+        });
+        while (!done.load(std::memory_order_acquire))
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+bool longWorkRunning()
+{
+    return isMainThread() && longWorkState().depth > 0;
+}
+
+void setLongWorkIndicator(std::function<void(bool busy)> indicator)
+{
+    longWorkState().indicator = std::move(indicator);
+}
+
+void setLongWorkTestHook(std::function<void()> hook)
+{
+    longWorkState().testHook = std::move(hook);
+}
+
+void runUnlessLongWork(std::function<void()> fn)
+{
+    if (longWorkState().depth > 0)
+        longWorkState().deferred.push_back(std::move(fn));
+    else
+        fn();
+}
+
+} // namespace zorv::platform

@@ -1,0 +1,211 @@
+// A long edit or save: the windows keep painting and show the busy pointer,
+// and nothing the person does meanwhile is acted on.
+
+#include "app/shell/AppWithDocumentTest.h"
+
+#include "app/document/EditorViewFactory.h"
+#include "app/shell/DocumentHostingView.h"
+#include "audio/codec/AudioFileCodec.h"
+#include "audio/codec/MappedFile.h"
+#include "dsp/stretch/AudioEditorOpsStretch.h"
+#include "platform/threads/Dispatch.h"
+#include "platform/threads/LongWork.h"
+#include "settings/ThemeStore.h"
+#include "ui/view/AudioEditorView.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <semaphore>
+
+namespace zorv {
+namespace {
+
+using E = EditorCommand;
+constexpr int64_t rate = 44100;
+
+// Holds every long work on its own thread until the test lets it go, so
+// that what the test does meanwhile happens while the work runs, however
+// fast the machine.
+class HeldLongWork {
+public:
+    HeldLongWork()
+    {
+        platform::setLongWorkTestHook([this] {
+            offMainThread_ = !platform::isMainThread();
+            ++started_;
+            (void)go_.try_acquire_for(std::chrono::milliseconds(test::mustHappenWithinMs));
+        });
+    }
+    ~HeldLongWork() { platform::setLongWorkTestHook(nullptr); }
+    HeldLongWork(const HeldLongWork&) = delete;
+    HeldLongWork& operator=(const HeldLongWork&) = delete;
+
+    void release() { go_.release(); }
+    int started() const { return started_; }
+    bool ranOffMainThread() const { return offMainThread_; }
+
+private:
+    std::binary_semaphore go_{0};
+    std::atomic<int> started_{0};
+    std::atomic<bool> offMainThread_{false};
+};
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// What the test saw while the work was held.
+struct Meanwhile {
+    bool ran = false;
+    bool duringWork = false;
+    int cursorShape = -1;
+    bool modelUntouched = false;
+    bool closed = true;
+    bool painted = false;
+};
+
+class LongEditTest : public test::AppWithDocumentTest {
+protected:
+    void SetUp() override
+    {
+        AppDelegate::Options options;
+        options.editorFactory = editorViewFactory(ThemeStore::shared(), platform::NotificationCenter::shared());
+        // Any alert (a failed save, the unsaved-changes question of a close
+        // that got through) is counted and cancelled.
+        options.runDialog = [this](QDialog&) {
+            ++alerts_;
+            return int(QDialog::Rejected);
+        };
+        launch(std::move(options), files_.writeWav("take.wav", test::rampBuffer(3 * rate, 2, rate)));
+        if (HasFatalFailure())
+            return;
+        view_ = window()->findChild<ui::AudioEditorView*>();
+        ASSERT_NE(view_, nullptr);
+    }
+
+    AudioEditorModel& model() const { return document().model(); }
+
+    // Runs `act`, which starts long work, and meanwhile, once the work has
+    // started: reads the pointer and the model, presses Ctrl+Z (undo), clicks
+    // the Edit menu's title, posts Shift+R (reverse), asks the window to
+    // close and waits for a repaint. Then lets the work go.
+    Meanwhile runWithInputMeanwhile(const std::function<void()>& act)
+    {
+        HeldLongWork held;
+        Meanwhile seen;
+        PaintCounter paints;
+        const AudioEditorBuffer before = model().buffer.peek();
+        const int64_t version = model().contentVersion.peek();
+        QTimer::singleShot(0, [&] {
+            seen.ran = true;
+            // The work's thread may not have reached the hook yet.
+            seen.duringWork = test::runMainLoopUntil([&] { return held.started() > 0; }) && held.started() == 1;
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            seen.cursorShape = cursor ? cursor->shape() : -1;
+            seen.modelUntouched =
+                model().buffer.peek().sharesStorageWith(before) && model().contentVersion.peek() == version;
+            if (!window())
+                return;
+            QTest::keyClick(&window()->hostingView(), Qt::Key_Z, Qt::ControlModifier);
+            QMenuBar& bar = *window()->menuBar();
+            for (QAction* title : bar.actions())
+                if (title->text() == QStringLiteral("Edit"))
+                    QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.actionGeometry(title).center());
+            QCoreApplication::postEvent(&window()->hostingView(),
+                                        new QKeyEvent(QEvent::KeyPress, Qt::Key_R, Qt::ShiftModifier, QStringLiteral("R")));
+            const QPointer<QWidget> view = view_;
+            seen.closed = window()->widget()->close();
+            if (view) {
+                view->installEventFilter(&paints);
+                view->update();
+                seen.painted = test::runMainLoopUntil([&] { return !view || paints.count > 0; }) && view;
+                if (view)
+                    view->removeEventFilter(&paints);
+            }
+            held.release();
+        });
+        act();
+        EXPECT_TRUE(test::runMainLoopUntil([&] { return seen.ran; }));
+        held.release();
+        EXPECT_TRUE(held.ranOffMainThread() || held.started() == 0);
+        return seen;
+    }
+
+    void expectNothingActedOn(const Meanwhile& seen)
+    {
+        EXPECT_TRUE(seen.duringWork) << "the work ran on the spot, not while the window waited";
+        EXPECT_EQ(seen.cursorShape, Qt::WaitCursor);
+        EXPECT_TRUE(seen.modelUntouched) << "the model changed before the work was done";
+        EXPECT_TRUE(seen.painted) << "the window did not repaint meanwhile";
+        EXPECT_FALSE(seen.closed) << "the window closed meanwhile";
+        test::settleEvents();
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu opened";
+        EXPECT_EQ(alerts_, 0);
+        ASSERT_NE(window(), nullptr);
+        EXPECT_TRUE(window()->widget()->isVisible());
+    }
+
+    ui::AudioEditorView* view_ = nullptr;
+    int alerts_ = 0;
+};
+
+TEST_F(LongEditTest, PitchTimeInstallsTheSameAudioWhateverIsPressedMeanwhile)
+{
+    const AudioEditorBuffer original = model().buffer.peek();
+    const auto steps = model().undoStack.peek().size();
+    model().openStretchDialog();
+    model().stretchTimePercent.set(90);
+    const Meanwhile seen = runWithInputMeanwhile(
+        [&] { QTest::keyClick(&window()->hostingView(), Qt::Key_Return); });
+
+    expectNothingActedOn(seen);
+    ASSERT_NE(window(), nullptr);
+    const AudioEditorBuffer alone =
+        AudioEditorOps::cleanStretched(original, FrameRange{0, original.frameCount()}, 90, 0, 0);
+    EXPECT_TRUE(model().buffer.peek() == alone) << "not the audio of the same edit with no input around";
+    EXPECT_EQ(model().undoStack.peek().size(), steps + 1);
+}
+
+TEST_F(LongEditTest, SaveWritesWhileNothingPressedMeanwhileActs)
+{
+    model().select({0, rate});
+    document().perform(E::silence);
+    const AudioEditorBuffer edited = model().buffer.peek();
+    const auto steps = model().undoStack.peek().size();
+    ASSERT_TRUE(document().isDocumentEdited());
+
+    const Meanwhile seen = runWithInputMeanwhile([&] { document().perform(E::save); });
+
+    expectNothingActedOn(seen);
+    ASSERT_NE(window(), nullptr);
+    EXPECT_FALSE(document().isDocumentEdited());
+    EXPECT_EQ(model().undoStack.peek().size(), steps);
+    EXPECT_TRUE(model().buffer.peek() == edited);
+    const MappedFile mapped(files_.path("take.wav"));
+    const std::optional<AudioFileContents> written = AudioFileCodec::readNative(mapped.bytes());
+    ASSERT_TRUE(written);
+    ASSERT_EQ(written->buffer.frameCount(), 3 * rate);
+    EXPECT_EQ(written->buffer.samples()[0], 0.0f);
+    EXPECT_EQ(written->buffer.samples()[size_t(2 * (rate - 1) + 1)], 0.0f);
+}
+
+} // namespace
+} // namespace zorv
