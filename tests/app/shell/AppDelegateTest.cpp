@@ -215,12 +215,15 @@ TEST_F(AppDelegateTest, EndingStopsTakingLaterStartsFirstAndOneTakenJustBeforeIs
             ASSERT_TRUE(test::runMainLoopUntil([&] { return settled() && documentWindows().size() == c.open.size(); }));
         }
         c.end(*delegate_);
-        // Everything it waits for is read once no open is pending.
+        // What the end posted runs, the files it opens are read, and what
+        // waited for them runs.
+        test::settleEvents();
         ASSERT_TRUE(test::runMainLoopUntil([&] { return settled(); }));
         test::settleEvents();
         EXPECT_EQ(happened, c.happened);
-        if (terminations_ > 0)
+        if (terminations_ > 0) {
             EXPECT_EQ(recentAtEnd, c.documents);
+        }
         if (!happened.empty() && happened.back() == "resume") {
             std::vector<fs::path> documents;
             for (const auto& document : delegate_->documents().documents())

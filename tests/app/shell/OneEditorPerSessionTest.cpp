@@ -20,16 +20,17 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -42,14 +43,27 @@ namespace fs = std::filesystem;
 // Generous: the editor is built with the sanitizers and runs beside other tests.
 constexpr int startTimeoutMs = 60000;
 
-// True while the process's main thread waits in a write to its standard
-// error (the kernel's record of the call it is in: number, then arguments).
-bool writingToStandardError(qint64 pid)
+// The line the process's main thread waits to write to its standard error,
+// read from the kernel's record of the call it is in (its number, then its
+// arguments) and from the process's memory; nothing when it does not wait in
+// such a write.
+std::optional<std::string> lineBeingWritten(qint64 pid)
 {
     std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
     std::string number;
     std::string fd;
-    return syscall >> number >> fd && number == std::to_string(SYS_write) && fd == "0x2";
+    std::string address;
+    std::string length;
+    if (!(syscall >> number >> fd >> address >> length) || number != std::to_string(SYS_write) || fd != "0x2")
+        return std::nullopt;
+    std::string line(std::stoul(length, nullptr, 16), '\0');
+    const int memory = ::open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
+    const ssize_t read = ::pread(memory, line.data(), line.size(), off_t(std::stoull(address, nullptr, 16)));
+    ::close(memory);
+    if (read < 0)
+        return std::nullopt;
+    line.resize(std::size_t(read));
+    return line;
 }
 
 class OneEditorPerSession : public ::testing::Test {
@@ -361,14 +375,22 @@ TEST_F(OneEditorPerSession, AStartAsAnEditorWithNothingOnScreenEndsIsNeverToldIt
     platform::UserDefaults(settingsOfStart(0)).set(Preferences::emptyWindowAtLaunchKey, false);
     int pipe[2];
     ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
-    // One page, full but for a few bytes: a short line still goes through.
+    // One page, full but for a few bytes: a line waits there until read.
+    // The test fills it through an end of its own that never blocks.
     ::fcntl(pipe[1], F_SETPIPE_SZ, 4096);
-    const std::string filler(std::size_t(::fcntl(pipe[1], F_GETPIPE_SZ)) - 16, '.');
-    ASSERT_EQ(::write(pipe[1], filler.data(), filler.size()), ssize_t(filler.size()));
+    const int filling = ::open(("/proc/self/fd/" + std::to_string(pipe[1])).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(filling, 0);
+    const auto fill = [&] {
+        const int capacity = ::fcntl(pipe[1], F_GETPIPE_SZ);
+        int held = 0;
+        ::ioctl(pipe[0], FIONREAD, &held);
+        const std::string filler(std::size_t(std::max(capacity - 8 - held, 0)), '.');
+        (void)::write(filling, filler.data(), filler.size());
+    };
+    fill();
     standardError_ = pipe[1];
     QProcess& editor = start({});
     standardError_ = -1;
-    ::close(pipe[1]);
     std::string said;
     const auto drain = [&] {
         char piece[4096];
@@ -377,13 +399,24 @@ TEST_F(OneEditorPerSession, AStartAsAnEditorWithNothingOnScreenEndsIsNeverToldIt
         ::close(pipe[0]);
     };
     ASSERT_TRUE(editor.waitForStarted(startTimeoutMs));
+    // Held at the line it writes once it decided to end; lines before it
+    // are let through.
     QDeadlineTimer deadline(startTimeoutMs);
-    while (!writingToStandardError(editor.processId()) && !deadline.hasExpired())
-        if (editor.waitForFinished(5))
-            break;
-    if (!writingToStandardError(editor.processId())) {
+    bool held = false;
+    while (!held && !deadline.hasExpired() && !editor.waitForFinished(5)) {
+        const std::optional<std::string> line = lineBeingWritten(editor.processId());
+        held = line && line->find("no file to open") != std::string::npos;
+        if (line && !held) {
+            char piece[4096];
+            said.append(piece, std::size_t(std::max<ssize_t>(::read(pipe[0], piece, sizeof piece), 0)));
+            fill();
+        }
+    }
+    ::close(filling);
+    ::close(pipe[1]);
+    if (!held) {
         drain();
-        FAIL() << "the editor never stopped at a line it wrote; it said:\n" << said;
+        FAIL() << "the editor was never held at the line it writes as it ends; it said:\n" << said;
     }
 
     QProcess& later = start({"b.wav"});
