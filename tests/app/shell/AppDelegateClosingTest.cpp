@@ -418,7 +418,7 @@ TEST_F(AppDelegateClosingTest, ACancelledQuitStillTakesLaterStartsAndEndsWithNot
         EXPECT_EQ(terminations_, 0);
         EXPECT_EQ(openWindows(), c.laterStartWhileAsked ? 2 : 1);
         const fs::path later = wav(prefix + "later.wav");
-        EXPECT_TRUE(laterStart(later)) << "the editor no longer takes later starts";
+        ASSERT_TRUE(laterStart(later)) << "the editor no longer takes later starts";
         EXPECT_TRUE(opened(later));
 
         // The last window closed: the drop window, and closing it ends the editor.
