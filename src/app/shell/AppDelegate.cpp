@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QWindow>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -189,12 +190,18 @@ void AppDelegate::openFiles(const std::vector<std::filesystem::path>& files)
             if (document) {
                 recent_.note(document->fileURL().value_or(file));
                 presentHeldOpenErrors();
-                return;
+            } else {
+                // With nothing open the empty state comes back, under the alert.
+                if (!quitting_ && nothingOnScreen())
+                    showDropWindow();
+                presentOpenError(file, error.value_or("The file could not be read."));
             }
-            // With nothing open the empty state comes back, under the alert.
-            if (!quitting_ && nothingOnScreen())
-                showDropWindow();
-            presentOpenError(file, error.value_or("The file could not be read."));
+            // A quit that waited for the last open ends once its reading is done.
+            if (endingWhenOpened_ && pendingOpens_ == 0)
+                platform::onMain([this, alive] {
+                    if (alive.lock())
+                        endOnceOpened();
+                });
         });
     }
 }
@@ -375,24 +382,50 @@ void AppDelegate::showPreferences(std::optional<PreferencesTab> tab)
 
 void AppDelegate::quit()
 {
-    // Every document with unsaved changes is asked about, in turn and in
-    // front, before any window closes: a Cancel, or a save that does not
-    // happen, keeps every window open, clean ones too.
-    const auto documents = controller_->documents();
-    for (const auto& document : documents) {
-        auto* window = dynamic_cast<DocumentWindowController*>(document->window());
-        if (!window || !document->isDocumentEdited())
-            continue;
-        window->bringToFront();
-        if (!settleUnsavedChanges(*window))
-            return;
-    }
+    if (!settleEveryUnsavedDocument())
+        return; // cancelled: later starts are still taken, as they were meanwhile
     quitting_ = true;
     // Later starts from now on wait for this editor to end and become the
     // next one; a request taken a moment ago is opened now, as it would
     // have been had it come before the Quit, and ends with the rest.
     options_.stopTakingRequests();
+    endingWhenOpened_ = true;
+    endOnceOpened();
+}
+
+bool AppDelegate::settleEveryUnsavedDocument()
+{
+    // Every document with unsaved changes is asked about, in turn and in
+    // front, before any window closes: a Cancel, or a save that does not
+    // happen, keeps every window open, clean ones too. A later start's
+    // document opened while a question waited is asked about as well.
+    std::vector<std::shared_ptr<AudioDocument>> asked;
+    for (;;) {
+        const auto documents = controller_->documents();
+        const auto next = std::find_if(documents.begin(), documents.end(), [&](const auto& document) {
+            return document->isDocumentEdited() && dynamic_cast<DocumentWindowController*>(document->window())
+                && std::find(asked.begin(), asked.end(), document) == asked.end();
+        });
+        if (next == documents.end())
+            return true;
+        asked.push_back(*next);
+        auto& window = dynamic_cast<DocumentWindowController&>(*(*next)->window());
+        window.bringToFront();
+        if (!settleUnsavedChanges(window))
+            return false;
+    }
+}
+
+void AppDelegate::endOnceOpened()
+{
+    // Files still being read (a later start's request taken just before the
+    // Quit among them) open first, so they close with the rest and are in
+    // Open Recent; the last of them to be read calls this again.
+    if (!endingWhenOpened_ || pendingOpens_ > 0)
+        return;
+    endingWhenOpened_ = false;
     closingSettled_ = true;
+    const auto documents = controller_->documents();
     for (const auto& document : documents)
         if (auto* window = dynamic_cast<DocumentWindowController*>(document->window()))
             window->close();

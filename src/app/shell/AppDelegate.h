@@ -120,6 +120,11 @@ private:
     // Asks about the window's unsaved changes, if any, and saves when told:
     // true when the document may close.
     bool settleUnsavedChanges(DocumentWindowController& window);
+    // Quitting: asks about every document with unsaved changes; false when
+    // the quit is not to happen.
+    bool settleEveryUnsavedDocument();
+    // Quitting, once no file is being read: closes every document and ends.
+    void endOnceOpened();
     void documentWindowClosed(AudioDocument& document);
     void dropWindowClosed();
     // Ends the application when nothing is on screen, the requests of later
@@ -168,6 +173,8 @@ private:
     std::vector<QPointer<QMessageBox>> openErrorAlerts_;
     bool presentingOpenErrors_ = false;
     bool quitting_ = false;
+    // Quit waits for the files being read before it closes everything.
+    bool endingWhenOpened_ = false;
     // Quitting closes the windows whose unsaved changes it settled already.
     bool closingSettled_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -406,8 +406,11 @@ void InstanceChannel::settle(QLocalSocket& socket, Incoming& incoming)
     // either is read below or fails at the sender.
     if (const qintptr fd = socket.socketDescriptor(); fd >= 0)
         ::shutdown(int(fd), SHUT_RD);
+    const bool taken = confirmed(socket);
+    if (afterDeciding)
+        afterDeciding();
     incoming.stage = Incoming::Stage::done;
-    if (confirmed(socket))
+    if (taken)
         take(std::move(incoming.files));
     drop(socket);
 }

@@ -9,6 +9,8 @@
 
 #include "app/shell/AppDelegate.h"
 #include "app/shell/DocumentWindowController.h"
+#include "app/shell/DropWindowController.h"
+#include "app/shell/InstanceChannel.h"
 #include "platform/defaults/UserDefaults.h"
 #include "settings/Preferences.h"
 #include "support/Fixtures.h"
@@ -20,9 +22,12 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <functional>
+#include <thread>
 
 namespace zorv {
 namespace {
@@ -54,6 +59,8 @@ protected:
             asked_.push_back({box ? box->text() : dialog.windowTitle(), openWindows()});
             if (!box)
                 return int(QDialog::Rejected);
+            if (whileAsked_)
+                std::exchange(whileAsked_, {})();
             if (answers_.empty()) {
                 ADD_FAILURE() << "unexpected alert: " << box->text().toStdString();
                 return 0;
@@ -65,10 +72,19 @@ protected:
                     button->click();
             return 0;
         };
-        delegate_ = std::make_unique<AppDelegate>(std::move(options));
+        // Later starts come through a channel wired as the editor wires it.
+        fs::create_directories(runtime());
+        channel_ = std::make_unique<InstanceChannel>(runtime(), "closing");
+        ASSERT_EQ(channel_->start({}), InstanceChannel::Outcome::serving);
+        options.stopTakingRequests = [this] { channel_->stopServing(); };
+        options.resumeTakingRequests = [this] { (void)channel_->resumeServing(); };
+        options_ = std::move(options);
+        delegate_ = std::make_unique<AppDelegate>(options_);
+        channel_->onRequest = [this](const std::vector<fs::path>& files) { delegate_->openLaterStart(files); };
     }
     void TearDown() override
     {
+        channel_.reset();
         delegate_.reset();
         test::closeAllWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -97,6 +113,36 @@ protected:
         ASSERT_TRUE(windows().empty());
     }
     fs::path wav(const std::string& name) { return files_.writeWav(name, test::rampBuffer(4410, 1, 44100)); }
+    fs::path runtime() const { return files_.path("runtime"); }
+
+    // A later start handing `file` over, as another process would, while the
+    // main loop runs: true when the editor took it. One that finds no editor
+    // listening fails at once instead of waiting for the lock.
+    bool laterStart(const fs::path& file)
+    {
+        if (!fs::exists(channel_->socketPath()))
+            return false;
+        std::atomic<bool> done = false;
+        InstanceChannel::Outcome outcome = InstanceChannel::Outcome::unanswered;
+        std::thread start([&] {
+            InstanceChannel later(runtime(), "closing");
+            outcome = later.start({file}, std::chrono::milliseconds(test::mustHappenWithinMs));
+            done = true;
+        });
+        test::runMainLoopUntil([&] { return done.load(); }, 2 * test::mustHappenWithinMs);
+        start.join();
+        return outcome == InstanceChannel::Outcome::handedOff;
+    }
+    // Waits for a window of `file`.
+    bool opened(const fs::path& file)
+    {
+        return test::runMainLoopUntil([&] {
+            const auto all = windows();
+            return delegate_->pendingOpens() == 0 && std::any_of(all.begin(), all.end(), [&](auto* window) {
+                       return window->document().fileURL() == file;
+                   });
+        });
+    }
 
     std::vector<DocumentWindowController*> windows() const { return test::documentWindows(*delegate_); }
     int openWindows() const
@@ -116,8 +162,12 @@ protected:
     }
     static AudioEditorBuffer onDisk(const fs::path& file) { return AudioDocument::readContents(file).buffer; }
 
+    AppDelegate::Options options_;
+    std::unique_ptr<InstanceChannel> channel_;
     std::unique_ptr<AppDelegate> delegate_;
     std::deque<QString> answers_;
+    // Runs while the next alert waits for its answer.
+    std::function<void()> whileAsked_;
     std::vector<Asked> asked_;
     int terminations_ = 0;
     test::TestFolder files_;
@@ -325,6 +375,63 @@ TEST_F(AppDelegateClosingTest, QuitStopsWhenASaveDoesNotHappen)
     EXPECT_EQ(windows().size(), 2u);
     EXPECT_EQ(openWindows(), 2);
     EXPECT_EQ(terminations_, 0);
+}
+
+// A quit that is cancelled leaves an editor that takes later starts at once
+// (a request taken while a question waited included: its document is asked
+// about too), and that ends as always once nothing is on screen.
+TEST_F(AppDelegateClosingTest, ACancelledQuitStillTakesLaterStartsAndEndsWithNothingOnScreen)
+{
+    struct Case {
+        const char* name;
+        bool laterStartWhileAsked;
+        std::vector<QString> answers;
+    };
+    const Case cases[] = {
+        {"Cancel", false, {"Cancel"}},
+        {"Don't Save, then Cancel on a document a later start opened meanwhile", true, {"Don't Save", "Cancel"}},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string prefix = std::to_string(++index);
+        const fs::path a = wav(prefix + "a.wav");
+        const fs::path b = wav(prefix + "b.wav");
+        ASSERT_NO_FATAL_FAILURE(open({a}));
+        ASSERT_NO_FATAL_FAILURE(edit(*windows()[0]));
+        std::vector<std::string> expected = {unsavedQuestion.arg(QFile::decodeName(a.filename().c_str())).toStdString()};
+        if (c.laterStartWhileAsked) {
+            whileAsked_ = [&] {
+                ASSERT_TRUE(laterStart(b));
+                ASSERT_TRUE(opened(b));
+                ASSERT_NO_FATAL_FAILURE(edit(*windows().back()));
+            };
+            expected.push_back(unsavedQuestion.arg(QFile::decodeName(b.filename().c_str())).toStdString());
+        }
+        asked_.clear();
+        answers_.assign(c.answers.begin(), c.answers.end());
+        terminations_ = 0;
+
+        delegate_->quit();
+        settle();
+        EXPECT_EQ(texts(asked_), expected);
+        EXPECT_EQ(terminations_, 0);
+        EXPECT_EQ(openWindows(), c.laterStartWhileAsked ? 2 : 1);
+        const fs::path later = wav(prefix + "later.wav");
+        ASSERT_TRUE(laterStart(later)) << "the editor no longer takes later starts";
+        EXPECT_TRUE(opened(later));
+
+        // The last window closed: the drop window, and closing it ends the editor.
+        ASSERT_NO_FATAL_FAILURE(closeAll());
+        ASSERT_NE(DropWindowController::current(), nullptr);
+        DropWindowController::current()->close();
+        EXPECT_TRUE(test::runMainLoopUntil([&] { return terminations_ == 1; }));
+        // Ending stopped the channel; the next case has it serve again.
+        EXPECT_FALSE(fs::exists(channel_->socketPath()));
+        ASSERT_TRUE(channel_->resumeServing());
+        delegate_.reset();
+        delegate_ = std::make_unique<AppDelegate>(options_);
+    }
 }
 
 } // namespace

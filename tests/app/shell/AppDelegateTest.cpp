@@ -71,7 +71,8 @@ protected:
     {
         options.startAudioDevices = false;
         options.alert = [this](const QString& text, const QString& detail) { alerts_.push_back({text, detail}); };
-        options.terminate = [this] { ++terminations_; };
+        if (!options.terminate)
+            options.terminate = [this] { ++terminations_; };
         delegate_ = std::make_unique<AppDelegate>(std::move(options));
         return *delegate_;
     }
@@ -167,48 +168,63 @@ TEST_F(AppDelegateTest, EndingStopsTakingLaterStartsFirstAndOneTakenJustBeforeIs
         // The request the channel took just before it stopped; none when none.
         std::optional<std::vector<fs::path>> taken;
         std::vector<std::string> happened;
-        std::vector<fs::path> documents; // open afterwards, when it did not end
+        // Open afterwards when it did not end; in Open Recent, newest first,
+        // when it ended (a request taken is read, and closes with the rest).
+        std::vector<fs::path> documents;
     };
     const Case cases[] = {
-        {"quit", {a}, quit, std::nullopt, {"stop with 1 window", "end"}, {}},
-        {"quit with a request taken", {a}, quit, std::vector<fs::path>{b}, {"stop with 1 window", "end"}, {}},
-        {"nothing to show", {}, emptyWindowCheck, std::nullopt, {"stop with 0 windows", "end"}, {}},
+        {"quit", {a}, quit, std::nullopt, {"stop with 1 window", "end with 0 windows"}, {a}},
+        {"quit with a request taken", {a}, quit, std::vector<fs::path>{b}, {"stop with 1 window", "end with 0 windows"},
+         {b, a}},
+        {"nothing to show", {}, emptyWindowCheck, std::nullopt, {"stop with 0 windows", "end with 0 windows"}, {}},
         {"nothing to show but a request taken", {}, emptyWindowCheck, std::vector<fs::path>{b},
          {"stop with 0 windows", "resume"}, {b}},
         {"nothing to show but a reopen taken", {}, emptyWindowCheck, std::vector<fs::path>{},
          {"stop with 0 windows", "resume"}, {}},
-        {"drop window closed", {}, closeDropWindow, std::nullopt, {"stop with 0 windows", "end"}, {}},
+        {"drop window closed", {}, closeDropWindow, std::nullopt, {"stop with 0 windows", "end with 0 windows"}, {}},
         {"drop window closed but a request taken", {}, closeDropWindow, std::vector<fs::path>{b},
          {"stop with 0 windows", "resume"}, {b}},
+    };
+    const auto shownWindows = [&] {
+        std::size_t shown = 0;
+        for (DocumentWindowController* window : documentWindows())
+            shown += window->isVisible() ? 1 : 0;
+        return std::to_string(shown) + (shown == 1 ? " window" : " windows");
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> happened;
+        std::vector<fs::path> recentAtEnd;
         terminations_ = 0;
         AppDelegate::Options options;
+        options.terminate = [&] {
+            ++terminations_;
+            happened.push_back("end with " + shownWindows());
+            recentAtEnd = delegate_->recentDocuments().files();
+        };
         options.stopTakingRequests = [&] {
-            std::size_t shown = 0;
-            for (DocumentWindowController* window : documentWindows())
-                shown += window->isVisible() ? 1 : 0;
-            happened.push_back("stop with " + std::to_string(shown) + (shown == 1 ? " window" : " windows"));
+            happened.push_back("stop with " + shownWindows());
             if (c.taken)
                 delegate_->openLaterStart(*c.taken);
         };
         options.resumeTakingRequests = [&] { happened.push_back("resume"); };
+        platform::UserDefaults::standard().remove(RecentDocuments::defaultsKey);
         delegate(std::move(options));
         if (!c.open.empty()) {
             delegate_->openFiles(c.open);
             ASSERT_TRUE(test::runMainLoopUntil([&] { return settled() && documentWindows().size() == c.open.size(); }));
         }
-        const int endedBefore = terminations_;
         c.end(*delegate_);
-        const auto stoppedOrEnded = [&] { return !happened.empty() && (terminations_ > endedBefore || happened.back() == "resume"); };
-        ASSERT_TRUE(test::runMainLoopUntil(stoppedOrEnded));
-        if (terminations_ > endedBefore)
-            happened.push_back("end");
+        // What the end posted runs, the files it opens are read, and what
+        // waited for them runs.
+        test::settleEvents();
+        ASSERT_TRUE(test::runMainLoopUntil([&] { return settled(); }));
+        test::settleEvents();
         EXPECT_EQ(happened, c.happened);
-        if (happened.back() == "resume") {
-            ASSERT_TRUE(test::runMainLoopUntil([&] { return settled(); }));
+        if (terminations_ > 0) {
+            EXPECT_EQ(recentAtEnd, c.documents);
+        }
+        if (!happened.empty() && happened.back() == "resume") {
             std::vector<fs::path> documents;
             for (const auto& document : delegate_->documents().documents())
                 documents.push_back(document->fileURL().value_or(fs::path()));
@@ -504,7 +520,12 @@ TEST_F(AppDelegateTest, TheAlertOfALaterStartsFileStaysAboveTheWindowsLaterStart
         EXPECT_TRUE(alert->isVisible());
         ASSERT_NE(alert->windowHandle(), nullptr);
         EXPECT_EQ(alert->windowHandle()->transientParent(), opened->windowHandle());
-        EXPECT_TRUE(test::runMainLoopUntil([&] { return QApplication::activeWindow() == alert; }))
+        // Once the activations asked for are done, whichever went last.
+        test::runMainLoopUntil([&] {
+            test::settleEvents();
+            return QApplication::activeWindow() == alert || QApplication::activeWindow() == opened;
+        });
+        EXPECT_EQ(QApplication::activeWindow(), alert)
             << "active: " << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString()
                                                             : std::string("none"));
     }

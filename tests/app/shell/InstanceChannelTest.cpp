@@ -19,6 +19,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -562,28 +563,40 @@ TEST_F(InstanceChannelServing, OnlyListsOfAbsolutePathsAreTaken)
 TEST_F(InstanceChannelServing, ARequestIsTakenOnlyOnceItsSenderConfirmedTheAnswer)
 {
     const std::string request = frame(R"({"paths":["/a.wav"],"confirms":true})");
+    enum class Reply {
+        promptly,
+        afterLetGo,     // the sender sends nothing until the channel let it go
+        whileDeciding,  // sent the moment the channel decided, before it closed
+    };
     struct Case {
         const char* name;
-        bool outwait; // the sender sends nothing until the channel let it go
+        Reply when;
         std::string reply;
         bool replyArrives; // the kernel took the reply
         std::vector<Paths> requests;
     };
     const Case cases[] = {
-        {"confirmed", false, "k", true, {{"/a.wav"}}},
-        {"answered with another byte", false, "x", true, {}},
-        {"confirmed once the channel let it go", true, "k", false, {}},
+        {"confirmed", Reply::promptly, "k", true, {{"/a.wav"}}},
+        {"answered with another byte", Reply::promptly, "x", true, {}},
+        {"confirmed once the channel let it go", Reply::afterLetGo, "k", false, {}},
+        {"confirmed as the channel decides to let it go", Reply::whileDeciding, "k", false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         requests.clear();
         RawConnection connection(socket());
+        std::atomic<bool> arrived = false;
+        if (c.when == Reply::whileDeciding)
+            channel().afterDeciding = [&] { arrived = connection.send(c.reply); };
         ASSERT_TRUE(connection.send(request));
         ASSERT_EQ(connection.receive(1), "c");
-        if (c.outwait) {
+        if (c.when != Reply::promptly) {
             ASSERT_EQ(connection.receive(), ""); // closed without another byte
         }
-        EXPECT_EQ(connection.send(c.reply), c.replyArrives);
+        if (c.when != Reply::whileDeciding)
+            arrived = connection.send(c.reply);
+        channel().afterDeciding = nullptr;
+        EXPECT_EQ(arrived, c.replyArrives);
         // Decided (and a request taken queued) before the channel closes.
         EXPECT_EQ(connection.receive(), "");
         QCoreApplication::sendPostedEvents();
@@ -593,13 +606,18 @@ TEST_F(InstanceChannelServing, ARequestIsTakenOnlyOnceItsSenderConfirmedTheAnswe
 
 TEST_F(InstanceChannelServing, ASenderThatKeepsSendingIsNotLetGoHoweverLongItsRequestTakes)
 {
-    // Piece by piece, a little at a time, for twice the stall patience.
+    // Byte by byte for twice the stall patience, each byte a small part of
+    // the patience after the one before: a main loop held up for many times
+    // that pause still sends the next byte in time.
+    constexpr std::chrono::milliseconds patience{4000};
+    InstanceChannel patient(folder(), "patient", patience);
+    ASSERT_EQ(patient.start({}), Outcome::serving);
+    patient.onRequest = channel().onRequest;
     const std::string request = frame(R"({"paths":["/slow.wav"]})");
-    const std::size_t pieces = 16;
-    const auto pause = stallPatience * 2 / pieces;
-    RawConnection connection(socket());
-    for (std::size_t at = 0; at < request.size(); at += request.size() / pieces + 1) {
-        ASSERT_TRUE(connection.send(request.substr(at, request.size() / pieces + 1)));
+    const auto pause = patience * 2 / request.size();
+    RawConnection connection(patient.socketPath());
+    for (const char byte : request) {
+        ASSERT_TRUE(connection.send(std::string(1, byte)));
         test::runMainLoopForTicks(int(pause.count()), 1);
     }
     EXPECT_EQ(connection.receive(), "y");

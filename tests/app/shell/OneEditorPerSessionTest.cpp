@@ -4,6 +4,7 @@
 // running editor opened shows in its settings file's recent documents.
 #include "app/document/DocumentTestSupport.h"
 #include "platform/defaults/UserDefaults.h"
+#include "settings/Preferences.h"
 #include "support/KilledWriter.h"
 #include "support/RawArguments.h"
 
@@ -19,13 +20,20 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace zorv {
 namespace {
@@ -34,6 +42,29 @@ namespace fs = std::filesystem;
 
 // Generous: the editor is built with the sanitizers and runs beside other tests.
 constexpr int startTimeoutMs = 60000;
+
+// The line the process's main thread waits to write to its standard error,
+// read from the kernel's record of the call it is in (its number, then its
+// arguments) and from the process's memory; nothing when it does not wait in
+// such a write.
+std::optional<std::string> lineBeingWritten(qint64 pid)
+{
+    std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+    std::string number;
+    std::string fd;
+    std::string address;
+    std::string length;
+    if (!(syscall >> number >> fd >> address >> length) || number != std::to_string(SYS_write) || fd != "0x2")
+        return std::nullopt;
+    std::string line(std::stoul(length, nullptr, 16), '\0');
+    const int memory = ::open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
+    const ssize_t read = ::pread(memory, line.data(), line.size(), off_t(std::stoull(address, nullptr, 16)));
+    ::close(memory);
+    if (read < 0)
+        return std::nullopt;
+    line.resize(std::size_t(read));
+    return line;
+}
 
 class OneEditorPerSession : public ::testing::Test {
 protected:
@@ -82,6 +113,8 @@ protected:
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(settings.string()));
         auto editor = std::make_unique<QProcess>();
         editor->setProcessEnvironment(environment);
+        if (standardError_ >= 0)
+            editor->setChildProcessModifier([fd = standardError_] { ::dup2(fd, STDERR_FILENO); });
         editor->setWorkingDirectory(QString::fromStdString((from.empty() ? folder() : from).string()));
         test::startWithRawArguments(*editor, program, arguments);
         started_.push_back({std::move(editor), settings});
@@ -118,6 +151,21 @@ protected:
         return recent(editor) == expected;
     }
 
+    // The recent documents once a later start's `file` opened in the editor:
+    // what starts handed over before it is open by then (their files were
+    // read while this start ran).
+    std::vector<fs::path> recentOnceOpened(QProcess& editor, const fs::path& file)
+    {
+        QProcess& marker = start({file.string()});
+        if (!endsWithZero(marker))
+            return {};
+        QDeadlineTimer deadline(startTimeoutMs);
+        while (!deadline.hasExpired() && (recent(editor).empty() || recent(editor).front() != file))
+            if (editor.waitForFinished(20))
+                break; // it ended
+        return recent(editor);
+    }
+
     // Polls until an editor's channel listens in the session, while the
     // editor runs.
     bool listens(QProcess& editor) const
@@ -145,8 +193,16 @@ protected:
     }
     static bool endsWithZero(QProcess& editor) { return exitStatus(editor) == 0; }
 
+    // The settings a start will have (the next one: config-N).
+    fs::path settingsOfStart(std::size_t start) const
+    {
+        return session() / ("config-" + std::to_string(start)) / "Zorv Vired" / "Zorv Audio Editor.json";
+    }
+
     fs::path a_;
     fs::path b_;
+    // Where the starts write their errors, when set (else to the test).
+    int standardError_ = -1;
 
 private:
     QTemporaryDir session_;
@@ -235,10 +291,9 @@ TEST_F(OneEditorPerSession, AfterDoubleDashEveryNameIsAFile)
     QProcess& first = start({"--", "--help"});
     ASSERT_EQ(exitStatus(first), 0);
     EXPECT_TRUE(first.readAllStandardOutput().isEmpty());
-    EXPECT_TRUE(recentBecomes(editor, {help, a_}));
     QProcess& second = start({"--", "-reverse"});
     ASSERT_EQ(exitStatus(second), 0);
-    EXPECT_TRUE(recentBecomes(editor, {reverse, help, a_}));
+    EXPECT_EQ(recentOnceOpened(editor, b_), (std::vector<fs::path>{b_, reverse, help, a_}));
 }
 
 TEST_F(OneEditorPerSession, AnUnknownOptionWithoutADisplayIsSaid)
@@ -307,6 +362,74 @@ TEST_F(OneEditorPerSession, AnEditorStoppedInTheMiddleOfWritingTheSettingsKeepsN
     QProcess& third = start({"b.wav"});
     EXPECT_TRUE(endsWithZero(third));
     EXPECT_TRUE(recentBecomes(editor, {b_, a_}));
+}
+
+// An editor with nothing on screen ends by itself, and a start made as it
+// ends is never told its files were taken without their being opened. The
+// editor is held right after its decision, at the line it writes then, by a
+// full pipe for its errors: a start made meanwhile finds no editor to take
+// its files and, as the editor cannot end before the start gives up, ends
+// with 1.
+TEST_F(OneEditorPerSession, AStartAsAnEditorWithNothingOnScreenEndsIsNeverToldItWasTaken)
+{
+    platform::UserDefaults(settingsOfStart(0)).set(Preferences::emptyWindowAtLaunchKey, false);
+    int pipe[2];
+    ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+    // One page, full but for a few bytes: a line waits there until read.
+    // The test fills it through an end of its own that never blocks.
+    ::fcntl(pipe[1], F_SETPIPE_SZ, 4096);
+    const int filling = ::open(("/proc/self/fd/" + std::to_string(pipe[1])).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(filling, 0);
+    const auto fill = [&] {
+        const int capacity = ::fcntl(pipe[1], F_GETPIPE_SZ);
+        int held = 0;
+        ::ioctl(pipe[0], FIONREAD, &held);
+        const std::string filler(std::size_t(std::max(capacity - 8 - held, 0)), '.');
+        (void)::write(filling, filler.data(), filler.size());
+    };
+    fill();
+    standardError_ = pipe[1];
+    QProcess& editor = start({});
+    standardError_ = -1;
+    std::string said;
+    const auto drain = [&] {
+        char piece[4096];
+        for (ssize_t got; (got = ::read(pipe[0], piece, sizeof piece)) > 0;)
+            said.append(piece, std::size_t(got));
+        ::close(pipe[0]);
+    };
+    ASSERT_TRUE(editor.waitForStarted(startTimeoutMs));
+    // Held at the line it writes once it decided to end; lines before it
+    // are let through.
+    QDeadlineTimer deadline(startTimeoutMs);
+    bool held = false;
+    while (!held && !deadline.hasExpired() && !editor.waitForFinished(5)) {
+        const std::optional<std::string> line = lineBeingWritten(editor.processId());
+        held = line && line->find("no file to open") != std::string::npos;
+        if (line && !held) {
+            char piece[4096];
+            said.append(piece, std::size_t(std::max<ssize_t>(::read(pipe[0], piece, sizeof piece), 0)));
+            fill();
+        }
+    }
+    ::close(filling);
+    ::close(pipe[1]);
+    if (!held) {
+        drain();
+        FAIL() << "the editor was never held at the line it writes as it ends; it said:\n" << said;
+    }
+
+    QProcess& later = start({"b.wav"});
+    // Held, the editor cannot end before the start's patience runs out.
+    ASSERT_TRUE(later.waitForFinished(startTimeoutMs));
+    std::thread reader(drain);
+    EXPECT_EQ(exitStatus(editor), 0) << "the editor did not end by itself";
+    reader.join();
+    EXPECT_TRUE(said.find("no file to open") != std::string::npos) << said;
+    if (later.exitCode() == 0)
+        EXPECT_EQ(recent(editor), std::vector<fs::path>{b_}) << "told it was taken, and never opened";
+    else
+        EXPECT_EQ(later.exitCode(), 1);
 }
 
 } // namespace
