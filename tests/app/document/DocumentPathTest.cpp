@@ -78,18 +78,19 @@ TEST(DocumentPath, FromADeletedCurrentFolderAPathThatLeavesItIsMadeAbsolute)
     const fs::path marked = names.top() / "kept (deleted)";
     fs::create_directories(marked / "gone");
     const fs::path inMarked = names.folder.writeWav("kept (deleted)/z.wav", test::rampBuffer(10, 1, 44100));
+    const fs::path deeper = names.top() / "real" / "gone" / "deeper";
     struct Case {
-        fs::path current;
+        fs::path current; // removed, and its parent when that is "gone"
         const char* given;
         std::optional<fs::path> file; // nothing: the system opens nothing for it
     };
     const Case cases[] = {
-        {names.top() / "real" / "gone" / "deeper", "../../x.wav", names.file},
-        {names.top() / "real" / "gone" / "deeper", "./.././../x.wav", names.file},
+        {deeper, "../../x.wav", names.file},
+        {deeper, "./.././../x.wav", names.file},
         // After the folder it leads to, ".." is the system's again: "sub/.."
         // is real, not the top folder (whose x.wav is another file).
-        {names.top() / "real" / "gone" / "deeper", "../../../sub/../x.wav", names.file},
-        {names.top() / "real" / "gone" / "deeper", "../x.wav", std::nullopt},
+        {deeper, "../../../sub/../x.wav", names.file},
+        {deeper, "../x.wav", std::nullopt},
         {marked / "gone", "../z.wav", inMarked},
     };
     for (const Case& c : cases) {
@@ -97,7 +98,8 @@ TEST(DocumentPath, FromADeletedCurrentFolderAPathThatLeavesItIsMadeAbsolute)
         fs::create_directories(c.current);
         const test::InFolder inFolder(c.current);
         fs::remove(c.current);
-        fs::remove(c.current.parent_path() / "gone");
+        if (c.current.parent_path().filename() == "gone")
+            fs::remove(c.current.parent_path());
         const fs::path made = DocumentPath::absolute(c.given);
         if (!c.file) {
             EXPECT_FALSE(opensTheSameFile(c.given, c.given));
