@@ -15,7 +15,6 @@
 
 #include <QApplication>
 
-#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
@@ -67,9 +66,8 @@ std::span<char* const> argumentsOf(int argc, char** argv)
 // --help, --version and a mistake, answered before the application object is
 // made, which needs a display (without one Qt ends the process before main
 // could say anything).
-std::optional<int> answerBeforeQt(std::span<char* const> arguments)
+std::optional<int> answerBeforeQt(const zorv::CommandLine& line)
 {
-    const zorv::CommandLine line = zorv::CommandLine::readGiven(arguments);
     switch (line.action) {
     case zorv::CommandLine::Action::usage:
         std::fputs(zorv::CommandLine::usage().c_str(), stdout);
@@ -78,6 +76,7 @@ std::optional<int> answerBeforeQt(std::span<char* const> arguments)
         std::printf("Zorv Audio Editor %s\n", zorv::AboutDialog::versionText().toUtf8().constData());
         return 0;
     case zorv::CommandLine::Action::mistake:
+    case zorv::CommandLine::Action::missingValue:
         zorv::platform::log(line.mistakeMessage());
         return 2;
     case zorv::CommandLine::Action::open:
@@ -92,15 +91,14 @@ int main(int argc, char** argv)
 {
     QApplication::setApplicationName(QStringLiteral("Zorv Audio Editor"));
     QApplication::setApplicationVersion(QStringLiteral(ZORV_VERSION));
-    const std::span<char* const> arguments = argumentsOf(argc, argv);
-    if (const std::optional<int> status = answerBeforeQt(arguments))
+    const zorv::CommandLine commandLine = zorv::CommandLine::read(argumentsOf(argc, argv));
+    if (const std::optional<int> status = answerBeforeQt(commandLine))
         return *status;
     // Qt takes its options out of all it is given, "--" and the names after it
-    // included, so it is given the program's name and the options only; it
-    // keeps them for the whole run. The names after "--" are files.
-    const std::size_t end = zorv::CommandLine::endOfOptions(arguments);
-    const std::span<char* const> afterEnd = arguments.subspan(std::min(end + 1, arguments.size()));
-    std::vector<char*> forQt(argv, argv + (argc > 0 ? 1 + end : 0));
+    // included, so it is given the program's name and its own options only; it
+    // keeps them for the whole run.
+    std::vector<char*> forQt(argv, argv + (argc > 0 ? 1 : 0));
+    forQt.insert(forQt.end(), commandLine.qtOptions.begin(), commandLine.qtOptions.end());
     int qtCount = int(forQt.size());
     forQt.push_back(nullptr);
     QApplication app(qtCount, forQt.data());
@@ -113,17 +111,14 @@ int main(int argc, char** argv)
     // SIGTERM ends the run as Quit does, settings kept.
     zorv::UnplannedEnd::endLoopOnTerminate();
 
-    // What Qt left of the options, byte for byte: a file's name need not be UTF-8.
-    const std::span<char* const> left = argumentsOf(qtCount, forQt.data());
-    const zorv::CommandLine commandLine = zorv::CommandLine::read(left, afterEnd);
-    if (commandLine.action == zorv::CommandLine::Action::mistake) {
-        // An option of Qt's that this platform leaves.
-        zorv::platform::log(commandLine.mistakeMessage());
+    // An option of Qt's that this platform leaves in argv (an X11 one elsewhere).
+    if (qtCount > 1) {
+        zorv::platform::log(zorv::CommandLine::unknownOptionMessage(forQt[1]));
         return 2;
     }
     // One editor per desktop session: a later start hands its files over and
     // ends before it makes anything of its own.
-    Role role = takeRole(commandLine.files, zorv::CommandLine::displayTaken(arguments.first(end), left));
+    Role role = takeRole(commandLine.files, commandLine.display);
     if (role.endWith)
         return *role.endWith;
 

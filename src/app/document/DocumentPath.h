@@ -12,7 +12,10 @@ namespace zorv::DocumentPath {
 // folder's subfolder, is the x.wav beside that subfolder, never the one
 // beside "sub"). Where the path so far leads to no folder, ".." is kept
 // for the system to refuse, and so is "." after a file. Links with no ".."
-// after them stay as named, and so does the rest of the text. Every path
+// after them stay as named, and so does the rest of the text. In a current
+// folder that was deleted, a path that leaves it through ".." is made
+// absolute from the folder it leads to; any other relative path (which
+// names nothing there) comes back as it was given. Every path
 // entering the application passes through here before a document, a panel
 // or the recent-documents list holds it, so that a file given as "take.wav"
 // on the command line still names its folder once the current folder no

@@ -1,6 +1,7 @@
 #include "app/shell/CommandLine.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -17,13 +18,13 @@ bool inFolder(const fs::path& name)
 
 bool among(std::span<char* const> arguments, std::string_view wanted)
 {
-    return std::any_of(arguments.begin(), arguments.end(), [&](const char* a) { return a && a == wanted; });
+    return std::any_of(arguments.begin(), arguments.end(), [&](const char* a) { return a == wanted; });
 }
 
 // The options Qt's application object takes out of argv, wherever they stand,
 // each spelt with "-" or "--". Those of the X11 platform (display, name,
 // visual, geometry, title, icon, nograb, dograb) are passed over whatever the
-// platform: where Qt leaves them, the reading of what it left finds them.
+// platform: where the platform in use leaves them in argv, main says so.
 struct QtOption {
     std::string_view name;
     bool takesValue;
@@ -39,87 +40,104 @@ constexpr QtOption qtOptions[] = {
 // Options that carry their value after "=".
 constexpr std::string_view qtJoinedOptions[] = {"style=", "stylesheet=", "qmljsdebugger="};
 
-// How many arguments the Qt option at the front of `arguments` spans (its
-// value with it); 0 when the first argument is not one of Qt's options.
-std::size_t qtOptionLength(std::span<char* const> arguments)
+// The Qt option at the front of some arguments: how many arguments it spans
+// (0 when the first is not one of Qt's options), and its value, if it takes
+// one that is there.
+struct QtOptionFound {
+    std::size_t length = 0;
+    bool takesValue = false;
+    std::string_view name;
+    const char* value = nullptr;
+};
+
+QtOptionFound qtOptionAt(std::span<char* const> arguments)
 {
-    std::string_view option = arguments.empty() || !arguments[0] ? "" : arguments[0];
+    std::string_view option = arguments.empty() ? "" : arguments[0];
     if (!option.starts_with('-'))
-        return 0;
+        return {};
     option.remove_prefix(option.starts_with("--") ? 2 : 1);
     for (const std::string_view joined : qtJoinedOptions)
         if (option.starts_with(joined))
-            return 1;
+            return {1, false, joined};
     for (const QtOption& known : qtOptions)
-        if (option == known.name)
-            return known.takesValue ? std::min<std::size_t>(2, arguments.size()) : 1;
-    return 0;
+        if (option == known.name) {
+            // The value is the next argument, whatever it is ("--" included),
+            // as Qt takes it.
+            if (known.takesValue && arguments.size() > 1)
+                return {2, true, known.name, arguments[1]};
+            return {1, known.takesValue, known.name};
+        }
+    return {};
+}
+
+// The editor's own arguments (the options and the files before "--"), in
+// order: the first mistake among them, if any.
+const char* firstMistake(const std::vector<char*>& ours)
+{
+    for (const char* argument : ours)
+        if (argument[0] == '-' && !inFolder(argument))
+            return argument;
+    return nullptr;
+}
+
+// The arguments split by kind in one pass: Qt's options with their values
+// (before "--"), the editor's own arguments (its options and the files before
+// "--"), and the names after "--".
+struct Split {
+    std::vector<char*> qt;
+    std::optional<std::string> display;
+    const char* missingValue = nullptr;
+    std::vector<char*> ours;
+    std::span<char* const> afterEnd;
+};
+
+Split split(std::span<char* const> arguments)
+{
+    Split parts;
+    std::size_t i = 0;
+    while (i < arguments.size() && std::string_view(arguments[i]) != "--") {
+        const QtOptionFound qt = qtOptionAt(arguments.subspan(i));
+        if (qt.length == 0) {
+            parts.ours.push_back(arguments[i++]);
+            continue;
+        }
+        if (qt.takesValue && !qt.value)
+            parts.missingValue = arguments[i];
+        if (qt.name == "display" && qt.value)
+            parts.display = qt.value;
+        parts.qt.insert(parts.qt.end(), arguments.begin() + std::ptrdiff_t(i),
+                        arguments.begin() + std::ptrdiff_t(i + qt.length));
+        i += qt.length;
+    }
+    parts.afterEnd = arguments.subspan(std::min(i + 1, arguments.size()));
+    return parts;
 }
 
 } // namespace
 
-std::size_t CommandLine::endOfOptions(std::span<char* const> arguments)
+CommandLine CommandLine::read(std::span<char* const> arguments)
 {
-    std::size_t i = 0;
-    while (i < arguments.size()) {
-        if (arguments[i] && std::string_view(arguments[i]) == "--")
-            return i;
-        i += std::max<std::size_t>(1, qtOptionLength(arguments.subspan(i)));
-    }
-    return i;
-}
-
-CommandLine CommandLine::readGiven(std::span<char* const> arguments)
-{
-    const std::size_t end = endOfOptions(arguments);
-    std::vector<char*> ours;
-    for (std::size_t i = 0; i < end;) {
-        const std::size_t qt = qtOptionLength(arguments.subspan(i, end - i));
-        if (qt == 0)
-            ours.push_back(arguments[i]);
-        i += std::max<std::size_t>(1, qt);
-    }
-    return read(ours, arguments.subspan(std::min(end + 1, arguments.size())));
-}
-
-CommandLine CommandLine::read(std::span<char* const> options, std::span<char* const> afterEnd)
-{
+    Split parts = split(arguments);
     CommandLine line;
-    if (among(options, "--help")) {
+    line.qtOptions = std::move(parts.qt);
+    line.display = std::move(parts.display);
+    if (among(parts.ours, "--help")) {
         line.action = Action::usage;
-        return line;
-    }
-    if (among(options, "--version")) {
+    } else if (among(parts.ours, "--version")) {
         line.action = Action::version;
-        return line;
+    } else if (const char* mistake = firstMistake(parts.ours)) {
+        // A Qt option missing its value can only be the last argument, so
+        // any other mistake came before it.
+        line.action = Action::mistake;
+        line.mistake = mistake;
+    } else if (parts.missingValue) {
+        line.action = Action::missingValue;
+        line.mistake = parts.missingValue;
+    } else {
+        line.files.assign(parts.ours.begin(), parts.ours.end());
+        line.files.insert(line.files.end(), parts.afterEnd.begin(), parts.afterEnd.end());
     }
-    for (const char* argument : options) {
-        if (!argument)
-            continue;
-        const fs::path file(argument);
-        if (argument[0] == '-' && !inFolder(file)) {
-            line.action = Action::mistake;
-            line.mistake = argument;
-            line.files.clear();
-            return line;
-        }
-        line.files.push_back(file);
-    }
-    for (const char* argument : afterEnd)
-        if (argument)
-            line.files.emplace_back(argument);
     return line;
-}
-
-std::optional<std::string> CommandLine::displayTaken(std::span<char* const> given, std::span<char* const> left)
-{
-    const auto kept = [&](const char* argument) { return std::find(left.begin(), left.end(), argument) != left.end(); };
-    for (std::size_t i = 0; i + 1 < given.size(); ++i) {
-        const std::string_view option = given[i] ? given[i] : "";
-        if ((option == "-display" || option == "--display") && !kept(given[i]) && !kept(given[i + 1]))
-            return std::string(given[i + 1]);
-    }
-    return std::nullopt;
 }
 
 std::string CommandLine::usage()
@@ -137,7 +155,15 @@ std::string CommandLine::usage()
 
 std::string CommandLine::mistakeMessage() const
 {
-    return "Zorv Audio Editor: unknown option “" + mistake
+    if (action == Action::missingValue)
+        return "Zorv Audio Editor: the option “" + mistake
+            + "” needs a value (a file of that name opens after “--”); zorv-audio-editor --help lists the options";
+    return unknownOptionMessage(mistake);
+}
+
+std::string CommandLine::unknownOptionMessage(std::string_view argument)
+{
+    return "Zorv Audio Editor: unknown option “" + std::string(argument)
         + "” (and no file of that name is here); zorv-audio-editor --help lists the options";
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zorv {
@@ -14,6 +16,20 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::realPath;
+
+// Whether a path made in a current folder that was deleted names the file the
+// system opens for the path as given there.
+bool opensTheSameFile(const fs::path& given, const fs::path& made)
+{
+    const int fd = ::open(given.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat opened {};
+    struct stat named {};
+    const bool same = fd >= 0 && ::fstat(fd, &opened) == 0 && ::stat(made.c_str(), &named) == 0
+        && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+    if (fd >= 0)
+        ::close(fd);
+    return same;
+}
 
 TEST(DocumentPath, EveryNameLeadsToTheFileTheSystemOpensForIt)
 {
@@ -51,6 +67,54 @@ TEST(DocumentPath, ANameTheSystemOpensNothingForStaysOne)
         EXPECT_FALSE(realPath(made).has_value()) << made;
         EXPECT_NE(::access(made.c_str(), F_OK), 0) << made;
     }
+}
+
+TEST(DocumentPath, FromADeletedCurrentFolderAPathThatLeavesItIsMadeAbsolute)
+{
+    // The current folder real/gone/deeper, gone and its parent gone with it;
+    // and one in a folder whose own name ends as the kernel marks a deleted
+    // folder's name.
+    test::NamesOfOneFile names;
+    const fs::path marked = names.top() / "kept (deleted)";
+    fs::create_directories(marked / "gone");
+    const fs::path inMarked = names.folder.writeWav("kept (deleted)/z.wav", test::rampBuffer(10, 1, 44100));
+    const fs::path deeper = names.top() / "real" / "gone" / "deeper";
+    struct Case {
+        fs::path current; // removed, and its parent when that is "gone"
+        const char* given;
+        std::optional<fs::path> file; // nothing: the system opens nothing for it
+    };
+    const Case cases[] = {
+        {deeper, "../../x.wav", names.file},
+        {deeper, "./.././../x.wav", names.file},
+        // After the folder it leads to, ".." is the system's again: "sub/.."
+        // is real, not the top folder (whose x.wav is another file).
+        {deeper, "../../../sub/../x.wav", names.file},
+        {deeper, "../x.wav", std::nullopt},
+        {marked / "gone", "../z.wav", inMarked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        fs::create_directories(c.current);
+        const test::InFolder inFolder(c.current);
+        fs::remove(c.current);
+        if (c.current.parent_path().filename() == "gone")
+            fs::remove(c.current.parent_path());
+        const fs::path made = DocumentPath::absolute(c.given);
+        if (!c.file) {
+            EXPECT_FALSE(opensTheSameFile(c.given, c.given));
+            EXPECT_EQ(made, c.given);
+            continue;
+        }
+        EXPECT_EQ(made, realPath(*c.file));
+        EXPECT_TRUE(opensTheSameFile(c.given, made)) << made;
+    }
+    // Nothing else can be named there: a name given in it comes back as given.
+    fs::create_directories(names.top() / "gone");
+    const test::InFolder inFolder(names.top() / "gone");
+    fs::remove(names.top() / "gone");
+    for (const char* given : {"x.wav", "./x.wav", "."})
+        EXPECT_EQ(DocumentPath::absolute(given), fs::path(given));
 }
 
 TEST(DocumentPath, LinksWithNoDotDotAfterThemAreKeptAsNamed)

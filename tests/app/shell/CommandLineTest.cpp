@@ -1,6 +1,6 @@
 // The editor's command line: its options, names that begin with "-", the "--"
-// that ends the options, Qt's options among them, names that are not UTF-8,
-// and the display Qt takes from argv.
+// that ends the options, Qt's options among them (and one missing its value),
+// names that are not UTF-8, and what goes to Qt: its options and the display.
 #include "app/shell/CommandLine.h"
 
 #include "support/InFolder.h"
@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ std::vector<char*> argv(std::vector<std::string>& arguments)
 TEST(CommandLine, OptionsFilesAndMistakes)
 {
     QTemporaryDir folder;
-    for (const char* name : {"-x.wav", "a.wav", "--help"})
+    for (const char* name : {"-x.wav", "a.wav", "--help", "-platform", "-display"})
         std::ofstream(fs::path(folder.path().toStdString()) / name) << "x";
     fs::create_symlink("missing.wav", fs::path(folder.path().toStdString()) / "-link.wav");
     test::InFolder inFolder(folder.path().toStdString());
@@ -69,45 +70,63 @@ TEST(CommandLine, OptionsFilesAndMistakes)
         {"Qt's options", {"-platform", "offscreen", "-reverse", "--style=fusion", "--qwindowtitle", "--help", "a.wav"},
          Action::open, {"a.wav"}, ""},
         {"-- as the value of Qt's option", {"-style", "--", "-q"}, Action::mistake, {}, "-q"},
-        {"Qt's option without its value", {"a.wav", "-platform"}, Action::open, {"a.wav"}, ""},
         {"a flag of Qt's takes no value", {"-widgetcount", "-q"}, Action::mistake, {}, "-q"},
+        // Qt's option that takes a value, without one: said, whatever files
+        // there are; such a file is named after "--" or with its folder.
+        {"Qt's option without its value", {"a.wav", "-platform"}, Action::missingValue, {}, "-platform"},
+        {"-display without its value", {"-display"}, Action::missingValue, {}, "-display"},
+        {"--style without its value", {"a.wav", "--style"}, Action::missingValue, {}, "--style"},
+        {"a file named as Qt's option after --", {"--", "-platform"}, Action::open, {"-platform"}, ""},
+        {"a file named as Qt's option with its folder", {"./-platform"}, Action::open, {"./-platform"}, ""},
+        {"a mistake before the option without its value", {"-q", "-style"}, Action::mistake, {}, "-q"},
+        {"--help before the option without its value", {"--help", "-display"}, Action::usage, {}, ""},
     };
     for (Case c : cases) {
         SCOPED_TRACE(c.name);
-        const CommandLine line = CommandLine::readGiven(argv(c.arguments));
+        const CommandLine line = CommandLine::read(argv(c.arguments));
         EXPECT_EQ(line.action, c.action);
         std::vector<std::string> files;
         for (const fs::path& file : line.files)
             files.push_back(file.native());
         EXPECT_EQ(files, c.files);
         EXPECT_EQ(line.mistake, c.mistake);
-        if (c.action == Action::mistake) {
+        if (c.action == Action::mistake || c.action == Action::missingValue) {
             EXPECT_NE(line.mistakeMessage().find("“" + c.mistake + "”"), std::string::npos);
+            EXPECT_EQ(line.mistakeMessage().find("needs a value") != std::string::npos,
+                      c.action == Action::missingValue);
         }
     }
 }
 
-TEST(CommandLine, TheDisplayIsTheOneQtTookOutOfArgv)
+TEST(CommandLine, QtIsGivenItsOptionsAndTheDisplayIsTheLastOneNamed)
 {
-    std::vector<std::string> given = {"zorv-audio-editor", "-display", ":1.0", "a.wav", "--display", ":2"};
-    std::vector<char*> before = argv(given);
     struct Case {
         const char* name;
-        std::vector<std::size_t> left; // indices into `given` that Qt left
+        std::vector<std::string> arguments;
+        std::vector<std::string> qtOptions;
         std::optional<std::string> display;
+        std::vector<std::string> files;
     };
+    // The X11 platform connects to the display of the last -display it takes.
     const Case cases[] = {
-        {"taken", {0, 3, 4, 5}, ":1.0"},
-        {"not taken (a Qt platform other than xcb)", {0, 1, 2, 3, 4, 5}, std::nullopt},
-        {"the second spelling taken", {0, 1, 2, 3}, ":2"},
-        {"the option without its value", {0, 2, 3, 4, 5}, std::nullopt},
+        {"none", {"a.wav"}, {}, std::nullopt, {"a.wav"}},
+        {"both spellings", {"-display", ":1.0", "a.wav", "--display", ":2"}, {"-display", ":1.0", "--display", ":2"},
+         ":2", {"a.wav"}},
+        {"Qt's options among files, and after --",
+         {"a.wav", "-platform", "xcb", "-reverse", "--style=fusion", "b.wav", "--", "-display", ":3"},
+         {"-platform", "xcb", "-reverse", "--style=fusion"}, std::nullopt, {"a.wav", "b.wav", "-display", ":3"}},
+        {"-- as the display", {"-display", "--", "b.wav"}, {"-display", "--"}, "--", {"b.wav"}},
     };
-    for (const Case& c : cases) {
+    for (Case c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<char*> after;
-        for (std::size_t i : c.left)
-            after.push_back(before[i]);
-        EXPECT_EQ(CommandLine::displayTaken(before, after), c.display);
+        const CommandLine line = CommandLine::read(argv(c.arguments));
+        ASSERT_EQ(line.action, Action::open);
+        EXPECT_EQ(std::vector<std::string>(line.qtOptions.begin(), line.qtOptions.end()), c.qtOptions);
+        EXPECT_EQ(line.display, c.display);
+        std::vector<std::string> files;
+        for (const fs::path& file : line.files)
+            files.push_back(file.native());
+        EXPECT_EQ(files, c.files);
     }
 }
 

@@ -326,6 +326,56 @@ TEST_F(OneEditorPerSession, AStartFromADeletedFolderHandsOverWhatItCanName)
     EXPECT_TRUE(recentBecomes(editor, {b_, a_}));
 }
 
+TEST_F(OneEditorPerSession, AnOptionOfQtsMissingItsValueIsSaidWhateverFilesThereAre)
+{
+    QProcess& editor = start({"a.wav"});
+    ASSERT_TRUE(recentBecomes(editor, {a_}));
+    const fs::path platform = folder() / "-platform";
+    const fs::path style = folder() / "-style";
+    fs::copy_file(b_, platform);
+    fs::copy_file(b_, style);
+
+    QProcess& missing = start({"-platform"});
+    EXPECT_EQ(exitStatus(missing), 2);
+    EXPECT_TRUE(missing.readAllStandardError().contains("“-platform” needs a value"));
+    // Named as files, they are files.
+    QProcess& afterEnd = start({"--", "-platform"});
+    EXPECT_TRUE(endsWithZero(afterEnd));
+    EXPECT_TRUE(recentBecomes(editor, {platform, a_}));
+    QProcess& withFolder = start({"./-style"});
+    EXPECT_TRUE(endsWithZero(withFolder));
+    EXPECT_TRUE(recentBecomes(editor, {style, platform, a_}));
+
+    // Without a display: said before Qt could end the process.
+    for (const std::string option : {"-display", "-style"}) {
+        SCOPED_TRACE(option);
+        QProcess& alone = start({option}, {}, QStringLiteral(ZORV_EDITOR_PROGRAM), Display::none);
+        EXPECT_EQ(exitStatus(alone), 2);
+        EXPECT_TRUE(alone.readAllStandardError().contains(("“" + option + "” needs a value").c_str()));
+    }
+}
+
+TEST_F(OneEditorPerSession, AnEditorStartedFromADeletedFolderKeepsWhatItOpensByItsAbsolutePath)
+{
+    // A shell waits in the folder until it is gone, then starts the editor.
+    const auto startFromGone = [&](const std::string& name) -> QProcess& {
+        const fs::path gone = folder() / "gone";
+        fs::create_directories(gone);
+        QProcess& started = start({"-c", "while [ -d \"$PWD\" ]; do sleep 0.05; done; exec \"$0\" \"$@\"",
+                                   ZORV_EDITOR_PROGRAM, name},
+                                  gone, QStringLiteral("/bin/sh"));
+        EXPECT_TRUE(started.waitForStarted(startTimeoutMs));
+        fs::remove(gone);
+        return started;
+    };
+    QProcess& editor = startFromGone("../a.wav");
+    EXPECT_TRUE(recentBecomes(editor, {a_}));
+    // A later start from such a folder hands the file over by that path too.
+    QProcess& later = startFromGone("../b.wav");
+    EXPECT_TRUE(endsWithZero(later));
+    EXPECT_TRUE(recentBecomes(editor, {b_, a_}));
+}
+
 TEST_F(OneEditorPerSession, ANameThatIsNotUtf8OpensFromTheCommandLineAndThroughTheHandOver)
 {
     const fs::path first = folder() / "caf\xe9.wav";

@@ -83,5 +83,33 @@ TEST(RelativePathLaunch, AFileNamedFromItsFolderKeepsThatFolder)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+TEST(RelativePathLaunch, AFileNamedThroughDotDotFromADeletedFolderIsKeptByItsAbsolutePath)
+{
+    test::TestFolder files;
+    const fs::path folder = files.path("").parent_path();
+    files.writeWav("take.wav", test::rampBuffer(4410, 1, 44100));
+    platform::UserDefaults::standard().remove(RecentDocuments::defaultsKey);
+
+    AppDelegate::Options options;
+    options.startAudioDevices = false;
+    options.alert = [](const QString& text, const QString&) { ADD_FAILURE() << text.toStdString(); };
+    options.terminate = [] {};
+    auto delegate = std::make_unique<AppDelegate>(std::move(options));
+    {
+        fs::create_directory(folder / "gone");
+        test::InFolder inFolder(folder / "gone");
+        fs::remove(folder / "gone");
+        delegate->finishLaunching({"../take.wav"});
+        ASSERT_TRUE(test::runMainLoopUntil([&] { return delegate->pendingOpens() == 0; }));
+    }
+    ASSERT_EQ(delegate->documents().documents().size(), 1u);
+    EXPECT_EQ(delegate->documents().documents().front()->fileURL(), folder / "take.wav");
+    EXPECT_EQ(delegate->recentDocuments().files(), (std::vector<fs::path>{folder / "take.wav"}));
+
+    delegate.reset();
+    test::closeAllWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 } // namespace
 } // namespace zorv
