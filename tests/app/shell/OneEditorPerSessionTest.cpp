@@ -26,6 +26,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace zorv {
 namespace {
@@ -80,6 +81,8 @@ protected:
                 environment.remove(name);
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime().string()));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(settings.string()));
+        for (const auto& [name, value] : environment_)
+            environment.insert(name, QString::fromStdString(value));
         auto editor = std::make_unique<QProcess>();
         editor->setProcessEnvironment(environment);
         editor->setWorkingDirectory(QString::fromStdString((from.empty() ? folder() : from).string()));
@@ -147,6 +150,8 @@ protected:
 
     fs::path a_;
     fs::path b_;
+    // More of the environment every start is given.
+    std::vector<std::pair<QString, std::string>> environment_;
 
 private:
     QTemporaryDir session_;
@@ -307,6 +312,24 @@ TEST_F(OneEditorPerSession, AnEditorStoppedInTheMiddleOfWritingTheSettingsKeepsN
     QProcess& third = start({"b.wav"});
     EXPECT_TRUE(endsWithZero(third));
     EXPECT_TRUE(recentBecomes(editor, {b_, a_}));
+}
+
+TEST_F(OneEditorPerSession, ARuntimeFolderTooDeepForASocketGivesWayToOurOwn)
+{
+    // A socket's path is limited to about 108 bytes; the folder is deeper.
+    const fs::path deep = runtime() / std::string(100, 'd');
+    fs::create_directories(deep);
+    ::chmod(deep.c_str(), 0700);
+    const fs::path temporary = session() / "tmp";
+    fs::create_directories(temporary);
+    environment_ = {{QStringLiteral("XDG_RUNTIME_DIR"), deep.string()}, {QStringLiteral("TMPDIR"), temporary.string()}};
+
+    QProcess& editor = start({"a.wav"});
+    ASSERT_TRUE(recentBecomes(editor, {a_}));
+    QProcess& second = start({"b.wav"});
+    EXPECT_TRUE(endsWithZero(second)) << "the second start ran an editor of its own";
+    EXPECT_TRUE(recentBecomes(editor, {b_, a_}));
+    EXPECT_TRUE(fs::is_directory(temporary / ("zorv-audio-editor-" + std::to_string(::geteuid()))));
 }
 
 } // namespace
