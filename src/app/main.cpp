@@ -38,10 +38,11 @@ struct Role {
 
 Role takeRole(const std::vector<std::filesystem::path>& files, const std::optional<std::string>& display)
 {
-    const std::optional<std::filesystem::path> folder = zorv::InstanceChannel::privateFolder();
+    const std::string name = zorv::InstanceChannel::sessionName(display);
+    const std::optional<std::filesystem::path> folder = zorv::InstanceChannel::privateFolder(name);
     if (!folder)
         return {};
-    auto channel = std::make_unique<zorv::InstanceChannel>(*folder, zorv::InstanceChannel::sessionName(display));
+    auto channel = std::make_unique<zorv::InstanceChannel>(*folder, name);
     switch (channel->start(files)) {
     case zorv::InstanceChannel::Outcome::serving:
         return {std::move(channel), std::nullopt};
@@ -52,6 +53,7 @@ Role takeRole(const std::vector<std::filesystem::path>& files, const std::option
     case zorv::InstanceChannel::Outcome::unanswered:
     case zorv::InstanceChannel::Outcome::refused:
     case zorv::InstanceChannel::Outcome::incomplete:
+    case zorv::InstanceChannel::Outcome::noneNamed:
         break;
     }
     return {nullptr, 1};

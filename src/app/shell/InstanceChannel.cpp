@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -23,6 +25,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace zorv {
@@ -42,6 +45,46 @@ bool isPrivateFolder(const fs::path& folder)
     struct stat status {};
     return ::lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid()
         && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// A file's device and inode, the link itself for a symbolic link.
+using FileId = std::pair<std::uint64_t, std::uint64_t>;
+
+std::optional<FileId> fileAt(const fs::path& path)
+{
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return FileId(status.st_dev, status.st_ino);
+}
+
+std::optional<FileId> openFile(int fd)
+{
+    struct stat status {};
+    if (fd < 0 || ::fstat(fd, &status) != 0)
+        return std::nullopt;
+    return FileId(status.st_dev, status.st_ino);
+}
+
+fs::path socketIn(const fs::path& folder, std::string_view name)
+{
+    return folder / (std::string(name) + ".socket");
+}
+
+// Of this process's own, so no other editor's server removes it when it
+// closes; as long for every process.
+fs::path bindingIn(const fs::path& folder, std::string_view name)
+{
+    char pid[16];
+    std::snprintf(pid, sizeof pid, "%08x", unsigned(::getpid()));
+    return folder / (std::string(name) + "." + pid + ".socket");
+}
+
+// The kernel takes a socket's path up to the size of sun_path, its
+// terminating NUL included.
+bool fitsSocketAddress(const fs::path& path)
+{
+    return path.native().size() < sizeof(sockaddr_un::sun_path);
 }
 
 bool fromThisUser(qintptr socket)
@@ -120,20 +163,25 @@ InstanceChannel::InstanceChannel(std::filesystem::path folder, std::string name,
 
 InstanceChannel::~InstanceChannel()
 {
-    // The socket goes while the lock is still held, so it never removes the
-    // socket of the editor that comes next.
+    // The socket goes while the lock is still held, so no editor that comes
+    // next has listened by then.
     stopListening();
     releaseLock();
 }
 
 std::filesystem::path InstanceChannel::socketPath() const
 {
-    return folder_ / (name_ + ".socket");
+    return socketIn(folder_, name_);
 }
 
 std::filesystem::path InstanceChannel::lockPath() const
 {
     return folder_ / (name_ + ".lock");
+}
+
+std::filesystem::path InstanceChannel::bindingPath() const
+{
+    return bindingIn(folder_, name_);
 }
 
 InstanceChannel::Outcome InstanceChannel::start(const std::vector<std::filesystem::path>& files,
@@ -143,6 +191,7 @@ InstanceChannel::Outcome InstanceChannel::start(const std::vector<std::filesyste
     const InstanceRequest::Paths paths = InstanceRequest::handedOver(files);
     const QByteArray frame = InstanceRequest::frame(paths.absolute);
     bool reported = false;
+    bool foreignReported = false;
     for (;;) {
         switch (elect()) {
         case Election::won:
@@ -158,7 +207,7 @@ InstanceChannel::Outcome InstanceChannel::start(const std::vector<std::filesyste
         }
         // Names were given and none can be handed over: this is no reopen event.
         if (paths.absolute.empty() && !paths.leftOut.empty())
-            return Outcome::incomplete;
+            return Outcome::noneNamed;
         if (frame.size() - headerBytes > qsizetype(maxRequestBytes)) {
             platform::log("Zorv Audio Editor: too many files to hand to the running editor");
             return Outcome::refused;
@@ -171,6 +220,11 @@ InstanceChannel::Outcome InstanceChannel::start(const std::vector<std::filesyste
         case Answer::refused:
             platform::log("Zorv Audio Editor: the running editor refused the files");
             return Outcome::refused;
+        case Answer::foreign:
+            if (!std::exchange(foreignReported, true))
+                platform::log("Zorv Audio Editor: the program answering on " + socketPath().string()
+                              + " does not speak this editor's hand-over; waiting for the next editor");
+            break;
         case Answer::none:
             break;
         }
@@ -222,23 +276,76 @@ bool InstanceChannel::listen()
 
 bool InstanceChannel::serve()
 {
-    const QString path = QFile::decodeName(socketPath().c_str());
-    // Whatever is there was left by an editor that died: a live one would
-    // still hold the lock.
-    QLocalServer::removeServer(path);
+    // The lock file may have gone with the socket (a cleaner emptied the
+    // folder): this editor serves only while it holds the lock of the one
+    // that is there, which it may take again.
+    if (!holdsLockFile()) {
+        releaseLock();
+        if (elect() != Election::won) {
+            platform::log("Zorv Audio Editor: " + lockPath().string()
+                          + " is no longer this editor's; later starts no longer reach it");
+            return false;
+        }
+    }
+    // Bound under a name of its own, then moved over the shared name: the
+    // move replaces whatever an editor that died left there (a live one would
+    // still hold the lock), and the server, which removes the name it was
+    // bound to when it closes, never removes the shared name.
+    const fs::path binding = bindingPath();
+    const QString bindingName = QFile::decodeName(binding.c_str());
+    QLocalServer::removeServer(bindingName);
     server_ = std::make_unique<QLocalServer>();
-    if (!server_->listen(path)) {
-        platform::log("Zorv Audio Editor: cannot listen on " + socketPath().string() + " ("
-                      + server_->errorString().toStdString() + "); this editor runs on its own");
+    std::string failure;
+    if (!server_->listen(bindingName))
+        failure = server_->errorString().toStdString();
+    else if (socketFile_ = fileAt(binding); !socketFile_ || ::rename(binding.c_str(), socketPath().c_str()) != 0)
+        failure = std::strerror(errno);
+    if (!failure.empty()) {
+        platform::log("Zorv Audio Editor: cannot listen on " + socketPath().string() + " (" + failure
+                      + "); this editor runs on its own");
+        socketFile_.reset();
         server_.reset();
         return false;
     }
     QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] { acceptConnections(); });
+    folderWatcher_ = std::make_unique<QFileSystemWatcher>(QStringList{QFile::decodeName(folder_.c_str())});
+    // Queued: listening again deletes the watcher.
+    QObject::connect(folderWatcher_.get(), &QFileSystemWatcher::directoryChanged, folderWatcher_.get(),
+                     [this] { listenAgainWhenGone(); }, Qt::QueuedConnection);
     return true;
+}
+
+bool InstanceChannel::holdsLockFile() const
+{
+    const std::optional<FileId> held = openFile(lockFd_);
+    return held && held == fileAt(lockPath());
+}
+
+void InstanceChannel::listenAgainWhenGone()
+{
+    if (!server_ || (fileAt(socketPath()) == socketFile_ && holdsLockFile()))
+        return;
+    platform::log("Zorv Audio Editor: " + socketPath().string() + " or the lock beside it was removed or replaced; "
+                  "listening again");
+    closeServer();
+    // An editor that cannot serve does not keep later starts waiting.
+    if (!serve())
+        releaseLock();
+}
+
+void InstanceChannel::removeOwnSocket()
+{
+    // Only while it is still this channel's own: another editor's (which
+    // listens after this one's lock file was removed) stays.
+    if (socketFile_ && fileAt(socketPath()) == socketFile_)
+        ::unlink(socketPath().c_str());
+    socketFile_.reset();
 }
 
 void InstanceChannel::closeServer()
 {
+    folderWatcher_.reset();
+    removeOwnSocket();
     // Each request is decided before its connection goes with the server.
     for (const std::shared_ptr<Incoming>& incoming : std::exchange(connections_, {}))
         if (incoming->socket)
@@ -250,8 +357,8 @@ void InstanceChannel::stopListening()
 {
     if (!thread_)
         return;
-    // The server and its connections go on their own thread; closing the
-    // server removes the socket.
+    // The server and its connections go on their own thread, and the socket
+    // with them.
     QMetaObject::invokeMethod(listener_.get(), [this] { closeServer(); }, Qt::BlockingQueuedConnection);
     thread_->quit();
     thread_->wait();
@@ -293,8 +400,6 @@ InstanceChannel::Answer InstanceChannel::send(const QByteArray& frame, Clock::ti
     char answer = 0;
     socket.getChar(&answer);
     switch (answer) {
-    case InstanceRequest::takenAnswer:
-        return Answer::taken;
     case InstanceRequest::refusedAnswer:
         return Answer::refused;
     case InstanceRequest::confirmAnswer:
@@ -303,7 +408,7 @@ InstanceChannel::Answer InstanceChannel::send(const QByteArray& frame, Clock::ti
         // start was too slow) has shut it, and the confirmation fails.
         return confirm(socket) ? Answer::taken : Answer::none;
     default:
-        return Answer::none;
+        return Answer::foreign;
     }
 }
 
@@ -372,9 +477,9 @@ void InstanceChannel::receive(QLocalSocket& socket, Incoming& incoming)
 
 void InstanceChannel::answer(QLocalSocket& socket, Incoming& incoming)
 {
-    std::optional<InstanceRequest::Request> request = InstanceRequest::read(incoming.bytes.mid(headerBytes));
+    std::optional<std::vector<fs::path>> files = InstanceRequest::read(incoming.bytes.mid(headerBytes));
     incoming.bytes = QByteArray();
-    if (!request) {
+    if (!files) {
         incoming.stage = Incoming::Stage::done;
         socket.write(&InstanceRequest::refusedAnswer, 1);
         socket.disconnectFromServer();
@@ -385,15 +490,7 @@ void InstanceChannel::answer(QLocalSocket& socket, Incoming& incoming)
         letGo(socket, incoming);
         return;
     }
-    if (!request->confirms) {
-        // An older start: taken as it is answered.
-        incoming.stage = Incoming::Stage::done;
-        take(std::move(request->files));
-        socket.write(&InstanceRequest::takenAnswer, 1);
-        socket.disconnectFromServer();
-        return;
-    }
-    incoming.files = std::move(request->files);
+    incoming.files = std::move(*files);
     incoming.stage = Incoming::Stage::confirming;
     socket.write(&InstanceRequest::confirmAnswer, 1);
     socket.flush();
@@ -450,9 +547,13 @@ void InstanceChannel::deliverTaken()
     }
 }
 
-std::optional<std::filesystem::path> InstanceChannel::privateFolder()
+std::optional<std::filesystem::path> InstanceChannel::privateFolder(std::string_view name)
 {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/' && isPrivateFolder(runtime))
+    const auto usable = [name](const fs::path& folder) {
+        return isPrivateFolder(folder) && fitsSocketAddress(socketIn(folder, name))
+            && fitsSocketAddress(bindingIn(folder, name));
+    };
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/' && usable(runtime))
         return fs::path(runtime);
     std::error_code error;
     const fs::path temporary = fs::temp_directory_path(error);
@@ -460,7 +561,7 @@ std::optional<std::filesystem::path> InstanceChannel::privateFolder()
         const fs::path own = temporary / ("zorv-audio-editor-" + std::to_string(::geteuid()));
         // Already there when an earlier editor made it; tested either way.
         (void)::mkdir(own.c_str(), 0700);
-        if (isPrivateFolder(own))
+        if (usable(own))
             return own;
     }
     platform::log("Zorv Audio Editor: no private runtime folder for this user; this editor runs on its own");

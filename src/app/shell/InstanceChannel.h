@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -12,8 +13,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+class QFileSystemWatcher;
 class QLocalServer;
 class QLocalSocket;
 class QObject;
@@ -37,8 +40,8 @@ namespace zorv {
 // failing status) has closed the connection, and its request is let go. The
 // editor decides each request once, by shutting the reading side before it
 // reads the last byte the start sent: a confirmation the start sends later
-// fails at the start, which then tries again or fails. (A request of an
-// older start, which does not confirm, is taken as it is answered 'y'.)
+// fails at the start, which then tries again or fails. A start answered
+// anything else says so, and keeps trying as when it is not answered.
 // Connections of other users, frames longer than maxRequestBytes and senders
 // that send nothing for stallPatience are closed without taking anything.
 //
@@ -49,6 +52,14 @@ namespace zorv {
 // further request, and later starts wait for it to end and become the next
 // editor. Everything else is main thread only, and the main thread needs a
 // Qt event loop for the requests to arrive.
+//
+// The socket is the editor's own file, known by its device and inode: the
+// editor removes it only while it is still that file, so an editor never
+// removes the socket of another. While it serves, the editor watches the
+// folder: when its socket or its lock file was removed or replaced (by a
+// cleaner, a person), it listens again, once it has made sure the lock file
+// there is the one it holds (or taken the lock of the one there now, which
+// fails when another editor holds it: this one is then no longer reached).
 class InstanceChannel final {
 public:
     enum class Outcome {
@@ -59,6 +70,8 @@ public:
         alone,      // no channel could be made: this process runs on its own
         incomplete, // the running editor took the files that could be named
                     // absolutely; the others were reported and left out
+        noneNamed,  // files were given and none could be named absolutely
+                    // (they were reported); nothing was sent
     };
 
     // Far above what a command line can carry.
@@ -113,12 +126,14 @@ public:
     std::filesystem::path socketPath() const;
     std::filesystem::path lockPath() const;
 
-    // The folder for the channel: $XDG_RUNTIME_DIR when it is an absolute
-    // path to a folder of this user that others cannot write to; otherwise
-    // (a root shell, su, cron) "zorv-audio-editor-UID" in the temporary folder,
-    // made private to this user, when it passes the same test; nothing when
+    // The folder for the channel called `name`: $XDG_RUNTIME_DIR when it is
+    // an absolute path to a folder of this user that others cannot write to,
+    // short enough for the channel's socket names (a socket's path is limited
+    // to the kernel's sun_path); otherwise (a root shell, su, cron, a deep
+    // runtime folder) "zorv-audio-editor-UID" in the temporary folder, made
+    // private to this user, when it passes the same tests; nothing when
     // neither does (the editor then runs on its own).
-    static std::optional<std::filesystem::path> privateFolder();
+    static std::optional<std::filesystem::path> privateFolder(std::string_view name);
     // The channel's name for a display: one per Qt platform and display
     // (an X display under xcb, in any of its spellings; WAYLAND_DISPLAY under
     // wayland).
@@ -129,7 +144,8 @@ public:
 
 private:
     enum class Election { won, lost, failed };
-    enum class Answer { taken, refused, none };
+    // What a start was answered; foreign: a byte no editor of this kind sends.
+    enum class Answer { taken, refused, none, foreign };
     // A connection on the channel's thread (InstanceChannel.cpp).
     struct Incoming;
 
@@ -138,8 +154,16 @@ private:
     void stopListening();
     void releaseLock();
     Answer send(const QByteArray& frame, std::chrono::steady_clock::time_point deadline) const;
+    // The name the server is bound to before it is moved into place.
+    std::filesystem::path bindingPath() const;
     // On the channel's thread.
     bool serve();
+    // Whether the lock held is on the lock file that is there now.
+    bool holdsLockFile() const;
+    // Called when the folder changed: listens again when the socket or the
+    // lock file there is no longer this channel's own.
+    void listenAgainWhenGone();
+    void removeOwnSocket();
     void closeServer();
     void acceptConnections();
     void receive(QLocalSocket& socket, Incoming& incoming);
@@ -154,12 +178,17 @@ private:
     std::filesystem::path folder_;
     std::string name_;
     std::chrono::milliseconds stallPatience_;
-    int lockFd_ = -1;
+    // Held on the main thread, and on the channel's thread while it serves
+    // (which takes the lock again when the lock file was removed).
+    std::atomic<int> lockFd_ = -1;
     // The channel's thread, and an object living on it that the server's
     // work is sent to; the server and its connections live there too.
     std::unique_ptr<QThread> thread_;
     std::unique_ptr<QObject> listener_;
     std::unique_ptr<QLocalServer> server_;
+    std::unique_ptr<QFileSystemWatcher> folderWatcher_;
+    // The socket file this channel made (device, inode), while it listens.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> socketFile_;
     std::vector<std::shared_ptr<Incoming>> connections_;
     // Taken on the channel's thread, handed to onRequest on the main thread.
     std::mutex takenMutex_;

@@ -2,7 +2,6 @@
 
 #include "app/document/DocumentPath.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,21 +12,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const QString pathsKey = QStringLiteral("paths");
 const QString bytesKey = QStringLiteral("path_bytes");
-const QString confirmsKey = QStringLiteral("confirms");
 
 bool acceptable(const QByteArray& path)
 {
     return path.startsWith('/') && !path.contains('\0');
-}
-
-// Each entry of "paths" is the path as text.
-std::optional<QByteArray> fromText(const QJsonValue& entry)
-{
-    if (!entry.isString() || entry.toString().contains(QChar(u'\0')))
-        return std::nullopt;
-    return QFile::encodeName(entry.toString());
 }
 
 // Each entry of "path_bytes" is the path's bytes in base64.
@@ -49,15 +38,12 @@ std::optional<QByteArray> fromBase64(const QJsonValue& entry)
 
 QByteArray frame(const std::vector<fs::path>& files)
 {
-    QJsonArray paths;
     QJsonArray bytes;
     for (const fs::path& file : files) {
         const QByteArray path(file.c_str(), qsizetype(file.native().size()));
-        paths.append(QFile::decodeName(path));
         bytes.append(QString::fromLatin1(path.toBase64()));
     }
-    const QByteArray body =
-        QJsonDocument(QJsonObject{{pathsKey, paths}, {bytesKey, bytes}, {confirmsKey, true}}).toJson(QJsonDocument::Compact);
+    const QByteArray body = QJsonDocument(QJsonObject{{bytesKey, bytes}}).toJson(QJsonDocument::Compact);
     QByteArray framed(headerBytes, '\0');
     qToBigEndian<quint32>(quint32(body.size()), framed.data());
     return framed + body;
@@ -68,26 +54,23 @@ std::uint32_t announcedLength(const QByteArray& header)
     return qFromBigEndian<quint32>(header.constData());
 }
 
-std::optional<Request> read(const QByteArray& body)
+std::optional<std::vector<fs::path>> read(const QByteArray& body)
 {
     QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
-    const QJsonObject request = document.object();
-    const bool hasBytes = request.contains(bytesKey);
-    const QJsonValue list = request.value(hasBytes ? bytesKey : pathsKey);
+    const QJsonValue list = document.object().value(bytesKey);
     if (!list.isArray())
         return std::nullopt;
-    Request taken;
+    std::vector<fs::path> files;
     for (const QJsonValue& entry : list.toArray()) {
-        const std::optional<QByteArray> path = hasBytes ? fromBase64(entry) : fromText(entry);
+        const std::optional<QByteArray> path = fromBase64(entry);
         if (!path || !acceptable(*path))
             return std::nullopt;
-        taken.files.emplace_back(path->toStdString());
+        files.emplace_back(path->toStdString());
     }
-    taken.confirms = request.value(confirmsKey).toBool(false);
-    return taken;
+    return files;
 }
 
 Paths handedOver(const std::vector<fs::path>& files)

@@ -5,6 +5,7 @@
 // channel served by this test process.
 #include "app/shell/InstanceChannel.h"
 
+#include "support/HeldLock.h"
 #include "support/MainLoop.h"
 #include "support/RawArguments.h"
 #include "support/ScopedEnvironment.h"
@@ -14,6 +15,7 @@
 #include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -53,6 +55,28 @@ constexpr uid_t otherUser = 65534;
 fs::path pathOf(const QTemporaryDir& dir)
 {
     return fs::path(dir.path().toStdString());
+}
+
+sockaddr_un addressOf(const fs::path& socket)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+    return address;
+}
+
+// A socket listening at `path` (-1 when it cannot be made), as a program
+// other than the editor would listen there.
+int listeningAt(const fs::path& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_un address = addressOf(path);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+        || ::listen(fd, 64) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 // The probe (a stand-in for the editor around its channel) in a process of
@@ -115,6 +139,8 @@ public:
         process_.waitForBytesWritten(processTimeoutMs);
     }
     void signal(int number) { ::kill(pid_t(process_.processId()), number); }
+    // Ends the probe's standard input: a serving probe then ends as an editor does.
+    void endInput() { process_.closeWriteChannel(); }
     // Kills the probe with SIGKILL and waits until it is gone, with every file it held closed.
     void kill()
     {
@@ -204,7 +230,7 @@ TEST_F(InstanceChannelProcesses, FromADeletedFolderAbsoluteNamesAreStillHandedOv
         fs::remove(gone);
         later->go();
         // Said by the start, which ends with 1: a name was not handed over.
-        ASSERT_EQ(later->nextLine(), "incomplete");
+        ASSERT_EQ(later->nextLine(), c.request.empty() ? "none-named" : "incomplete");
         EXPECT_EQ(later->exitStatus(), 1);
         // A further start's request is the next one the editor takes.
         const auto marker = start({.files = {files("marker.wav")}});
@@ -264,6 +290,102 @@ TEST_F(InstanceChannelProcesses, AnEditorKilledWithSigkillLeavesNothingInTheWay)
     ASSERT_EQ(later->nextLine(), "handed-off");
     EXPECT_EQ(later->exitStatus(), 0);
     EXPECT_EQ(next->nextRequest(), Paths{files("c.wav")});
+}
+
+TEST_F(InstanceChannelProcesses, AnEditorWhoseSocketWentListensAgain)
+{
+    const auto editor = start();
+    ASSERT_EQ(editor->nextLine(), "serving");
+    const fs::path socket = folder() / (name + ".socket");
+    const fs::path lock = folder() / (name + ".lock");
+    struct Case {
+        const char* name;
+        std::vector<fs::path> removed;
+        bool fileInItsPlace;
+        bool awaitListening; // the start comes once the editor listens again
+    };
+    // One editor, several times over.
+    const Case cases[] = {
+        {"the socket removed", {socket}, false, false},
+        {"a file in the socket's place", {socket}, true, false},
+        // The editor takes the lock again before it listens.
+        {"the folder emptied", {socket, lock}, false, true},
+        {"the lock file removed", {lock}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const fs::path& file : c.removed)
+            ASSERT_TRUE(fs::remove(file));
+        if (c.fileInItsPlace)
+            std::ofstream(socket) << "x";
+        if (c.awaitListening) {
+            EXPECT_TRUE(test::runMainLoopUntil([&] { return fs::is_socket(socket) && fs::exists(lock); },
+                                               processTimeoutMs));
+        }
+        const std::string file = files(std::string(c.name) + ".wav");
+        const auto later = start({.files = {file}});
+        ASSERT_EQ(later->nextLine(), "handed-off");
+        EXPECT_EQ(later->exitStatus(), 0);
+        EXPECT_EQ(editor->nextRequest(), Paths{file});
+    }
+}
+
+TEST_F(InstanceChannelProcesses, AnEditorThatEndsLeavesTheSocketOfTheEditorThatCameAfterIt)
+{
+    const auto first = start();
+    ASSERT_EQ(first->nextLine(), "serving");
+    // The runtime folder removed and made again, where another editor took
+    // the lock and listens: all at once, so the first editor cannot take
+    // the lock there before.
+    QTemporaryDir beside;
+    const fs::path made = pathOf(beside) / "made";
+    fs::create_directory(made);
+    test::HeldLock lock(made / name);
+    ASSERT_TRUE(lock.held());
+    const fs::path socket = folder() / (name + ".socket");
+    const int listening = listeningAt(made / (name + ".socket"));
+    ASSERT_GE(listening, 0);
+    const fs::path removed = pathOf(beside) / "removed";
+    ASSERT_EQ(::rename(folder().c_str(), removed.c_str()), 0);
+    ASSERT_EQ(::rename(made.c_str(), folder().c_str()), 0);
+    fs::remove_all(removed);
+    struct stat before {};
+    ASSERT_EQ(::lstat(socket.c_str(), &before), 0);
+
+    first->endInput();
+    EXPECT_EQ(first->exitStatus(), 0);
+    struct stat after {};
+    EXPECT_EQ(::lstat(socket.c_str(), &after), 0) << "the other editor's socket was removed";
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    ::close(listening);
+}
+
+TEST_F(InstanceChannelProcesses, AStartAnsweredInAnotherWayWaitsForTheNextEditor)
+{
+    // Something that holds the lock and listens, and answers 'y' to the
+    // first request it reads.
+    auto lock = std::make_unique<test::HeldLock>(folder() / name);
+    ASSERT_TRUE(lock->held());
+    const fs::path socket = folder() / (name + ".socket");
+    const int listening = listeningAt(socket);
+    ASSERT_GE(listening, 0);
+
+    const auto later = start({.files = {files("b.wav")}, .patienceMs = processTimeoutMs});
+    pollfd waiting {listening, POLLIN, 0};
+    ASSERT_EQ(::poll(&waiting, 1, processTimeoutMs), 1);
+    const int connection = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(connection, 0);
+    pollfd request {connection, POLLIN, 0};
+    ASSERT_EQ(::poll(&request, 1, processTimeoutMs), 1);
+    char piece[4096];
+    ASSERT_GT(::read(connection, piece, sizeof piece), 0);
+    ASSERT_EQ(::write(connection, "y", 1), 1);
+    ::close(connection);
+    // Not handed over: once the lock is free, the start is the next editor.
+    ::close(listening);
+    fs::remove(socket);
+    lock.reset();
+    EXPECT_EQ(later->nextLine(), "serving");
 }
 
 TEST_F(InstanceChannelProcesses, AHungEditorIsNotWaitedForAndOnceFreeTakesNothingOfAStartThatFailed)
@@ -419,12 +541,13 @@ std::string frame(const std::string& body)
     return std::string(length, 4) + body;
 }
 
-sockaddr_un addressOf(const fs::path& socket)
+// A request's body: each path's bytes in base64.
+std::string pathBytes(const Paths& paths)
 {
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
-    return address;
+    QJsonArray list;
+    for (const std::string& path : paths)
+        list.append(QString::fromLatin1(QByteArray::fromStdString(path).toBase64()));
+    return QJsonDocument(QJsonObject{{QStringLiteral("path_bytes"), list}}).toJson(QJsonDocument::Compact).toStdString();
 }
 
 // A connection to the channel made byte by byte, as a start makes it; the
@@ -486,16 +609,23 @@ private:
     int fd_;
 };
 
-// Sends bytes on a new connection (then ends the sending side when asked)
-// and returns what came back before the channel closed the connection; the
-// main loop runs meanwhile. Nothing when the connection stayed open.
+// Sends bytes on a new connection (then ends the sending side when asked),
+// confirms the answer 'c' as a start does, and returns what came back before
+// the channel closed the connection; the main loop runs meanwhile. Nothing
+// when the connection stayed open.
 std::optional<std::string> exchange(const fs::path& socket, const std::string& bytes, bool endSending = false)
 {
     RawConnection connection(socket);
     connection.send(bytes);
     if (endSending)
         connection.endSending();
-    return connection.receive();
+    const std::optional<std::string> answer = connection.receive(1);
+    if (!answer || answer->empty())
+        return answer;
+    if (*answer == "c")
+        connection.send("k");
+    const std::optional<std::string> rest = connection.receive();
+    return rest ? std::optional(*answer + *rest) : std::nullopt;
 }
 
 TEST_F(InstanceChannelServing, OnlyListsOfAbsolutePathsAreTaken)
@@ -509,43 +639,34 @@ TEST_F(InstanceChannelServing, OnlyListsOfAbsolutePathsAreTaken)
     };
     // A request of up to 16 MiB is read; a longer one is not.
     const auto padded = [](std::size_t size) {
-        std::string body = R"({"paths":["/a.wav"]})";
+        const std::string body = pathBytes({"/a.wav"});
         return frame(body + std::string(size - body.size(), ' '));
     };
     const Case cases[] = {
-        {"two files", frame(R"({"paths":["/a/x.wav","/b/y.wav"]})"), false, "y", Paths{"/a/x.wav", "/b/y.wav"}},
-        {"the reopen event", frame(R"({"paths":[]})"), false, "y", Paths{}},
-        {"a file name in UTF-8", frame("{\"paths\":[\"/a/\xc3\xa9t\xc3\xa9.wav\"]}"), false, "y",
+        {"two files", frame(pathBytes({"/a/x.wav", "/b/y.wav"})), false, "c", Paths{"/a/x.wav", "/b/y.wav"}},
+        {"the reopen event", frame(R"({"path_bytes":[]})"), false, "c", Paths{}},
+        {"a file name in UTF-8", frame(pathBytes({"/a/\xc3\xa9t\xc3\xa9.wav"})), false, "c",
          Paths{"/a/\xc3\xa9t\xc3\xa9.wav"}},
+        // A name need not be UTF-8.
+        {"a name that is not UTF-8", frame(R"({"path_bytes":["L2EvY2Fm6S53YXY=","L2Iud2F2"]})"), false, "c",
+         Paths{"/a/caf\xe9.wav", "/b.wav"}},
         {"not JSON", frame("hello"), false, "n", std::nullopt},
         {"an empty frame", frame(""), false, "n", std::nullopt},
-        {"a list without its object", frame(R"(["/a.wav"])"), false, "n", std::nullopt},
-        {"no paths", frame(R"({"files":["/a.wav"]})"), false, "n", std::nullopt},
-        {"paths that are not a list", frame(R"({"paths":"/a.wav"})"), false, "n", std::nullopt},
-        {"a number among the paths", frame(R"({"paths":["/a.wav",1]})"), false, "n", std::nullopt},
-        {"a list among the paths", frame(R"({"paths":[["/a.wav"]]})"), false, "n", std::nullopt},
-        {"a relative path", frame(R"({"paths":["a.wav"]})"), false, "n", std::nullopt},
-        {"an empty path", frame(R"({"paths":[""]})"), false, "n", std::nullopt},
-        {"a NUL inside a path", frame(R"({"paths":["/a\u0000.wav"]})"), false, "n", std::nullopt},
-        {"bytes that are not UTF-8", frame("{\"paths\":[\"/a\xff\xfe.wav\"]}"), false, "n", std::nullopt},
-        {"lists nested very deep", frame(R"({"paths":)" + std::string(100000, '[')), false, "n", std::nullopt},
-        {"16 MiB", padded(16u << 20), false, "y", Paths{"/a.wav"}},
+        {"a list without its object", frame(R"(["L2Eud2F2"])"), false, "n", std::nullopt},
+        {"no list of paths", frame(R"({"files":["L2Eud2F2"]})"), false, "n", std::nullopt},
+        {"paths as text only", frame(R"({"paths":["/a.wav"]})"), false, "n", std::nullopt},
+        {"paths that are not a list", frame(R"({"path_bytes":"L2Iud2F2"})"), false, "n", std::nullopt},
+        {"a number among the paths", frame(R"({"path_bytes":["L2Iud2F2",1]})"), false, "n", std::nullopt},
+        {"a list among the paths", frame(R"({"path_bytes":[["L2Iud2F2"]]})"), false, "n", std::nullopt},
+        {"a path that is not base64", frame(R"({"path_bytes":["L2Iud2F2!"]})"), false, "n", std::nullopt},
+        {"a relative path", frame(pathBytes({"b.wav"})), false, "n", std::nullopt},
+        {"an empty path", frame(pathBytes({""})), false, "n", std::nullopt},
+        {"a NUL inside a path", frame(pathBytes({std::string("/b\0.wav", 7)})), false, "n", std::nullopt},
+        {"lists nested very deep", frame(R"({"path_bytes":)" + std::string(100000, '[')), false, "n", std::nullopt},
+        {"16 MiB", padded(16u << 20), false, "c", Paths{"/a.wav"}},
         {"longer than 16 MiB", padded((16u << 20) + 1), false, "", std::nullopt},
-        {"a frame cut short", frame(R"({"paths":["/a.wav"]})").substr(0, 10), true, "", std::nullopt},
+        {"a frame cut short", frame(pathBytes({"/a.wav"})).substr(0, 10), true, "", std::nullopt},
         {"a sender that stalls after two header bytes", std::string(2, '\0'), false, "", std::nullopt},
-        // Beside the text, each path's bytes in base64: a name need not be UTF-8.
-        {"a name that is not UTF-8, as bytes",
-         frame(R"({"paths":["/a/caf\ufffd.wav","/b.wav"],"path_bytes":["L2EvY2Fm6S53YXY=","L2Iud2F2"]})"), false, "y",
-         Paths{"/a/caf\xe9.wav", "/b.wav"}},
-        {"bytes without the text", frame(R"({"path_bytes":["L2Iud2F2"]})"), false, "y", Paths{"/b.wav"}},
-        {"bytes that are not base64", frame(R"({"paths":["/b.wav"],"path_bytes":["L2Iud2F2!"]})"), false, "n",
-         std::nullopt},
-        {"bytes of a relative path", frame(R"({"paths":["/b.wav"],"path_bytes":["Yi53YXY="]})"), false, "n",
-         std::nullopt},
-        {"bytes with a NUL", frame(R"({"paths":["/b.wav"],"path_bytes":["L2IAd2F2"]})"), false, "n",
-         std::nullopt},
-        {"bytes that are not a list", frame(R"({"paths":["/b.wav"],"path_bytes":"L2Iud2F2"})"), false, "n",
-         std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -562,7 +683,7 @@ TEST_F(InstanceChannelServing, OnlyListsOfAbsolutePathsAreTaken)
 
 TEST_F(InstanceChannelServing, ARequestIsTakenOnlyOnceItsSenderConfirmedTheAnswer)
 {
-    const std::string request = frame(R"({"paths":["/a.wav"],"confirms":true})");
+    const std::string request = frame(pathBytes({"/a.wav"}));
     enum class Reply {
         promptly,
         afterLetGo,     // the sender sends nothing until the channel let it go
@@ -613,14 +734,16 @@ TEST_F(InstanceChannelServing, ASenderThatKeepsSendingIsNotLetGoHoweverLongItsRe
     InstanceChannel patient(folder(), "patient", patience);
     ASSERT_EQ(patient.start({}), Outcome::serving);
     patient.onRequest = channel().onRequest;
-    const std::string request = frame(R"({"paths":["/slow.wav"]})");
+    const std::string request = frame(pathBytes({"/slow.wav"}));
     const auto pause = patience * 2 / request.size();
     RawConnection connection(patient.socketPath());
     for (const char byte : request) {
         ASSERT_TRUE(connection.send(std::string(1, byte)));
         test::runMainLoopForTicks(int(pause.count()), 1);
     }
-    EXPECT_EQ(connection.receive(), "y");
+    EXPECT_EQ(connection.receive(1), "c");
+    ASSERT_TRUE(connection.send("k"));
+    EXPECT_EQ(connection.receive(), "");
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(requests, std::vector<Paths>{{"/slow.wav"}});
 }
@@ -694,7 +817,7 @@ TEST_F(InstanceChannelServing, AnotherUserIsNotHeard)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "running a client as another user takes root";
-    const std::string request = frame(R"({"paths":["/a.wav"]})");
+    const std::string request = frame(pathBytes({"/a.wav"}));
     // The private folder keeps it out.
     EXPECT_EQ(connectAsAnotherUser(socket(), request), 10);
     // With the way opened to everyone, the channel itself turns it away.
@@ -703,7 +826,7 @@ TEST_F(InstanceChannelServing, AnotherUserIsNotHeard)
     EXPECT_EQ(connectAsAnotherUser(socket(), request), 0);
     EXPECT_TRUE(requests.empty());
     // This user still is.
-    EXPECT_EQ(exchange(socket(), request), "y");
+    EXPECT_EQ(exchange(socket(), request), "c");
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(requests, std::vector<Paths>{{"/a.wav"}});
 }
@@ -726,8 +849,19 @@ protected:
     {
         ScopedEnvironment temporary("TMPDIR", scratch("tmp").string());
         ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime);
-        return InstanceChannel::privateFolder();
+        return InstanceChannel::privateFolder(name);
     }
+    // A private folder whose path is `length` bytes long.
+    fs::path folderOfLength(std::size_t length) const
+    {
+        const fs::path base = scratch("long");
+        fs::path folder = base / std::string(length - base.native().size() - 1, 'l');
+        fs::create_directories(folder);
+        ::chmod(folder.c_str(), 0700);
+        return folder;
+    }
+
+    const std::string name = InstanceChannel::nameFor("offscreen", "");
 
     void SetUp() override { fs::create_directories(scratch("tmp")); }
 
@@ -764,6 +898,24 @@ TEST_F(InstanceChannelFolder, TheRuntimeFolderWhenItIsPrivateElseOneOfOurOwn)
     ASSERT_EQ(::lstat(own().c_str(), &status), 0);
     EXPECT_TRUE(S_ISDIR(status.st_mode));
     EXPECT_EQ(status.st_mode & 0777, 0700u);
+}
+
+TEST_F(InstanceChannelFolder, ARuntimeFolderTooLongForItsSocketsIsPassedOver)
+{
+    // The kernel takes a socket's path up to sun_path, its NUL included. A
+    // socket's name in the folder is the channel's name and a suffix: the
+    // folder is usable when even a few bytes more than the bare name fit.
+    const std::size_t sunPath = sizeof(sockaddr_un::sun_path);
+    const std::size_t room = sunPath - 1 - name.size() - 1; // a '/' before the name
+    const fs::path fits = folderOfLength(room - 20);
+    EXPECT_EQ(chosen(fits.string()), fits);
+    const fs::path tooLong = folderOfLength(room - 3);
+    EXPECT_EQ(chosen(tooLong.string()), own());
+    // Started with that folder, two channels still find each other.
+    InstanceChannel editor(*chosen(tooLong.string()), name);
+    ASSERT_EQ(editor.start({}), Outcome::serving);
+    InstanceChannel later(*chosen(tooLong.string()), name);
+    EXPECT_EQ(later.start({"/a.wav"}), Outcome::handedOff);
 }
 
 TEST_F(InstanceChannelFolder, OurOwnFolderIsUsedOnlyWhenPrivate)

@@ -111,6 +111,8 @@ protected:
                 environment.remove(name);
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime().string()));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(settings.string()));
+        for (const auto& [name, value] : environment_)
+            environment.insert(name, QString::fromStdString(value));
         auto editor = std::make_unique<QProcess>();
         editor->setProcessEnvironment(environment);
         if (standardError_ >= 0)
@@ -203,6 +205,8 @@ protected:
     fs::path b_;
     // Where the starts write their errors, when set (else to the test).
     int standardError_ = -1;
+    // More of the environment every start is given.
+    std::vector<std::pair<QString, std::string>> environment_;
 
 private:
     QTemporaryDir session_;
@@ -480,6 +484,24 @@ TEST_F(OneEditorPerSession, AStartAsAnEditorWithNothingOnScreenEndsIsNeverToldIt
         EXPECT_EQ(recent(editor), std::vector<fs::path>{b_}) << "told it was taken, and never opened";
     else
         EXPECT_EQ(later.exitCode(), 1);
+}
+
+TEST_F(OneEditorPerSession, ARuntimeFolderTooDeepForASocketGivesWayToOurOwn)
+{
+    // A socket's path is limited to about 108 bytes; the folder is deeper.
+    const fs::path deep = runtime() / std::string(100, 'd');
+    fs::create_directories(deep);
+    ::chmod(deep.c_str(), 0700);
+    const fs::path temporary = session() / "tmp";
+    fs::create_directories(temporary);
+    environment_ = {{QStringLiteral("XDG_RUNTIME_DIR"), deep.string()}, {QStringLiteral("TMPDIR"), temporary.string()}};
+
+    QProcess& editor = start({"a.wav"});
+    ASSERT_TRUE(recentBecomes(editor, {a_}));
+    QProcess& second = start({"b.wav"});
+    EXPECT_TRUE(endsWithZero(second)) << "the second start ran an editor of its own";
+    EXPECT_TRUE(recentBecomes(editor, {b_, a_}));
+    EXPECT_TRUE(fs::is_directory(temporary / ("zorv-audio-editor-" + std::to_string(::geteuid()))));
 }
 
 } // namespace

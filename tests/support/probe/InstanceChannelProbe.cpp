@@ -5,9 +5,10 @@
 //
 // It starts the channel NAME in FOLDER with the files and prints the outcome
 // on a line of its own: "serving", "handed-off", "unanswered", "refused" or
-// "alone" or "incomplete". Serving, it then prints the files of each later
+// "alone", "incomplete" or "none-named". Serving, it then prints the files of each later
 // start as a line of JSON (an array of each path's bytes in base64) and runs
-// until it is killed; otherwise it ends, with status 0 when its files were
+// until its standard input ends (then it ends as an editor does, its channel
+// closed) or it is killed; otherwise it ends, with status 0 when its files were
 // handed over. FILEs are taken byte for byte from argv. With --wait it first prints
 // "ready" and waits for a byte on its standard input, so that several probes
 // can be let go at the same moment.
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSocketNotifier>
 #include <QStringList>
 
 #include <cstdio>
@@ -40,6 +42,8 @@ const char* outcomeName(zorv::InstanceChannel::Outcome outcome)
         return "alone";
     case Outcome::incomplete:
         return "incomplete";
+    case Outcome::noneNamed:
+        return "none-named";
     }
     return "?";
 }
@@ -92,5 +96,13 @@ int main(int argc, char** argv)
             paths.append(QString::fromLatin1(QByteArray::fromStdString(file.native()).toBase64()));
         printLine(QJsonDocument(paths).toJson(QJsonDocument::Compact));
     };
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&input] {
+        char byte = 0;
+        if (::read(STDIN_FILENO, &byte, 1) <= 0) {
+            input.setEnabled(false);
+            QCoreApplication::quit();
+        }
+    });
     return QCoreApplication::exec();
 }
