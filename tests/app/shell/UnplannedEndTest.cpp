@@ -59,8 +59,13 @@ protected:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        if (!display.isEmpty())
+        if (!display.isEmpty()) {
             environment.insert(QStringLiteral("DISPLAY"), display);
+            // libxkbcommon-x11 hands strndup names that are not NUL-terminated,
+            // which the sanitizer's strict string checks take for an overflow.
+            environment.insert(QStringLiteral("ASAN_OPTIONS"), environment.value(QStringLiteral("ASAN_OPTIONS"))
+                                                                   + QStringLiteral(":strict_string_checks=0"));
+        }
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime().string()));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((session() / "config").string()));
         editor_.setProcessEnvironment(environment);
