@@ -55,10 +55,11 @@ public:
     explicit DeadTemporary(const fs::path& folder)
         : writer_([folder] {
               std::error_code error;
-              const auto held = LockedTemporary::folderIn(folder, LockedTemporary::Kind::saveFolder, error);
-              if (!held)
+              auto held = LockedTemporary::folderIn(folder, LockedTemporary::Kind::saveFolder, error);
+              const auto staged = held ? held->stage("audio.flac", error) : std::nullopt;
+              if (!staged)
                   return;
-              writeFile(held->path() / "audio.flac", "fLaC, half of it");
+              writeFile(*staged, "fLaC, half of it");
               test::KilledWriter::stopHere();
           })
     {
@@ -157,9 +158,9 @@ TEST_F(LockedTemporaryFolder, ADeadTemporaryHoldingAnythingElseStays)
 }
 
 // A slice folder a killed export left goes when it holds nothing but the
-// export's waiting slices (its number and the slice's extension, one for
-// all of them) and the save folder of the slice it was writing; a file the
-// person put in it keeps it whole, whatever its name starts with.
+// waiting slices the export staged and the save folder of the slice it was
+// writing; a file the person put in it keeps it whole, however like a
+// slice's its name is.
 TEST_F(LockedTemporaryFolder, ADeadSliceFolderGoesOnlyWithNothingButTheExportsSlices)
 {
     struct Case {
@@ -182,11 +183,12 @@ TEST_F(LockedTemporaryFolder, ADeadSliceFolderGoesOnlyWithNothingButTheExportsSl
         SCOPED_TRACE(c.name);
         test::KilledWriter killed([&] {
             std::error_code error;
-            const auto slices = LockedTemporary::folderIn(folder(), LockedTemporary::Kind::sliceFolder, error);
+            auto slices = LockedTemporary::folderIn(folder(), LockedTemporary::Kind::sliceFolder, error);
             if (!slices)
                 return;
             for (const std::string& slice : c.slices)
-                writeFile(slices->path() / slice, "a slice");
+                if (const auto staged = slices->stage(slice, error))
+                    writeFile(*staged, "a slice");
             // The next slice's writer, stopped part-way.
             const auto writing = LockedTemporary::fileFor(slices->path() / "99.wav", error);
             if (writing)
