@@ -278,21 +278,22 @@ std::string markEntry(std::string_view name)
     return entry;
 }
 
-// Writes the mark into the folder just made, listing staged (a name or none).
-bool markFolder(int fd, std::string_view staged)
+// Writes the mark into the folder just made, listing staged (a name or
+// none), and answers it still open for the names staged later: FAT through
+// FUSE refuses to open a file it holds for writing again. Not open, with
+// errno set, on failure.
+FileDescriptor markFolder(int fd, std::string_view staged)
 {
     struct stat self {};
     if (::fstat(fd, &self) != 0)
-        return false;
+        return {};
     FileDescriptor mark(::openat(fd, markName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, privateFileMode));
-    if (!mark.isOpen())
-        return false;
-    const bool written = writeAll(mark.get(), markText(self.st_ino) + (staged.empty() ? "" : markEntry(staged)));
-    const int code = errno;
-    const bool closed = mark.close() == 0;
-    if (!written)
+    if (mark.isOpen() && !writeAll(mark.get(), markText(self.st_ino) + (staged.empty() ? "" : markEntry(staged)))) {
+        const int code = errno;
+        mark.close();
         errno = code;
-    return written && closed;
+    }
+    return mark;
 }
 
 // Makes the folder just made private to the user whatever the umask or a
@@ -316,6 +317,7 @@ bool makePrivate(int fd)
 // What became of a folder just made.
 struct Prepared {
     FileDescriptor folder;
+    FileDescriptor mark; // a folder's, open for the names staged later
     FileDescriptor file;
     // Not prepared: another name is to be tried (the name no longer refers
     // to the folder made), or errno says why.
@@ -348,15 +350,20 @@ Prepared prepareFolder(const fs::path& path, LockedTemporary::Kind kind)
     const bool atomic = kind == LockedTemporary::Kind::file;
     if (!isStillNamed(made.folder.get(), AT_FDCWD, path.c_str())) {
         made.tryAnother = true;
-    } else if (makePrivate(made.folder.get()) && markFolder(made.folder.get(), atomic ? atomicFileName : "")) {
+    } else if (makePrivate(made.folder.get())
+        && (made.mark = markFolder(made.folder.get(), atomic ? atomicFileName : "")).isOpen()) {
         if (!atomic)
             return made;
-        made.file = FileDescriptor(::openat(made.folder.get(), atomicFileName,
-            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, privateFileMode));
+        // Closed now, so that it reports a failed write-back: nothing is
+        // staged later beside the atomic writer's file.
+        if (made.mark.close() == 0)
+            made.file = FileDescriptor(::openat(made.folder.get(), atomicFileName,
+                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, privateFileMode));
         if (made.file.isOpen())
             return made;
     }
     const int code = errno;
+    made.mark.close();
     if (!made.tryAnother) {
         ::unlinkat(made.folder.get(), markName, 0);
         ::rmdir(path.c_str());
@@ -394,7 +401,7 @@ std::optional<LockedTemporary> LockedTemporary::make(const fs::path& folder, Kin
         Prepared made = prepareFolder(path, kind);
         if (made.folder.isOpen()) {
             const fs::path file = made.file.isOpen() ? path / atomicFileName : path;
-            return LockedTemporary(path, std::move(made.folder), file, std::move(made.file));
+            return LockedTemporary(path, std::move(made.folder), std::move(made.mark), file, std::move(made.file));
         }
         if (!made.tryAnother) {
             error = std::error_code(errno, std::generic_category());
@@ -411,9 +418,8 @@ std::optional<fs::path> LockedTemporary::stage(const std::string& name, std::err
         error = std::make_error_code(std::errc::invalid_argument);
         return std::nullopt;
     }
-    FileDescriptor mark(::openat(folder_.get(), markName, O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
-    if (!mark.isOpen() || !writeAll(mark.get(), markEntry(name)) || mark.close() != 0) {
-        error = std::error_code(errno, std::generic_category());
+    if (!mark_.isOpen() || !writeAll(mark_.get(), markEntry(name))) {
+        error = std::error_code(mark_.isOpen() ? errno : EBADF, std::generic_category());
         return std::nullopt;
     }
     return folderPath_ / name;
@@ -422,6 +428,7 @@ std::optional<fs::path> LockedTemporary::stage(const std::string& name, std::err
 void LockedTemporary::release()
 {
     file_.close();
+    mark_.close();
     if (folder_.isOpen() && isStillNamed(folder_.get(), AT_FDCWD, folderPath_.c_str())) {
         std::error_code ignored;
         fs::remove_all(folderPath_, ignored);
@@ -441,6 +448,7 @@ LockedTemporary& LockedTemporary::operator=(LockedTemporary&& other) noexcept
         folderPath_ = std::move(other.folderPath_);
         path_ = std::move(other.path_);
         folder_ = std::move(other.folder_);
+        mark_ = std::move(other.mark_);
         file_ = std::move(other.file_);
     }
     return *this;

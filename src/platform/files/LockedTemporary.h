@@ -79,10 +79,10 @@ public:
     std::optional<std::filesystem::path> stage(const std::string& name, std::error_code& error);
 
 private:
-    LockedTemporary(std::filesystem::path folderPath, FileDescriptor folder, std::filesystem::path path,
-        FileDescriptor file)
+    LockedTemporary(std::filesystem::path folderPath, FileDescriptor folder, FileDescriptor mark,
+        std::filesystem::path path, FileDescriptor file)
         : folderPath_(std::move(folderPath)), path_(std::move(path)), folder_(std::move(folder)),
-          file_(std::move(file))
+          mark_(std::move(mark)), file_(std::move(file))
     {
     }
     static std::optional<LockedTemporary> make(const std::filesystem::path& folder, Kind kind,
@@ -92,6 +92,7 @@ private:
     std::filesystem::path folderPath_;
     std::filesystem::path path_;
     FileDescriptor folder_; // locked
+    FileDescriptor mark_; // a folder's, open for stage()
     FileDescriptor file_;
 };
 
