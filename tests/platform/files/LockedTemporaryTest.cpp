@@ -220,6 +220,42 @@ TEST_F(LockedTemporaryFolder, ADeadSliceFolderGoesOnlyWithNothingButTheExportsSl
     }
 }
 
+// A dead save folder goes with whatever name its writer staged the file
+// under, and only with that: a file of another name keeps it.
+TEST_F(LockedTemporaryFolder, ADeadSaveFolderGoesWithTheFileItsWriterStagedAndNoOther)
+{
+    struct Case {
+        const char* name;
+        const char* staged;
+        const char* written;
+        bool goes;
+    };
+    const Case cases[] = {
+        {"a name of the writer's choosing", "take.any", "take.any", true},
+        {"a file the writer did not stage", "take.any", "audio.flac", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::KilledWriter killed([&] {
+            std::error_code error;
+            auto held = LockedTemporary::folderIn(folder(), LockedTemporary::Kind::saveFolder, error);
+            if (!held || !held->stage(c.staged, error))
+                return;
+            writeFile(held->path() / c.written, "half of it");
+            test::KilledWriter::stopHere();
+        });
+        ASSERT_TRUE(killed.stopped());
+        killed.kill();
+        const std::vector<std::string> left = namesStartingWith(folder(), ".zorv-save-");
+        ASSERT_EQ(left.size(), 1u);
+
+        save(folder() / "take.wav", "take");
+
+        EXPECT_EQ(fs::exists(folder() / left[0]), !c.goes);
+        fs::remove_all(folder() / left[0]);
+    }
+}
+
 // In a folder several users write in (as /tmp), another user's temporaries
 // are not this user's to remove, dead or not.
 TEST_F(LockedTemporaryFolder, AnotherUsersTemporariesStay)
