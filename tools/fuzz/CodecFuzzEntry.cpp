@@ -2,7 +2,7 @@
 
 #include "audio/codec/AudioFileCodec.h"
 #include "audio/flac/FlacStream.h"
-#include "audio/platform/PlatformAudioFile.h"
+#include "audio/sndfile/PlatformAudioFile.h"
 
 #include <cstdio>
 #include <cstdlib>

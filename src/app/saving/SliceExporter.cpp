@@ -157,7 +157,7 @@ void refuseWriteProtected(const fs::path& folder, const std::vector<std::string>
     for (const fs::path& file : replacing)
         platform::refuseWriteProtected(file);
     for (const std::string& name : names)
-        platform::refuseWriteProtected(platform::followLinks(folder / name));
+        platform::replacementTarget(folder / name, {});
 }
 
 AudioEditorNotice write(const AudioFileContents& contents, const std::optional<fs::path>& file,

@@ -35,14 +35,23 @@ SliceStaging::SliceStaging(fs::path folder)
     std::error_code error;
     staging_ = platform::LockedTemporary::folderIn(folder_, platform::LockedTemporary::Kind::sliceFolder, error);
     if (!staging_)
-        throw std::runtime_error("The folder “" + folder_.filename().string() + "” could not be written: "
-            + error.message() + ".");
-    hidden_ = staging_->path();
+        throw unwritableFolder(error);
+}
+
+std::runtime_error SliceStaging::unwritableFolder(const std::error_code& error) const
+{
+    return std::runtime_error("The folder “" + folder_.filename().string() + "” could not be written: "
+        + error.message() + ".");
 }
 
 void SliceStaging::add(const std::string& fileName, const std::function<void(const fs::path&)>& write)
 {
-    const fs::path waiting = hidden_ / (std::to_string(added_.size() + 1) + dottedExtension(fileName));
+    std::error_code error;
+    const std::optional<fs::path> staged
+        = staging_->stage(std::to_string(added_.size() + 1) + dottedExtension(fileName), error);
+    if (!staged)
+        throw unwritableFolder(error);
+    const fs::path& waiting = *staged;
     try {
         write(waiting);
     } catch (const std::exception& error) {

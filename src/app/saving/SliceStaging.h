@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -36,8 +38,9 @@ public:
     void replace(const std::vector<std::filesystem::path>& earlier);
 
 private:
+    std::runtime_error unwritableFolder(const std::error_code& error) const;
+
     std::filesystem::path folder_;
-    std::filesystem::path hidden_;
     // The hidden folder: held while it exists, so that no other save into
     // the folder takes it for one left by an export that died.
     std::optional<platform::LockedTemporary> staging_;

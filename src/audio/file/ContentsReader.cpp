@@ -2,7 +2,7 @@
 
 #include "audio/codec/MappedFile.h"
 #include "audio/codec/NativeReader.h"
-#include "audio/platform/PlatformAudioFile.h"
+#include "audio/sndfile/PlatformAudioFile.h"
 
 #include <optional>
 

@@ -2,7 +2,7 @@
 
 #include "audio/codec/AudioFileError.h"
 #include "audio/codec/NativeWriter.h"
-#include "audio/platform/PlatformAudioFile.h"
+#include "audio/sndfile/PlatformAudioFile.h"
 #include "platform/files/AtomicFile.h"
 
 #include <string_view>

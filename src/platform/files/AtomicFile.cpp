@@ -1,5 +1,6 @@
 #include "platform/files/AtomicFile.h"
 
+#include "platform/files/FileDescriptor.h"
 #include "platform/files/FileFailure.h"
 #include "platform/files/LockedTemporary.h"
 
@@ -12,35 +13,6 @@
 #include <unistd.h>
 
 namespace zorv::platform {
-
-namespace {
-
-// Closes a descriptor on every path out of a function.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return fd_; }
-    // Closes now and reports the result; close can report a failed write-back.
-    int close()
-    {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-private:
-    int fd_;
-};
-
-} // namespace
 
 FileStamp writeFileGuarded(const std::filesystem::path& destination, std::string_view contents,
     const ReplaceOptions& options)

@@ -10,15 +10,11 @@ namespace zorv::platform {
 
 // File operations that never leave a user's file half-written or lost.
 
-// Replaces (or creates) the file at path with contents: writes a temporary
-// file in the same folder, private to the user until it is complete, flushes
-// it to disk, renames it over path and flushes the folder. An existing file
-// keeps its owner, group, ACL, attributes and mode; a new one gets what any
-// file made there gets (FileMetadata.h). A
-// symbolic link at path is followed: the file it points to is replaced and the
-// link stays (settings folders are often links into a dotfiles repository).
-// The checks and the final step are those of FileReplacement.h, as the
-// options ask. Answers the stamp of the file written. Throws
+// Replaces (or creates) the file at path with contents: writes them to the
+// file of a LockedTemporary made for path and hands it to the shared final
+// step; the checks before are the shared ones too (FileReplacement.h), as
+// the options ask (settings folders are often links into a dotfiles
+// repository: the link stays). Answers the stamp of the file written. Throws
 // WriteProtectedError, FileChangedError or std::runtime_error with the
 // reason; path is then untouched and the temporary file removed.
 FileStamp writeFileGuarded(const std::filesystem::path& path, std::string_view contents,

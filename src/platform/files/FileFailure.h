@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace zorv::platform {
 
@@ -18,6 +20,35 @@ inline std::string fileFailureReason(const std::string& what, int error)
 inline std::runtime_error fileFailure(const std::string& what, int error)
 {
     return std::runtime_error(fileFailureReason(what, error));
+}
+
+// What a writer says when it cannot replace file, and why: "cannot replace
+// /music/take.wav: " and why (a reason in words, the system's words for an
+// errno, or a std::system_error's code).
+inline std::string cannotReplace(const std::filesystem::path& file)
+{
+    return "cannot replace " + file.string();
+}
+
+inline std::string replaceFailureReason(const std::filesystem::path& file, const std::string& why)
+{
+    return cannotReplace(file) + ": " + why;
+}
+
+inline std::runtime_error replaceFailure(const std::filesystem::path& file, const std::string& why)
+{
+    return std::runtime_error(replaceFailureReason(file, why));
+}
+
+inline std::runtime_error replaceFailure(const std::filesystem::path& file, int error)
+{
+    return replaceFailure(file, std::strerror(error));
+}
+
+inline std::system_error replaceFailure(const std::filesystem::path& file, std::error_code error)
+{
+    // what() is "cannot replace FILE: " and the code's message.
+    return std::system_error(error, cannotReplace(file));
 }
 
 } // namespace zorv::platform

@@ -1,7 +1,7 @@
 #include "platform/files/FileReplacement.h"
 
 #include "platform/files/FileFailure.h"
-#include "platform/files/FileMetadata.h"
+#include "platform/files/AccessAndOwnership.h"
 #include "platform/files/KeptRights.h"
 
 #include <algorithm>
@@ -62,7 +62,7 @@ void refuseNonFolder(const fs::path& walked, const fs::path& path)
 {
     struct stat entry {};
     if (!walked.has_filename() && ::stat(walked.c_str(), &entry) != 0 && errno == ENOTDIR)
-        throw std::system_error(ENOTDIR, std::generic_category(), "cannot replace " + path.string());
+        throw replaceFailure(path, std::error_code(ENOTDIR, std::generic_category()));
 }
 
 // In a sticky folder (mode +t, as /tmp) the kernel lets only the file's
@@ -78,19 +78,18 @@ void refuseStickyFolder(const fs::path& target)
     const uid_t writer = ::geteuid();
     if (writer == file.st_uid || writer == in.st_uid || holdsCapability(CAP_FOWNER))
         return;
-    throw std::runtime_error(
-        "cannot replace " + target.string() + ": the folder " + folder.string() + " lets only a file's owner replace it");
+    throw replaceFailure(target, "the folder " + folder.string() + " lets only a file's owner replace it");
 }
 
 } // namespace
 
 WriteProtectedError::WriteProtectedError(const fs::path& file, const std::string& reason)
-    : std::runtime_error("cannot replace " + file.string() + ": " + reason), file_(file)
+    : std::runtime_error(replaceFailureReason(file, reason)), file_(file)
 {
 }
 
 FileChangedError::FileChangedError(const fs::path& file)
-    : std::runtime_error("cannot replace " + file.string() + ": another program changed it while it was written"),
+    : std::runtime_error(replaceFailureReason(file, "another program changed it while it was written")),
       file_(file)
 {
 }
@@ -119,7 +118,7 @@ fs::path followLinks(const fs::path& path)
             continue;
         }
         if (++followed > maxFollowedLinks)
-            throw std::system_error(ELOOP, std::generic_category(), "cannot replace " + path.string());
+            throw replaceFailure(path, std::error_code(ELOOP, std::generic_category()));
         // As the kernel, only a link that ends the path (a closing slash
         // included) is held to the rule (its target's last name then ends
         // it in turn): folders on the way are followed.
@@ -128,7 +127,7 @@ fs::path followLinks(const fs::path& path)
         std::error_code error;
         const fs::path target = fs::read_symlink(next, error);
         if (error)
-            throw std::system_error(error, "cannot replace " + path.string());
+            throw replaceFailure(path, error);
         if (target.is_absolute())
             walked = target.root_path();
         const fs::path targetNames = target.relative_path();
@@ -177,19 +176,19 @@ FileStamp replaceWith(int fd, const fs::path& temporary, const fs::path& target,
         throw fileFailure("cannot flush " + target.string(), errno);
     if (options.hooks.beforeReplace)
         options.hooks.beforeReplace(temporary);
-    carryMetadata(fd, target);
+    carryAccessAndOwnership(fd, target);
     // Checked last before the rename, so that the moment another program's
     // version could slip in between is as short as it can be.
     if (!options.expected.matches(FileStamp::of(target)))
         throw FileChangedError(target);
     if (::rename(temporary.c_str(), target.c_str()) != 0)
-        throw fileFailure("cannot replace " + target.string(), errno);
+        throw replaceFailure(target, errno);
     if (options.hooks.afterReplace)
         options.hooks.afterReplace(target);
     // Taken now, not before: the rename moved the file's change time.
     const std::optional<FileStamp> written = FileStamp::ofOpen(fd);
     if (!written)
-        throw fileFailure("cannot replace " + target.string(), errno);
+        throw replaceFailure(target, errno);
     syncFolder(target.parent_path());
     return *written;
 }

@@ -12,11 +12,8 @@
 
 // The checks every writer of a user's file begins with and the step it ends
 // with, kept in one place so that the writers (the atomic writer of WAV and
-// AIFF files and settings, the platform audio writer) behave alike: a
-// symbolic link is followed to the file it names where the kernel would
-// follow it, a file the person may not write is refused before anything is
-// written, and the complete temporary file replaces the destination only
-// when the destination is still the version its caller knows.
+// AIFF files and settings, libsndfile's writer, the slice export) behave
+// alike; the rule they keep is docs/ARCHITECTURE.md's "File safety".
 namespace zorv::platform {
 
 // A write refused before anything was written: the person may not write the
@@ -110,7 +107,7 @@ void refuseWriteProtected(const std::filesystem::path& file);
 // (std::runtime_error) where its folder is sticky and the writer owns neither
 // it nor the folder ("cannot replace /tmp/take.wav: the folder /tmp lets only
 // a file's owner replace it"), or where its owner or group cannot stay
-// without changing what somebody may do with it (FileMetadata.h).
+// without changing what somebody may do with it (AccessAndOwnership.h).
 std::filesystem::path replacementTarget(const std::filesystem::path& destination, const ReplaceOptions& options);
 
 // The message of a writer that cannot make its temporary beside the file:
@@ -120,7 +117,7 @@ std::string temporaryFailure(const std::filesystem::path& file, const std::error
 // Puts a complete temporary file, open as fd and lying in target's file
 // system, in target's place: flushes it to disk, gives it the owner, group,
 // ACL, attributes and mode of the file it replaces (a new file what any file
-// made there now gets; see FileMetadata.h), checks target against
+// made there now gets; see AccessAndOwnership.h), checks target against
 // options.expected, renames it over target and flushes the folder. Until then
 // it keeps the private mode it was made with. Answers the stamp of the file
 // as written, taken through fd once it has its name (the rename moves its

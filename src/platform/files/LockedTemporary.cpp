@@ -1,11 +1,13 @@
 #include "platform/files/LockedTemporary.h"
 
 #include "platform/files/AtomicFile.h"
-#include "platform/files/FileMetadata.h"
+#include "platform/files/FileDescriptor.h"
+#include "platform/files/AccessAndOwnership.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <random>
+#include <set>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -27,7 +29,6 @@ constexpr std::string_view sliceFolderPrefix = ".zorv-slices-";
 constexpr size_t folderDigits = 16;
 constexpr const char* markName = ".zorv-staging";
 constexpr const char* atomicFileName = "contents";
-constexpr std::string_view audioFilePrefix = "audio.";
 constexpr mode_t privateFileMode = 0600;
 constexpr mode_t privateFolderMode = 0700;
 
@@ -43,14 +44,6 @@ bool isLowerHex(std::string_view text)
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
             return false;
     return true;
-}
-
-bool isDigits(std::string_view text)
-{
-    for (const char c : text)
-        if (c < '0' || c > '9')
-            return false;
-    return !text.empty();
 }
 
 bool isFolderName(std::string_view name, std::string_view prefix)
@@ -70,46 +63,12 @@ std::optional<LockedTemporary::Kind> kindOfName(std::string_view name)
     return std::nullopt;
 }
 
-// The extension of a waiting slice's name ("wav" of "1.wav"), as the slice
-// export names one: its number counted from 1 ("01" is none), a dot, and
-// the part of the slice's own name after its last dot (empty for none).
-// Nothing for any other name.
-std::optional<std::string_view> sliceExtension(std::string_view name)
+// Whether a writer may stage a file of that name: one name in the folder,
+// never the mark.
+bool isStageableName(std::string_view name)
 {
-    const size_t dot = name.find('.');
-    if (dot == std::string_view::npos || !isDigits(name.substr(0, dot)) || name.front() == '0')
-        return std::nullopt;
-    const std::string_view extension = name.substr(dot + 1);
-    if (extension.find('.') != std::string_view::npos)
-        return std::nullopt;
-    return extension;
-}
-
-// The one extension of the waiting slices among a slice folder's names: an
-// export gives all its slices the same. Nothing when they differ (so that
-// "1.wav" beside a person's "2023.txt" counts neither) or there are none.
-std::optional<std::string_view> sharedSliceExtension(const std::vector<std::string>& names)
-{
-    std::optional<std::string_view> shared;
-    for (const std::string& name : names) {
-        const auto extension = sliceExtension(name);
-        if (extension && shared && *extension != *shared)
-            return std::nullopt;
-        if (extension)
-            shared = extension;
-    }
-    return shared;
-}
-
-// Whether a file of that name in a folder of that kind is one its writer
-// puts there: the file being saved, or a waiting slice ("1.wav") with the
-// extension all the folder's slices share.
-bool isWrittenFileName(std::string_view name, LockedTemporary::Kind kind,
-    const std::optional<std::string_view>& slicesExtension)
-{
-    if (kind == LockedTemporary::Kind::sliceFolder)
-        return slicesExtension && sliceExtension(name) == slicesExtension;
-    return name == atomicFileName || (name.starts_with(audioFilePrefix) && name.size() > audioFilePrefix.size());
+    return !name.empty() && name != "." && name != ".." && name != markName
+        && name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
 std::string newName(LockedTemporary::Kind kind, std::mt19937_64& random)
@@ -168,60 +127,117 @@ std::vector<std::string> entriesOf(int fd)
     return names;
 }
 
-// Whether the open folder carries this program's mark.
-bool hasMark(int fd)
+// The names a staging folder's mark lists as staged by its writers, when
+// the open folder carries this program's mark; nothing otherwise. The mark
+// is its first line (naming the folder's own inode), then each name its
+// writers staged, closed by a NUL byte (a name can hold any other byte). A
+// mark of an older version, the first line alone, lists none.
+std::optional<std::set<std::string>> stagedNames(int fd)
 {
+    constexpr size_t longestMark = 1 << 20;
     struct stat self {}, mark {};
     if (::fstat(fd, &self) != 0)
-        return false;
-    const int file = ::openat(fd, markName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (file < 0)
-        return false;
+        return std::nullopt;
+    const FileDescriptor file(::openat(fd, markName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file.isOpen() || ::fstat(file.get(), &mark) != 0 || !S_ISREG(mark.st_mode))
+        return std::nullopt;
+    std::string held;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t got = ::read(file.get(), chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0 || held.size() + size_t(got) > longestMark) {
+            if (got != 0)
+                return std::nullopt;
+            break;
+        }
+        held.append(chunk, size_t(got));
+    }
     const std::string expected = markText(self.st_ino);
-    std::string held(expected.size() + 1, '\0');
-    const bool regular = ::fstat(file, &mark) == 0 && S_ISREG(mark.st_mode);
-    const ssize_t length = regular ? ::read(file, held.data(), held.size()) : -1;
-    ::close(file);
-    return length >= 0 && held.substr(0, size_t(length)) == expected;
+    if (!held.starts_with(expected))
+        return std::nullopt;
+    std::set<std::string> names;
+    for (size_t from = expected.size(); from < held.size();) {
+        const size_t end = held.find('\0', from);
+        if (end == std::string::npos || !isStageableName(std::string_view(held).substr(from, end - from)))
+            return std::nullopt;
+        names.insert(held.substr(from, end - from));
+        from = end + 1;
+    }
+    return names;
+}
+
+// What an entry of a staging folder is to the sweep.
+enum class Entry { mark, staged, writersFolder, other };
+
+Entry entryKind(int fd, const std::string& name, LockedTemporary::Kind kind, const std::set<std::string>& staged)
+{
+    struct stat entry {};
+    if (name == markName)
+        return Entry::mark;
+    if (::fstatat(fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+        return Entry::other;
+    if (S_ISREG(entry.st_mode) && staged.contains(name))
+        return Entry::staged;
+    // A slice's own writer stages it in a save folder of its own there.
+    if (S_ISDIR(entry.st_mode) && kind == LockedTemporary::Kind::sliceFolder && entry.st_uid == ::geteuid()
+        && isFolderName(name, saveFolderPrefix))
+        return Entry::writersFolder;
+    return Entry::other;
+}
+
+bool holdsOnlyStaged(int fd, LockedTemporary::Kind kind);
+
+// Whether the save folder name in the open folder holds its mark and only
+// what its writer staged.
+bool isDeadWritersFolder(int fd, const std::string& name)
+{
+    const FileDescriptor inner(openFolderAt(fd, name.c_str()));
+    return inner.isOpen() && holdsOnlyStaged(inner.get(), LockedTemporary::Kind::saveFolder);
 }
 
 // Whether the open staging folder of kind holds its mark and nothing but
-// what its writers put there (in a slice folder, the save folders of the
-// slices' writers too, each likewise). With remove set, removes those
-// entries, the mark last, and leaves anything else.
-bool writersOnly(int fd, LockedTemporary::Kind kind, bool remove)
+// the files its mark lists (in a slice folder, the save folders of the
+// slices' writers too, each likewise).
+bool holdsOnlyStaged(int fd, LockedTemporary::Kind kind)
 {
-    if (!hasMark(fd))
+    const std::optional<std::set<std::string>> staged = stagedNames(fd);
+    if (!staged)
         return false;
-    const std::vector<std::string> names = entriesOf(fd);
-    const std::optional<std::string_view> slicesExtension = sharedSliceExtension(names);
-    for (const std::string& name : names) {
-        struct stat entry {};
-        if (name == markName || ::fstatat(fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        bool ours = S_ISREG(entry.st_mode) && isWrittenFileName(name, kind, slicesExtension);
-        if (!ours && S_ISDIR(entry.st_mode) && kind == LockedTemporary::Kind::sliceFolder
-            && entry.st_uid == ::geteuid() && isFolderName(name, saveFolderPrefix)) {
-            const int inner = openFolderAt(fd, name.c_str());
-            ours = inner >= 0 && writersOnly(inner, LockedTemporary::Kind::saveFolder, remove);
-            if (inner >= 0)
-                ::close(inner);
-            if (ours && remove)
-                ::unlinkat(fd, name.c_str(), AT_REMOVEDIR);
-        } else if (ours && remove) {
-            ::unlinkat(fd, name.c_str(), 0);
-        }
-        if (!ours && !remove)
+    for (const std::string& name : entriesOf(fd)) {
+        const Entry entry = entryKind(fd, name, kind, *staged);
+        if (entry == Entry::other || (entry == Entry::writersFolder && !isDeadWritersFolder(fd, name)))
             return false;
     }
-    if (remove)
-        ::unlinkat(fd, markName, 0);
     return true;
+}
+
+// Removes from the open staging folder of kind the files its mark lists and
+// the save folders of the slices' writers that hold only theirs, then the
+// mark; anything else stays.
+void removeStaged(int fd, LockedTemporary::Kind kind)
+{
+    const std::optional<std::set<std::string>> staged = stagedNames(fd);
+    if (!staged)
+        return;
+    for (const std::string& name : entriesOf(fd)) {
+        const Entry entry = entryKind(fd, name, kind, *staged);
+        if (entry == Entry::staged) {
+            ::unlinkat(fd, name.c_str(), 0);
+        } else if (entry == Entry::writersFolder && isDeadWritersFolder(fd, name)) {
+            const FileDescriptor inner(openFolderAt(fd, name.c_str()));
+            if (inner.isOpen())
+                removeStaged(inner.get(), LockedTemporary::Kind::saveFolder);
+            ::unlinkat(fd, name.c_str(), AT_REMOVEDIR);
+        }
+    }
+    ::unlinkat(fd, markName, 0);
 }
 
 // Removes the staging folder name in folder when its writer died: only a
 // folder of this user whose lock this process takes, and only when it holds
-// nothing but what the writers put there. Whatever appears in it meanwhile
+// nothing but what its writers staged. Whatever appears in it meanwhile
 // keeps it.
 void removeIfDead(int folder, const std::string& name, LockedTemporary::Kind kind)
 {
@@ -229,48 +245,55 @@ void removeIfDead(int folder, const std::string& name, LockedTemporary::Kind kin
     if (::fstatat(folder, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(seen.st_mode)
         || seen.st_uid != ::geteuid())
         return;
-    const int fd = openFolderAt(folder, name.c_str());
-    if (fd < 0)
+    const FileDescriptor fd(openFolderAt(folder, name.c_str()));
+    if (!fd.isOpen())
         return;
     // Removed only under its lock, and only when the name still refers to
     // what was locked.
-    if (lockNow(fd) == 0 && isStillNamed(fd, folder, name.c_str()) && writersOnly(fd, kind, false)) {
-        writersOnly(fd, kind, true);
+    if (lockNow(fd.get()) == 0 && isStillNamed(fd.get(), folder, name.c_str()) && holdsOnlyStaged(fd.get(), kind)) {
+        removeStaged(fd.get(), kind);
         ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
     }
-    ::close(fd);
 }
 
 // Removes the temporaries in folder whose writers died.
 void removeDeadTemporaries(const fs::path& folder)
 {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    const FileDescriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.isOpen())
         return;
     std::vector<std::pair<std::string, LockedTemporary::Kind>> found;
-    for (std::string& name : entriesOf(fd))
+    for (std::string& name : entriesOf(fd.get()))
         if (const auto kind = kindOfName(name))
             found.emplace_back(std::move(name), *kind);
     for (const auto& [name, kind] : found)
-        removeIfDead(fd, name, kind);
-    ::close(fd);
+        removeIfDead(fd.get(), name, kind);
 }
 
-// Writes the mark into the folder just made.
-bool markFolder(int fd)
+// A staged name as its folder's mark lists it.
+std::string markEntry(std::string_view name)
+{
+    std::string entry(name);
+    entry.push_back('\0');
+    return entry;
+}
+
+// Writes the mark into the folder just made, listing staged (a name or
+// none), and answers it still open for the names staged later: FAT through
+// FUSE refuses to open a file it holds for writing again. Not open, with
+// errno set, on failure.
+FileDescriptor markFolder(int fd, std::string_view staged)
 {
     struct stat self {};
     if (::fstat(fd, &self) != 0)
-        return false;
-    const int mark = ::openat(fd, markName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, privateFileMode);
-    if (mark < 0)
-        return false;
-    const bool written = writeAll(mark, markText(self.st_ino));
-    const int code = errno;
-    const bool closed = ::close(mark) == 0;
-    if (!written)
+        return {};
+    FileDescriptor mark(::openat(fd, markName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, privateFileMode));
+    if (mark.isOpen() && !writeAll(mark.get(), markText(self.st_ino) + (staged.empty() ? "" : markEntry(staged)))) {
+        const int code = errno;
+        mark.close();
         errno = code;
-    return written && closed;
+    }
+    return mark;
 }
 
 // Makes the folder just made private to the user whatever the umask or a
@@ -279,7 +302,7 @@ bool markFolder(int fd)
 // so that what is made in it gets the group a file made beside it gets;
 // still private. The mode is changed only where it differs: for a user
 // outside the group the kernel drops that bit with the change, and the
-// metadata step then names that as the reason a new file cannot have the
+// access step then names that as the reason a new file cannot have the
 // folder's group. A file system that keeps no modes leaves the folder as it
 // gives it, as it leaves every file there.
 bool makePrivate(int fd)
@@ -293,8 +316,9 @@ bool makePrivate(int fd)
 
 // What became of a folder just made.
 struct Prepared {
-    int folder = -1;
-    int file = -1;
+    FileDescriptor folder;
+    FileDescriptor mark; // a folder's, open for the names staged later
+    FileDescriptor file;
     // Not prepared: another name is to be tried (the name no longer refers
     // to the folder made), or errno says why.
     bool tryAnother = false;
@@ -306,8 +330,8 @@ struct Prepared {
 Prepared prepareFolder(const fs::path& path, LockedTemporary::Kind kind)
 {
     Prepared made;
-    made.folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (made.folder < 0) {
+    made.folder = FileDescriptor(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!made.folder.isOpen()) {
         // Out of descriptors, say: the folder just made is still empty and
         // goes (rmdir leaves one that somebody put anything in meanwhile).
         const int code = errno;
@@ -321,25 +345,30 @@ Prepared prepareFolder(const fs::path& path, LockedTemporary::Kind kind)
     // never removed as dead.
     int locked;
     do
-        locked = ::flock(made.folder, LOCK_EX);
+        locked = ::flock(made.folder.get(), LOCK_EX);
     while (locked != 0 && errno == EINTR);
-    if (!isStillNamed(made.folder, AT_FDCWD, path.c_str())) {
+    const bool atomic = kind == LockedTemporary::Kind::file;
+    if (!isStillNamed(made.folder.get(), AT_FDCWD, path.c_str())) {
         made.tryAnother = true;
-    } else if (makePrivate(made.folder) && markFolder(made.folder)) {
-        if (kind != LockedTemporary::Kind::file)
+    } else if (makePrivate(made.folder.get())
+        && (made.mark = markFolder(made.folder.get(), atomic ? atomicFileName : "")).isOpen()) {
+        if (!atomic)
             return made;
-        made.file = ::openat(made.folder, atomicFileName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-            privateFileMode);
-        if (made.file >= 0)
+        // Closed now, so that it reports a failed write-back: nothing is
+        // staged later beside the atomic writer's file.
+        if (made.mark.close() == 0)
+            made.file = FileDescriptor(::openat(made.folder.get(), atomicFileName,
+                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, privateFileMode));
+        if (made.file.isOpen())
             return made;
     }
     const int code = errno;
+    made.mark.close();
     if (!made.tryAnother) {
-        ::unlinkat(made.folder, markName, 0);
+        ::unlinkat(made.folder.get(), markName, 0);
         ::rmdir(path.c_str());
     }
-    ::close(made.folder);
-    made.folder = -1;
+    made.folder.close();
     errno = code;
     return made;
 }
@@ -369,9 +398,11 @@ std::optional<LockedTemporary> LockedTemporary::make(const fs::path& folder, Kin
             error = std::error_code(errno, std::generic_category());
             return std::nullopt;
         }
-        const Prepared made = prepareFolder(path, kind);
-        if (made.folder >= 0)
-            return LockedTemporary(path, made.folder, made.file >= 0 ? path / atomicFileName : path, made.file);
+        Prepared made = prepareFolder(path, kind);
+        if (made.folder.isOpen()) {
+            const fs::path file = made.file.isOpen() ? path / atomicFileName : path;
+            return LockedTemporary(path, std::move(made.folder), std::move(made.mark), file, std::move(made.file));
+        }
         if (!made.tryAnother) {
             error = std::error_code(errno, std::generic_category());
             return std::nullopt;
@@ -381,29 +412,33 @@ std::optional<LockedTemporary> LockedTemporary::make(const fs::path& folder, Kin
     return std::nullopt;
 }
 
+std::optional<fs::path> LockedTemporary::stage(const std::string& name, std::error_code& error)
+{
+    if (!isStageableName(name)) {
+        error = std::make_error_code(std::errc::invalid_argument);
+        return std::nullopt;
+    }
+    if (!mark_.isOpen() || !writeAll(mark_.get(), markEntry(name))) {
+        error = std::error_code(mark_.isOpen() ? errno : EBADF, std::generic_category());
+        return std::nullopt;
+    }
+    return folderPath_ / name;
+}
+
 void LockedTemporary::release()
 {
-    if (file_ >= 0)
-        ::close(file_);
-    if (folder_ >= 0) {
-        if (isStillNamed(folder_, AT_FDCWD, folderPath_.c_str())) {
-            std::error_code ignored;
-            fs::remove_all(folderPath_, ignored);
-        }
-        ::close(folder_);
+    file_.close();
+    mark_.close();
+    if (folder_.isOpen() && isStillNamed(folder_.get(), AT_FDCWD, folderPath_.c_str())) {
+        std::error_code ignored;
+        fs::remove_all(folderPath_, ignored);
     }
-    file_ = folder_ = -1;
+    folder_.close();
 }
 
 LockedTemporary::~LockedTemporary()
 {
     release();
-}
-
-LockedTemporary::LockedTemporary(LockedTemporary&& other) noexcept
-    : folderPath_(std::move(other.folderPath_)), path_(std::move(other.path_)),
-      folder_(std::exchange(other.folder_, -1)), file_(std::exchange(other.file_, -1))
-{
 }
 
 LockedTemporary& LockedTemporary::operator=(LockedTemporary&& other) noexcept
@@ -412,8 +447,9 @@ LockedTemporary& LockedTemporary::operator=(LockedTemporary&& other) noexcept
         release();
         folderPath_ = std::move(other.folderPath_);
         path_ = std::move(other.path_);
-        folder_ = std::exchange(other.folder_, -1);
-        file_ = std::exchange(other.file_, -1);
+        folder_ = std::move(other.folder_);
+        mark_ = std::move(other.mark_);
+        file_ = std::move(other.file_);
     }
     return *this;
 }

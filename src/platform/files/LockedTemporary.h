@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/FileDescriptor.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,11 +14,9 @@ namespace zorv::platform {
 // each, as short whatever the file is called (so any name the file system
 // allows can be saved):
 //
-//   .zorv-save-<16 hex digits>/    one file being written: the atomic
-//                                  writer's "contents" or the platform audio
-//                                  writer's "audio.EXT"
-//   .zorv-slices-<16 hex digits>/  the slices of an export ("1.wav", "2.wav"
-//                                  …) and the save folders of their writers
+//   .zorv-save-<16 hex digits>/    one file being written
+//   .zorv-slices-<16 hex digits>/  the slices of an export and the save
+//                                  folders of their writers
 //
 // Each is private to the user (a folder 0700, a file in it 0600, whatever
 // the umask), so nothing written is readable by others before the writer
@@ -34,12 +34,14 @@ namespace zorv::platform {
 // cut); the next temporary made in that folder removes it first. A name of
 // that shape is no proof that this program made the folder: each holds from
 // its start a mark, a file ".zorv-staging" naming the folder's own inode
-// (so a copy of it, which has another inode, is not taken for one), and the
-// sweep removes only folders of this user that carry the mark and hold
-// nothing but what the writers put there. A person's folder that merely
-// has the shape, a folder a person put a file in, and what an older version
-// left without the mark all stay. A file in place of a mark works on every
-// file system, with or without extended attributes. The sweep never
+// (so a copy of it, which has another inode, is not taken for one) and every
+// file its writer staged, each listed before it is made (stage()). The sweep
+// removes only folders of this user that carry the mark and hold nothing
+// but the files it lists (in a slice folder, and the slices' writers' save
+// folders that do likewise). A person's folder that merely has the shape, a
+// folder a person put a file in, and what an older version left without
+// the mark or without its list all stay. A file in place of a mark works on
+// every file system, with or without extended attributes. The sweep never
 // touches a temporary of a writer still running, in this process or
 // another, and leaves what it cannot remove silently.
 class LockedTemporary {
@@ -59,7 +61,7 @@ public:
     // Removes the folder and what is still in it (a file renamed into its
     // place is gone from it by then), then releases the lock.
     ~LockedTemporary();
-    LockedTemporary(LockedTemporary&& other) noexcept;
+    LockedTemporary(LockedTemporary&& other) noexcept = default;
     LockedTemporary& operator=(LockedTemporary&& other) noexcept;
     LockedTemporary(const LockedTemporary&) = delete;
     LockedTemporary& operator=(const LockedTemporary&) = delete;
@@ -67,11 +69,20 @@ public:
     // The file of fileFor, the folder of folderIn.
     const std::filesystem::path& path() const { return path_; }
     // The file's descriptor, open for writing; a folder's own, locked one.
-    int fd() const { return file_ >= 0 ? file_ : folder_; }
+    int fd() const { return file_.isOpen() ? file_.get() : folder_.get(); }
+
+    // Lists the file name (one name in the folder) in the folder's mark, as
+    // a file its writer is about to make there, so that should the writer
+    // die the sweep removes it with the folder; answers the file's path.
+    // Nothing and a reason when the mark cannot take it. fileFor's file is
+    // listed already.
+    std::optional<std::filesystem::path> stage(const std::string& name, std::error_code& error);
 
 private:
-    LockedTemporary(std::filesystem::path folderPath, int folder, std::filesystem::path path, int file)
-        : folderPath_(std::move(folderPath)), path_(std::move(path)), folder_(folder), file_(file)
+    LockedTemporary(std::filesystem::path folderPath, FileDescriptor folder, FileDescriptor mark,
+        std::filesystem::path path, FileDescriptor file)
+        : folderPath_(std::move(folderPath)), path_(std::move(path)), folder_(std::move(folder)),
+          mark_(std::move(mark)), file_(std::move(file))
     {
     }
     static std::optional<LockedTemporary> make(const std::filesystem::path& folder, Kind kind,
@@ -80,8 +91,9 @@ private:
 
     std::filesystem::path folderPath_;
     std::filesystem::path path_;
-    int folder_ = -1; // locked
-    int file_ = -1;
+    FileDescriptor folder_; // locked
+    FileDescriptor mark_; // a folder's, open for stage()
+    FileDescriptor file_;
 };
 
 } // namespace zorv::platform

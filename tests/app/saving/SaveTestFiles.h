@@ -5,7 +5,7 @@
 #include "audio/codec/AudioFileCodec.h"
 #include "audio/codec/CodecTestFiles.h"
 #include "audio/codec/MappedFile.h"
-#include "audio/platform/PlatformAudioFile.h"
+#include "audio/sndfile/PlatformAudioFile.h"
 #include "platform/files/AtomicFile.h"
 #include "support/ScopedEnvironment.h"
 

@@ -3,7 +3,7 @@
 // writer: the own WAV writer and the platform writer.
 #include "audio/file/ContentsReader.h"
 #include "audio/file/ContentsWriter.h"
-#include "audio/platform/PlatformAudioFile.h"
+#include "audio/sndfile/PlatformAudioFile.h"
 #include "support/Fixtures.h"
 #include "support/KilledWriter.h"
 #include "support/TestFiles.h"

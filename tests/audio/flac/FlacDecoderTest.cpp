@@ -3,7 +3,7 @@
 #include "audio/flac/FlacTestStreams.h"
 
 #include "audio/codec/AudioFileError.h"
-#include "audio/platform/PlatformAudioFile.h"
+#include "audio/sndfile/PlatformAudioFile.h"
 
 #include <QTemporaryDir>
 

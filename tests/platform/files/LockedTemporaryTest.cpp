@@ -55,10 +55,11 @@ public:
     explicit DeadTemporary(const fs::path& folder)
         : writer_([folder] {
               std::error_code error;
-              const auto held = LockedTemporary::folderIn(folder, LockedTemporary::Kind::saveFolder, error);
-              if (!held)
+              auto held = LockedTemporary::folderIn(folder, LockedTemporary::Kind::saveFolder, error);
+              const auto staged = held ? held->stage("audio.flac", error) : std::nullopt;
+              if (!staged)
                   return;
-              writeFile(held->path() / "audio.flac", "fLaC, half of it");
+              writeFile(*staged, "fLaC, half of it");
               test::KilledWriter::stopHere();
           })
     {
@@ -157,9 +158,9 @@ TEST_F(LockedTemporaryFolder, ADeadTemporaryHoldingAnythingElseStays)
 }
 
 // A slice folder a killed export left goes when it holds nothing but the
-// export's waiting slices (its number and the slice's extension, one for
-// all of them) and the save folder of the slice it was writing; a file the
-// person put in it keeps it whole, whatever its name starts with.
+// waiting slices the export staged and the save folder of the slice it was
+// writing; a file the person put in it keeps it whole, however like a
+// slice's its name is.
 TEST_F(LockedTemporaryFolder, ADeadSliceFolderGoesOnlyWithNothingButTheExportsSlices)
 {
     struct Case {
@@ -182,11 +183,12 @@ TEST_F(LockedTemporaryFolder, ADeadSliceFolderGoesOnlyWithNothingButTheExportsSl
         SCOPED_TRACE(c.name);
         test::KilledWriter killed([&] {
             std::error_code error;
-            const auto slices = LockedTemporary::folderIn(folder(), LockedTemporary::Kind::sliceFolder, error);
+            auto slices = LockedTemporary::folderIn(folder(), LockedTemporary::Kind::sliceFolder, error);
             if (!slices)
                 return;
             for (const std::string& slice : c.slices)
-                writeFile(slices->path() / slice, "a slice");
+                if (const auto staged = slices->stage(slice, error))
+                    writeFile(*staged, "a slice");
             // The next slice's writer, stopped part-way.
             const auto writing = LockedTemporary::fileFor(slices->path() / "99.wav", error);
             if (writing)
@@ -215,6 +217,42 @@ TEST_F(LockedTemporaryFolder, ADeadSliceFolderGoesOnlyWithNothingButTheExportsSl
             ADD_FAILURE() << "removed with the person's files";
         }
         fs::remove_all(slices);
+    }
+}
+
+// A dead save folder goes with whatever name its writer staged the file
+// under, and only with that: a file of another name keeps it.
+TEST_F(LockedTemporaryFolder, ADeadSaveFolderGoesWithTheFileItsWriterStagedAndNoOther)
+{
+    struct Case {
+        const char* name;
+        const char* staged;
+        const char* written;
+        bool goes;
+    };
+    const Case cases[] = {
+        {"a name of the writer's choosing", "take.any", "take.any", true},
+        {"a file the writer did not stage", "take.any", "audio.flac", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::KilledWriter killed([&] {
+            std::error_code error;
+            auto held = LockedTemporary::folderIn(folder(), LockedTemporary::Kind::saveFolder, error);
+            if (!held || !held->stage(c.staged, error))
+                return;
+            writeFile(held->path() / c.written, "half of it");
+            test::KilledWriter::stopHere();
+        });
+        ASSERT_TRUE(killed.stopped());
+        killed.kill();
+        const std::vector<std::string> left = namesStartingWith(folder(), ".zorv-save-");
+        ASSERT_EQ(left.size(), 1u);
+
+        save(folder() / "take.wav", "take");
+
+        EXPECT_EQ(fs::exists(folder() / left[0]), !c.goes);
+        fs::remove_all(folder() / left[0]);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "platform/files/FileMetadata.h"
+#include "platform/files/AccessAndOwnership.h"
 
 #include "platform/files/FileFailure.h"
 #include "platform/files/KeptRights.h"
@@ -37,7 +37,7 @@ constexpr const char* defaultAclName = "system.posix_acl_default";
 
 std::runtime_error refusal(const fs::path& target, const std::string& what, int error)
 {
-    return fileFailure("cannot replace " + target.string() + ": " + what, error);
+    return fileFailure(replaceFailureReason(target, what), error);
 }
 
 // No such attribute, or a file system that keeps none.
@@ -252,7 +252,7 @@ void refuseLostRights(const struct stat& old, const std::optional<std::string>& 
     const Ownership before {old.st_uid, old.st_gid};
     const auto why = lostRights(accessEntries(old.st_mode, aclValue), before, after, currentWriter());
     if (why)
-        throw std::runtime_error("cannot replace " + target.string() + ": " + *why);
+        throw replaceFailure(target, *why);
 }
 
 // Gives the file open as fd, made by the writer, the owner and group of old
@@ -395,7 +395,7 @@ bool keepsNoModes(int error, std::optional<gid_t> group)
     return error == EPERM && (!group || mayTakeGroup(*group));
 }
 
-void carryMetadata(int fd, const fs::path& target)
+void carryAccessAndOwnership(int fd, const fs::path& target)
 {
     // Private and writable by its writer alone while it takes the rest,
     // whatever mode the step that made it gave it.

@@ -1,6 +1,6 @@
 // A failed write through the platform writer is reported against the file the
 // user chose, never the temporary file or folder written beside it.
-#include "audio/platform/PlatformAudioFile.h"
+#include "audio/sndfile/PlatformAudioFile.h"
 
 #include "audio/codec/AudioFileError.h"
 #include "support/Fixtures.h"

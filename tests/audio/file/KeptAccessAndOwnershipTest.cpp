@@ -106,7 +106,7 @@ void run(const std::vector<std::string>& command)
 
 // A folder of its own, on a file system that keeps ACLs and attributes,
 // belonging to the ordinary user who saves in it, and "take.<ext>" there.
-class KeptAccess : public testing::TestWithParam<Writer> {
+class KeptAccessAndOwnership : public testing::TestWithParam<Writer> {
 private:
     QTemporaryDir dir_;
     test::Saver saver_ = test::ordinarySaver();
@@ -156,7 +156,7 @@ constexpr uid_t nobody = 65534;
 
 // Saved by a member of the file's group whose own group is another: the
 // file stays in its group, and the saver's group gets no access.
-TEST_P(KeptAccess, TheGroupStaysForAMemberWhoseOwnGroupDiffers)
+TEST_P(KeptAccessAndOwnership, TheGroupStaysForAMemberWhoseOwnGroupDiffers)
 {
     if (!inSecondGroup())
         GTEST_SKIP() << noSecondGroup;
@@ -169,7 +169,7 @@ TEST_P(KeptAccess, TheGroupStaysForAMemberWhoseOwnGroupDiffers)
 // Root saving a person's file leaves it theirs; another person's file
 // saved by a member of its group becomes the saver's, in its group and
 // mode, which is the only change.
-TEST_P(KeptAccess, TheOwnerStaysWhereTheSaverMaySetItElseOnlyTheOwnerChanges)
+TEST_P(KeptAccessAndOwnership, TheOwnerStaysWhereTheSaverMaySetItElseOnlyTheOwnerChanges)
 {
     if (!inSecondGroup())
         GTEST_SKIP() << noSecondGroup;
@@ -189,7 +189,7 @@ TEST_P(KeptAccess, TheOwnerStaysWhereTheSaverMaySetItElseOnlyTheOwnerChanges)
 
 // A private file shared with one person through its ACL: the ACL stays, so
 // the group (whose bits now show the ACL's mask) gets no access.
-TEST_P(KeptAccess, AnAclSharingAPrivateFileStays)
+TEST_P(KeptAccessAndOwnership, AnAclSharingAPrivateFileStays)
 {
     // As root another user; else the saver itself, which may name itself.
     const uid_t reader = root() ? saver().uid + 10 : saver().uid;
@@ -207,7 +207,7 @@ TEST_P(KeptAccess, AnAclSharingAPrivateFileStays)
 
 // Attributes other programs keep on the file (a comment, where it came
 // from) stay with it.
-TEST_P(KeptAccess, ExtendedAttributesStay)
+TEST_P(KeptAccessAndOwnership, ExtendedAttributesStay)
 {
     seed({saver().uid, saver().primary, 0644});
     run({"setfattr", "-n", "user.comment", "-v", "take 3, the good one", file.string()});
@@ -251,7 +251,7 @@ Ownership openedAt(const fs::path& path)
 // own group is another, or somebody outside it saves, and the umask's mode
 // or the default ACL's, also where they give the owner no way into a folder.
 // Saved again, the file keeps the group it has by then.
-TEST_P(KeptAccess, ANewFileInASetGroupIdFolderGetsWhatOpenGivesThere)
+TEST_P(KeptAccessAndOwnership, ANewFileInASetGroupIdFolderGetsWhatOpenGivesThere)
 {
     const SetGroupIdCase cases[] = {
         {"member, umask 002", InFolderGroup::member, 002},
@@ -309,7 +309,7 @@ TEST_P(KeptAccess, ANewFileInASetGroupIdFolderGetsWhatOpenGivesThere)
 
 // A new file in a folder with a default ACL gets what touch gets there:
 // the default ACL limited by 0666, not the umask.
-TEST_P(KeptAccess, ANewFileGetsWhatTouchGetsInItsFolder)
+TEST_P(KeptAccessAndOwnership, ANewFileGetsWhatTouchGetsInItsFolder)
 {
     const std::string someone = std::to_string(::geteuid() + 10);
     const char* const defaults[] = {"u::rwx,g::-,o::-", "u::rwx,g::rwx,o::r-x", "u::rwx,g::r-x,o::-,m::rwx,u:ID:rwx"};
@@ -384,7 +384,7 @@ const ShutOutCase kShutOutCases[] = {
 // opens, the saver's own, the former owner's and the members' of the groups
 // concerned, are what they were; elsewhere nothing is replaced and the error
 // names what could not be kept.
-TEST_P(KeptAccess, AnOwnerOrGroupThatCannotStayStopsASaveThatWouldChangeWhoMayOpenTheFile)
+TEST_P(KeptAccessAndOwnership, AnOwnerOrGroupThatCannotStayStopsASaveThatWouldChangeWhoMayOpenTheFile)
 {
     if (!root())
         GTEST_SKIP() << notRoot;
@@ -464,7 +464,7 @@ TEST_P(KeptAccess, AnOwnerOrGroupThatCannotStayStopsASaveThatWouldChangeWhoMayOp
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Writers, KeptAccess, testing::ValuesIn(kWriters),
+INSTANTIATE_TEST_SUITE_P(Writers, KeptAccessAndOwnership, testing::ValuesIn(kWriters),
     [](const testing::TestParamInfo<Writer>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,6 +1,6 @@
 // writeCoreAudio: files of every format libsndfile writes, replaced only
 // after the new file is complete and reads back right.
-#include "audio/platform/PlatformAudioFile.h"
+#include "audio/sndfile/PlatformAudioFile.h"
 
 #include "audio/codec/AudioFileError.h"
 #include "audio/codec/AudioFileSettings.h"
@@ -9,8 +9,9 @@
 #include "audio/flac/FlacStream.h"
 #include "audio/codec/MappedFile.h"
 #include "audio/codec/SampleQuantize.h"
-#include "audio/platform/SndFile.h"
+#include "audio/sndfile/SndFile.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/files/FileDescriptor.h"
 #include "platform/files/FileFailure.h"
 #include "platform/files/FileReplacement.h"
 #include "platform/files/LockedTemporary.h"
@@ -234,15 +235,12 @@ bool isWritten(const fs::path& file, const AudioEditorBuffer& buffer)
 void writeBytes(const fs::path& temp, std::span<const uint8_t> bytes, const fs::path& destination)
 {
     ::unlink(temp.c_str());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
+    platform::FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!fd.isOpen())
         throw platform::fileFailure("cannot write " + destination.string(), errno);
-    if (!platform::writeAll(fd, {reinterpret_cast<const char*>(bytes.data()), bytes.size()})) {
-        const int code = errno;
-        ::close(fd);
-        throw platform::fileFailure("cannot write " + destination.string(), code);
-    }
-    if (::close(fd) != 0)
+    if (!platform::writeAll(fd.get(), {reinterpret_cast<const char*>(bytes.data()), bytes.size()}))
+        throw platform::fileFailure("cannot write " + destination.string(), errno);
+    if (fd.close() != 0)
         throw platform::fileFailure("cannot write " + destination.string(), errno);
 }
 
@@ -252,6 +250,7 @@ void writeBytes(const fs::path& temp, std::span<const uint8_t> bytes, const fs::
 class TemporaryFolder {
 public:
     explicit TemporaryFolder(const fs::path& destination)
+        : destination_(destination)
     {
         std::error_code error;
         locked_ = platform::LockedTemporary::folderIn(destination.parent_path(),
@@ -261,26 +260,29 @@ public:
     }
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    const fs::path& path() const { return locked_->path(); }
+
+    // The path of the file to be written in it, named in its mark.
+    fs::path stage(const std::string& name)
+    {
+        std::error_code error;
+        const std::optional<fs::path> staged = locked_->stage(name, error);
+        if (!staged)
+            throw std::runtime_error(platform::temporaryFailure(destination_, error));
+        return *staged;
+    }
 
 private:
+    fs::path destination_;
     std::optional<platform::LockedTemporary> locked_;
 };
 
 // The shared final step on the finished file.
 platform::FileStamp replace(const fs::path& temp, const fs::path& destination, const platform::ReplaceOptions& options)
 {
-    const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw platform::fileFailure("cannot replace " + destination.string(), errno);
-    try {
-        const platform::FileStamp written = platform::replaceWith(fd, temp, destination, options);
-        ::close(fd);
-        return written;
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
+    const platform::FileDescriptor fd(::open(temp.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.isOpen())
+        throw platform::replaceFailure(destination, errno);
+    return platform::replaceWith(fd.get(), temp, destination, options);
 }
 
 } // namespace
@@ -290,8 +292,8 @@ platform::FileStamp writeCoreAudio(const AudioFileContents& contents, const fs::
 {
     const Target target = targetOf(contents);
     const fs::path destination = platform::replacementTarget(file, options);
-    const TemporaryFolder folder(destination);
-    const fs::path temp = folder.path() / ("audio." + contents.format.fileExtension);
+    TemporaryFolder folder(destination);
+    const fs::path temp = folder.stage("audio." + contents.format.fileExtension);
     bool written = true;
     try {
         if (target.encoderBits)

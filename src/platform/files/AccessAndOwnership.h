@@ -24,7 +24,7 @@ namespace zorv::platform {
 // or group that cannot be kept would change what anybody may do with the
 // file (see KeptRights.h); the staged file is then still readable by its
 // writer alone.
-void carryMetadata(int fd, const std::filesystem::path& target);
+void carryAccessAndOwnership(int fd, const std::filesystem::path& target);
 
 // The same refusal of an owner or group that cannot be kept, made before
 // anything is written, judged on a nameless file made in target's folder

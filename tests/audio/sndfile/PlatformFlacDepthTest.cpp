@@ -4,7 +4,7 @@
 
 #include "audio/codec/AudioFileError.h"
 #include "audio/codec/MappedFile.h"
-#include "audio/platform/PlatformAudioFile.h"
+#include "audio/sndfile/PlatformAudioFile.h"
 
 #include <QTemporaryDir>
 

@@ -1,5 +1,5 @@
 // readCoreAudio: files of every format libsndfile reads.
-#include "audio/platform/PlatformAudioFile.h"
+#include "audio/sndfile/PlatformAudioFile.h"
 
 #include "audio/codec/AudioFileError.h"
 #include "audio/codec/AudioFileSettings.h"
@@ -9,7 +9,7 @@
 #include "audio/codec/NativeWriter.h"
 #include "audio/flac/FlacDecoder.h"
 #include "audio/flac/FlacStream.h"
-#include "audio/platform/SndFile.h"
+#include "audio/sndfile/SndFile.h"
 
 #include <algorithm>
 #include <array>

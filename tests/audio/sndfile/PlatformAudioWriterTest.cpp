@@ -3,7 +3,7 @@
 // flipped or wrapped around.
 
 #include "audio/codec/AudioFileSettings.h"
-#include "audio/platform/PlatformAudioFile.h"
+#include "audio/sndfile/PlatformAudioFile.h"
 
 #include <QTemporaryDir>
 

@@ -41,13 +41,11 @@ struct PlatformWriteHooks {
     std::function<void(const std::filesystem::path&)> afterPlatformWrite;
 };
 
-// Writes the contents in the format their settings describe. The file is
-// written into a private temporary folder beside the destination (beside the
-// file a symbolic link names: the link stays), read back and checked (length,
-// rate, channels), and only then renamed over the destination, so a failure
-// leaves any file there untouched. The checks before and the final step are
-// the shared ones (platform/files/FileReplacement.h), as the options ask; answers
-// the stamp of the file written. A FLAC file deeper than the library's 24
+// Writes the contents in the format their settings describe: into a file
+// staged in a platform::LockedTemporary save folder, read back and checked
+// (length, rate, channels), then handed to the shared final step; the checks
+// before are the shared ones too (platform/files/FileReplacement.h), as the
+// options ask. Answers the stamp of the file written. A FLAC file deeper than the library's 24
 // bits is encoded by libFLAC at its own depth, with the stream's own integer
 // for every sample the editor left unchanged (see FlacIntegers). A FLAC file
 // that fails the check is written again by the own verbatim encoder; the

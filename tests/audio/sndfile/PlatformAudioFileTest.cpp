@@ -4,7 +4,7 @@
 #include "audio/codec/AudioFileConversion.h"
 #include "audio/codec/AudioFileLoopEditing.h"
 #include "audio/flac/FlacStream.h"
-#include "audio/platform/PlatformAudioFile.h"
+#include "audio/sndfile/PlatformAudioFile.h"
 
 #include "audio/codec/CodecTestFiles.h"
 #include "audio/codec/MappedFile.h"
