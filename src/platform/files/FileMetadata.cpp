@@ -3,6 +3,7 @@
 #include "platform/files/FileFailure.h"
 #include "platform/files/KeptRights.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>

@@ -12,9 +12,6 @@
 
 namespace zorv::platform {
 
-namespace {
-
-// The rights of the first entry with tag (the mask: all when there is none).
 unsigned rightsOf(const Acl& acl, uint16_t tag)
 {
     for (const AclEntry& entry : acl)
@@ -22,6 +19,8 @@ unsigned rightsOf(const Acl& acl, uint16_t tag)
             return entry.rights;
     return tag == ACL_MASK ? 7 : 0;
 }
+
+namespace {
 
 // Whether a person (uid, in groups) may do all of want at once with a file
 // of that ownership that has acl, checked as the kernel checks it: the

@@ -20,6 +20,9 @@ struct AclEntry {
 };
 using Acl = std::vector<AclEntry>;
 
+// The rights of the first entry with tag (the mask: all when there is none).
+unsigned rightsOf(const Acl& acl, uint16_t tag);
+
 // Who a file belongs to.
 struct Ownership {
     uid_t owner = 0;
