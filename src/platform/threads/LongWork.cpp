@@ -2,6 +2,7 @@
 
 #include "platform/threads/Dispatch.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -100,7 +101,11 @@ struct WaitScope {
     {
         // The person's input that arrived meanwhile and that the window
         // system still holds is dropped too, so that a key pressed during
-        // the work does not act on its result.
+        // the work does not act on its result. The wake makes the X11
+        // platform hand over what it held back even where no new event
+        // arrived: its Glib event source runs only when woken.
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+            dispatcher->wakeUp();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         app.removeEventFilter(&held);
         LongWorkState& state = longWorkState();

@@ -1,0 +1,127 @@
+// A document window doing a long edit, for the tests that watch it from
+// another X client (started as a process of its own on an X display):
+//
+//   zorv_long_edit_probe FILE
+//
+// It opens FILE in a document window as the editor does and prints
+// "window ID" (the top-level window's X id, decimal) once the window is
+// shown. It then reads lines on its standard input:
+//   "edit"  runs Pitch/Time at 90 % on the whole file as long work, held on
+//           the work's thread: the work prints "working" and waits for the
+//           line "go" before it goes on. The first turn of the window's loop
+//           after the edit started prints "pointer SHAPE" (the override
+//           cursor's Qt shape, -1 for none); once the edit is installed it
+//           prints "done FRAMES STEPS HASH" (the audio's frames, the undo
+//           steps, the FNV-1a hash of its samples' bytes in hexadecimal).
+//   "steps" prints "steps STEPS" (the undo steps now).
+//   "quit"  ends it with status 0.
+// It ends with status 1 when the file did not open in time.
+#include "app/document/EditorViewFactory.h"
+#include "app/shell/AppDelegate.h"
+#include "platform/observation/NotificationCenter.h"
+#include "platform/threads/Dispatch.h"
+#include "platform/threads/LongWork.h"
+#include "settings/ThemeStore.h"
+#include "support/probe/SampleHash.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDeadlineTimer>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QWindow>
+
+#include <clocale>
+#include <cstdio>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+void say(const std::string& line)
+{
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+// The next line on the standard input, read a byte at a time so that nothing
+// after it is taken; empty at its end.
+std::string readLine()
+{
+    std::string line;
+    char c = 0;
+    while (::read(STDIN_FILENO, &c, 1) == 1 && c != '\n')
+        line += c;
+    return line;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+        return 2;
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setQuitOnLastWindowClosed(false);
+    zorv::ThemeStore& themes = zorv::ThemeStore::createShared();
+    zorv::AppDelegate::Options options;
+    options.editorFactory = zorv::editorViewFactory(themes, zorv::platform::NotificationCenter::shared());
+    options.startAudioDevices = false;
+    options.terminate = [] {};
+    zorv::AppDelegate delegate(std::move(options));
+    delegate.finishLaunching({argv[1]});
+
+    auto shownWindow = [&]() -> QWidget* {
+        const auto& documents = delegate.documents().documents();
+        if (documents.empty() || !documents.front()->window())
+            return nullptr;
+        QWidget* shown = documents.front()->window()->widget();
+        return shown->windowHandle() && shown->windowHandle()->isExposed() ? shown : nullptr;
+    };
+    const QDeadlineTimer deadline(30000);
+    while (!shownWindow() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QWidget* window = shownWindow();
+    if (!window)
+        return 1;
+    zorv::AudioDocument& document = *delegate.documents().documents().front();
+    zorv::AudioEditorModel& model = document.model();
+    say("window " + std::to_string(window->window()->winId()));
+
+    zorv::platform::setLongWorkTestHook([] {
+        say("working");
+        while (readLine() != "go") {
+        }
+    });
+    auto steps = [&model] { return std::to_string(model.undoStack.peek().size()); };
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        const std::string command = readLine();
+        if (command == "quit" || command.empty()) {
+            QCoreApplication::exit(0);
+        } else if (command == "steps") {
+            say("steps " + steps());
+        } else if (command == "edit") {
+            // The work's hook reads the standard input from here on.
+            input.setEnabled(false);
+            QTimer::singleShot(0, [] {
+                const QCursor* cursor = QGuiApplication::overrideCursor();
+                say("pointer " + std::to_string(cursor ? int(cursor->shape()) : -1));
+            });
+            model.openStretchDialog();
+            model.stretchMode.set(zorv::AudioEditorModel::StretchMode::clean);
+            model.stretchTimePercent.set(90);
+            model.confirmDialog();
+            const zorv::AudioEditorBuffer& result = model.buffer.peek();
+            say("done " + std::to_string(result.frameCount()) + " " + steps() + " " + zorv::test::sampleHash(result.samples()));
+            input.setEnabled(true);
+        }
+    });
+    const int status = QCoreApplication::exec();
+    zorv::platform::setLongWorkTestHook(nullptr);
+    zorv::platform::waitForBackgroundWork();
+    return status;
+}
