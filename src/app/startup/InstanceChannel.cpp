@@ -1,7 +1,7 @@
-#include "app/shell/InstanceChannel.h"
+#include "app/startup/InstanceChannel.h"
 
-#include "app/shell/InstanceRequest.h"
-#include "app/shell/XDisplayName.h"
+#include "app/startup/InstanceRequest.h"
+#include "app/startup/XDisplayName.h"
 #include "platform/system/Log.h"
 
 #include <QCryptographicHash>
