@@ -1,6 +1,6 @@
 #include "app/shell/AboutDialog.h"
 
-#include "app/shell/ApplicationIdentity.h"
+#include "app/startup/ApplicationIdentity.h"
 
 #include <QApplication>
 #include <QLabel>

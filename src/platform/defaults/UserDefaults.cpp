@@ -5,6 +5,7 @@
 #include "platform/defaults/DefaultsJournal.h"
 #include "platform/defaults/DefaultsJson.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/files/LockFile.h"
 #include "platform/system/Log.h"
 #include "platform/threads/Dispatch.h"
 
@@ -16,12 +17,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <thread>
 #include <utility>
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,8 +38,7 @@ namespace fs = std::filesystem;
 // old file. A file rather than the folder, as an exclusive lock over NFS
 // needs a file open for writing. Beside the name the store uses, not the
 // file a symbolic link there leads to, so nothing is added to a dotfiles
-// repository the settings live in; every editor uses the same name. Never
-// removed: removing a lock file races with a writer that has just opened it.
+// repository the settings live in; every editor uses the same name.
 //
 // Where the lock file cannot be made or the file system has no locks, the
 // writer goes on unlocked: it still merges, only not against a writer at
@@ -51,36 +48,13 @@ class SettingsLock {
 public:
     explicit SettingsLock(const fs::path& settings,
         std::chrono::milliseconds patience = UserDefaults::kLockPatience)
-        : fd_(::open(lockPath(settings).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
     {
-        if (fd_ < 0)
+        if (!file_.open(lockPath(settings)))
             return;
-        const auto deadline = std::chrono::steady_clock::now() + patience;
-        auto pause = std::chrono::milliseconds(1);
-        for (;;) {
-            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
-                return;
-            if (errno == EINTR)
-                continue;
-            if (errno != EWOULDBLOCK)
-                return; // no locks here
-            const auto now = std::chrono::steady_clock::now();
-            waited_ = patience.count() > 0;
-            if (now >= deadline) {
-                ::close(fd_);
-                fd_ = -1;
-                busy_ = true;
-                return;
-            }
-            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
-            pause = std::min(pause * 2, std::chrono::milliseconds(50));
+        if (file_.lock(patience, waited_) == LockFile::State::held) {
+            file_.release();
+            busy_ = true;
         }
-    }
-    // Closing the descriptor releases the lock.
-    ~SettingsLock()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
     }
     SettingsLock(const SettingsLock&) = delete;
     SettingsLock& operator=(const SettingsLock&) = delete;
@@ -95,7 +69,7 @@ public:
     bool waited() const { return waited_; }
 
 private:
-    int fd_;
+    LockFile file_;
     bool busy_ = false;
     bool waited_ = false;
 };

@@ -10,7 +10,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/DocumentWindowController.h"
 #include "app/shell/DropWindowController.h"
-#include "app/shell/InstanceChannel.h"
+#include "app/startup/InstanceChannel.h"
 #include "platform/defaults/UserDefaults.h"
 #include "settings/Preferences.h"
 #include "support/Fixtures.h"

@@ -12,7 +12,7 @@
 // handed over. FILEs are taken byte for byte from argv. With --wait it first prints
 // "ready" and waits for a byte on its standard input, so that several probes
 // can be let go at the same moment.
-#include "app/shell/InstanceChannel.h"
+#include "app/startup/InstanceChannel.h"
 
 #include <QCoreApplication>
 #include <QFile>

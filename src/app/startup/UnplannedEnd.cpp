@@ -1,4 +1,4 @@
-#include "app/shell/UnplannedEnd.h"
+#include "app/startup/UnplannedEnd.h"
 
 #include "platform/defaults/UserDefaults.h"
 #include "platform/system/Log.h"

@@ -3,11 +3,11 @@
 // in processes of their own (the probe, a stand-in for the editor); requests
 // that are not lists of paths, and other users, are sent byte for byte to a
 // channel served by this test process.
-#include "app/shell/InstanceChannel.h"
+#include "app/startup/InstanceChannel.h"
 
+#include "app/startup/RawArguments.h"
 #include "support/HeldLock.h"
 #include "support/MainLoop.h"
-#include "support/RawArguments.h"
 #include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>

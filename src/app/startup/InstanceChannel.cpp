@@ -1,7 +1,7 @@
-#include "app/shell/InstanceChannel.h"
+#include "app/startup/InstanceChannel.h"
 
-#include "app/shell/InstanceRequest.h"
-#include "app/shell/XDisplayName.h"
+#include "app/startup/InstanceRequest.h"
+#include "app/startup/XDisplayName.h"
 #include "platform/system/Log.h"
 
 #include <QCryptographicHash>
@@ -21,8 +21,6 @@
 #include <cstring>
 #include <thread>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -54,14 +52,6 @@ std::optional<FileId> fileAt(const fs::path& path)
 {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0)
-        return std::nullopt;
-    return FileId(status.st_dev, status.st_ino);
-}
-
-std::optional<FileId> openFile(int fd)
-{
-    struct stat status {};
-    if (fd < 0 || ::fstat(fd, &status) != 0)
         return std::nullopt;
     return FileId(status.st_dev, status.st_ino);
 }
@@ -166,7 +156,7 @@ InstanceChannel::~InstanceChannel()
     // The socket goes while the lock is still held, so no editor that comes
     // next has listened by then.
     stopListening();
-    releaseLock();
+    lock_.release();
 }
 
 std::filesystem::path InstanceChannel::socketPath() const
@@ -239,20 +229,22 @@ InstanceChannel::Outcome InstanceChannel::start(const std::vector<std::filesyste
 
 InstanceChannel::Election InstanceChannel::elect()
 {
-    if (lockFd_ < 0)
-        lockFd_ = ::open(lockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lockFd_ < 0) {
+    if (!lock_.open(lockPath())) {
         platform::log("Zorv Audio Editor: cannot open " + lockPath().string() + " (" + std::strerror(errno)
                       + "); this editor runs on its own");
         return Election::failed;
     }
-    if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0)
+    switch (lock_.tryLock()) {
+    case platform::LockFile::State::taken:
         return Election::won;
-    if (errno == EWOULDBLOCK || errno == EINTR)
+    case platform::LockFile::State::held:
         return Election::lost;
+    case platform::LockFile::State::failed:
+        break;
+    }
     platform::log("Zorv Audio Editor: cannot lock " + lockPath().string() + " (" + std::strerror(errno)
                   + "); this editor runs on its own");
-    releaseLock();
+    lock_.release();
     return Election::failed;
 }
 
@@ -270,7 +262,7 @@ bool InstanceChannel::listen()
         return true;
     stopListening();
     // Later starts find no editor to hand their files to and run on their own too.
-    releaseLock();
+    lock_.release();
     return false;
 }
 
@@ -280,7 +272,7 @@ bool InstanceChannel::serve()
     // folder): this editor serves only while it holds the lock of the one
     // that is there, which it may take again.
     if (!holdsLockFile()) {
-        releaseLock();
+        lock_.release();
         if (elect() != Election::won) {
             platform::log("Zorv Audio Editor: " + lockPath().string()
                           + " is no longer this editor's; later starts no longer reach it");
@@ -317,8 +309,7 @@ bool InstanceChannel::serve()
 
 bool InstanceChannel::holdsLockFile() const
 {
-    const std::optional<FileId> held = openFile(lockFd_);
-    return held && held == fileAt(lockPath());
+    return lock_.isFileAt(lockPath());
 }
 
 void InstanceChannel::listenAgainWhenGone()
@@ -330,7 +321,7 @@ void InstanceChannel::listenAgainWhenGone()
     closeServer();
     // An editor that cannot serve does not keep later starts waiting.
     if (!serve())
-        releaseLock();
+        lock_.release();
 }
 
 void InstanceChannel::removeOwnSocket()
@@ -374,14 +365,7 @@ void InstanceChannel::stopServing()
 
 bool InstanceChannel::resumeServing()
 {
-    return lockFd_ >= 0 && !thread_ && listen();
-}
-
-void InstanceChannel::releaseLock()
-{
-    if (lockFd_ >= 0)
-        ::close(lockFd_);
-    lockFd_ = -1;
+    return lock_.isOpen() && !thread_ && listen();
 }
 
 InstanceChannel::Answer InstanceChannel::send(const QByteArray& frame, Clock::time_point deadline) const

@@ -3,10 +3,10 @@
 // the editor that runs and ends, and the running editor opens them. What the
 // running editor opened shows in its settings file's recent documents.
 #include "app/document/DocumentTestSupport.h"
+#include "app/startup/RawArguments.h"
 #include "platform/defaults/UserDefaults.h"
 #include "settings/Preferences.h"
 #include "support/KilledWriter.h"
-#include "support/RawArguments.h"
 
 #include <gtest/gtest.h>
 

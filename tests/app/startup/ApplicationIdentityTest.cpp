@@ -1,4 +1,4 @@
-#include "app/shell/ApplicationIdentity.h"
+#include "app/startup/ApplicationIdentity.h"
 
 #include "app/shell/AboutDialog.h"
 

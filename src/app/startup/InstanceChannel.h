@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/files/LockFile.h"
+
 #include <QByteArray>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -152,7 +153,6 @@ private:
     Election elect();
     bool listen();
     void stopListening();
-    void releaseLock();
     Answer send(const QByteArray& frame, std::chrono::steady_clock::time_point deadline) const;
     // The name the server is bound to before it is moved into place.
     std::filesystem::path bindingPath() const;
@@ -180,7 +180,7 @@ private:
     std::chrono::milliseconds stallPatience_;
     // Held on the main thread, and on the channel's thread while it serves
     // (which takes the lock again when the lock file was removed).
-    std::atomic<int> lockFd_ = -1;
+    platform::LockFile lock_;
     // The channel's thread, and an object living on it that the server's
     // work is sent to; the server and its connections live there too.
     std::unique_ptr<QThread> thread_;

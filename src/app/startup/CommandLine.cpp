@@ -1,4 +1,4 @@
-#include "app/shell/CommandLine.h"
+#include "app/startup/CommandLine.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "app/shell/XDisplayName.h"
+#include "app/startup/XDisplayName.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 // The editor's command line: its options, names that begin with "-", the "--"
 // that ends the options, Qt's options among them (and one missing its value),
 // names that are not UTF-8, and what goes to Qt: its options and the display.
-#include "app/shell/CommandLine.h"
+#include "app/startup/CommandLine.h"
 
 #include "support/InFolder.h"
 

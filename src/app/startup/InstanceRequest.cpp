@@ -1,4 +1,4 @@
-#include "app/shell/InstanceRequest.h"
+#include "app/startup/InstanceRequest.h"
 
 #include "app/document/DocumentPath.h"
 
