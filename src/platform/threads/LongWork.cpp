@@ -9,7 +9,9 @@
 #include <QObject>
 
 #include <atomic>
+#include <chrono>
 #include <exception>
+#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -135,6 +137,7 @@ void runLongWork(const std::function<void()>& work)
     const std::function<void()> hook = longWorkState().testHook;
     std::exception_ptr failure;
     std::atomic<bool> done{false};
+    std::binary_semaphore finished{0};
     {
         WaitScope scope(*app);
         std::jthread worker([&] {
@@ -146,11 +149,16 @@ void runLongWork(const std::function<void()>& work)
                 failure = std::current_exception();
             }
             done.store(true, std::memory_order_release);
-            // Wakes the wait below.
-            QMetaObject::invokeMethod(app, [] {}, Qt::QueuedConnection);
+            finished.release();
         });
-        while (!done.load(std::memory_order_acquire))
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+        // Input held back stays queued, so waiting for more events would
+        // return at once and this thread would spin beside the work. It
+        // sleeps a few milliseconds between rounds instead, cut short when
+        // the work ends: pings, painting and timers are still served.
+        while (!done.load(std::memory_order_acquire)) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            (void)finished.try_acquire_for(std::chrono::milliseconds(5));
+        }
     }
     if (failure)
         std::rethrow_exception(failure);

@@ -8,6 +8,7 @@
 #include "audio/codec/AudioFileCodec.h"
 #include "audio/codec/MappedFile.h"
 #include "dsp/stretch/AudioEditorOpsStretch.h"
+#include "support/SanitizedXClient.h"
 #include "support/probe/SampleHash.h"
 #include "support/MainLoop.h"
 
@@ -312,13 +313,7 @@ TEST(LongEditUnderX, TheWindowAnswersTheDesktopAndTakesNoKeyWhileItsEditRuns)
     const auto file = files.writeWav("take.wav", test::rampBuffer(3 * 44100, 2, 44100));
     Child editor;
     QProcessEnvironment environment = display.environment();
-    // For the probe alone: xkbcommon-x11 reads the keymap's atom names with
-    // strndup, which stops at their length, not at a NUL (legal, but what
-    // strict_string_checks calls an overflow), and libdbus, which Qt's xcb
-    // platform starts, keeps a buffer to the end. The probe's own code is
-    // checked as everywhere else.
-    environment.insert(QStringLiteral("ASAN_OPTIONS"), environment.value(QStringLiteral("ASAN_OPTIONS"))
-                                                           + QStringLiteral(":strict_string_checks=0:detect_leaks=0"));
+    test::easeSanitizersForX(environment);
     editor->setProcessEnvironment(environment);
     editor->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     editor->start(QStringLiteral(ZORV_LONG_EDIT_PROBE), {QString::fromStdString(file.string())});

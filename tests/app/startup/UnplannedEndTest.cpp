@@ -2,6 +2,7 @@
 // another program holds the settings lock: as when it quits, what it could
 // not write is kept in a journal beside the settings for the next editor.
 #include "app/document/DocumentTestSupport.h"
+#include "support/SanitizedXClient.h"
 #include "support/HeldLock.h"
 
 #include <gtest/gtest.h>
@@ -61,10 +62,7 @@ protected:
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
         if (!display.isEmpty()) {
             environment.insert(QStringLiteral("DISPLAY"), display);
-            // libxkbcommon-x11 hands strndup names that are not NUL-terminated,
-            // which the sanitizer's strict string checks take for an overflow.
-            environment.insert(QStringLiteral("ASAN_OPTIONS"), environment.value(QStringLiteral("ASAN_OPTIONS"))
-                                                                   + QStringLiteral(":strict_string_checks=0"));
+            test::easeSanitizersForX(environment);
         }
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime().string()));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((session() / "config").string()));
