@@ -191,11 +191,8 @@ mode_t currentUmask()
 // root, or a member.
 bool mayTakeGroup(gid_t group)
 {
-    if (::geteuid() == 0 || ::getegid() == group)
-        return true;
-    std::vector<gid_t> groups(size_t(std::max(::getgroups(0, nullptr), 0)));
-    groups.resize(size_t(std::max(::getgroups(int(groups.size()), groups.data()), 0)));
-    return std::find(groups.begin(), groups.end(), group) != groups.end();
+    const Writer writer = currentWriter();
+    return writer.uid == 0 || std::find(writer.groups.begin(), writer.groups.end(), group) != writer.groups.end();
 }
 
 // Gives the staged file the access ACL acl, or none: an ACL it took from its
