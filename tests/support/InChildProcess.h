@@ -8,25 +8,65 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <csignal>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <string>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace zorv::test {
 
+// The threads this process runs now.
+inline std::size_t threadsRunning()
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& thread : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+// Waits up to limit for the child pid to end, and reaps it.
+inline bool reaped(pid_t pid, int& status, std::chrono::seconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended == pid || (ended < 0 && errno != EINTR))
+            return ended == pid;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        ::usleep(10'000);
+    }
+}
+
+// How long a child may take before it counts as hung: far above any time the
+// code it runs may take, even on a busy machine.
+inline constexpr std::chrono::seconds childHangsAfter{60};
+
 // Runs body in a child process and waits for it to end; each failure it
 // records (and an exception it lets out) comes back as a failure at the
-// same place. The child has only the calling thread, so body must not need
-// any other (the worker pool's), and it dies with the test program.
-inline void inChildProcess(const std::function<void()>& body)
+// same place. It must be called while the test program runs no other
+// thread (it checks): a fork copies the locks other threads hold (the
+// memory allocator's under the sanitizers) but not the threads that would
+// free them, so the child could wait on one forever. A child that has not ended within limit is killed and reported as
+// hung; atLimit, where given, runs first and frees what the hung call
+// holds (a mounted file system, say), so that no stuck call holds the run.
+// The child has only the calling thread, so body must not need any other
+// (the worker pool's).
+inline void inChildProcess(const std::function<void()>& body, std::chrono::seconds limit = childHangsAfter,
+    const std::function<void()>& atLimit = {})
 {
+    ASSERT_EQ(threadsRunning(), 1u) << "a child forked beside other threads may inherit a lock one of them holds";
     int fds[2];
     ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
     const pid_t pid = ::fork();
@@ -63,17 +103,39 @@ inline void inChildProcess(const std::function<void()>& body)
         ::_exit(0);
     }
     ::close(fds[1]);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     std::string report;
-    char buffer[4096];
-    for (ssize_t read; (read = ::read(fds[0], buffer, sizeof buffer)) != 0;) {
+    bool ended = false;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd reading{fds[0], POLLIN, 0};
+        const int ready = ::poll(&reading, 1, int(std::max<std::int64_t>(left.count(), 0)));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        char buffer[4096];
+        const ssize_t read = ::read(fds[0], buffer, sizeof buffer);
         if (read > 0)
             report.append(buffer, size_t(read));
-        else if (errno != EINTR)
+        else if (read == 0 || errno != EINTR) {
+            ended = true;
             break;
+        }
     }
     ::close(fds[0]);
+    if (!ended) {
+        // SIGKILL ends a call waiting on a file system too; tearing that
+        // file system down ends one that waits on it without taking signals.
+        ::kill(pid, SIGKILL);
+        if (atLimit)
+            atLimit();
+        ADD_FAILURE() << "the child process was still running after " << limit.count() << " s";
+    }
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    if (!reaped(pid, status, std::chrono::seconds(30))) {
+        ADD_FAILURE() << "the child process did not end when killed";
+        return;
     }
     for (size_t at = 0; at < report.size();) {
         const std::string file = report.c_str() + at;
@@ -84,8 +146,9 @@ inline void inChildProcess(const std::function<void()>& body)
         at += message.size() + 1;
         ADD_FAILURE_AT(file.c_str(), std::stoi(line)) << message;
     }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "the child process ended with status " << status;
+    if (ended) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child process ended with status " << status;
+    }
 }
 
 } // namespace zorv::test

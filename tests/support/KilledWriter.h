@@ -4,11 +4,17 @@
 // temporary file or folder, and is then killed with SIGKILL: what a crash,
 // kill -9 or a power cut does to a save.
 
+#include "support/InChildProcess.h"
+
+#include <gtest/gtest.h>
+
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <functional>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +29,10 @@ public:
     // the child does not have.
     explicit KilledWriter(const std::function<void()>& write)
     {
+        if (threadsRunning() != 1) {
+            ADD_FAILURE() << "a child forked beside other threads may inherit a lock one of them holds";
+            return;
+        }
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0)
             return;
@@ -37,11 +47,16 @@ public:
             ::_exit(0);
         }
         ::close(fds[1]);
-        char byte = 0;
-        ssize_t read = -1;
-        while (pid_ > 0 && (read = ::read(fds[0], &byte, 1)) < 0 && errno == EINTR) {
+        // A child that neither stops nor ends in time has hung, and is killed.
+        pollfd reading{fds[0], POLLIN, 0};
+        int ready = 0;
+        while (pid_ > 0 && (ready = ::poll(&reading, 1, int(std::chrono::milliseconds(childHangsAfter).count()))) < 0
+            && errno == EINTR) {
         }
-        stopped_ = read == 1;
+        char byte = 0;
+        stopped_ = ready == 1 && ::read(fds[0], &byte, 1) == 1;
+        if (ready == 0)
+            ADD_FAILURE() << "the writer neither stopped nor ended within " << childHangsAfter.count() << " s";
         ::close(fds[0]);
     }
     ~KilledWriter() { kill(); }

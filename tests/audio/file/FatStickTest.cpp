@@ -10,7 +10,6 @@
 #include "support/FatStick.h"
 #include "support/FileAccess.h"
 #include "support/Fixtures.h"
-#include "support/HangGuard.h"
 #include "support/InChildProcess.h"
 #include "support/TestFiles.h"
 
@@ -84,10 +83,10 @@ int plainWriteError(const fs::path& path, const std::string& bytes)
     return error;
 }
 
-// Each test's saves run in a child process under a hang guard: a call stuck
-// on the stick (its file system spinning without an answer) holds the
-// child alone, and the guard then tears the stick down and ends the test
-// program red, so that no stuck call holds the run.
+// Each test's saves run in a child process: a call stuck on the stick (its
+// file system spinning without an answer) holds the child alone, which is
+// killed, the stick torn down and the test failed when it is found hung,
+// so that no stuck call holds the run.
 class FatStickSaves : public testing::Test {
 protected:
     void SetUp() override
@@ -100,8 +99,7 @@ protected:
     }
     void onTheStick(const std::function<void()>& work)
     {
-        const test::HangGuard guard("the saves on the FAT stick", std::chrono::seconds(60), [this] { stick.tearDown(); });
-        test::inChildProcess(work);
+        test::inChildProcess(work, test::childHangsAfter, [this] { stick.tearDown(); });
     }
     static bool root() { return ::geteuid() == 0; }
 
