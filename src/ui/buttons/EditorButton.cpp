@@ -103,16 +103,8 @@ void paintLook(QPainter& painter, QSizeF size, const EditorButtonLook& look, con
     painter.save();
     prepareCanvas(painter);
     const QRectF frame(QPointF(0, 0), size);
-    // The rounded shape filled (rather than a clip, whose antialiased edge
-    // would thin the border drawn inside it).
-    QPainterPath shape;
-    shape.addRoundedRect(frame, look.radius, look.radius);
-    painter.fillPath(shape, highlighted ? look.accentBg : look.bg);
-    // The border stroked inside the frame.
-    QPainterPath border;
-    const double inner = std::max(0.0, look.radius - 0.5);
-    border.addRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), inner, inner);
-    painter.strokePath(border, pen(highlighted ? look.accentBg : look.border, 1));
+    paintRoundedBox(painter, frame, look.radius, highlighted ? look.accentBg : look.bg,
+        highlighted ? look.accentBg : look.border);
     label.paint(painter, frame, highlighted ? look.accentFg : look.text);
     painter.restore();
 }

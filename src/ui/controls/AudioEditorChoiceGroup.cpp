@@ -92,11 +92,9 @@ void AudioEditorChoiceGroup::draw(QPainter& painter, QSizeF size) const
     prepareCanvas(painter);
     const QRectF frame(QPointF(0, 0), size);
     const double radius = theme_.buttonRadius;
-    QPainterPath outline;
-    outline.addRoundedRect(frame, radius, radius);
 
     painter.save();
-    painter.setClipPath(outline);
+    painter.setClipPath(roundedBox(frame, radius));
     painter.fillRect(frame, themeColor(theme_, AudioEditorThemeColor::topbarButtonBg));
     const std::optional<int> selected = selected_ ? selected_() : std::nullopt;
     for (int i = 0; i < count(); ++i) {
@@ -106,12 +104,7 @@ void AudioEditorChoiceGroup::draw(QPainter& painter, QSizeF size) const
         segmentStyle(selected == i).paint(painter, rect.size(), segmentLabel(i), pressed_ == i && pressInside_);
         painter.restore();
     }
-    painter.setPen(pen(themeColor(theme_, AudioEditorThemeColor::topbarButtonBorder), 1.0));
-    painter.setBrush(Qt::NoBrush);
-    QPainterPath border;
-    const double inner = std::max(0.0, radius - 0.5);
-    border.addRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), inner, inner);
-    painter.drawPath(border);
+    painter.strokePath(roundedBoxBorder(frame, radius), pen(themeColor(theme_, AudioEditorThemeColor::topbarButtonBorder), 1.0));
     painter.restore();
 }
 

@@ -93,22 +93,14 @@ void AudioEditorSlicesNameField::paintEvent(QPaintEvent* event)
     {
         QPainter painter(this);
         prepareCanvas(painter);
-        const QRectF frame(rect());
-        const double radius = theme_.buttonRadius;
-        QPainterPath box;
-        box.addRoundedRect(frame, radius, radius);
-        painter.fillPath(box, themeColor(theme_, AudioEditorThemeColor::topbarButtonBg));
+        painter.fillPath(roundedBox(QRectF(rect()), theme_.buttonRadius),
+            themeColor(theme_, AudioEditorThemeColor::topbarButtonBg));
     }
     QLineEdit::paintEvent(event);
     QPainter painter(this);
     prepareCanvas(painter);
-    const double inner = std::max(0.0, theme_.buttonRadius - 0.5);
-    QPainterPath border;
-    border.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), inner, inner);
     const auto key = hasFocus() ? AudioEditorThemeColor::accentBg : AudioEditorThemeColor::topbarButtonBorder;
-    painter.setPen(pen(themeColor(theme_, key), 1.0));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(border);
+    painter.strokePath(roundedBoxBorder(QRectF(rect()), theme_.buttonRadius), pen(themeColor(theme_, key), 1.0));
 }
 
 void AudioEditorSlicesNameField::focusInEvent(QFocusEvent* event)

@@ -22,13 +22,6 @@ bool shiftHeldNow()
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
 }
 
-QPainterPath roundedBox(const QRectF& rect, double radius)
-{
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    return path;
-}
-
 } // namespace
 
 QSizeF chevronSize(double pixelSize)
@@ -108,10 +101,7 @@ void AudioEditorStepperField::draw(QPainter& painter, QSizeF size) const
     const double top = (size.height() - metrics.height()) / 2;
     drawTextAt(painter, QPointF(right - textWidth(face, text), top), text, face, look_.text);
 
-    // The border is stroked inside the box.
-    painter.setPen(pen(look_.border, 1.0));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(roundedBox(frame.adjusted(0.5, 0.5, -0.5, -0.5), std::max(0.0, look_.radius - 0.5)));
+    painter.strokePath(roundedBoxBorder(frame, look_.radius), pen(look_.border, 1.0));
     painter.restore();
 }
 

@@ -93,6 +93,27 @@ void prepareCanvas(QPainter& painter)
     painter.setRenderHint(QPainter::TextAntialiasing, true);
 }
 
+QPainterPath roundedBox(const QRectF& frame, double radius)
+{
+    QPainterPath box;
+    box.addRoundedRect(frame, radius, radius);
+    return box;
+}
+
+QPainterPath roundedBoxBorder(const QRectF& frame, double radius)
+{
+    const double inner = std::max(0.0, radius - 0.5);
+    QPainterPath border;
+    border.addRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), inner, inner);
+    return border;
+}
+
+void paintRoundedBox(QPainter& painter, const QRectF& frame, double radius, const QColor& fill, const QColor& border)
+{
+    painter.fillPath(roundedBox(frame, radius), fill);
+    painter.strokePath(roundedBoxBorder(frame, radius), pen(border, 1.0));
+}
+
 QFont font(double pixelSize, FontWeight weight)
 {
     QFont result = QGuiApplication::font();

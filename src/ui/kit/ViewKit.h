@@ -50,6 +50,17 @@ QPainterPath windingPath();
 // Antialiased drawing of shapes and text, as every canvas of the editor does.
 void prepareCanvas(QPainter& painter);
 
+// --- Rounded boxes ---------------------------------------------------------
+
+// The rectangle `frame` with corners rounded to `radius`.
+QPainterPath roundedBox(const QRectF& frame, double radius);
+// The line a 1-point pen draws along that box's edge just inside it: half a
+// point in, with its corners half a point tighter.
+QPainterPath roundedBoxBorder(const QRectF& frame, double radius);
+// The box filled with `fill` (a fill rather than a clip, whose antialiased
+// edge would thin the border) and its border drawn inside in `border`.
+void paintRoundedBox(QPainter& painter, const QRectF& frame, double radius, const QColor& fill, const QColor& border);
+
 // --- Fonts -----------------------------------------------------------------
 
 enum class FontWeight { regular, medium, semibold, bold };

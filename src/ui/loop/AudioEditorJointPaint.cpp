@@ -113,21 +113,17 @@ void paintJoint(QPainter& painter, QSizeF size, const AudioEditorTheme& theme, c
     const AudioEditorJointGeometry g{size.width(), size.height()};
     const QRectF bounds(QPointF(0, 0), size);
     const double radius = AudioEditorJointGeometry::cornerRadius;
-    QPainterPath outline;
-    outline.addRoundedRect(bounds, radius, radius);
 
     painter.save();
     prepareCanvas(painter);
-    painter.setClipPath(outline);
+    painter.setClipPath(roundedBox(bounds, radius));
     painter.fillRect(bounds, opaqueThemeColor(theme, Color::waveBg));
     if (picture.joint) {
         paintLanes(painter, g, theme, *picture.joint, drawWave);
         paintMarks(painter, g, theme, *picture.joint, picture.halfText);
     }
     // The border lies inside the same rounded rectangle, over the content.
-    QPainterPath border;
-    border.addRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
-    painter.strokePath(border, pen(themeColor(theme, Color::topbarButtonBorder), 1.0));
+    painter.strokePath(roundedBoxBorder(bounds, radius), pen(themeColor(theme, Color::topbarButtonBorder), 1.0));
     painter.restore();
 }
 

@@ -58,8 +58,7 @@ double ThemeSwatch::strokeAmplitude(int x)
 void ThemeSwatch::paint(QPainter& painter, const AudioEditorTheme& theme, const QColor& border)
 {
     const QRectF bounds(QPointF(0, 0), size);
-    QPainterPath outline;
-    outline.addRoundedRect(bounds, cornerRadius, cornerRadius);
+    const QPainterPath outline = roundedBox(bounds, cornerRadius);
 
     painter.save();
     painter.setClipPath(outline, Qt::IntersectClip);

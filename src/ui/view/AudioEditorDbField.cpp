@@ -48,16 +48,8 @@ void AudioEditorDbField::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     prepareCanvas(painter);
-    const QRectF frame(rect());
-    const double radius = theme_.buttonRadius;
-    QPainterPath shape;
-    shape.addRoundedRect(frame, radius, radius);
-    painter.fillPath(shape, themeColor(theme_, AudioEditorThemeColor::topbarActionBg));
-    QPainterPath border;
-    border.addRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), std::max(0.0, radius - 0.5),
-                          std::max(0.0, radius - 0.5));
-    painter.setPen(pen(themeColor(theme_, AudioEditorThemeColor::accentBg), 1.0));
-    painter.drawPath(border);
+    paintRoundedBox(painter, QRectF(rect()), theme_.buttonRadius, themeColor(theme_, AudioEditorThemeColor::topbarActionBg),
+        themeColor(theme_, AudioEditorThemeColor::accentBg));
 }
 
 } // namespace zorv::ui

@@ -99,15 +99,8 @@ void AudioEditorDialogPanel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     prepareCanvas(painter);
-    const QRectF frame = QRectF(rect());
-    QPainterPath shape;
-    shape.addRoundedRect(frame, cornerRadius, cornerRadius);
-    painter.fillPath(shape, themeColor(theme_, AudioEditorThemeColor::dialogBg));
-    // A 1-point border inside the edge.
-    QPainterPath border;
-    border.addRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
-    painter.setPen(pen(themeColor(theme_, AudioEditorThemeColor::topbarButtonBorder), 1.0));
-    painter.drawPath(border);
+    paintRoundedBox(painter, QRectF(rect()), cornerRadius, themeColor(theme_, AudioEditorThemeColor::dialogBg),
+        themeColor(theme_, AudioEditorThemeColor::topbarButtonBorder));
 }
 
 void AudioEditorDialogPanel::mousePressEvent(QMouseEvent* event)

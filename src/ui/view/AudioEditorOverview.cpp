@@ -145,11 +145,7 @@ void AudioEditorOverview::paintAbove(QPainter& painter, QSizeF size, const Audio
         const QColor shade = opaqueThemeColor(theme, Color::waveBg, kWindowShadeOpacity);
         painter.fillRect(window.leftShade, shade);
         painter.fillRect(window.rightShade, shade);
-        QPainterPath frame;
-        frame.addRoundedRect(window.frame.adjusted(0.5, 0.5, -0.5, -0.5), kWindowRadius - 0.5, kWindowRadius - 0.5);
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(pen(themeColor(theme, Color::accentBg), 1.0));
-        painter.drawPath(frame);
+        painter.strokePath(roundedBoxBorder(window.frame, kWindowRadius), pen(themeColor(theme, Color::accentBg), 1.0));
     }
     painter.fillRect(QRectF(g.cursorX(static_cast<double>(model.cursorFrame.get())), 0, 1, g.height),
                      themeColor(theme, Color::waveCursor));

@@ -100,15 +100,8 @@ void AudioEditorVerticalZoomGroup::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     prepareCanvas(painter);
-    const QRectF frame(rect());
-    const double radius = theme_.buttonRadius;
-    QPainterPath box;
-    box.addRoundedRect(frame, radius, radius);
-    painter.fillPath(box, themeColor(theme_, Color::topbarButtonBg));
-    QPainterPath border;
-    const double inner = std::max(0.0, radius - 0.5);
-    border.addRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), inner, inner);
-    painter.strokePath(border, pen(themeColor(theme_, Color::topbarButtonBorder), 1));
+    paintRoundedBox(painter, QRectF(rect()), theme_.buttonRadius, themeColor(theme_, Color::topbarButtonBg),
+        themeColor(theme_, Color::topbarButtonBorder));
 }
 
 EditorButtonLabel playStopLabel(double pixelSize, std::function<bool()> playing)
