@@ -22,24 +22,40 @@ unsigned rightsOf(const Acl& acl, uint16_t tag)
 
 namespace {
 
+bool inGroups(const std::vector<gid_t>& groups, gid_t group)
+{
+    return std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+
+// The rights the file's mode gives its group class: the mask's, or the
+// owning group's where there is no mask.
+unsigned groupClassRights(const Acl& acl)
+{
+    const bool masked = std::any_of(acl.begin(), acl.end(), [](const AclEntry& e) { return e.tag == ACL_MASK; });
+    return rightsOf(acl, masked ? ACL_MASK : ACL_GROUP_OBJ);
+}
+
 // Whether a person (uid, in groups) may do all of want at once with a file
 // of that ownership that has acl, checked as the kernel checks it: the
 // owner's entry, else their own named entry, else any entry of a group they
-// are in (one entry must grant it all), else others'.
+// are in (one entry must grant it all), else others'. Where the group class
+// has no rights at all the kernel reads no entry beyond the mode's own
+// (owner, owning group, others): named entries then count for nothing.
 bool grants(const Acl& acl, Ownership file, uid_t uid, const std::vector<gid_t>& groups, unsigned want)
 {
     const auto has = [&](unsigned rights) { return (rights & want) == want; };
     const unsigned mask = rightsOf(acl, ACL_MASK);
     if (uid == file.owner)
         return has(rightsOf(acl, ACL_USER_OBJ));
+    if (groupClassRights(acl) == 0)
+        return has(inGroups(groups, file.group) ? 0 : rightsOf(acl, ACL_OTHER));
     for (const AclEntry& entry : acl)
         if (entry.tag == ACL_USER && entry.id == uid)
             return has(entry.rights & mask);
     bool inAGroup = false;
     for (const AclEntry& entry : acl) {
         const bool owning = entry.tag == ACL_GROUP_OBJ;
-        if ((owning || entry.tag == ACL_GROUP)
-            && std::find(groups.begin(), groups.end(), owning ? file.group : gid_t(entry.id)) != groups.end()) {
+        if ((owning || entry.tag == ACL_GROUP) && inGroups(groups, owning ? file.group : gid_t(entry.id))) {
             inAGroup = true;
             if (has(entry.rights & mask))
                 return true;

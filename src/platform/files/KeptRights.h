@@ -29,10 +29,6 @@ struct Ownership {
     gid_t group = 0;
 };
 
-// The rights of an ACL's first entry with tag (the mask: all when there is
-// none).
-unsigned rightsOf(const Acl& acl, uint16_t tag);
-
 // The calling thread's user: its id and every group it is in (its own and
 // the supplementary ones), as the kernel judges its opens.
 struct Writer {

@@ -133,6 +133,11 @@ const RightsCase kRightsCases[] = {
         "unable to read it and let the members of both 47002 and 47036 read it"},
     {"a named entry shuts the former owner's own group out", nobody, shared, 0666, "g:NOGROUP_ID:-", shared,
         "cannot keep its owner NOBODY, and making it yours would leave NOBODY unable to read or write it"},
+    {"named entries behind a mask that gives nothing count for nothing", nobody, banned, 0006,
+        "u:65534:-,u:47001:-,m::-", shared,
+        "cannot keep its owner NOBODY and its group 47013, and making it yours in the group 47002 would leave you "
+        "unable to read or write it, let NOBODY read and write it, let the members of 47013 read and write it and "
+        "leave the members of 47002 unable to read or write it"},
     {"a 0660 file of a group both are in", nobody, nogroup, 0660, "", nogroup, nullptr},
     {"a 0664 file of a group both are in", nobody, nogroup, 0664, "", nogroup, nullptr},
     {"a 0666 file", nobody, shared, 0666, "", shared, nullptr},
