@@ -1,5 +1,6 @@
 #include "platform/files/AccessAndOwnership.h"
 
+#include "platform/files/FileDescriptor.h"
 #include "platform/files/FileFailure.h"
 #include "platform/files/KeptRights.h"
 
@@ -316,6 +317,22 @@ std::optional<std::string> whyStagingNeedsModeChange(const fs::path& folder)
 // to write in it (the kernel drops it when someone outside the group changes
 // a mode): the write then stops, saying so, unless the file system keeps no
 // groups.
+// Why this writer's staged file will not have the group of folder (stat as
+// in) although the folder is set-group-ID: the writer is outside that group
+// and its staging folder loses the bit when its mode is made right. Says
+// how, after "…its group G, ".
+std::optional<std::string> whyFolderGroupIsLost(const fs::path& folder, const struct stat& in)
+{
+    if (!(in.st_mode & S_ISGID) || mayTakeGroup(in.st_gid))
+        return std::nullopt;
+    const std::optional<std::string> cause = whyStagingNeedsModeChange(folder);
+    if (!cause)
+        return std::nullopt;
+    return "as someone outside " + groupName(in.st_gid) + ": " + *cause
+        + " leaves the folder it is written in without its owner's rights, and giving them took that folder's "
+          "set-group-ID bit";
+}
+
 void takeFolderGroup(int fd, const fs::path& folder, const fs::path& target)
 {
     struct stat in {}, staged {};
@@ -327,12 +344,9 @@ void takeFolderGroup(int fd, const fs::path& folder, const fs::path& target)
     const int error = errno;
     if (keepsNoModes(error, in.st_gid))
         return;
-    const std::string group = groupName(in.st_gid);
-    std::string what = "cannot give it the group " + group + " of its folder";
-    if (const auto cause = error == EPERM ? whyStagingNeedsModeChange(folder) : std::nullopt)
-        what += ", as someone outside " + group + ": " + *cause
-            + " leaves the folder it is written in without its owner's rights, and giving them took that "
-              "folder's set-group-ID bit";
+    std::string what = "cannot give it the group " + groupName(in.st_gid) + " of its folder";
+    if (const auto how = error == EPERM ? whyFolderGroupIsLost(folder, in) : std::nullopt)
+        what += ", " + *how;
     throw refusal(target, what, error);
 }
 
@@ -372,17 +386,21 @@ void refuseLostRightsBeforeWriting(const fs::path& target)
     // one will be. Where the file system makes none (FAT through FUSE),
     // the check waits for the staged file.
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const int probe = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (probe < 0)
+    const FileDescriptor probe(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (!probe.isOpen())
         return;
-    try {
-        const Ownership after = takeOwnership(probe, old, target);
-        ::close(probe);
-        refuseLostRights(old, acl, after, target);
-    } catch (...) {
-        ::close(probe);
-        throw;
-    }
+    // Where the staging folder will lose the folder's set-group-ID bit, the
+    // staged file starts in the writer's own group, not the folder's.
+    struct stat in {};
+    const std::optional<std::string> groupLost
+        = ::stat(folder.c_str(), &in) == 0 ? whyFolderGroupIsLost(folder, in) : std::nullopt;
+    if (groupLost && ::fchown(probe.get(), uid_t(-1), ::getegid()) != 0)
+        return;
+    const Ownership after = takeOwnership(probe.get(), old, target);
+    if (groupLost && after.group != old.st_gid
+        && lostRights(accessEntries(old.st_mode, acl), {old.st_uid, old.st_gid}, after, currentWriter()))
+        throw replaceFailure(target, "cannot keep its group " + groupName(old.st_gid) + ", " + *groupLost);
+    refuseLostRights(old, acl, after, target);
 }
 
 bool keepsNoModes(int error, std::optional<gid_t> group)

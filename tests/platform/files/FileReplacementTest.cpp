@@ -132,8 +132,9 @@ TEST_F(FileReplacement, TemporariesInASetGroupIdFolderKeepItsGroupAndStayPrivate
 // folder's default ACL, takes the owner's own bits from a new folder: the
 // temporary folder's mode must change, which for them drops its
 // set-group-ID bit, so the new file would be of their own group, where open
-// gives the folder's. Nothing is written, and the error names that cause.
-TEST_F(FileReplacement, ANewFileThatCannotHaveItsFoldersGroupIsNotWritten)
+// gives the folder's, and their own file of the folder's group would lose it.
+// Nothing is written, and the error names that cause.
+TEST_F(FileReplacement, AFileThatCannotHaveItsFoldersGroupIsNotWritten)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root: only root gives a folder to a group it is not in";
@@ -159,25 +160,42 @@ TEST_F(FileReplacement, ANewFileThatCannotHaveItsFoldersGroupIsNotWritten)
         if (c.defaults) {
             ASSERT_TRUE(test::outputOf({"setfacl", "-d", "-m", c.defaults, project.string()}));
         }
+        // Their own file, which the folder's group may read and write.
+        const fs::path existing = project / "take.json";
+        writeFile(existing, "theirs");
+        ASSERT_EQ(::chown(existing.c_str(), outsider.uid, group), 0) << std::strerror(errno);
+        ASSERT_EQ(::chmod(existing.c_str(), 0660), 0);
         const fs::path file = project / "new.json";
         const ScopedUmask umask(c.umask);
         const test::ActingAs acting(outsider);
         ASSERT_TRUE(acting.ok());
         ASSERT_EQ(groupOpenGives(project), group) << "open itself";
-        try {
-            writeFileGuarded(file, "{}\n");
-            ADD_FAILURE() << "written, in group " << groupOf(file);
-        } catch (const std::runtime_error& error) {
-            const std::string message = error.what();
-            const struct group* entry = ::getgrgid(group);
-            const std::string named = entry ? entry->gr_name : std::to_string(group);
-            EXPECT_EQ(message, "cannot replace " + file.string() + ": cannot give it the group " + named
-                    + " of its folder, as someone outside " + named + ": " + c.cause
-                    + " leaves the folder it is written in without its owner's rights, and giving them took that "
-                      "folder's set-group-ID bit: "
-                    + std::strerror(EPERM));
+        const struct group* entry = ::getgrgid(group);
+        const std::string named = entry ? entry->gr_name : std::to_string(group);
+        const std::string how = "as someone outside " + named + ": " + c.cause
+            + " leaves the folder it is written in without its owner's rights, and giving them took that folder's "
+              "set-group-ID bit";
+        const std::pair<fs::path, std::string> refusals[] = {
+            {file, "cannot give it the group " + named + " of its folder, " + how + ": " + std::strerror(EPERM)},
+            {existing, "cannot keep its group " + named + ", " + how},
+        };
+        for (const auto& [target, refusal] : refusals) {
+            bool written = false;
+            ReplaceOptions options;
+            options.hooks.beforeReplace = [&](const fs::path&) { written = true; };
+            try {
+                writeFileGuarded(target, "{}\n", options);
+                ADD_FAILURE() << "written, in group " << groupOf(target);
+            } catch (const std::runtime_error& error) {
+                EXPECT_EQ(error.what(), "cannot replace " + target.string() + ": " + refusal);
+            }
+            if (target == existing) {
+                EXPECT_FALSE(written) << "refused only once the file was written";
+            }
         }
-        EXPECT_EQ(namesIn(project), std::vector<std::string>{});
+        EXPECT_EQ(readFile(existing), "theirs");
+        EXPECT_EQ(groupOf(existing), group);
+        EXPECT_EQ(namesIn(project), std::vector<std::string>{"take.json"});
     }
 }
 
