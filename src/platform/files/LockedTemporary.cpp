@@ -180,9 +180,11 @@ Entry entryKind(int fd, const std::string& name, LockedTemporary::Kind kind, con
         return Entry::other;
     if (S_ISREG(entry.st_mode) && staged.contains(name))
         return Entry::staged;
-    // A slice's own writer stages it in a save folder of its own there.
-    if (S_ISDIR(entry.st_mode) && kind == LockedTemporary::Kind::sliceFolder && entry.st_uid == ::geteuid()
-        && isFolderName(name, saveFolderPrefix))
+    // A slice's own writer stages it in a save folder of its own there, of
+    // the slice folder's owner.
+    struct stat self {};
+    if (S_ISDIR(entry.st_mode) && kind == LockedTemporary::Kind::sliceFolder && ::fstat(fd, &self) == 0
+        && entry.st_uid == self.st_uid && isFolderName(name, saveFolderPrefix))
         return Entry::writersFolder;
     return Entry::other;
 }
@@ -236,14 +238,14 @@ void removeStaged(int fd, LockedTemporary::Kind kind)
 }
 
 // Removes the staging folder name in folder when its writer died: only a
-// folder of this user whose lock this process takes, and only when it holds
-// nothing but what its writers staged. Whatever appears in it meanwhile
-// keeps it.
-void removeIfDead(int folder, const std::string& name, LockedTemporary::Kind kind)
+// folder of this user (shown as owned by owner) whose lock this process
+// takes, and only when it holds nothing but what its writers staged.
+// Whatever appears in it meanwhile keeps it.
+void removeIfDead(int folder, const std::string& name, LockedTemporary::Kind kind, uid_t owner)
 {
     struct stat seen {};
     if (::fstatat(folder, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(seen.st_mode)
-        || seen.st_uid != ::geteuid())
+        || seen.st_uid != owner)
         return;
     const FileDescriptor fd(openFolderAt(folder, name.c_str()));
     if (!fd.isOpen())
@@ -256,8 +258,9 @@ void removeIfDead(int folder, const std::string& name, LockedTemporary::Kind kin
     }
 }
 
-// Removes the temporaries in folder whose writers died.
-void removeDeadTemporaries(const fs::path& folder)
+// Removes the temporaries in folder whose writers died, of this user shown
+// as owned by owner.
+void removeDeadTemporaries(const fs::path& folder, uid_t owner)
 {
     const FileDescriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.isOpen())
@@ -267,7 +270,7 @@ void removeDeadTemporaries(const fs::path& folder)
         if (const auto kind = kindOfName(name))
             found.emplace_back(std::move(name), *kind);
     for (const auto& [name, kind] : found)
-        removeIfDead(fd.get(), name, kind);
+        removeIfDead(fd.get(), name, kind, owner);
 }
 
 // A staged name as its folder's mark lists it.
@@ -387,7 +390,7 @@ std::optional<LockedTemporary> LockedTemporary::folderIn(const fs::path& folder,
 
 std::optional<LockedTemporary> LockedTemporary::make(const fs::path& folder, Kind kind, std::error_code& error)
 {
-    removeDeadTemporaries(folder);
+    removeDeadTemporaries(folder, ::geteuid());
     std::random_device seed;
     std::mt19937_64 random((uint64_t(seed()) << 32) ^ seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -400,6 +403,12 @@ std::optional<LockedTemporary> LockedTemporary::make(const fs::path& folder, Kin
         }
         Prepared made = prepareFolder(path, kind);
         if (made.folder.isOpen()) {
+            // A file system that shows this user's entries as somebody
+            // else's (FAT through FUSE, as its mount's owner's) shows the
+            // folders this user's dead writers left so too.
+            struct stat own {};
+            if (::fstat(made.folder.get(), &own) == 0 && own.st_uid != ::geteuid())
+                removeDeadTemporaries(folder, own.st_uid);
             const fs::path file = made.file.isOpen() ? path / atomicFileName : path;
             return LockedTemporary(path, std::move(made.folder), std::move(made.mark), file, std::move(made.file));
         }

@@ -11,6 +11,7 @@
 #include "support/FileAccess.h"
 #include "support/Fixtures.h"
 #include "support/InChildProcess.h"
+#include "support/KilledWriter.h"
 #include "support/TestFiles.h"
 
 #include <QTemporaryDir>
@@ -102,6 +103,15 @@ protected:
         test::inChildProcess(work, test::childHangsAfter, [this] { stick.tearDown(); });
     }
     static bool root() { return ::geteuid() == 0; }
+    // The mount's owner and, on a shared stick, another user, whom the
+    // kernel refuses every change of a file's mode and ACL there.
+    static std::vector<std::pair<const char*, std::optional<test::Saver>>> savers()
+    {
+        std::vector<std::pair<const char*, std::optional<test::Saver>>> all = {{"the mount's owner", std::nullopt}};
+        if (root())
+            all.emplace_back("another user", test::ordinarySaver());
+        return all;
+    }
 
 private:
     QTemporaryDir dir_;
@@ -116,10 +126,7 @@ protected:
 // whom the kernel refuses every change of a file's mode and ACL there.
 TEST_F(FatStickSaves, InPlaceAndToANewNameAsCpWrites)
 {
-    std::vector<std::pair<const char*, std::optional<test::Saver>>> savers = {{"the mount's owner", std::nullopt}};
-    if (root())
-        savers.emplace_back("another user", test::ordinarySaver());
-    for (const auto& [who, saver] : savers) {
+    for (const auto& [who, saver] : savers()) {
         SCOPED_TRACE(who);
         onTheStick([&, &saver = saver] {
             for (const Format& format : kFormats) {
@@ -152,6 +159,45 @@ TEST_F(FatStickSaves, InPlaceAndToANewNameAsCpWrites)
                 acting.reset();
                 for (const char* stem : {"take", "new", "copied"})
                     fs::remove(named(stem));
+            }
+        });
+    }
+}
+
+// What a save killed part-way left on the stick goes at the next save of
+// the same person, though the stick shows every file as its mount's owner's.
+TEST_F(FatStickSaves, WhatAKilledSaveLeftGoesAtTheNextSave)
+{
+    for (const auto& [who, saver] : savers()) {
+        SCOPED_TRACE(who);
+        onTheStick([&, &saver = saver] {
+            for (const Format& format : kFormats) {
+                SCOPED_TRACE(format.extension);
+                const fs::path take = stick.path() / (std::string("take.") + format.extension);
+                const fs::path other = stick.path() / (std::string("other.") + format.extension);
+                copy(format.fixture, take);
+                const std::string original = readFile(take);
+                const AudioFileContents contents = ContentsReader::read(take);
+                std::optional<test::ActingAs> acting;
+                if (saver) {
+                    acting.emplace(*saver);
+                    ASSERT_TRUE(acting->ok());
+                }
+                test::KilledWriter writer([&] {
+                    test::KilledWriter::stopAtFileSize(8192);
+                    ContentsWriter::write(contents, take);
+                });
+                ASSERT_TRUE(writer.stopped()) << "the save ended before it was stopped";
+                writer.kill();
+                ASSERT_EQ(test::namesStartingWith(stick.path(), ".zorv-save-").size(), 1u);
+
+                ContentsWriter::write(contents, other);
+                EXPECT_EQ(namesIn(stick.path()),
+                    (std::vector<std::string>{other.filename().string(), take.filename().string()}));
+                EXPECT_EQ(readFile(take), original);
+                acting.reset();
+                fs::remove(take);
+                fs::remove(other);
             }
         });
     }
