@@ -156,8 +156,12 @@ void refuseWriteProtected(const fs::path& folder, const std::vector<std::string>
 {
     for (const fs::path& file : replacing)
         platform::refuseWriteProtected(file);
+    // New files of the writer's own take the names: earlier ones there go
+    // to the Trash.
+    platform::ReplaceOptions options;
+    options.keepsRights = false;
     for (const std::string& name : names)
-        platform::replacementTarget(folder / name, {});
+        platform::replacementTarget(folder / name, options);
 }
 
 AudioEditorNotice write(const AudioFileContents& contents, const std::optional<fs::path>& file,

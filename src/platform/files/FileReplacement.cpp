@@ -161,7 +161,8 @@ fs::path replacementTarget(const fs::path& destination, const ReplaceOptions& op
     if (options.refuseWriteProtected)
         refuseWriteProtected(target);
     refuseStickyFolder(target);
-    refuseLostRightsBeforeWriting(target);
+    if (options.keepsRights)
+        refuseLostRightsBeforeWriting(target);
     return target;
 }
 

@@ -76,6 +76,12 @@ struct ReplaceOptions {
     // WriteProtectedError. Every writer of a person's file refuses one; only
     // the application's own files (its settings) are written without asking.
     bool refuseWriteProtected = true;
+    // Whether what is written is a new version of the file there, which
+    // keeps its owner, group and rights, so that a version that cannot keep
+    // them for everybody is refused before it is written. Not where the file
+    // there makes way for a new file of the writer's own (earlier slices go
+    // to the Trash).
+    bool keepsRights = true;
     ReplaceHooks hooks;
 };
 

@@ -10,6 +10,7 @@
 #include "support/FileAccess.h"
 #include "support/FileModes.h"
 #include "support/Fixtures.h"
+#include "support/InChildProcess.h"
 #include "support/KilledWriter.h"
 
 #include <QAbstractButton>
@@ -20,6 +21,7 @@
 #include <cerrno>
 #include <cmath>
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -314,6 +316,41 @@ TEST(SliceExporter, SliceFilesInASetGroupIdFolderGetItsGroupAsTouchedFilesDo)
         EXPECT_EQ(made.st_gid, expected.st_gid) << file;
         EXPECT_EQ(modeOf(file), modeOf(touched)) << file;
     }
+}
+
+// An earlier slice is moved to the Trash, not written over: one of another
+// person's that a new version could not keep theirs does not stop the
+// export, which puts a new file of the exporter's own in its place.
+TEST(SliceExporter, AnEarlierSliceOfSomebodyElseMakesWayForTheExportersOwn)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: only root gives files to other users and acts as them";
+    const Saver colleague = ordinarySaver();
+    inChildProcess([&] {
+        SliceDocument s;
+        const std::vector<fs::path> earlier = s.writeEarlierSlices(1);
+        // Theirs: the group, which the exporter is in, may write it; they may only read it.
+        const fs::path theirs = s.slicesFolder() / earlier.front();
+        ASSERT_EQ(::chown(theirs.c_str(), 65534, colleague.member), 0) << std::strerror(errno);
+        ASSERT_EQ(::chmod(theirs.c_str(), 0460), 0);
+        for (const fs::path& mine : {s.home.path(), s.folder.path(), s.slicesFolder()})
+            ASSERT_EQ(::chown(mine.c_str(), colleague.uid, colleague.primary), 0) << mine;
+        // Every thread of this process, the long work's too, acts as the colleague.
+        const gid_t groups[] = {colleague.primary, colleague.member};
+        ASSERT_EQ(::setgroups(2, groups), 0);
+        ASSERT_EQ(::setresgid(colleague.primary, colleague.primary, colleague.primary), 0);
+        ASSERT_EQ(::setresuid(colleague.uid, colleague.uid, colleague.uid), 0);
+
+        ShownDialogs shown;
+        auto request = s.request(evenSlices(1, 1000), "Kick");
+        request.run = shown.runner();
+        EXPECT_TRUE(SliceExporter::run(request));
+        EXPECT_EQ(shown.alerts, std::vector<std::string>{});
+        EXPECT_EQ(readBytes(s.trashed(earlier.front().string())), text("old 1"));
+        struct stat made {};
+        ASSERT_EQ(::stat(theirs.c_str(), &made), 0);
+        EXPECT_EQ(made.st_uid, colleague.uid);
+    });
 }
 
 TEST(SliceExporter, AFolderThatCannotBeMadeIsShownAndStopsTheExport)
