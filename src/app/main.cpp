@@ -80,7 +80,14 @@ int main(int argc, char** argv)
     const int status = app.exec();
     if (role.channel) {
         // Stopped already when the delegate ended the application; the
-        // socket goes before the work below, which may take a while.
+        // socket goes before the work below, which may take a while. Ended
+        // otherwise (SIGTERM), the channel may still hold requests it
+        // confirmed: with no loop left to open them, their files go into
+        // Open Recent, where the person finds them in the next editor.
+        role.channel->onRequest = [&delegate](const std::vector<std::filesystem::path>& later) {
+            for (const std::filesystem::path& file : later)
+                delegate.recentDocuments().note(file);
+        };
         role.channel->stopServing();
         role.channel->onRequest = nullptr;
     }
@@ -88,6 +95,7 @@ int main(int argc, char** argv)
     // and about to post its result; it must end before the documents and the
     // application object go.
     zorv::platform::waitForBackgroundWork();
+    delegate.keepUnopenedInRecent();
     // A change whose write found the settings locked by another program:
     // written now, or kept for the next editor that writes the settings.
     zorv::platform::UserDefaults::standard().synchronize();

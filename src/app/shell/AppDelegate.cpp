@@ -114,7 +114,7 @@ void AppDelegate::checkEmptyWindow()
 
 bool AppDelegate::nothingOnScreen() const
 {
-    if (!controller_->documents().empty() || pendingOpens_ > 0)
+    if (!controller_->documents().empty() || !beingOpened_.empty())
         return false;
     // Dialogs, tool windows and popups are not windows of their own here.
     for (const QWidget* window : QApplication::topLevelWidgets())
@@ -181,12 +181,13 @@ void AppDelegate::openFiles(const std::vector<std::filesystem::path>& files)
 {
     std::weak_ptr<int> alive = alive_;
     for (const std::filesystem::path& file : files) {
-        ++pendingOpens_;
+        beingOpened_.insert(file);
         controller_->openDocument(file, [this, alive, file](std::shared_ptr<AudioDocument> document,
                                                            std::optional<std::string> error) {
             if (!alive.lock())
                 return;
-            --pendingOpens_;
+            if (const auto at = beingOpened_.find(file); at != beingOpened_.end())
+                beingOpened_.erase(at);
             if (document) {
                 recent_.note(document->fileURL().value_or(file));
                 presentHeldOpenErrors();
@@ -197,13 +198,20 @@ void AppDelegate::openFiles(const std::vector<std::filesystem::path>& files)
                 presentOpenError(file, error.value_or("The file could not be read."));
             }
             // A quit that waited for the last open ends once its reading is done.
-            if (endingWhenOpened_ && pendingOpens_ == 0)
+            if (endingWhenOpened_ && beingOpened_.empty())
                 platform::onMain([this, alive] {
                     if (alive.lock())
                         endOnceOpened();
                 });
         });
     }
+}
+
+void AppDelegate::keepUnopenedInRecent()
+{
+    for (const std::filesystem::path& file : beingOpened_)
+        recent_.note(file);
+    beingOpened_.clear();
 }
 
 void AppDelegate::presentOpenError(const std::filesystem::path& file, const std::string& message)
@@ -219,7 +227,7 @@ void AppDelegate::presentHeldOpenErrors()
     // Files opened together have their alerts once the last of them is
     // read, over the last window opened: a window opened after an alert
     // would come up in front of it and hide it.
-    if (pendingOpens_ > 0)
+    if (!beingOpened_.empty())
         return;
     const std::vector<HeldAlert> held = std::exchange(heldOpenErrors_, {});
     alertOver_ = newestWindow_ && newestWindow_->isVisible() ? newestWindow_ : nullptr;
@@ -421,7 +429,7 @@ void AppDelegate::endOnceOpened()
     // Files still being read (a later start's request taken just before the
     // Quit among them) open first, so they close with the rest and are in
     // Open Recent; the last of them to be read calls this again.
-    if (!endingWhenOpened_ || pendingOpens_ > 0)
+    if (!endingWhenOpened_ || !beingOpened_.empty())
         return;
     endingWhenOpened_ = false;
     closingSettled_ = true;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 class QMessageBox;
@@ -104,7 +105,11 @@ public:
     DocumentController& documents() { return *controller_; }
     KeyRouter& keyRouter() { return *router_; }
     // Opens still waiting for their file to be read.
-    int pendingOpens() const { return pendingOpens_; }
+    int pendingOpens() const { return int(beingOpened_.size()); }
+    // After the event loop ended by itself (SIGTERM): the files still being
+    // read, whose windows can no longer open, go into Open Recent, where the
+    // person finds them in the next editor.
+    void keepUnopenedInRecent();
 
     // ShellActions
     void openFiles(const std::vector<std::filesystem::path>& files) override;
@@ -162,7 +167,8 @@ private:
     std::vector<QPointer<QWidget>> activated_;
     QMetaObject::Connection activationFollower_;
     platform::NotificationCenter::Observation shortcutsObserver_;
-    int pendingOpens_ = 0;
+    // The files being read to open, once each time they were asked for.
+    std::multiset<std::filesystem::path> beingOpened_;
     std::vector<HeldAlert> heldOpenErrors_;
     // The document window made last, which the alerts of files opened with
     // it go over, and the window the default alert goes over while they show

@@ -25,6 +25,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <chrono>
+#include <csignal>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -484,6 +486,28 @@ TEST_F(OneEditorPerSession, AStartAsAnEditorWithNothingOnScreenEndsIsNeverToldIt
         EXPECT_EQ(recent(editor), std::vector<fs::path>{b_}) << "told it was taken, and never opened";
     else
         EXPECT_EQ(later.exitCode(), 1);
+}
+
+// A start the editor takes as SIGTERM ends it (a logout): its file is in
+// the editor's Open Recent, or the start is not told it was taken.
+TEST_F(OneEditorPerSession, AStartTakenAsTheEditorIsTerminatedIsInItsOpenRecent)
+{
+    QProcess& editor = start({"a.wav"});
+    ASSERT_TRUE(recentBecomes(editor, {a_}));
+    // Stopped, the editor takes the start's request only once it runs
+    // again, with SIGTERM already waiting.
+    ASSERT_EQ(::kill(pid_t(editor.processId()), SIGSTOP), 0);
+    QProcess& later = start({"b.wav"});
+    ASSERT_TRUE(later.waitForStarted(startTimeoutMs));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(::kill(pid_t(editor.processId()), SIGTERM), 0);
+    ASSERT_EQ(::kill(pid_t(editor.processId()), SIGCONT), 0);
+    EXPECT_EQ(exitStatus(editor), 128 + SIGTERM);
+    const int status = exitStatus(later);
+    if (status == 0)
+        EXPECT_EQ(recent(editor), (std::vector<fs::path>{b_, a_})) << "told it was taken, and never opened";
+    else
+        EXPECT_EQ(status, 1);
 }
 
 TEST_F(OneEditorPerSession, ARuntimeFolderTooDeepForASocketGivesWayToOurOwn)
