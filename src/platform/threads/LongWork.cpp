@@ -10,7 +10,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <exception>
+#include <mutex>
 #include <semaphore>
 #include <thread>
 #include <vector>
@@ -23,6 +26,9 @@ namespace {
 struct LongWorkState {
     int depth = 0;
     std::function<void(bool)> indicator;
+    // Whether the indicator was told the editor is busy and not yet that it
+    // is done.
+    bool indicated = false;
     std::function<void()> testHook;
     std::vector<std::function<void()>> deferred;
 };
@@ -96,8 +102,10 @@ struct WaitScope {
     {
         app.installEventFilter(&held);
         LongWorkState& state = longWorkState();
-        if (state.depth++ == 0 && state.indicator)
+        if (state.depth++ == 0 && state.indicator && !state.indicated) {
+            state.indicated = true;
             state.indicator(true);
+        }
     }
     ~WaitScope()
     {
@@ -113,8 +121,16 @@ struct WaitScope {
         LongWorkState& state = longWorkState();
         if (--state.depth > 0)
             return;
-        if (state.indicator)
-            state.indicator(false);
+        // Busy until the caller installed its result, unless more long work
+        // has started by then.
+        onMain([] {
+            LongWorkState& now = longWorkState();
+            if (now.depth > 0 || !now.indicated)
+                return;
+            now.indicated = false;
+            if (now.indicator)
+                now.indicator(false);
+        });
         // Posted again, so they run after the caller installed its result.
         std::vector<std::function<void()>> deferred = std::move(state.deferred);
         state.deferred.clear();
@@ -123,6 +139,41 @@ struct WaitScope {
     }
     WaitScope(const WaitScope&) = delete;
     WaitScope& operator=(const WaitScope&) = delete;
+};
+
+// The long work running now, for the process's end: exit() called while it
+// runs (Qt's own, when the display goes away) waits for it, so that a save
+// is never cut short half-written. The caller's frame, which the work
+// refers to, stays while exit() runs its handlers.
+struct RunningWork {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int count = 0;
+
+    static RunningWork& shared()
+    {
+        static RunningWork running;
+        // Registered after the object is made, so it runs before it goes.
+        static const bool waitsAtExit = std::atexit([] { shared().waitForNone(); }) == 0;
+        (void)waitsAtExit;
+        return running;
+    }
+    void started()
+    {
+        const std::lock_guard lock(mutex);
+        ++count;
+    }
+    void finished()
+    {
+        const std::lock_guard lock(mutex);
+        --count;
+        ended.notify_all();
+    }
+    void waitForNone()
+    {
+        std::unique_lock lock(mutex);
+        ended.wait(lock, [this] { return count == 0; });
+    }
 };
 
 } // namespace
@@ -138,8 +189,10 @@ void runLongWork(const std::function<void()>& work)
     std::exception_ptr failure;
     std::atomic<bool> done{false};
     std::binary_semaphore finished{0};
+    RunningWork& running = RunningWork::shared();
     {
         WaitScope scope(*app);
+        running.started();
         std::jthread worker([&] {
             try {
                 if (hook)
@@ -148,6 +201,7 @@ void runLongWork(const std::function<void()>& work)
             } catch (...) {
                 failure = std::current_exception();
             }
+            running.finished();
             done.store(true, std::memory_order_release);
             finished.release();
         });

@@ -1,6 +1,7 @@
 #include "platform/threads/LongWork.h"
 
 #include "platform/threads/Dispatch.h"
+#include "support/InChildProcess.h"
 #include "support/MainLoop.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +9,13 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <chrono>
 #include <semaphore>
 #include <stdexcept>
@@ -99,8 +104,8 @@ TEST(LongWork, MeanwhileTimersAndPaintingGoOnAndNothingElseIsActedOn)
 
     runLongWork([] {});
     const bool postedBeforeReturn = posted;
+    const std::vector<bool> indicatedOnReturn = indicated;
     tick.stop();
-    setLongWorkIndicator(nullptr);
 
     EXPECT_TRUE(held.started);
     EXPECT_TRUE(running);
@@ -108,5 +113,31 @@ TEST(LongWork, MeanwhileTimersAndPaintingGoOnAndNothingElseIsActedOn)
     EXPECT_FALSE(postedRanMeanwhile);
     EXPECT_FALSE(postedBeforeReturn) << "ran before the caller could install its result";
     EXPECT_TRUE(test::runMainLoopUntil([&] { return posted; }));
+    EXPECT_EQ(indicatedOnReturn, std::vector<bool>{true}) << "not busy while the caller installs its result";
     EXPECT_EQ(indicated, (std::vector<bool>{true, false}));
+    // Work after work: busy throughout, done once.
+    setLongWorkTestHook(nullptr);
+    runLongWork([] {});
+    runLongWork([] {});
+    EXPECT_TRUE(test::runMainLoopUntil([&] { return indicated.size() == 4; }));
+    EXPECT_EQ(indicated, (std::vector<bool>{true, false, true, false}));
+    setLongWorkIndicator(nullptr);
+}
+
+// The process ended meanwhile by exit() (as Qt ends it when the display goes
+// away) ends only once the work is done: a save is never cut short.
+TEST(LongWork, AnExitCalledMeanwhileWaitsForTheWork)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path done = std::filesystem::path(dir.path().toStdString()) / "done";
+    test::inChildProcess([&] {
+        QTimer::singleShot(0, [] { std::exit(0); });
+        runLongWork([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            std::ofstream(done) << "written";
+        });
+        ADD_FAILURE() << "the process did not end";
+    });
+    EXPECT_TRUE(std::filesystem::exists(done)) << "cut short by the end of the process";
 }
