@@ -390,8 +390,10 @@ void AppDelegate::showPreferences(std::optional<PreferencesTab> tab)
 
 void AppDelegate::quit()
 {
-    if (!settleEveryUnsavedDocument())
+    if (!settleEveryUnsavedDocument()) {
+        discardedAt_.clear();
         return; // cancelled: later starts are still taken, as they were meanwhile
+    }
     quitting_ = true;
     // Later starts from now on wait for this editor to end and become the
     // next one; a request taken a moment ago is opened now, as it would
@@ -410,9 +412,13 @@ bool AppDelegate::settleEveryUnsavedDocument()
     std::vector<std::shared_ptr<AudioDocument>> asked;
     for (;;) {
         const auto documents = controller_->documents();
+        const auto discarded = [&](const AudioDocument& document) {
+            const auto at = discardedAt_.find(&document);
+            return at != discardedAt_.end() && at->second == document.model().contentVersion.peek();
+        };
         const auto next = std::find_if(documents.begin(), documents.end(), [&](const auto& document) {
             return document->isDocumentEdited() && dynamic_cast<DocumentWindowController*>(document->window())
-                && std::find(asked.begin(), asked.end(), document) == asked.end();
+                && std::find(asked.begin(), asked.end(), document) == asked.end() && !discarded(*document);
         });
         if (next == documents.end())
             return true;
@@ -421,6 +427,8 @@ bool AppDelegate::settleEveryUnsavedDocument()
         window.bringToFront();
         if (!settleUnsavedChanges(window))
             return false;
+        if ((*next)->isDocumentEdited())
+            discardedAt_[next->get()] = (*next)->model().contentVersion.peek();
     }
 }
 
@@ -432,6 +440,15 @@ void AppDelegate::endOnceOpened()
     if (!endingWhenOpened_ || !beingOpened_.empty())
         return;
     endingWhenOpened_ = false;
+    // What was changed while the files were read is asked about too; a
+    // Cancel then keeps the editor, taking later starts again.
+    if (!settleEveryUnsavedDocument()) {
+        quitting_ = false;
+        discardedAt_.clear();
+        options_.resumeTakingRequests();
+        return;
+    }
+    discardedAt_.clear();
     closingSettled_ = true;
     const auto documents = controller_->documents();
     for (const auto& document : documents)

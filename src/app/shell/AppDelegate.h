@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -183,6 +184,10 @@ private:
     bool endingWhenOpened_ = false;
     // Quitting closes the windows whose unsaved changes it settled already.
     bool closingSettled_ = false;
+    // The documents whose unsaved changes a quit was told to discard, with
+    // the version of their contents then: a change made after that (while
+    // the quit waits for files being read) is asked about again.
+    std::map<const AudioDocument*, int64_t> discardedAt_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

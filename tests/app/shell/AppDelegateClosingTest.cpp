@@ -434,5 +434,44 @@ TEST_F(AppDelegateClosingTest, ACancelledQuitStillTakesLaterStartsAndEndsWithNot
     }
 }
 
+// A change made while a quit waits for a file being read is asked about
+// before anything closes: Don't Save ends the editor, Cancel keeps it,
+// taking later starts again.
+TEST_F(AppDelegateClosingTest, AChangeMadeWhileQuitWaitsForAReadIsAskedAbout)
+{
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "Cancel" : "Don't Save");
+        const std::string prefix = cancelled ? "cancelled-" : "discarded-";
+        const fs::path a = wav(prefix + "a.wav");
+        ASSERT_NO_FATAL_FAILURE(open({a}));
+        asked_.clear();
+        answers_ = {cancelled ? QStringLiteral("Cancel") : QStringLiteral("Don't Save")};
+        terminations_ = 0;
+
+        // Read in the background: its window comes once the main loop runs.
+        delegate_->openFiles({wav(prefix + "read.wav")});
+        delegate_->quit();
+        EXPECT_EQ(asked_.size(), 0u) << "nothing was edited yet";
+        ASSERT_NO_FATAL_FAILURE(edit(*windows()[0]));
+        ASSERT_TRUE(test::runMainLoopUntil([&] { return delegate_->pendingOpens() == 0 && !asked_.empty(); }))
+            << "closed without asking";
+        settle();
+        EXPECT_EQ(texts(asked_),
+            std::vector<std::string>{unsavedQuestion.arg(QFile::decodeName(a.filename().c_str())).toStdString()});
+        EXPECT_EQ(terminations_, cancelled ? 0 : 1);
+        if (!cancelled) {
+            EXPECT_EQ(windows().size(), 0u);
+            // The next case has an editor of its own.
+            ASSERT_TRUE(channel_->resumeServing());
+            delegate_.reset();
+            delegate_ = std::make_unique<AppDelegate>(options_);
+            continue;
+        }
+        EXPECT_EQ(openWindows(), 2);
+        EXPECT_TRUE(laterStart(wav(prefix + "later.wav"))) << "the editor no longer takes later starts";
+        ASSERT_NO_FATAL_FAILURE(closeAll());
+    }
+}
+
 } // namespace
 } // namespace zorv
