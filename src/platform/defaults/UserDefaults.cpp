@@ -144,6 +144,7 @@ UserDefaults::UserDefaults(std::filesystem::path file)
     : path_(std::move(file))
 {
     load();
+    lastFile_ = contents_;
     // What editors that quit while the lock was held left for the next
     // writer holds already.
     std::vector<DefaultsChange::Keyed> journalled;
@@ -485,17 +486,16 @@ void UserDefaults::save(Patience patience)
         retryLater();
         return;
     }
-    DefaultsContents held;
     decltype(unsaved_) carried;
     {
         std::lock_guard guard(valuesMutex_);
-        held = contents_;
         carried = unsaved_;
     }
     // The changes other editors left in journals and this store's, in the
-    // order they were made, over what the file holds now; over all this
-    // store holds (its own changes in it) when the file cannot be read (and
-    // has been moved aside).
+    // order they were made, over what the file holds now; over what it held
+    // when this store last read or wrote it when it cannot be read now (and
+    // has been moved aside): the store's memory holds the journals it read
+    // already, which would then count twice.
     std::string why;
     const auto file = DefaultsFile::read(path_, why);
     DefaultsContents merged;
@@ -504,7 +504,8 @@ void UserDefaults::save(Patience patience)
         merged = DefaultsContents::fromFile(*file);
         addPending(carried, changes);
     } else if (setAside(why, Moment::writing)) {
-        merged = std::move(held);
+        merged = lastFile_;
+        addPending(carried, changes);
     } else {
         return;
     }
@@ -524,6 +525,7 @@ void UserDefaults::save(Patience patience)
             log("UserDefaults: could not remove " + journal.string() + ", whose changes are saved: "
                 + std::strerror(errno));
 
+    lastFile_ = merged;
     std::lock_guard guard(valuesMutex_);
     forget(carried);
     // A change made meanwhile on another thread applies to the file's value

@@ -172,6 +172,11 @@ private:
     // changes it carried.
     PendingChanges unsaved_;
     std::uint64_t changeCount_ = 0;
+    // What the file held when this store last read or wrote it, without the
+    // journals read since: where the file has become unreadable, a write
+    // applies the changes over this, each once and in the order made.
+    // Written under saveMutex_ (and by the constructor).
+    DefaultsContents lastFile_;
     // Held across a whole write, so writes reach the file in the order of
     // the changes they carry.
     std::mutex saveMutex_;

@@ -723,6 +723,29 @@ TEST_F(UserDefaultsMerge, WithTheFileBrokenANewerChangeInMemoryWinsOverAnOlderJo
     }
 }
 
+// With the file broken, a journal this store applied at start counts once:
+// a change of a list made after it stands, in memory and in the file.
+TEST_F(UserDefaultsMerge, WithTheFileBrokenAJournalAppliedAtStartCountsOnce)
+{
+    writeFile(file(), "{\"recent\": [\"/a.wav\"]}");
+    {
+        zorv::test::HeldLock lock(file());
+        quitWithLockHeld(file(), [](UserDefaults& editor) {
+            editor.change("recent", DefaultsChange::putFirst(DefaultsValue("/b.wav"), 10));
+        });
+    }
+    UserDefaults mine(file());
+    ASSERT_EQ(mine.object("recent"), DefaultsValue(Array{DefaultsValue("/b.wav"), DefaultsValue("/a.wav")}))
+        << "the journal is applied at start";
+
+    writeFile(file(), "{\"recent\": ");
+    LogCapture log;
+    mine.change("recent", DefaultsChange::removeEach(Array{DefaultsValue("/b.wav"), DefaultsValue("/a.wav")}));
+
+    EXPECT_EQ(mine.object("recent"), DefaultsValue(Array{}));
+    EXPECT_EQ(UserDefaults(file()).object("recent"), DefaultsValue(Array{}));
+}
+
 TEST_F(UserDefaultsMerge, AFileAndAJournalOfTheEarlierVersionAreReadAsOlderThanAnyChange)
 {
     // Neither has times: what this store changes since wins, what they
