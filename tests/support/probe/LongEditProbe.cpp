@@ -92,7 +92,8 @@ int main(int argc, char** argv)
 
     zorv::platform::setLongWorkTestHook([] {
         say("working");
-        while (readLine() != "go") {
+        // Goes on at the input's end too: a probe whose test is gone ends.
+        for (std::string line = readLine(); line != "go" && !line.empty(); line = readLine()) {
         }
     });
     auto steps = [&model] { return std::to_string(model.undoStack.peek().size()); };
