@@ -319,9 +319,31 @@ void InstanceChannel::listenAgainWhenGone()
     platform::log("Zorv Audio Editor: " + socketPath().string() + " or the lock beside it was removed or replaced; "
                   "listening again");
     closeServer();
+    serveAgainOrLetGo();
+}
+
+void InstanceChannel::serveAgainOrLetGo()
+{
+    if (serve())
+        return;
     // An editor that cannot serve does not keep later starts waiting.
-    if (!serve())
-        lock_.release();
+    lock_.release();
+    // The folder itself went (a cleaner, a session that ended): served
+    // again once it is back, unless another editor took it by then.
+    std::error_code error;
+    if (!fs::exists(folder_, error))
+        serveOnceFolderIsBack();
+}
+
+void InstanceChannel::serveOnceFolderIsBack()
+{
+    QTimer::singleShot(folderPollInterval, listener_.get(), [this] {
+        std::error_code error;
+        if (fs::is_directory(folder_, error))
+            serveAgainOrLetGo();
+        else
+            serveOnceFolderIsBack();
+    });
 }
 
 void InstanceChannel::removeOwnSocket()

@@ -163,6 +163,11 @@ private:
     // Called when the folder changed: listens again when the socket or the
     // lock file there is no longer this channel's own.
     void listenAgainWhenGone();
+    // Serves again, or lets the lock go for the next editor; where the
+    // folder itself is gone, tries again once it is back.
+    void serveAgainOrLetGo();
+    void serveOnceFolderIsBack();
+    static constexpr std::chrono::milliseconds folderPollInterval{500};
     void removeOwnSocket();
     void closeServer();
     void acceptConnections();

@@ -303,6 +303,7 @@ TEST_F(InstanceChannelProcesses, AnEditorWhoseSocketWentListensAgain)
         std::vector<fs::path> removed;
         bool fileInItsPlace;
         bool awaitListening; // the start comes once the editor listens again
+        bool folderGoneAWhile = false; // the folder removed, and made again later
     };
     // One editor, several times over.
     const Case cases[] = {
@@ -311,11 +312,18 @@ TEST_F(InstanceChannelProcesses, AnEditorWhoseSocketWentListensAgain)
         // The editor takes the lock again before it listens.
         {"the folder emptied", {socket, lock}, false, true},
         {"the lock file removed", {lock}, false, true},
+        {"the folder removed and made again a while later", {}, false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const fs::path& file : c.removed)
             ASSERT_TRUE(fs::remove(file));
+        if (c.folderGoneAWhile) {
+            fs::remove_all(folder());
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            ASSERT_TRUE(fs::create_directory(folder()));
+            ASSERT_EQ(::chmod(folder().c_str(), 0700), 0);
+        }
         if (c.fileInItsPlace)
             std::ofstream(socket) << "x";
         if (c.awaitListening) {
