@@ -229,6 +229,9 @@ InstanceChannel::Outcome InstanceChannel::start(const std::vector<std::filesyste
 
 InstanceChannel::Election InstanceChannel::elect()
 {
+    // A lock file removed since it was opened elects nobody: the one there now does.
+    if (lock_.isOpen() && !holdsLockFile())
+        lock_.release();
     if (!lock_.open(lockPath())) {
         platform::log("Zorv Audio Editor: cannot open " + lockPath().string() + " (" + std::strerror(errno)
                       + "); this editor runs on its own");

@@ -495,6 +495,31 @@ TEST(InstanceChannel, AnEditorThatEndsTakesItsSocketAndLeavesTheLock)
     EXPECT_EQ(next.start({}), Outcome::serving);
 }
 
+// A start waiting for the editor while its lock file is replaced (removed
+// by a cleaner, made again by the editor, which holds the new one) is not
+// elected by the old file, which nobody holds any more.
+TEST(InstanceChannel, AStartWaitingWhileTheLockFileIsReplacedIsNotElectedByTheOldOne)
+{
+    QTemporaryDir runtime;
+    const fs::path named = pathOf(runtime) / "replaced";
+    auto old = std::make_unique<test::HeldLock>(named);
+    ASSERT_TRUE(old->held());
+    std::atomic<bool> done = false;
+    Outcome outcome = Outcome::alone;
+    std::thread later([&] {
+        InstanceChannel start(pathOf(runtime), "replaced");
+        outcome = start.start({}, std::chrono::milliseconds(1500));
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(fs::remove(named.string() + ".lock"));
+    const test::HeldLock now(named);
+    ASSERT_TRUE(now.held());
+    old.reset();
+    later.join();
+    EXPECT_EQ(outcome, Outcome::unanswered) << "elected by a lock file that is no longer there";
+}
+
 TEST(InstanceChannel, WithoutASocketEveryStartRunsOnItsOwn)
 {
     // A socket's path is limited to 107 bytes.
