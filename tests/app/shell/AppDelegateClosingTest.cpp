@@ -468,7 +468,9 @@ TEST_F(AppDelegateClosingTest, AChangeMadeWhileQuitWaitsForAReadIsAskedAbout)
             continue;
         }
         EXPECT_EQ(openWindows(), 2);
-        EXPECT_TRUE(laterStart(wav(prefix + "later.wav"))) << "the editor no longer takes later starts";
+        const fs::path later = wav(prefix + "later.wav");
+        ASSERT_TRUE(laterStart(later)) << "the editor no longer takes later starts";
+        EXPECT_TRUE(opened(later));
         ASSERT_NO_FATAL_FAILURE(closeAll());
     }
 }
