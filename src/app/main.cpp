@@ -85,8 +85,7 @@ int main(int argc, char** argv)
         // confirmed: with no loop left to open them, their files go into
         // Open Recent, where the person finds them in the next editor.
         role.channel->onRequest = [&delegate](const std::vector<std::filesystem::path>& later) {
-            for (const std::filesystem::path& file : later)
-                delegate.recentDocuments().note(file);
+            delegate.keepInRecent(later);
         };
         role.channel->stopServing();
         role.channel->onRequest = nullptr;

@@ -23,10 +23,6 @@ public:
     // Every copy announces, even of equal audio: comparing samples is no cheaper.
     void set(AudioEditorBuffer audio) { contents_.set(std::move(audio)); }
 
-    // The copied audio at `sampleRate`, nothing when the clipboard is empty.
-    // Throws std::length_error when the converted audio could not be held.
-    std::optional<AudioEditorBuffer> at(int64_t sampleRate) const;
-
     // The editor never empties the clipboard; tests start from a clean one.
     void clear() { contents_.set(std::nullopt); }
 

@@ -5,6 +5,7 @@
 // and which shows every file as its mount's owner's.
 
 #include "support/FileAccess.h"
+#include "support/InChildProcess.h"
 #include "support/MainLoop.h"
 
 #include <fcntl.h>
@@ -128,16 +129,8 @@ private:
     // Whether the file system's process ends within limit (reaped then).
     bool endedWithin(std::chrono::seconds limit) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        for (;;) {
-            int status = 0;
-            const pid_t ended = ::waitpid(pid_, &status, WNOHANG);
-            if (ended == pid_ || (ended < 0 && errno != EINTR))
-                return true;
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        int status = 0;
+        return reaped(pid_, status, limit);
     }
 
     static constexpr long fuseMagic = 0x65735546;

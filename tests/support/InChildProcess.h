@@ -26,23 +26,30 @@
 
 namespace zorv::test {
 
-// The threads this process runs now.
-inline std::size_t threadsRunning()
+// Whether this process may fork a child that runs test code, which is so
+// only while it runs no other thread: a fork copies the locks other threads
+// hold (the memory allocator's under the sanitizers) but not the threads
+// that would free them, so the child could wait on one forever. A failure
+// of the test where it may not.
+inline bool mayForkAlone()
 {
-    std::size_t count = 0;
+    std::size_t threads = 0;
     for ([[maybe_unused]] const auto& thread : std::filesystem::directory_iterator("/proc/self/task"))
-        ++count;
-    return count;
+        ++threads;
+    if (threads != 1)
+        [] { FAIL() << "a child forked beside other threads may inherit a lock one of them holds"; }();
+    return threads == 1;
 }
 
-// Waits up to limit for the child pid to end, and reaps it.
+// Waits up to limit for the child pid to end, and reaps it; also true when
+// it is no child any more (reaped already).
 inline bool reaped(pid_t pid, int& status, std::chrono::seconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         const pid_t ended = ::waitpid(pid, &status, WNOHANG);
         if (ended == pid || (ended < 0 && errno != EINTR))
-            return ended == pid;
+            return ended == pid || errno == ECHILD;
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
         ::usleep(10'000);
@@ -56,17 +63,16 @@ inline constexpr std::chrono::seconds childHangsAfter{60};
 // Runs body in a child process and waits for it to end; each failure it
 // records (and an exception it lets out) comes back as a failure at the
 // same place. It must be called while the test program runs no other
-// thread (it checks): a fork copies the locks other threads hold (the
-// memory allocator's under the sanitizers) but not the threads that would
-// free them, so the child could wait on one forever. A child that has not ended within limit is killed and reported as
-// hung; atLimit, where given, runs first and frees what the hung call
+// thread (mayForkAlone). A child that has not ended within limit is killed
+// and reported as hung; atLimit, where given, runs first and frees what the hung call
 // holds (a mounted file system, say), so that no stuck call holds the run.
 // The child has only the calling thread, so body must not need any other
 // (the worker pool's).
 inline void inChildProcess(const std::function<void()>& body, std::chrono::seconds limit = childHangsAfter,
     const std::function<void()>& atLimit = {})
 {
-    ASSERT_EQ(threadsRunning(), 1u) << "a child forked beside other threads may inherit a lock one of them holds";
+    if (!mayForkAlone())
+        return;
     int fds[2];
     ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
     const pid_t pid = ::fork();

@@ -29,10 +29,8 @@ public:
     // the child does not have.
     explicit KilledWriter(const std::function<void()>& write)
     {
-        if (threadsRunning() != 1) {
-            ADD_FAILURE() << "a child forked beside other threads may inherit a lock one of them holds";
+        if (!mayForkAlone())
             return;
-        }
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0)
             return;

@@ -39,15 +39,14 @@ SaveSource saveSource(const AudioEditorModel& model)
     return {model.buffer.peek(), model.markerFrames.peek(), model.loopPoints.peek()};
 }
 
-// DocumentSaver::save on copies of what the document holds, as long work: the
-// document takes what was written once it is done.
+// DocumentSaver::save as long work, on what the caller holds: nothing
+// changes it until the work is done (the main thread acts on nothing
+// meanwhile), and the document takes what was written afterwards.
 DocumentSaver::Saved savedLong(const std::optional<AudioFileContents>& contents, const SaveSource& source,
     const std::filesystem::path& destination, const std::optional<AudioSaveFormat>& format,
     const platform::ReplaceOptions& options)
 {
-    return platform::longWork([kept = contents, source, destination, format, options] {
-        return DocumentSaver::save(kept, source, destination, format, options);
-    });
+    return platform::longWork([&] { return DocumentSaver::save(contents, source, destination, format, options); });
 }
 
 } // namespace

@@ -207,10 +207,15 @@ void AppDelegate::openFiles(const std::vector<std::filesystem::path>& files)
     }
 }
 
+void AppDelegate::keepInRecent(const std::vector<std::filesystem::path>& files)
+{
+    for (const std::filesystem::path& file : files)
+        recent_.note(file);
+}
+
 void AppDelegate::keepUnopenedInRecent()
 {
-    for (const std::filesystem::path& file : beingOpened_)
-        recent_.note(file);
+    keepInRecent({beingOpened_.begin(), beingOpened_.end()});
     beingOpened_.clear();
 }
 
@@ -408,8 +413,9 @@ bool AppDelegate::settleEveryUnsavedDocument()
     // Every document with unsaved changes is asked about, in turn and in
     // front, before any window closes: a Cancel, or a save that does not
     // happen, keeps every window open, clean ones too. A later start's
-    // document opened while a question waited is asked about as well.
-    std::vector<std::shared_ptr<AudioDocument>> asked;
+    // document opened while a question waited is asked about as well. One
+    // answered already is still edited only where its changes were to be
+    // discarded, which is recorded with their version.
     for (;;) {
         const auto documents = controller_->documents();
         const auto discarded = [&](const AudioDocument& document) {
@@ -418,11 +424,10 @@ bool AppDelegate::settleEveryUnsavedDocument()
         };
         const auto next = std::find_if(documents.begin(), documents.end(), [&](const auto& document) {
             return document->isDocumentEdited() && dynamic_cast<DocumentWindowController*>(document->window())
-                && std::find(asked.begin(), asked.end(), document) == asked.end() && !discarded(*document);
+                && !discarded(*document);
         });
         if (next == documents.end())
             return true;
-        asked.push_back(*next);
         auto& window = dynamic_cast<DocumentWindowController&>(*(*next)->window());
         window.bringToFront();
         if (!settleUnsavedChanges(window))
@@ -442,13 +447,13 @@ void AppDelegate::endOnceOpened()
     endingWhenOpened_ = false;
     // What was changed while the files were read is asked about too; a
     // Cancel then keeps the editor, taking later starts again.
-    if (!settleEveryUnsavedDocument()) {
+    const bool settled = settleEveryUnsavedDocument();
+    discardedAt_.clear();
+    if (!settled) {
         quitting_ = false;
-        discardedAt_.clear();
         options_.resumeTakingRequests();
         return;
     }
-    discardedAt_.clear();
     closingSettled_ = true;
     const auto documents = controller_->documents();
     for (const auto& document : documents)

@@ -107,9 +107,10 @@ public:
     KeyRouter& keyRouter() { return *router_; }
     // Opens still waiting for their file to be read.
     int pendingOpens() const { return int(beingOpened_.size()); }
-    // After the event loop ended by itself (SIGTERM): the files still being
-    // read, whose windows can no longer open, go into Open Recent, where the
-    // person finds them in the next editor.
+    // After the event loop ended by itself (SIGTERM): files whose windows
+    // can no longer open (a later start's, those still being read) go into
+    // Open Recent, where the person finds them in the next editor.
+    void keepInRecent(const std::vector<std::filesystem::path>& files);
     void keepUnopenedInRecent();
 
     // ShellActions

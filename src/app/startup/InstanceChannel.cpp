@@ -275,7 +275,6 @@ bool InstanceChannel::serve()
     // folder): this editor serves only while it holds the lock of the one
     // that is there, which it may take again.
     if (!holdsLockFile()) {
-        lock_.release();
         if (elect() != Election::won) {
             platform::log("Zorv Audio Editor: " + lockPath().string()
                           + " is no longer this editor's; later starts no longer reach it");

@@ -500,15 +500,13 @@ void UserDefaults::save(Patience patience)
     const auto file = DefaultsFile::read(path_, why);
     DefaultsContents merged;
     std::vector<DefaultsChange::Keyed> changes;
-    if (file) {
+    if (file)
         merged = DefaultsContents::fromFile(*file);
-        addPending(carried, changes);
-    } else if (setAside(why, Moment::writing)) {
+    else if (setAside(why, Moment::writing))
         merged = lastFile_;
-        addPending(carried, changes);
-    } else {
+    else
         return;
-    }
+    addPending(carried, changes);
     const std::vector<fs::path> journals = readJournals(changes, true);
     applyInOrder(merged, std::move(changes));
     std::string error;

@@ -245,12 +245,16 @@ void carryAttributes(int fd, const fs::path& target)
 // Refuses a file whose owner or group cannot stay when what it would
 // become, after, changes what anybody may do with it (see lostRights).
 void refuseLostRights(const struct stat& old, const std::optional<std::string>& aclValue, Ownership after,
-    const fs::path& target)
+    const fs::path& target, const std::optional<std::string>& howGroupIsLost = std::nullopt)
 {
     const Ownership before {old.st_uid, old.st_gid};
     const auto why = lostRights(accessEntries(old.st_mode, aclValue), before, after, currentWriter());
-    if (why)
-        throw replaceFailure(target, *why);
+    if (!why)
+        return;
+    // Where the group goes for a cause of its own, that cause is what the person can act on.
+    if (howGroupIsLost && after.group != old.st_gid)
+        throw replaceFailure(target, "cannot keep its group " + groupName(old.st_gid) + ", " + *howGroupIsLost);
+    throw replaceFailure(target, *why);
 }
 
 // Gives the file open as fd, made by the writer, the owner and group of old
@@ -310,13 +314,6 @@ std::optional<std::string> whyStagingNeedsModeChange(const fs::path& folder)
     return std::nullopt;
 }
 
-// The group a file made in a set-group-ID folder gets: the folder's. The
-// staged file has it already from its staging folder, which took the bit.
-// A writer outside the group cannot give it the group otherwise, and the
-// staging folder lost the bit where its mode had to change for its writer
-// to write in it (the kernel drops it when someone outside the group changes
-// a mode): the write then stops, saying so, unless the file system keeps no
-// groups.
 // Why this writer's staged file will not have the group of folder (stat as
 // in) although the folder is set-group-ID: the writer is outside that group
 // and its staging folder loses the bit when its mode is made right. Says
@@ -333,6 +330,13 @@ std::optional<std::string> whyFolderGroupIsLost(const fs::path& folder, const st
           "set-group-ID bit";
 }
 
+// The group a file made in a set-group-ID folder gets: the folder's. The
+// staged file has it already from its staging folder, which took the bit.
+// A writer outside the group cannot give it the group otherwise, and the
+// staging folder lost the bit where its mode had to change for its writer
+// to write in it (the kernel drops it when someone outside the group changes
+// a mode): the write then stops, saying so, unless the file system keeps no
+// groups.
 void takeFolderGroup(int fd, const fs::path& folder, const fs::path& target)
 {
     struct stat in {}, staged {};
@@ -377,6 +381,9 @@ void refuseLostRightsBeforeWriting(const fs::path& target)
     struct stat old {};
     if (::stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode))
         return;
+    // The writer's own file of a group it is in keeps both as they are.
+    if (old.st_uid == ::geteuid() && mayTakeGroup(old.st_gid))
+        return;
     int error = 0;
     const std::optional<std::string> acl = attributeOf(target, accessAclName, error);
     // An ACL that cannot be read stops the write where it is carried over.
@@ -396,11 +403,7 @@ void refuseLostRightsBeforeWriting(const fs::path& target)
         = ::stat(folder.c_str(), &in) == 0 ? whyFolderGroupIsLost(folder, in) : std::nullopt;
     if (groupLost && ::fchown(probe.get(), uid_t(-1), ::getegid()) != 0)
         return;
-    const Ownership after = takeOwnership(probe.get(), old, target);
-    if (groupLost && after.group != old.st_gid
-        && lostRights(accessEntries(old.st_mode, acl), {old.st_uid, old.st_gid}, after, currentWriter()))
-        throw replaceFailure(target, "cannot keep its group " + groupName(old.st_gid) + ", " + *groupLost);
-    refuseLostRights(old, acl, after, target);
+    refuseLostRights(old, acl, takeOwnership(probe.get(), old, target), target, groupLost);
 }
 
 bool keepsNoModes(int error, std::optional<gid_t> group)

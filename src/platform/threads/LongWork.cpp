@@ -8,7 +8,6 @@
 #include <QEventLoop>
 #include <QObject>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -187,7 +186,6 @@ void runLongWork(const std::function<void()>& work)
     }
     const std::function<void()> hook = longWorkState().testHook;
     std::exception_ptr failure;
-    std::atomic<bool> done{false};
     std::binary_semaphore finished{0};
     RunningWork& running = RunningWork::shared();
     {
@@ -202,17 +200,15 @@ void runLongWork(const std::function<void()>& work)
                 failure = std::current_exception();
             }
             running.finished();
-            done.store(true, std::memory_order_release);
             finished.release();
         });
         // Input held back stays queued, so waiting for more events would
         // return at once and this thread would spin beside the work. It
         // sleeps a few milliseconds between rounds instead, cut short when
         // the work ends: pings, painting and timers are still served.
-        while (!done.load(std::memory_order_acquire)) {
+        do
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            (void)finished.try_acquire_for(std::chrono::milliseconds(5));
-        }
+        while (!finished.try_acquire_for(std::chrono::milliseconds(5)));
     }
     if (failure)
         std::rethrow_exception(failure);
