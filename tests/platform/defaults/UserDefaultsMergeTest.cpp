@@ -1,6 +1,8 @@
 // The user defaults shared with other writers of the same file: each write
 // merges per key, so nobody's changes are undone, and a settings path that
 // is not a regular file never blocks or breaks the store.
+#include "platform/defaults/DefaultsClock.h"
+#include "platform/defaults/DefaultsJournal.h"
 #include "platform/defaults/DefaultsJson.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/system/Log.h"
@@ -690,6 +692,62 @@ TEST_F(UserDefaultsMerge, ChangesLandInTheOrderTheyWereMadeWhereverTheyWaited)
     }
 }
 
+// Another editor's clock may run ahead of this one's: a change made here
+// after the store saw its time, in the file or in a journal, is still the
+// newer one.
+TEST_F(UserDefaultsMerge, AChangeIsNewerThanEveryTimeTheStoreSawHoweverFarAheadTheClockThatMadeIt)
+{
+    const std::string journal = file().filename().string() + ".pending-00000000000000000001-1-1";
+    struct Case {
+        const char* what;
+        // Leaves "theme" set to "dark" at the time given, before the store
+        // starts or once it has.
+        std::function<void(const std::string& time)> beforeStart;
+        std::function<void(UserDefaults&, const std::string& time)> afterStart;
+    };
+    const auto journalText = [](const std::string& time) {
+        return "{\"changes\": [{\"key\": \"theme\", \"change\": \"set\", \"value\": \"dark\", \"time\": " + time
+            + "}]}";
+    };
+    const Case cases[] = {
+        {"the file's",
+            [&](const std::string& time) {
+                writeFile(file(), "{\"theme\": \"dark\", \"$change times\": {\"theme\": " + time + "}}");
+            },
+            [](UserDefaults&, const std::string&) {}},
+        {"a journal's read at start",
+            [&](const std::string& time) {
+                writeFile(file(), "{\"theme\": \"light\"}");
+                writeFile(folder() / journal, journalText(time));
+            },
+            [](UserDefaults&, const std::string&) {}},
+        {"a journal's read for the latest value",
+            [&](const std::string&) { writeFile(file(), "{\"theme\": \"light\"}"); },
+            [&](UserDefaults& mine, const std::string& time) {
+                writeFile(folder() / journal, journalText(time));
+                EXPECT_EQ(mine.latest("theme"), DefaultsValue("dark"));
+            }},
+    };
+    int hours = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& name : namesIn(folder()))
+            fs::remove_all(folder() / name);
+        // Further ahead each time: the clock is the process's, and has seen
+        // the times before.
+        const std::string time = std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(
+            (std::chrono::system_clock::now() + std::chrono::hours(++hours)).time_since_epoch())
+                                                    .count());
+        c.beforeStart(time);
+        UserDefaults mine(file());
+        c.afterStart(mine, time);
+        mine.set("theme", "blue");
+
+        EXPECT_EQ(mine.string("theme"), std::string("blue"));
+        EXPECT_EQ(UserDefaults(file()).string("theme"), std::string("blue"));
+    }
+}
+
 TEST_F(UserDefaultsMerge, WithTheFileBrokenANewerChangeInMemoryWinsOverAnOlderJournal)
 {
     const std::pair<const char*, std::function<void()>> journals[] = {
@@ -723,27 +781,59 @@ TEST_F(UserDefaultsMerge, WithTheFileBrokenANewerChangeInMemoryWinsOverAnOlderJo
     }
 }
 
-// With the file broken, a journal this store applied at start counts once:
-// a change of a list made after it stands, in memory and in the file.
-TEST_F(UserDefaultsMerge, WithTheFileBrokenAJournalAppliedAtStartCountsOnce)
+namespace {
+
+// An edit that adds its argument at the end of a list: applied twice, it
+// adds it twice.
+const char* const kAppendEdit = "append (test)";
+[[maybe_unused]] const bool kAppendDefined = (DefaultsChange::define(kAppendEdit,
+                                                  [](std::optional<DefaultsValue> current, const DefaultsValue& entry) {
+                                                      return appending(entry.textValue().value_or(""))(std::move(current));
+                                                  }),
+    true);
+
+} // namespace
+
+// With the file broken, a journal this store applied at start and the
+// change it makes count once each: the write starts from what the file held,
+// not from memory, which holds both already.
+TEST_F(UserDefaultsMerge, WithTheFileBrokenAJournalAppliedAtStartAndTheStoresChangeCountOnce)
 {
-    writeFile(file(), "{\"recent\": [\"/a.wav\"]}");
-    {
-        zorv::test::HeldLock lock(file());
-        quitWithLockHeld(file(), [](UserDefaults& editor) {
-            editor.change("recent", DefaultsChange::putFirst(DefaultsValue("/b.wav"), 10));
-        });
+    struct Case {
+        const char* what;
+        DefaultsChange journalled;
+        Array atStart;
+        std::function<void(UserDefaults&)> change;
+        Array expected;
+    };
+    const Case cases[] = {
+        {"put first, then both removed", DefaultsChange::putFirst("/b.wav", 10), {"/b.wav", "/a.wav"},
+            [](UserDefaults& mine) { mine.change("recent", DefaultsChange::removeEach({"/b.wav", "/a.wav"})); },
+            {}},
+        {"an edit in the journal", DefaultsChange::edit(kAppendEdit, "/b.wav"), {"/a.wav", "/b.wav"},
+            [](UserDefaults& mine) { mine.change("recent", DefaultsChange::putFirst("/c.wav", 10)); },
+            {"/c.wav", "/a.wav", "/b.wav"}},
+        {"a change in code of the store's", DefaultsChange::putFirst("/b.wav", 10), {"/b.wav", "/a.wav"},
+            [](UserDefaults& mine) { mine.update("recent", appending("/c.wav")); }, {"/b.wav", "/a.wav", "/c.wav"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& name : namesIn(folder()))
+            fs::remove_all(folder() / name);
+        writeFile(file(), "{\"recent\": [\"/a.wav\"]}");
+        // As an editor that quit while the lock was held leaves it.
+        std::string error;
+        ASSERT_TRUE(DefaultsJournal::write(file(), {{"recent", c.journalled, DefaultsClock::now()}}, error)) << error;
+        UserDefaults mine(file());
+        ASSERT_EQ(mine.array("recent"), c.atStart) << "the journal is applied at start";
+
+        writeFile(file(), "{\"recent\": ");
+        LogCapture log;
+        c.change(mine);
+
+        EXPECT_EQ(mine.array("recent"), c.expected);
+        EXPECT_EQ(UserDefaults(file()).array("recent"), c.expected);
     }
-    UserDefaults mine(file());
-    ASSERT_EQ(mine.object("recent"), DefaultsValue(Array{DefaultsValue("/b.wav"), DefaultsValue("/a.wav")}))
-        << "the journal is applied at start";
-
-    writeFile(file(), "{\"recent\": ");
-    LogCapture log;
-    mine.change("recent", DefaultsChange::removeEach(Array{DefaultsValue("/b.wav"), DefaultsValue("/a.wav")}));
-
-    EXPECT_EQ(mine.object("recent"), DefaultsValue(Array{}));
-    EXPECT_EQ(UserDefaults(file()).object("recent"), DefaultsValue(Array{}));
 }
 
 TEST_F(UserDefaultsMerge, AFileAndAJournalOfTheEarlierVersionAreReadAsOlderThanAnyChange)
@@ -822,8 +912,10 @@ TEST_F(UserDefaultsMerge, AJournalThatIsNotTheUsersOwnRegularFileIsSetAsideUnapp
         const fs::path elsewhere = folder() / "elsewhere.json";
         writeFile(elsewhere, journalText);
         if (!c.make(folder() / journal, elsewhere)) {
-            EXPECT_NE(::geteuid(), 0u) << std::strerror(errno);
-            continue; // another user's file needs root to make
+            const std::string why = std::strerror(errno);
+            ASSERT_NE(::geteuid(), 0u) << why;
+            // The last case: the link was tried.
+            GTEST_SKIP() << "giving a journal to another user needs root (CAP_CHOWN): " << why;
         }
         LogCapture log;
         UserDefaults mine(file());
