@@ -113,10 +113,13 @@ protected:
         PaintCounter paints;
         const AudioEditorBuffer before = model().buffer.peek();
         const int64_t version = model().contentVersion.peek();
+        bool acted = false;
         QTimer::singleShot(0, [&] {
             seen.ran = true;
-            // The work's thread may not have reached the hook yet.
-            seen.duringWork = test::runMainLoopUntil([&] { return held.started() > 0; }) && held.started() == 1;
+            // The work's thread may not have reached the hook yet; work done
+            // on the spot has returned by now, and never reaches it.
+            seen.duringWork = test::runMainLoopUntil([&] { return held.started() > 0 || acted; }) && !acted
+                && held.started() == 1;
             const QCursor* cursor = QGuiApplication::overrideCursor();
             seen.cursorShape = cursor ? cursor->shape() : -1;
             seen.modelUntouched =
@@ -142,6 +145,7 @@ protected:
             held.release();
         });
         act();
+        acted = true;
         EXPECT_TRUE(test::runMainLoopUntil([&] { return seen.ran; }));
         held.release();
         EXPECT_TRUE(held.ranOffMainThread() || held.started() == 0);
@@ -182,6 +186,27 @@ TEST_F(LongEditTest, PitchTimeInstallsTheSameAudioWhateverIsPressedMeanwhile)
         AudioEditorOps::cleanStretched(original, FrameRange{0, original.frameCount()}, 90, 0, 0);
     EXPECT_TRUE(model().buffer.peek() == alone) << "not the audio of the same edit with no input around";
     EXPECT_EQ(model().undoStack.peek().size(), steps + 1);
+}
+
+// Each edit of the audio that can take long on a long file is computed
+// while the window waits and answers, not on the window's thread.
+TEST_F(LongEditTest, EveryEditOfTheAudioRunsWhileTheWindowWaits)
+{
+    const std::pair<const char*, E> edits[] = {
+        {"Reverse", E::reverse}, {"Fade In", E::fadeIn}, {"Fade Out", E::fadeOut}, {"Silence", E::silence},
+        {"Cut", E::cut},         {"Paste", E::paste},    {"Delete", E::delete_},    {"Trim", E::trim},
+    };
+    for (const auto& [what, command] : edits) {
+        SCOPED_TRACE(what);
+        ASSERT_NE(window(), nullptr);
+        model().select({rate / 2, rate});
+        const auto steps = model().undoStack.peek().size();
+        const Meanwhile seen = runWithInputMeanwhile([&, command = command] { document().perform(command); });
+
+        expectNothingActedOn(seen);
+        ASSERT_NE(window(), nullptr);
+        EXPECT_EQ(model().undoStack.peek().size(), steps + 1) << "not done once";
+    }
 }
 
 TEST_F(LongEditTest, SaveWritesWhileNothingPressedMeanwhileActs)

@@ -91,8 +91,8 @@ TEST(LongWork, MeanwhileTimersAndPaintingGoOnAndNothingElseIsActedOn)
     bool running = false;
     QTimer::singleShot(0, [&] {
         running = longWorkRunning();
-        for (QEvent::Type type : {QEvent::KeyPress, QEvent::MouseButtonPress, QEvent::Wheel, QEvent::Drop,
-                                  QEvent::Close, QEvent::User})
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::MouseButtonPress, QEvent::MouseButtonDblClick,
+                                  QEvent::Wheel, QEvent::Drop, QEvent::Close, QEvent::User})
             QCoreApplication::postEvent(&target, new QEvent(type));
         QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
         std::thread([&] { onMain([&] { posted = true; }); }).join();
