@@ -1,12 +1,13 @@
 // A long edit on a real X display with a window manager, watched from
 // another X client as a desktop watches it: the window answers the
 // desktop's ping (_NET_WM_PING) while the edit runs, shows the busy pointer,
-// and a Ctrl+Z pressed meanwhile undoes nothing. Skipped where Xvfb or
-// openbox is missing.
+// and a Ctrl+Z pressed meanwhile undoes nothing, neither before the edit is
+// installed nor after. Skipped where Xvfb or openbox is missing.
 
 #include "app/document/DocumentTestSupport.h"
 #include "audio/codec/AudioFileCodec.h"
 #include "audio/codec/MappedFile.h"
+#include "dsp/ops/AudioEditorOps.h"
 #include "dsp/stretch/AudioEditorOpsStretch.h"
 #include "support/SanitizedXClient.h"
 #include "support/probe/SampleHash.h"
@@ -330,36 +331,51 @@ TEST(LongEditUnderX, TheWindowAnswersTheDesktopAndTakesNoKeyWhileItsEditRuns)
     // Idle, it answers: the ping is one a window can answer.
     ASSERT_TRUE(desktop.answersPing(window)) << "no answer even from the idle window";
 
-    ASSERT_TRUE(ask("edit", "working")) << "the edit did not start";
-    // The edit is held on its thread now: the window's thread waits for it.
-    desktop.pressCtrlZ(window);
-    // Asked after the key, so answered after the window's thread saw it.
-    EXPECT_TRUE(desktop.answersPing(window)) << "no answer to the ping within a second while the edit runs";
-    editor->write("go\n");
-    const std::optional<std::string> done = said.take("done");
-    ASSERT_TRUE(done) << "the edit was not installed";
-    EXPECT_EQ(said.take("pointer"), std::to_string(int(Qt::WaitCursor))) << "no busy pointer while the edit ran";
-    int64_t frames = 0;
-    size_t steps = 0;
-    std::string hash;
-    std::istringstream(*done) >> frames >> steps >> hash;
     const MappedFile mapped(file);
     const std::optional<AudioFileContents> original = AudioFileCodec::readNative(mapped.bytes());
     ASSERT_TRUE(original);
-    const AudioEditorBuffer alone = AudioEditorOps::cleanStretched(
+    const AudioEditorBuffer stretched = AudioEditorOps::cleanStretched(
         original->buffer, FrameRange{0, original->buffer.frameCount()}, 90, 0, 0);
-    EXPECT_EQ(frames, alone.frameCount());
-    EXPECT_EQ(hash, test::sampleHash(alone.samples())) << "not the audio of the same edit with no input around";
-    ASSERT_GT(steps, 0u);
+    // Pitch/Time, in its dialog, then Reverse, which has an edit before it to
+    // undo and no dialog around it: a Ctrl+Z taken as either is installed
+    // shows in the undo steps.
+    struct HeldEdit {
+        const char* command;
+        AudioEditorBuffer alone;
+        size_t steps;
+    };
+    const HeldEdit edits[] = {
+        {"edit", stretched, 1},
+        {"reverse", AudioEditorOps::reversed(stretched, FrameRange{0, stretched.frameCount()}), 2},
+    };
+    for (const HeldEdit& edit : edits) {
+        SCOPED_TRACE(edit.command);
+        ASSERT_TRUE(ask(edit.command, "working")) << "the edit did not start";
+        // The edit is held on its thread now: the window's thread waits for it.
+        desktop.pressCtrlZ(window);
+        // Asked after the key, so answered after the window's thread saw it.
+        EXPECT_TRUE(desktop.answersPing(window)) << "no answer to the ping within a second while the edit runs";
+        editor->write("go\n");
+        const std::optional<std::string> done = said.take("done");
+        ASSERT_TRUE(done) << "the edit was not installed";
+        EXPECT_EQ(said.take("pointer"), std::to_string(int(Qt::WaitCursor))) << "no busy pointer while the edit ran";
+        int64_t frames = 0;
+        size_t steps = 0;
+        std::string hash;
+        std::istringstream(*done) >> frames >> steps >> hash;
+        EXPECT_EQ(frames, edit.alone.frameCount());
+        EXPECT_EQ(hash, test::sampleHash(edit.alone.samples())) << "not the audio of the same edit with no input around";
+        EXPECT_EQ(steps, edit.steps) << "the Ctrl+Z pressed during the edit was acted on before it was installed";
 
-    // Whatever the window's thread still held of the key is handled by the
-    // time it answers a later ping.
-    ASSERT_TRUE(desktop.answersPing(window));
-    EXPECT_EQ(ask("steps", "steps"), std::to_string(steps)) << "the Ctrl+Z pressed during the edit was acted on";
-    // The same key pressed now undoes the edit: it is one the window takes.
+        // Whatever the window's thread still held of the key is handled by
+        // the time it answers a later ping.
+        ASSERT_TRUE(desktop.answersPing(window));
+        EXPECT_EQ(ask("steps", "steps"), std::to_string(edit.steps)) << "the Ctrl+Z pressed during the edit was acted on";
+    }
+    // The same key pressed now undoes the last edit: it is one the window takes.
     desktop.pressCtrlZ(window);
     ASSERT_TRUE(desktop.answersPing(window));
-    EXPECT_EQ(ask("steps", "steps"), std::to_string(steps - 1)) << "a Ctrl+Z sent this way is not taken at all";
+    EXPECT_EQ(ask("steps", "steps"), std::string("1")) << "a Ctrl+Z sent this way is not taken at all";
 
     editor->write("quit\n");
     ASSERT_TRUE(editor->waitForFinished(int(std::max<qint64>(1, deadline.remainingTime()))));

@@ -13,6 +13,8 @@
 //           cursor's Qt shape, -1 for none); once the edit is installed it
 //           prints "done FRAMES STEPS HASH" (the audio's frames, the undo
 //           steps, the FNV-1a hash of its samples' bytes in hexadecimal).
+//   "reverse" does the same with Reverse on the whole file, an edit with no
+//           dialog around it.
 //   "steps" prints "steps STEPS" (the undo steps now).
 //   "quit"  ends it with status 0.
 // It ends with status 1 when the file did not open in time.
@@ -105,17 +107,21 @@ int main(int argc, char** argv)
             QCoreApplication::exit(0);
         } else if (command == "steps") {
             say("steps " + steps());
-        } else if (command == "edit") {
+        } else if (command == "edit" || command == "reverse") {
             // The work's hook reads the standard input from here on.
             input.setEnabled(false);
             QTimer::singleShot(0, [] {
                 const QCursor* cursor = QGuiApplication::overrideCursor();
                 say("pointer " + std::to_string(cursor ? int(cursor->shape()) : -1));
             });
-            model.openStretchDialog();
-            model.stretchMode.set(zorv::AudioEditorModel::StretchMode::clean);
-            model.stretchTimePercent.set(90);
-            model.confirmDialog();
+            if (command == "reverse") {
+                model.reverse();
+            } else {
+                model.openStretchDialog();
+                model.stretchMode.set(zorv::AudioEditorModel::StretchMode::clean);
+                model.stretchTimePercent.set(90);
+                model.confirmDialog();
+            }
             const zorv::AudioEditorBuffer& result = model.buffer.peek();
             say("done " + std::to_string(result.frameCount()) + " " + steps() + " " + zorv::test::sampleHash(result.samples()));
             input.setEnabled(true);
