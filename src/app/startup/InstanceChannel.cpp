@@ -113,9 +113,12 @@ bool confirm(QLocalSocket& socket)
     return sent == 1;
 }
 
-// The sender's confirmation, from what Qt read already or from the connection.
-bool confirmed(QLocalSocket& socket)
+// The sender's confirmation, from what Qt read already or from the
+// connection; beforeReading (a test seam) runs first.
+bool confirmed(QLocalSocket& socket, const std::function<void()>& beforeReading)
 {
+    if (beforeReading)
+        beforeReading();
     char byte = 0;
     if (socket.bytesAvailable() > 0)
         return socket.getChar(&byte) && byte == InstanceRequest::confirmByte;
@@ -511,9 +514,7 @@ void InstanceChannel::settle(QLocalSocket& socket, Incoming& incoming)
     // either is read below or fails at the sender.
     if (const qintptr fd = socket.socketDescriptor(); fd >= 0)
         ::shutdown(int(fd), SHUT_RD);
-    const bool taken = confirmed(socket);
-    if (afterDeciding)
-        afterDeciding();
+    const bool taken = confirmed(socket, beforeReadingConfirmation);
     incoming.stage = Incoming::Stage::done;
     if (taken)
         take(std::move(incoming.files));

@@ -119,10 +119,10 @@ public:
     // when it cannot, and then the lock is freed too.
     bool resumeServing();
 
-    // Test seam: run on the channel's thread right after it decided whether
-    // a request waiting for its start's confirmation is taken, before it
-    // closes the connection. Set before serving.
-    std::function<void()> afterDeciding;
+    // Test seam: run on the channel's thread as it settles a request waiting
+    // for its start's confirmation, right before it reads that confirmation.
+    // Set before serving.
+    std::function<void()> beforeReadingConfirmation;
 
     std::filesystem::path socketPath() const;
     std::filesystem::path lockPath() const;

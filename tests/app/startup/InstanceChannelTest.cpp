@@ -719,8 +719,8 @@ TEST_F(InstanceChannelServing, ARequestIsTakenOnlyOnceItsSenderConfirmedTheAnswe
     const std::string request = frame(pathBytes({"/a.wav"}));
     enum class Reply {
         promptly,
-        afterLetGo,     // the sender sends nothing until the channel let it go
-        whileDeciding,  // sent the moment the channel decided, before it closed
+        afterLetGo,    // the sender sends nothing until the channel let it go
+        asItIsLetGo,   // sent once the channel began to let it go, as it reads what came
     };
     struct Case {
         const char* name;
@@ -733,23 +733,24 @@ TEST_F(InstanceChannelServing, ARequestIsTakenOnlyOnceItsSenderConfirmedTheAnswe
         {"confirmed", Reply::promptly, "k", true, {{"/a.wav"}}},
         {"answered with another byte", Reply::promptly, "x", true, {}},
         {"confirmed once the channel let it go", Reply::afterLetGo, "k", false, {}},
-        {"confirmed as the channel decides to let it go", Reply::whileDeciding, "k", false, {}},
+        // Read before the channel shut its side, this confirmation would be taken.
+        {"confirmed as the channel lets it go", Reply::asItIsLetGo, "k", false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         requests.clear();
         RawConnection connection(socket());
         std::atomic<bool> arrived = false;
-        if (c.when == Reply::whileDeciding)
-            channel().afterDeciding = [&] { arrived = connection.send(c.reply); };
+        if (c.when == Reply::asItIsLetGo)
+            channel().beforeReadingConfirmation = [&] { arrived = connection.send(c.reply); };
         ASSERT_TRUE(connection.send(request));
         ASSERT_EQ(connection.receive(1), "c");
         if (c.when != Reply::promptly) {
             ASSERT_EQ(connection.receive(), ""); // closed without another byte
         }
-        if (c.when != Reply::whileDeciding)
+        if (c.when != Reply::asItIsLetGo)
             arrived = connection.send(c.reply);
-        channel().afterDeciding = nullptr;
+        channel().beforeReadingConfirmation = nullptr;
         EXPECT_EQ(arrived, c.replyArrives);
         // Decided (and a request taken queued) before the channel closes.
         EXPECT_EQ(connection.receive(), "");

@@ -2,6 +2,7 @@
 // temporaries private until the file is complete, the permission bits a file
 // ends with, a write-protected file refused, and a destination another
 // program changed meanwhile left as it is.
+#include "platform/files/AccessAndOwnership.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileReplacement.h"
 #include "platform/files/LockedTemporary.h"
@@ -17,6 +18,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -248,6 +250,8 @@ const std::vector<long> modeChanges = {
     452, // fchmodat2, as the C library calls it where the kernel has it
 };
 const std::vector<long> aclRemovals = {SYS_fremovexattr};
+// The one that sets an ACL (and any other attribute).
+const std::vector<long> aclSets = {SYS_fsetxattr};
 
 // Makes the calling process, for the rest of its life, answer every call of
 // calls with error, as a file system that keeps no modes answers a change
@@ -312,44 +316,119 @@ TEST_F(FileReplacement, AFileSystemThatKeepsNoModesTakesTheSaveAsItGivesIt)
     }
 }
 
+// The rule for a file system that keeps no modes, met by an ordinary user's
+// save (as root, one acted as): it has no such call, or it refuses what the
+// kernel lets a file's maker do where files keep modes (a mode, an ACL, a
+// group the maker is in). EPERM for a group the maker is not in is the
+// kernel's own refusal, and any other error a real one. Root may give a file
+// any group.
+TEST_F(FileReplacement, AFileSystemKeepsNoModesWhereItRefusesWhatTheKernelLetsAFilesMakerDo)
+{
+    enum class Group { none, in, outside };
+    struct Case {
+        const char* name;
+        int error;
+        Group group;
+        bool keepsNoModes;
+    };
+    const Case cases[] = {
+        {"no such call", ENOSYS, Group::none, true},
+        {"not supported", EOPNOTSUPP, Group::none, true},
+        {"a mode or an ACL refused", EPERM, Group::none, true},
+        {"a group the maker is in refused", EPERM, Group::in, true},
+        {"a group the maker is not in refused", EPERM, Group::outside, false},
+        {"no such call for a group the maker is not in", ENOSYS, Group::outside, true},
+        {"a failing disk", EIO, Group::none, false},
+        {"no access", EACCES, Group::none, false},
+        {"a read-only file system", EROFS, Group::in, false},
+    };
+    const test::Saver saver = test::ordinarySaver();
+    const auto notIn = [] {
+        std::vector<gid_t> groups(size_t(std::max(::getgroups(0, nullptr), 0)));
+        groups.resize(size_t(std::max(::getgroups(int(groups.size()), groups.data()), 0)));
+        groups.push_back(::getegid());
+        gid_t group = 47013;
+        while (std::find(groups.begin(), groups.end(), group) != groups.end())
+            ++group;
+        return group;
+    };
+    {
+        const test::ActingAs acting(saver);
+        ASSERT_TRUE(acting.ok());
+        const gid_t outside = notIn();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::optional<gid_t> group = c.group == Group::none ? std::nullopt
+                : c.group == Group::in                                ? std::optional(saver.member)
+                                                                      : std::optional(outside);
+            EXPECT_EQ(keepsNoModes(c.error, group), c.keepsNoModes);
+        }
+    }
+    if (::geteuid() == 0) {
+        EXPECT_TRUE(keepsNoModes(EPERM, notIn())) << "refused to root";
+    }
+}
+
 // Where the file system keeps modes, any other refusal of the staged file's
 // mode change or ACL removal stops the save in the system's words, before
-// the original is replaced; nothing is left behind.
+// the original is replaced; nothing is left behind. So does any refusal of
+// the ACL the file has (or its folder gives a new file), even one that means
+// "keeps no modes" elsewhere: a file system that gave a file an ACL keeps
+// modes.
 TEST_F(FileReplacement, AnyOtherRefusalOfAModeOrAnAclStopsTheSaveInItsWords)
 {
     struct Case {
         const char* name;
         const std::vector<long>* calls;
         const char* what;
+        std::vector<int> errors;
+        // The file's ACL, and its folder's default ACL for a new file.
+        const char* acl = nullptr;
     };
     const Case cases[] = {
-        {"mode", &modeChanges, "cannot set its mode"},
-        {"ACL", &aclRemovals, "cannot remove the ACL of its staged file"},
+        {"mode", &modeChanges, "cannot set its mode", {EIO}},
+        {"ACL removal", &aclRemovals, "cannot remove the ACL of its staged file", {EIO}},
+        {"ACL", &aclSets, "cannot keep its ACL", {EPERM, ENOSYS, EOPNOTSUPP, EIO}, "u:61001:r"},
     };
+    const std::optional<std::string> noAcls = test::whyNoAcls(folder());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const bool exists : {true, false}) {
-            SCOPED_TRACE(exists ? "in place" : "new");
-            const fs::path file = folder() / "take.wav";
-            fs::remove(file);
-            if (exists)
-                writeFile(file, "old");
-            test::inChildProcess([&] {
-                // The folder made needs no mode change.
-                const ScopedUmask umask(022);
-                ASSERT_TRUE(refuseCalls(*c.calls, EIO)) << std::strerror(errno);
-                try {
-                    writeFileGuarded(file, "saved");
-                    ADD_FAILURE() << "saved";
-                } catch (const std::exception& failed) {
-                    EXPECT_EQ(std::string(failed.what()),
-                        "cannot replace " + file.string() + ": " + c.what + ": " + std::strerror(EIO));
+        if (c.acl && noAcls)
+            continue;
+        for (const int error : c.errors) {
+            SCOPED_TRACE(std::strerror(error));
+            for (const bool exists : {true, false}) {
+                SCOPED_TRACE(exists ? "in place" : "new");
+                const fs::path file = folder() / "take.wav";
+                fs::remove(file);
+                if (exists)
+                    writeFile(file, "old");
+                if (c.acl) {
+                    ASSERT_TRUE(exists ? test::outputOf({"setfacl", "-m", c.acl, file.string()})
+                                       : test::outputOf({"setfacl", "-d", "-m", c.acl, folder().string()}));
                 }
-            });
-            EXPECT_EQ(readFile(file), exists ? "old" : "");
-            EXPECT_EQ(namesIn(folder()), exists ? std::vector<std::string>{"take.wav"} : std::vector<std::string>{});
+                test::inChildProcess([&] {
+                    // The folder made needs no mode change.
+                    const ScopedUmask umask(022);
+                    ASSERT_TRUE(refuseCalls(*c.calls, error)) << std::strerror(errno);
+                    try {
+                        writeFileGuarded(file, "saved");
+                        ADD_FAILURE() << "saved";
+                    } catch (const std::exception& failed) {
+                        EXPECT_EQ(std::string(failed.what()),
+                            "cannot replace " + file.string() + ": " + c.what + ": " + std::strerror(error));
+                    }
+                });
+                if (c.acl && !exists) {
+                    ASSERT_TRUE(test::outputOf({"setfacl", "-k", folder().string()}));
+                }
+                EXPECT_EQ(readFile(file), exists ? "old" : "");
+                EXPECT_EQ(namesIn(folder()), exists ? std::vector<std::string>{"take.wav"} : std::vector<std::string>{});
+            }
         }
     }
+    if (noAcls)
+        GTEST_SKIP() << *noAcls << ": the ACL's refusals were not tried";
 }
 
 // Made so by its owner, or on a file system that refuses writing: the words

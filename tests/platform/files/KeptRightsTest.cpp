@@ -4,10 +4,12 @@
 // elsewhere, and in a sticky folder that keeps the file its owner's, it is
 // refused before anything is written, saying what could not be kept. Saved
 // by ordinary users as root makes them; the kernel, asked as each person,
-// is the judge.
+// is the judge. The rule itself is tried on the same cases by any user.
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileReplacement.h"
+#include "platform/files/KeptRights.h"
 #include "support/FileAccess.h"
+#include "support/InChildProcess.h"
 #include "support/SharedFolders.h"
 #include "support/TestFiles.h"
 
@@ -16,14 +18,21 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <grp.h>
+#include <linux/posix_acl.h>
 #include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +60,23 @@ struct Ids {
     gid_t nogroup = 0;
 };
 
+// This machine's names and ids for nobody; nothing where it has no account.
+std::optional<Ids> machineIds()
+{
+    const passwd* account = ::getpwuid(nobody);
+    if (!account)
+        return std::nullopt;
+    Ids ids;
+    ids.nobodyName = account->pw_name;
+    ids.nogroup = account->pw_gid;
+    const group* entry = ::getgrgid(ids.nogroup);
+    ids.nogroupName = entry ? entry->gr_name : std::to_string(ids.nogroup);
+    return ids;
+}
+
+constexpr const char* noAccountForNobody =
+    "no account for uid 65534: the former owner's groups come from its account";
+
 // Puts the names and ids of this machine in text: NOBODY, NOGROUP (a name),
 // NOGROUP_ID.
 std::string filledIn(std::string text, const Ids& ids)
@@ -64,6 +90,12 @@ std::string filledIn(std::string text, const Ids& ids)
     return text;
 }
 
+// A group as the machine spells it (nogroup: nobody's own).
+gid_t onThisMachine(gid_t group, const Ids& ids)
+{
+    return group == nogroup ? ids.nogroup : group;
+}
+
 class KeptRights : public ::testing::Test {
 protected:
     void SetUp() override
@@ -71,16 +103,13 @@ protected:
         ASSERT_TRUE(dir.isValid());
         if (::geteuid() != 0)
             GTEST_SKIP() << "needs root: only root gives files to other users and acts as them";
-        const passwd* account = ::getpwuid(nobody);
-        if (!account)
-            GTEST_SKIP() << "no account for uid 65534: the former owner's groups come from its account";
-        ids.nobodyName = account->pw_name;
-        ids.nogroup = account->pw_gid;
-        const group* entry = ::getgrgid(ids.nogroup);
-        ids.nogroupName = entry ? entry->gr_name : std::to_string(ids.nogroup);
+        const std::optional<Ids> found = machineIds();
+        if (!found)
+            GTEST_SKIP() << noAccountForNobody;
+        ids = *found;
     }
     fs::path folder() const { return dir.path().toStdString(); }
-    gid_t real(gid_t group) const { return group == nogroup ? ids.nogroup : group; }
+    gid_t real(gid_t group) const { return onThisMachine(group, ids); }
 
     // What each person may open the file for, as the kernel answers them.
     std::string opens(const fs::path& file, const test::Saver& saver) const
@@ -138,11 +167,16 @@ const RightsCase kRightsCases[] = {
         "cannot keep its owner NOBODY and its group 47013, and making it yours in the group 47002 would leave you "
         "unable to read or write it, let NOBODY read and write it, let the members of 47013 read and write it and "
         "leave the members of 47002 unable to read or write it"},
+    {"the mask limits the saver's own named entry", nobody, banned, 0220, "u:47001:rw,m::w", shared,
+        "cannot keep its owner NOBODY and its group 47013, and making it yours in the group 47002 would leave NOBODY "
+        "unable to write it, leave the members of 47013 unable to write it and let the members of 47002 write it"},
     {"a 0660 file of a group both are in", nobody, nogroup, 0660, "", nogroup, nullptr},
     {"a 0664 file of a group both are in", nobody, nogroup, 0664, "", nogroup, nullptr},
     {"a 0666 file", nobody, shared, 0666, "", shared, nullptr},
     {"root's 0660 file", 0, shared, 0660, "", shared, nullptr},
     {"a named entry gives the former owner's own group what it had", nobody, shared, 0666, "g:NOGROUP_ID:rw", shared, nullptr},
+    {"the mask limits the former owner's named entry to what it had", nobody, shared, 0220, "u:65534:rw,m::w", shared,
+        nullptr},
 };
 
 // Each case is tried on the file and, as the kernel sees it, on a twin that
@@ -211,6 +245,120 @@ TEST_F(KeptRights, AFileThatCannotStayItsOwnersIsSavedOnlyWhereNobodysRightsChan
         EXPECT_EQ(after.st_mode & 07777, c.mode);
         EXPECT_EQ(test::namesIn(folder()), std::vector<std::string> {"take.wav"});
     }
+}
+
+// The access entries a case's file has once chmod gave it its mode and
+// setfacl -m its entries: the mode's, the case's entries over them and, where
+// there are named entries or a mask, the mask, which the mode shows in its
+// group bits (the table's modes are those the files end with).
+Acl entriesOf(const RightsCase& c, const Ids& ids)
+{
+    const auto bits = [&](int shift) { return uint16_t((c.mode >> shift) & 7); };
+    // (tag, id) in the kernel's order.
+    std::map<std::pair<uint16_t, uint32_t>, uint16_t> entries = {
+        {{ACL_USER_OBJ, 0}, bits(6)}, {{ACL_GROUP_OBJ, 0}, bits(3)}, {{ACL_OTHER, 0}, bits(0)}};
+    std::istringstream list(filledIn(c.acl, ids));
+    for (std::string entry; std::getline(list, entry, ',');) {
+        // "u:65534:rw", "m::-"
+        const size_t first = entry.find(':'), second = entry.find(':', first + 1);
+        const char tag = entry[0];
+        const std::string id = entry.substr(first + 1, second - first - 1);
+        uint16_t rights = 0;
+        for (const char right : entry.substr(second + 1))
+            rights |= right == 'r' ? 4 : right == 'w' ? 2 : right == 'x' ? 1 : 0;
+        const uint16_t kind = tag == 'u' ? (id.empty() ? ACL_USER_OBJ : ACL_USER)
+            : tag == 'g'                 ? (id.empty() ? ACL_GROUP_OBJ : ACL_GROUP)
+            : tag == 'm'                 ? ACL_MASK
+                                         : ACL_OTHER;
+        entries[{kind, id.empty() ? 0 : uint32_t(std::stoul(id))}] = rights;
+    }
+    if (entries.size() > 3)
+        entries.try_emplace({ACL_MASK, 0}, bits(3));
+    Acl acl;
+    for (const auto& [key, rights] : entries)
+        acl.push_back({key.first, rights, key.second});
+    return acl;
+}
+
+// The cases above judged by the rule alone, for any user who runs the tests:
+// the file as it is against what the save would make it (the saver's, in its
+// group where the saver is in that, else in the saver's own).
+TEST(KeptRightsRule, JudgesEachCaseOfTheTableAsTheKernelDoes)
+{
+    const std::optional<Ids> ids = machineIds();
+    if (!ids)
+        GTEST_SKIP() << noAccountForNobody;
+    for (const RightsCase& c : kRightsCases) {
+        SCOPED_TRACE(c.name);
+        const gid_t group = onThisMachine(c.group, *ids), alsoIn = onThisMachine(c.saverAlsoIn, *ids);
+        const Writer saver {saverId, {saversOwn, alsoIn}};
+        const Ownership after {saverId, group == alsoIn || group == saversOwn ? group : saversOwn};
+        EXPECT_EQ(lostRights(entriesOf(c, *ids), {c.owner, group}, after, saver),
+            c.refusal ? std::optional(filledIn(c.refusal, *ids)) : std::nullopt);
+    }
+}
+
+// Runs body in a child process that sees the accounts of passwd and groups
+// (files in folder) as the machine's: they are bound over /etc/passwd and
+// /etc/group in a mount namespace of its own, for an ordinary user in a user
+// namespace of its own. Nothing, or why the system let it have neither.
+std::optional<std::string> withAccounts(const fs::path& folder, const std::string& passwd, const std::string& groups,
+    const std::function<void()>& body)
+{
+    const fs::path passwdFile = folder / "passwd", groupFile = folder / "group", refused = folder / "refused";
+    writeFile(passwdFile, passwd);
+    writeFile(groupFile, groups);
+    test::inChildProcess([&] {
+        const char* what = nullptr;
+        if (::unshare(::geteuid() == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            what = "a mount namespace";
+        // Private first: a mount shared with the parent's namespace would reach it.
+        else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            what = "its mounts private";
+        else if (::mount(passwdFile.c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0
+            || ::mount(groupFile.c_str(), "/etc/group", nullptr, MS_BIND, nullptr) != 0)
+            what = "account files";
+        if (what) {
+            writeFile(refused, std::string("a child process may not have ") + what + " of its own here ("
+                    + std::strerror(errno) + "): the former owner's groups come from an account of the test's own");
+            return;
+        }
+        body();
+    });
+    if (fs::exists(refused))
+        return readFile(refused);
+    return std::nullopt;
+}
+
+// The former owner is judged with every group their account gives them: a
+// named entry of a group they are in besides their own gives them, once the
+// file is the saver's, what it gives. The account is the test's own.
+TEST(KeptRightsRule, JudgesTheFormerOwnerWithEveryGroupOfTheirAccount)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto refused = withAccounts(dir.path().toStdString(), "former:x:47040:47041::/nonexistent:/bin/false\n",
+        "formers:x:47041:\ncrew:x:47042:someone,former\n", [] {
+            struct Case {
+                uint16_t crewRights;
+                std::optional<std::string> refusal;
+            };
+            const Case cases[] = {
+                {6, std::nullopt},
+                {4, "cannot keep its owner former, and making it yours would leave former unable to write it"},
+                {0, "cannot keep its owner former, and making it yours would leave former unable to read or write it"},
+            };
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.crewRights);
+                // rw for the owner and the file's group, the saver's; crew's for crew.
+                const Acl acl = {{ACL_USER_OBJ, 6, 0}, {ACL_GROUP_OBJ, 6, 0}, {ACL_GROUP, c.crewRights, 47042},
+                    {ACL_MASK, 6, 0}, {ACL_OTHER, 0, 0}};
+                EXPECT_EQ(lostRights(acl, {47040, shared}, {saverId, shared}, Writer {saverId, {saversOwn, shared}}),
+                    c.refusal);
+            }
+        });
+    if (refused)
+        GTEST_SKIP() << *refused;
 }
 
 // In a sticky folder anybody may write in (as /tmp) the kernel lets only the
