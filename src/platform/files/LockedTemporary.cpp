@@ -32,10 +32,12 @@ constexpr const char* atomicFileName = "contents";
 constexpr mode_t privateFileMode = 0600;
 constexpr mode_t privateFolderMode = 0700;
 
-// What the mark of a staging folder holds: the folder's own inode.
-std::string markText(ino_t folder)
+// What the mark of a staging folder begins with: the folder's own name,
+// which lasts where its inode does not (FAT through FUSE numbers inodes
+// anew at each mount, and whenever the kernel drops one from its cache).
+std::string markText(std::string_view folderName)
 {
-    return "Zorv Audio Editor staging folder " + std::to_string(folder) + "\n";
+    return "Zorv Audio Editor staging folder " + std::string(folderName) + "\n";
 }
 
 bool isLowerHex(std::string_view text)
@@ -127,19 +129,27 @@ std::vector<std::string> entriesOf(int fd)
     return names;
 }
 
-// The names a staging folder's mark lists as staged by its writers, when
-// the open folder carries this program's mark; nothing otherwise. The mark
-// is its first line (naming the folder's own inode), then each name its
-// writers staged, closed by a NUL byte (a name can hold any other byte). A
-// mark of an older version, the first line alone, lists none.
-std::optional<std::set<std::string>> stagedNames(int fd)
+// What a staging folder's mark says of it: the names its writers staged
+// there, or, where it is missing or empty, that its writer died before the
+// mark was on disk (so nothing was staged, and nothing but the empty mark
+// may be there).
+struct Mark {
+    bool written = false;
+    std::set<std::string> staged;
+};
+
+// What the mark of the open folder, found in its parent as name, says; nothing
+// when it is no mark of this program's. A mark is its first line (naming the
+// folder), then each name its writers staged, closed by a NUL byte (a name
+// can hold any other byte).
+std::optional<Mark> markOf(int fd, std::string_view name)
 {
     constexpr size_t longestMark = 1 << 20;
-    struct stat self {}, mark {};
-    if (::fstat(fd, &self) != 0)
-        return std::nullopt;
+    struct stat mark {};
     const FileDescriptor file(::openat(fd, markName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!file.isOpen() || ::fstat(file.get(), &mark) != 0 || !S_ISREG(mark.st_mode))
+    if (!file.isOpen())
+        return errno == ENOENT ? std::optional<Mark>(Mark{}) : std::nullopt;
+    if (::fstat(file.get(), &mark) != 0 || !S_ISREG(mark.st_mode))
         return std::nullopt;
     std::string held;
     char chunk[4096];
@@ -154,31 +164,33 @@ std::optional<std::set<std::string>> stagedNames(int fd)
         }
         held.append(chunk, size_t(got));
     }
-    const std::string expected = markText(self.st_ino);
+    if (held.empty())
+        return Mark{};
+    const std::string expected = markText(name);
     if (!held.starts_with(expected))
         return std::nullopt;
-    std::set<std::string> names;
+    Mark read{true, {}};
     for (size_t from = expected.size(); from < held.size();) {
         const size_t end = held.find('\0', from);
         if (end == std::string::npos || !isStageableName(std::string_view(held).substr(from, end - from)))
             return std::nullopt;
-        names.insert(held.substr(from, end - from));
+        read.staged.insert(held.substr(from, end - from));
         from = end + 1;
     }
-    return names;
+    return read;
 }
 
 // What an entry of a staging folder is to the sweep.
 enum class Entry { mark, staged, writersFolder, other };
 
-Entry entryKind(int fd, const std::string& name, LockedTemporary::Kind kind, const std::set<std::string>& staged)
+Entry entryKind(int fd, const std::string& name, LockedTemporary::Kind kind, const Mark& mark)
 {
     struct stat entry {};
     if (name == markName)
         return Entry::mark;
-    if (::fstatat(fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+    if (!mark.written || ::fstatat(fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
         return Entry::other;
-    if (S_ISREG(entry.st_mode) && staged.contains(name))
+    if (S_ISREG(entry.st_mode) && mark.staged.contains(name))
         return Entry::staged;
     // A slice's own writer stages it in a save folder of its own there, of
     // the slice folder's owner.
@@ -189,49 +201,50 @@ Entry entryKind(int fd, const std::string& name, LockedTemporary::Kind kind, con
     return Entry::other;
 }
 
-bool holdsOnlyStaged(int fd, LockedTemporary::Kind kind);
+bool holdsOnlyStaged(int fd, const std::string& name, LockedTemporary::Kind kind);
 
-// Whether the save folder name in the open folder holds its mark and only
-// what its writer staged.
+// Whether the save folder name in the open folder holds only what its
+// writer staged (see below).
 bool isDeadWritersFolder(int fd, const std::string& name)
 {
     const FileDescriptor inner(openFolderAt(fd, name.c_str()));
-    return inner.isOpen() && holdsOnlyStaged(inner.get(), LockedTemporary::Kind::saveFolder);
+    return inner.isOpen() && holdsOnlyStaged(inner.get(), name, LockedTemporary::Kind::saveFolder);
 }
 
-// Whether the open staging folder of kind holds its mark and nothing but
-// the files its mark lists (in a slice folder, the save folders of the
-// slices' writers too, each likewise).
-bool holdsOnlyStaged(int fd, LockedTemporary::Kind kind)
+// Whether the open staging folder of kind, found as name, holds nothing but
+// its mark and the files the mark lists (in a slice folder, the save folders
+// of the slices' writers too, each likewise), or nothing but a missing or
+// empty mark.
+bool holdsOnlyStaged(int fd, const std::string& name, LockedTemporary::Kind kind)
 {
-    const std::optional<std::set<std::string>> staged = stagedNames(fd);
-    if (!staged)
+    const std::optional<Mark> mark = markOf(fd, name);
+    if (!mark)
         return false;
-    for (const std::string& name : entriesOf(fd)) {
-        const Entry entry = entryKind(fd, name, kind, *staged);
-        if (entry == Entry::other || (entry == Entry::writersFolder && !isDeadWritersFolder(fd, name)))
+    for (const std::string& entryName : entriesOf(fd)) {
+        const Entry entry = entryKind(fd, entryName, kind, *mark);
+        if (entry == Entry::other || (entry == Entry::writersFolder && !isDeadWritersFolder(fd, entryName)))
             return false;
     }
     return true;
 }
 
-// Removes from the open staging folder of kind the files its mark lists and
-// the save folders of the slices' writers that hold only theirs, then the
-// mark; anything else stays.
-void removeStaged(int fd, LockedTemporary::Kind kind)
+// Removes from the open staging folder of kind, found as name, the files its
+// mark lists and the save folders of the slices' writers that hold only
+// theirs, then the mark; anything else stays.
+void removeStaged(int fd, const std::string& name, LockedTemporary::Kind kind)
 {
-    const std::optional<std::set<std::string>> staged = stagedNames(fd);
-    if (!staged)
+    const std::optional<Mark> mark = markOf(fd, name);
+    if (!mark)
         return;
-    for (const std::string& name : entriesOf(fd)) {
-        const Entry entry = entryKind(fd, name, kind, *staged);
+    for (const std::string& entryName : entriesOf(fd)) {
+        const Entry entry = entryKind(fd, entryName, kind, *mark);
         if (entry == Entry::staged) {
-            ::unlinkat(fd, name.c_str(), 0);
-        } else if (entry == Entry::writersFolder && isDeadWritersFolder(fd, name)) {
-            const FileDescriptor inner(openFolderAt(fd, name.c_str()));
+            ::unlinkat(fd, entryName.c_str(), 0);
+        } else if (entry == Entry::writersFolder && isDeadWritersFolder(fd, entryName)) {
+            const FileDescriptor inner(openFolderAt(fd, entryName.c_str()));
             if (inner.isOpen())
-                removeStaged(inner.get(), LockedTemporary::Kind::saveFolder);
-            ::unlinkat(fd, name.c_str(), AT_REMOVEDIR);
+                removeStaged(inner.get(), entryName, LockedTemporary::Kind::saveFolder);
+            ::unlinkat(fd, entryName.c_str(), AT_REMOVEDIR);
         }
     }
     ::unlinkat(fd, markName, 0);
@@ -239,8 +252,10 @@ void removeStaged(int fd, LockedTemporary::Kind kind)
 
 // Removes the staging folder name in folder when its writer died: only a
 // folder of this user (shown as owned by owner) whose lock this process
-// takes, and only when it holds nothing but what its writers staged.
-// Whatever appears in it meanwhile keeps it.
+// takes, and only when it holds nothing but what its writers staged, or
+// nothing but a missing or empty mark (its writer died before the mark was
+// written, or a power cut came before it reached the disk). Whatever appears
+// in it meanwhile keeps it.
 void removeIfDead(int folder, const std::string& name, LockedTemporary::Kind kind, uid_t owner)
 {
     struct stat seen {};
@@ -252,8 +267,9 @@ void removeIfDead(int folder, const std::string& name, LockedTemporary::Kind kin
         return;
     // Removed only under its lock, and only when the name still refers to
     // what was locked.
-    if (lockNow(fd.get()) == 0 && isStillNamed(fd.get(), folder, name.c_str()) && holdsOnlyStaged(fd.get(), kind)) {
-        removeStaged(fd.get(), kind);
+    if (lockNow(fd.get()) == 0 && isStillNamed(fd.get(), folder, name.c_str())
+        && holdsOnlyStaged(fd.get(), name, kind)) {
+        removeStaged(fd.get(), name, kind);
         ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
     }
 }
@@ -281,21 +297,25 @@ std::string markEntry(std::string_view name)
     return entry;
 }
 
-// Writes the mark into the folder just made, listing staged (a name or
-// none), and answers it still open for the names staged later: FAT through
-// FUSE refuses to open a file it holds for writing again. Not open, with
+// Writes the mark into the folder just made, named name, listing staged (a
+// name or none), and answers it still open for the names staged later: FAT
+// through FUSE refuses to open a file it holds for writing again. The mark
+// and its entry in the folder are on disk before it answers, so that after
+// a power cut no file staged there is found without its mark. Not open, with
 // errno set, on failure.
-FileDescriptor markFolder(int fd, std::string_view staged)
+FileDescriptor markFolder(int fd, std::string_view name, std::string_view staged)
 {
-    struct stat self {};
-    if (::fstat(fd, &self) != 0)
-        return {};
     FileDescriptor mark(::openat(fd, markName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, privateFileMode));
-    if (mark.isOpen() && !writeAll(mark.get(), markText(self.st_ino) + (staged.empty() ? "" : markEntry(staged)))) {
+    const std::string text = markText(name) + (staged.empty() ? "" : markEntry(staged));
+    if (mark.isOpen() && (!writeAll(mark.get(), text) || ::fsync(mark.get()) != 0)) {
         const int code = errno;
         mark.close();
         errno = code;
     }
+    // Its entry in the folder too; unchecked, as the flush of a replaced
+    // file's folder is (FileReplacement).
+    if (mark.isOpen())
+        ::fsync(fd);
     return mark;
 }
 
@@ -322,8 +342,8 @@ struct Prepared {
     FileDescriptor folder;
     FileDescriptor mark; // a folder's, open for the names staged later
     FileDescriptor file;
-    // Not prepared: another name is to be tried (the name no longer refers
-    // to the folder made), or errno says why.
+    // Not prepared: another name is to be tried (the folder made went, or
+    // its name no longer refers to it), or errno says why.
     bool tryAnother = false;
 };
 
@@ -335,17 +355,22 @@ Prepared prepareFolder(const fs::path& path, LockedTemporary::Kind kind)
     Prepared made;
     made.folder = FileDescriptor(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!made.folder.isOpen()) {
-        // Out of descriptors, say: the folder just made is still empty and
-        // goes (rmdir leaves one that somebody put anything in meanwhile).
         const int code = errno;
-        ::rmdir(path.c_str());
+        // Gone already: another writer's sweep took it, still empty and not
+        // yet locked, for one a killed writer left. Otherwise (out of
+        // descriptors, say) the folder just made is still empty and goes
+        // (rmdir leaves one that somebody put anything in meanwhile).
+        made.tryAnother = code == ENOENT;
+        if (!made.tryAnother)
+            ::rmdir(path.c_str());
         errno = code;
         return made;
     }
     // Only a sweep can hold the new folder's lock, for as long as it takes
-    // to find it unmarked, so it is waited for. A file system without locks
-    // keeps the folder unlocked: no sweep can take its lock either, so it is
-    // never removed as dead.
+    // to find it empty and remove it (its name no longer refers to it then),
+    // so it is waited for. A file system without locks keeps the folder
+    // unlocked: no sweep can take its lock either, so it is never removed
+    // as dead.
     int locked;
     do
         locked = ::flock(made.folder.get(), LOCK_EX);
@@ -354,7 +379,8 @@ Prepared prepareFolder(const fs::path& path, LockedTemporary::Kind kind)
     if (!isStillNamed(made.folder.get(), AT_FDCWD, path.c_str())) {
         made.tryAnother = true;
     } else if (makePrivate(made.folder.get())
-        && (made.mark = markFolder(made.folder.get(), atomic ? atomicFileName : "")).isOpen()) {
+        && (made.mark = markFolder(made.folder.get(), path.filename().string(), atomic ? atomicFileName : ""))
+               .isOpen()) {
         if (!atomic)
             return made;
         // Closed now, so that it reports a failed write-back: nothing is
@@ -427,7 +453,8 @@ std::optional<fs::path> LockedTemporary::stage(const std::string& name, std::err
         error = std::make_error_code(std::errc::invalid_argument);
         return std::nullopt;
     }
-    if (!mark_.isOpen() || !writeAll(mark_.get(), markEntry(name))) {
+    // On disk before the file it lists is made.
+    if (!mark_.isOpen() || !writeAll(mark_.get(), markEntry(name)) || ::fsync(mark_.get()) != 0) {
         error = std::error_code(mark_.isOpen() ? errno : EBADF, std::generic_category());
         return std::nullopt;
     }

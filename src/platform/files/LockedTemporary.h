@@ -33,17 +33,20 @@ namespace zorv::platform {
 // anybody can take was left by a writer that died (a crash, kill -9, a power
 // cut); the next temporary made in that folder removes it first. A name of
 // that shape is no proof that this program made the folder: each holds from
-// its start a mark, a file ".zorv-staging" naming the folder's own inode
-// (so a copy of it, which has another inode, is not taken for one) and every
-// file its writer staged, each listed before it is made (stage()). The sweep
-// removes only folders of this user that carry the mark and hold nothing
-// but the files it lists (in a slice folder, and the slices' writers' save
-// folders that do likewise). A person's folder that merely has the shape, a
-// folder a person put a file in, and what an older version left without
-// the mark or without its list all stay. A file in place of a mark works on
-// every file system, with or without extended attributes. The sweep never
-// touches a temporary of a writer still running, in this process or
-// another, and leaves what it cannot remove silently.
+// its start a mark, a file ".zorv-staging" naming the folder by its own name
+// (so a copy of it beside it, which has another name, is not taken for one;
+// a name lasts where an inode does not, as FAT through FUSE numbers inodes
+// anew at each mount) and every file its writer staged, each listed, and on
+// disk, before it is made (stage()). The sweep removes only folders of this
+// user that carry the mark and hold nothing but the files it lists (in a
+// slice folder, and the slices' writers' save folders that do likewise), or
+// that hold nothing but a missing or empty mark: their writer died (or the
+// power went) before the mark was on disk, so it staged nothing. A person's
+// folder that merely has the shape and holds anything else, and a folder a
+// person put a file in, stay. A file in place of a mark works on every file
+// system, with or without extended attributes. The sweep never touches a
+// temporary of a writer still running, in this process or another, and
+// leaves what it cannot remove silently.
 class LockedTemporary {
 public:
     enum class Kind { file, saveFolder, sliceFolder };
@@ -71,9 +74,10 @@ public:
     // The file's descriptor, open for writing; a folder's own, locked one.
     int fd() const { return file_.isOpen() ? file_.get() : folder_.get(); }
 
-    // Lists the file name (one name in the folder) in the folder's mark, as
-    // a file its writer is about to make there, so that should the writer
-    // die the sweep removes it with the folder; answers the file's path.
+    // Lists the file name (one name in the folder) in the folder's mark, on
+    // disk before it answers, as a file its writer is about to make there,
+    // so that should the writer die the sweep removes it with the folder;
+    // answers the file's path.
     // Nothing and a reason when the mark cannot take it. fileFor's file is
     // listed already.
     std::optional<std::filesystem::path> stage(const std::string& name, std::error_code& error);

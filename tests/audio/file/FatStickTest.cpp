@@ -164,42 +164,66 @@ TEST_F(FatStickSaves, InPlaceAndToANewNameAsCpWrites)
     }
 }
 
-// What a save killed part-way left on the stick goes at the next save of
-// the same person, though the stick shows every file as its mount's owner's.
+// What a save killed part-way, or at its first write, left on the stick goes
+// at the next save of the same person, though the stick shows every file as
+// its mount's owner's, and though it was mounted again meanwhile (which
+// numbers its inodes anew).
 TEST_F(FatStickSaves, WhatAKilledSaveLeftGoesAtTheNextSave)
 {
+    struct Case {
+        const char* name;
+        rlim_t stoppedAt; // bytes
+        bool mountedAgain;
+    };
+    const Case cases[] = {
+        {"killed part-way", 8192, false},
+        {"killed part-way, then mounted again", 8192, true},
+        {"killed at its first write, then mounted again", 0, true},
+    };
     for (const auto& [who, saver] : savers()) {
         SCOPED_TRACE(who);
-        onTheStick([&, &saver = saver] {
-            for (const Format& format : kFormats) {
-                SCOPED_TRACE(format.extension);
-                const fs::path take = stick.path() / (std::string("take.") + format.extension);
-                const fs::path other = stick.path() / (std::string("other.") + format.extension);
-                copy(format.fixture, take);
-                const std::string original = readFile(take);
-                const AudioFileContents contents = ContentsReader::read(take);
-                std::optional<test::ActingAs> acting;
-                if (saver) {
-                    acting.emplace(*saver);
-                    ASSERT_TRUE(acting->ok());
-                }
-                test::KilledWriter writer([&] {
-                    test::KilledWriter::stopAtFileSize(8192);
-                    ContentsWriter::write(contents, take);
+        const auto actAs = [&saver = saver](std::optional<test::ActingAs>& acting) {
+            if (saver)
+                acting.emplace(*saver);
+            return !acting || acting->ok();
+        };
+        for (const Format& format : kFormats) {
+            SCOPED_TRACE(format.extension);
+            const fs::path take = stick.path() / (std::string("take.") + format.extension);
+            const fs::path other = stick.path() / (std::string("other.") + format.extension);
+            const std::string original = readFile(test::fixturePath(format.fixture));
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.name);
+                onTheStick([&] {
+                    copy(format.fixture, take);
+                    const AudioFileContents contents = ContentsReader::read(take);
+                    std::optional<test::ActingAs> acting;
+                    ASSERT_TRUE(actAs(acting));
+                    test::KilledWriter writer([&] {
+                        test::KilledWriter::stopAtFileSize(c.stoppedAt);
+                        ContentsWriter::write(contents, take);
+                    });
+                    ASSERT_TRUE(writer.stopped()) << "the save ended before it was stopped";
+                    writer.kill();
+                    ASSERT_EQ(test::namesStartingWith(stick.path(), ".zorv-save-").size(), 1u);
                 });
-                ASSERT_TRUE(writer.stopped()) << "the save ended before it was stopped";
-                writer.kill();
-                ASSERT_EQ(test::namesStartingWith(stick.path(), ".zorv-save-").size(), 1u);
-
-                ContentsWriter::write(contents, other);
-                EXPECT_EQ(namesIn(stick.path()),
-                    (std::vector<std::string>{other.filename().string(), take.filename().string()}));
-                EXPECT_EQ(readFile(take), original);
-                acting.reset();
-                fs::remove(take);
-                fs::remove(other);
+                if (c.mountedAgain) {
+                    stick.remount(false);
+                    ASSERT_FALSE(stick.whyNot()) << *stick.whyNot();
+                }
+                onTheStick([&] {
+                    std::optional<test::ActingAs> acting;
+                    ASSERT_TRUE(actAs(acting));
+                    ContentsWriter::write(ContentsReader::read(take), other);
+                    EXPECT_EQ(namesIn(stick.path()),
+                        (std::vector<std::string>{other.filename().string(), take.filename().string()}));
+                    EXPECT_EQ(readFile(take), original);
+                    acting.reset();
+                    for (const std::string& name : namesIn(stick.path()))
+                        fs::remove_all(stick.path() / name);
+                });
             }
-        });
+        }
     }
 }
 

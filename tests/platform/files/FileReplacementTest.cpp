@@ -431,6 +431,34 @@ TEST_F(FileReplacement, AnyOtherRefusalOfAModeOrAnAclStopsTheSaveInItsWords)
         GTEST_SKIP() << *noAcls << ": the ACL's refusals were not tried";
 }
 
+// A staging folder's mark that cannot be flushed to disk stops the
+// temporary before anything is staged there, so that no power cut finds a
+// staged file in a folder without its mark: no folder is made, and no name
+// is staged in one made before.
+TEST_F(FileReplacement, AStagingFolderWhoseMarkCannotBeFlushedStagesNothing)
+{
+    using Kind = LockedTemporary::Kind;
+    test::inChildProcess([&] {
+        std::error_code error;
+        auto earlier = LockedTemporary::folderIn(folder(), Kind::saveFolder, error);
+        ASSERT_TRUE(earlier) << error.message();
+        ASSERT_TRUE(refuseCalls({SYS_fsync, SYS_fdatasync}, EIO)) << std::strerror(errno);
+        for (const Kind kind : {Kind::file, Kind::saveFolder, Kind::sliceFolder}) {
+            SCOPED_TRACE(int(kind));
+            error.clear();
+            const bool made = kind == Kind::file ? LockedTemporary::fileFor(folder() / "take.wav", error).has_value()
+                                                 : LockedTemporary::folderIn(folder(), kind, error).has_value();
+            EXPECT_FALSE(made);
+            EXPECT_EQ(error.value(), EIO) << error.message();
+        }
+        error.clear();
+        EXPECT_FALSE(earlier->stage("take.wav", error));
+        EXPECT_EQ(error.value(), EIO) << error.message();
+        EXPECT_EQ(namesIn(folder()), std::vector<std::string>{earlier->path().filename().string()});
+    });
+    EXPECT_EQ(namesIn(folder()), std::vector<std::string>{});
+}
+
 // Made so by its owner, or on a file system that refuses writing: the words
 // are the system's (root writes a 0444 file anyway, but its owner marked it
 // as not to be written).

@@ -15,6 +15,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -71,9 +74,53 @@ private:
     test::KilledWriter writer_;
 };
 
+// What a folder holds: each name with a file's bytes, "(folder)" or
+// "(link)".
+std::map<std::string, std::string> holdingsOf(const fs::path& folder)
+{
+    std::map<std::string, std::string> held;
+    for (const std::string& name : namesIn(folder)) {
+        const fs::path path = folder / name;
+        held[name] = fs::is_symlink(path) ? "(link)" : fs::is_directory(path) ? "(folder)" : readFile(path);
+    }
+    return held;
+}
+
+// A folder of that name in folder, holding these files (a name closed by
+// '/' is a folder).
+fs::path handMade(const fs::path& folder, const std::string& name,
+    const std::vector<std::pair<std::string, std::string>>& files = {})
+{
+    fs::create_directory(folder / name);
+    for (const auto& [file, bytes] : files) {
+        if (file.ends_with('/'))
+            fs::create_directory(folder / name / file);
+        else
+            writeFile(folder / name / file, bytes);
+    }
+    return folder / name;
+}
+
+// The temporary a writer killed at its first write left: it stops as it
+// writes its mark.
+fs::path killedAtItsFirstWrite(const fs::path& folder, LockedTemporary::Kind kind)
+{
+    test::KilledWriter killed([&] {
+        test::KilledWriter::stopAtFileSize(0);
+        std::error_code error;
+        if (kind == LockedTemporary::Kind::file)
+            LockedTemporary::fileFor(folder / "take.wav", error);
+        else
+            LockedTemporary::folderIn(folder, kind, error);
+    });
+    EXPECT_TRUE(killed.stopped()) << "not stopped at its first write";
+    killed.kill();
+    const std::vector<std::string> left = namesStartingWith(folder, ".zorv-");
+    return left.size() == 1 ? folder / left[0] : fs::path();
+}
+
 // Files and folders of the person's that merely have the shape of a
-// temporary stay, what an older version left without a mark too; what a
-// killed write left goes.
+// temporary stay; what a killed write left goes.
 TEST_F(LockedTemporaryFolder, AWriteRemovesWhatDeadWritesLeftAndNothingElse)
 {
     const DeadTemporary dead(folder());
@@ -115,8 +162,6 @@ TEST_F(LockedTemporaryFolder, AWriteRemovesWhatDeadWritesLeftAndNothingElse)
     keepFolder(".zorv-save-0123456789abcde");
     keepFolder(".zorv-slices-0123456789abcdef0");
     keepFolder(".mine.tmp-0123456789ab");
-    fs::create_directory(folder() / ".zorv-save-00000000000000bb"); // empty
-    kept.push_back(".zorv-save-00000000000000bb");
     // A link to the user's folder in the shape of a temporary folder.
     fs::create_directory_symlink("Samples", folder() / ".zorv-slices-bbbbbbbbbbbbbbbb");
     kept.push_back(".zorv-slices-bbbbbbbbbbbbbbbb");
@@ -155,6 +200,115 @@ TEST_F(LockedTemporaryFolder, ADeadTemporaryHoldingAnythingElseStays)
     fs::remove(held / "mine.txt");
     save(folder() / "take.wav", "again");
     EXPECT_EQ(namesIn(folder()), (std::vector<std::string>{copy.filename().string(), "take.wav"}));
+}
+
+// A dead temporary is known by the name its mark gives it, which lasts
+// where its inode does not (FAT through FUSE numbers inodes anew at each
+// mount): the same folder under a new inode goes; under another name it is
+// the person's.
+TEST_F(LockedTemporaryFolder, ADeadTemporaryIsKnownByItsNameNotItsInode)
+{
+    struct Case {
+        const char* name;
+        const char* calledNow; // nullptr: its own name
+        bool goes;
+    };
+    const Case cases[] = {
+        {"under its own name", nullptr, true},
+        {"under another name", ".zorv-save-0000000000000001", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DeadTemporary dead(folder());
+        ASSERT_TRUE(dead.made());
+        const std::vector<std::string> left = namesStartingWith(folder(), ".zorv-save-");
+        ASSERT_EQ(left.size(), 1u);
+        const fs::path held = folder() / left[0];
+        const fs::path now = folder() / (c.calledNow ? c.calledNow : left[0]);
+        // Copied and the original removed: another inode, what the writer
+        // wrote in it.
+        fs::copy(held, folder() / "copy", fs::copy_options::recursive);
+        fs::remove_all(held);
+        fs::rename(folder() / "copy", now);
+        const std::vector<std::string> inside = namesIn(now);
+        ASSERT_EQ(inside, (std::vector<std::string>{".zorv-staging", "audio.flac"}));
+
+        save(folder() / "take.wav", "take");
+
+        if (c.goes) {
+            EXPECT_EQ(namesIn(folder()), std::vector<std::string>{"take.wav"});
+        } else {
+            EXPECT_EQ(namesIn(folder()), (std::vector<std::string>{now.filename().string(), "take.wav"}));
+            EXPECT_EQ(namesIn(now), inside);
+        }
+        fs::remove_all(now);
+    }
+}
+
+// A writer killed before its mark was on disk, once its folder was made or
+// at its first write (a power cut may leave the same), staged nothing: its
+// folder goes while it holds nothing but a missing or empty mark. A folder
+// of that name that holds anything else is the person's.
+TEST_F(LockedTemporaryFolder, ADeadFolderWithoutAWrittenMarkGoesWhileItHoldsNothingElse)
+{
+    using Kind = LockedTemporary::Kind;
+    struct Case {
+        const char* name;
+        std::function<fs::path(const fs::path&)> leave;
+        bool goes;
+    };
+    const Case cases[] = {
+        {"a save killed once its folder was made",
+            [](const fs::path& at) { return handMade(at, ".zorv-save-0123456789abcdef"); }, true},
+        {"an export killed once its folder was made",
+            [](const fs::path& at) { return handMade(at, ".zorv-slices-0123456789abcdef"); }, true},
+        {"an atomic save killed at its first write",
+            [](const fs::path& at) { return killedAtItsFirstWrite(at, Kind::file); }, true},
+        {"a save killed at its first write",
+            [](const fs::path& at) { return killedAtItsFirstWrite(at, Kind::saveFolder); }, true},
+        {"an export killed at its first write",
+            [](const fs::path& at) { return killedAtItsFirstWrite(at, Kind::sliceFolder); }, true},
+        {"an empty mark and a file of the person's",
+            [](const fs::path& at) {
+                return handMade(at, ".zorv-save-0123456789abcdef", {{".zorv-staging", ""}, {"mine.txt", "mine"}});
+            },
+            false},
+        {"an empty mark and a save folder",
+            [](const fs::path& at) {
+                return handMade(at, ".zorv-slices-0123456789abcdef",
+                    {{".zorv-staging", ""}, {".zorv-save-0123456789abcdef/", ""}});
+            },
+            false},
+        {"the person's file named as the mark",
+            [](const fs::path& at) { return handMade(at, ".zorv-save-0123456789abcdef", {{".zorv-staging", "notes"}}); },
+            false},
+        {"the person's folder named as the mark",
+            [](const fs::path& at) { return handMade(at, ".zorv-save-0123456789abcdef", {{".zorv-staging/", ""}}); },
+            false},
+        {"a link named as the mark",
+            [](const fs::path& at) {
+                const fs::path made = handMade(at, ".zorv-save-0123456789abcdef");
+                fs::create_symlink("../take.wav", made / ".zorv-staging");
+                return made;
+            },
+            false},
+        {"an empty folder of another name",
+            [](const fs::path& at) { return handMade(at, ".zorv-save-0123456789abcde"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path left = c.leave(folder());
+        ASSERT_FALSE(left.empty());
+        const std::map<std::string, std::string> held = holdingsOf(left);
+
+        save(folder() / "take.wav", "take");
+
+        EXPECT_EQ(fs::exists(fs::symlink_status(left)), !c.goes);
+        if (!c.goes) {
+            EXPECT_EQ(holdingsOf(left), held);
+        }
+        fs::remove_all(left);
+    }
 }
 
 // A slice folder a killed export left goes when it holds nothing but the
@@ -257,15 +411,17 @@ TEST_F(LockedTemporaryFolder, ADeadSaveFolderGoesWithTheFileItsWriterStagedAndNo
 }
 
 // In a folder several users write in (as /tmp), another user's temporaries
-// are not this user's to remove, dead or not.
+// are not this user's to remove, dead or not, with or without a mark.
 TEST_F(LockedTemporaryFolder, AnotherUsersTemporariesStay)
 {
     const DeadTemporary theirs(folder());
     ASSERT_TRUE(theirs.made());
     const fs::path theirFolder = folder() / namesStartingWith(folder(), ".zorv-save-").at(0);
     const std::vector<std::string> theirNames = namesIn(theirFolder);
+    const fs::path unmarked = handMade(folder(), ".zorv-save-00000000000000e0");
+    const fs::path emptyMark = handMade(folder(), ".zorv-slices-00000000000000e1", {{".zorv-staging", ""}});
     const uid_t other = ::geteuid() + 1; // any user but this one
-    std::vector<fs::path> given = {theirFolder};
+    std::vector<fs::path> given = {theirFolder, unmarked, emptyMark, emptyMark / ".zorv-staging"};
     for (const std::string& name : theirNames)
         given.push_back(theirFolder / name);
     for (const fs::path& path : given) {
@@ -278,13 +434,16 @@ TEST_F(LockedTemporaryFolder, AnotherUsersTemporariesStay)
     }
     const DeadTemporary ours(folder());
     ASSERT_TRUE(ours.made());
-    ASSERT_EQ(namesStartingWith(folder(), ".zorv-save-").size(), 2u);
+    ASSERT_EQ(namesStartingWith(folder(), ".zorv-save-").size(), 3u);
 
     save(folder() / "take.wav", "take");
 
-    EXPECT_EQ(namesIn(folder()), (std::vector<std::string>{theirFolder.filename().string(), "take.wav"}))
-        << "the sweep did not run";
+    std::vector<std::string> kept = {theirFolder.filename().string(), unmarked.filename().string(),
+        emptyMark.filename().string(), "take.wav"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(namesIn(folder()), kept) << "the sweep did not run";
     EXPECT_EQ(namesIn(theirFolder), theirNames);
+    EXPECT_EQ(namesIn(emptyMark), std::vector<std::string>{".zorv-staging"});
     EXPECT_EQ(readFile(theirFolder / "audio.flac"), "fLaC, half of it");
 }
 
@@ -350,6 +509,32 @@ TEST_F(LockedTemporaryFolder, AWriteOutOfDescriptorsLeavesNoFolderBehind)
     });
     EXPECT_EQ(namesIn(folder()), std::vector<std::string>{"take.wav"});
     EXPECT_EQ(readFile(take), "original");
+}
+
+// Writers making temporaries in one folder at once each get theirs, though
+// the sweep of one may find another's folder just made, still empty and not
+// yet locked, and take it for one a killed writer left.
+TEST_F(LockedTemporaryFolder, WritersMakingTemporariesAtOnceEachGetOne)
+{
+    constexpr int writers = 4, temporariesEach = 200;
+    std::mutex guard;
+    std::vector<std::string> failures;
+    std::vector<std::thread> running;
+    for (int writer = 0; writer < writers; ++writer)
+        running.emplace_back([&] {
+            for (int made = 0; made < temporariesEach; ++made) {
+                std::error_code error;
+                if (!LockedTemporary::fileFor(folder() / "take.wav", error)) {
+                    const std::lock_guard<std::mutex> locked(guard);
+                    failures.push_back(error.message());
+                }
+            }
+        });
+    for (std::thread& writer : running)
+        writer.join();
+
+    EXPECT_EQ(failures, std::vector<std::string>{});
+    EXPECT_EQ(namesIn(folder()), std::vector<std::string>{});
 }
 
 TEST_F(LockedTemporaryFolder, TemporariesHeldByAnotherThreadStayAndGoOnceReleased)
