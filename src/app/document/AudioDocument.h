@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/document/AudioDocumentInfo.h"
-#include "app/document/DialogRunner.h"
+#include "ui/kit/DialogRunner.h"
 #include "app/document/DocumentPlayer.h"
 #include "app/document/DocumentWindow.h"
 #include "audio/codec/AudioFileContents.h"

@@ -1,6 +1,6 @@
 #include "app/document/AudioDocument.h"
 
-#include "app/document/DocumentPath.h"
+#include "platform/files/DocumentPath.h"
 
 #include "audio/codec/AudioFileCodec.h"
 #include "audio/codec/AudioFileLoopEditing.h"

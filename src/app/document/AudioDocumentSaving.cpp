@@ -1,6 +1,6 @@
 #include "app/document/AudioDocument.h"
 
-#include "app/document/DocumentPath.h"
+#include "platform/files/DocumentPath.h"
 #include "app/saving/DocumentSaver.h"
 #include "app/saving/SaveAlerts.h"
 #include "app/saving/SaveAsPanel.h"

@@ -1,6 +1,6 @@
 #include "app/document/DocumentController.h"
 
-#include "app/document/DocumentPath.h"
+#include "platform/files/DocumentPath.h"
 #include "platform/threads/Dispatch.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/document/DialogRunner.h"
+#include "ui/kit/DialogRunner.h"
 
 #include <filesystem>
 #include <functional>

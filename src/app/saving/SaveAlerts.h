@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/document/DialogRunner.h"
+#include "ui/kit/DialogRunner.h"
 #include "platform/files/FileReplacement.h"
 
 #include <filesystem>

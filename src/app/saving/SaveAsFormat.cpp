@@ -1,6 +1,6 @@
 #include "app/saving/SaveAsFormat.h"
 
-#include "app/document/ReadableAudioExtensions.h"
+#include "audio/file/ReadableAudioExtensions.h"
 #include "platform/defaults/UserDefaults.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "app/saving/SaveAsPanel.h"
 
-#include "app/document/DocumentPath.h"
+#include "platform/files/DocumentPath.h"
 #include "app/saving/DocumentSaver.h"
 #include "app/saving/SaveAsAccessory.h"
 #include "app/saving/SaveAsFormat.h"

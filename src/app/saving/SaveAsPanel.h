@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/document/DialogRunner.h"
+#include "ui/kit/DialogRunner.h"
 #include "audio/codec/AudioFileFormat.h"
 #include "audio/codec/AudioSaveFormat.h"
 #include "platform/files/ExpectedVersion.h"

@@ -1,6 +1,6 @@
 #include "app/saving/SavePanel.h"
 
-#include "app/document/DocumentPath.h"
+#include "platform/files/DocumentPath.h"
 #include "app/saving/SaveAlerts.h"
 #include "app/saving/SavePanelFields.h"
 

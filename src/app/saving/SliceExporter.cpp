@@ -2,8 +2,8 @@
 
 #include "app/saving/ClipWriter.h"
 #include "app/saving/FolderAccess.h"
-#include "app/document/DocumentPath.h"
-#include "app/document/ReadableAudioExtensions.h"
+#include "platform/files/DocumentPath.h"
+#include "audio/file/ReadableAudioExtensions.h"
 #include "app/saving/SaveAlerts.h"
 #include "app/saving/SliceStaging.h"
 #include "app/saving/Trash.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/document/DialogRunner.h"
+#include "ui/kit/DialogRunner.h"
 #include "audio/buffer/AudioEditorBuffer.h"
 #include "audio/codec/AudioFileContents.h"
 #include "audio/buffer/FrameRange.h"

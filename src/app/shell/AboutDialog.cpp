@@ -26,7 +26,7 @@ AboutDialog::AboutDialog(QWidget* parent)
     nameFont.setBold(true);
     name->setFont(nameFont);
 
-    auto* version = new QLabel(QStringLiteral("Version ") + versionText(), this);
+    auto* version = new QLabel(QStringLiteral("Version ") + ApplicationIdentity::versionText(), this);
     version->setObjectName(QStringLiteral("version"));
 
     auto* credits = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>")
@@ -42,11 +42,6 @@ AboutDialog::AboutDialog(QWidget* parent)
         label->setAlignment(Qt::AlignCenter);
         layout->addWidget(label);
     }
-}
-
-QString AboutDialog::versionText()
-{
-    return QCoreApplication::applicationVersion() + QLatin1Char('d');
 }
 
 void AboutDialog::present()

@@ -14,9 +14,6 @@ public:
 
     explicit AboutDialog(QWidget* parent = nullptr);
 
-    // "<version>d", the version being the application's (set from the build).
-    static QString versionText();
-
     // Shows the panel. It runs modally until closed, unless another modal
     // run is in progress: then it is only shown, without a run of its own.
     void present();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/document/DialogRunner.h"
+#include "ui/kit/DialogRunner.h"
 #include "app/document/DocumentController.h"
 #include "app/shell/BusyPointer.h"
 #include "app/shell/DocumentPanel.h"

@@ -1,6 +1,6 @@
 #include "app/shell/DocumentHostingView.h"
 
-#include "app/document/ReadableAudioExtensions.h"
+#include "audio/file/ReadableAudioExtensions.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/document/DocumentWindow.h"
-#include "app/document/DialogRunner.h"
+#include "ui/kit/DialogRunner.h"
 #include "app/shell/DocumentPanel.h"
 #include "app/shell/DocumentRootView.h"
 #include "app/shell/KeyTarget.h"

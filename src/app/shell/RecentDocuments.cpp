@@ -1,6 +1,6 @@
 #include "app/shell/RecentDocuments.h"
 
-#include "app/document/DocumentPath.h"
+#include "platform/files/DocumentPath.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/text/Utf8.h"
 

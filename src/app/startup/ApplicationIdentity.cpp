@@ -21,6 +21,11 @@ QString id()
     return QStringLiteral(ZORV_APP_ID);
 }
 
+QString versionText()
+{
+    return QCoreApplication::applicationVersion() + QLatin1Char('d');
+}
+
 QIcon icon()
 {
     registerIconResource();

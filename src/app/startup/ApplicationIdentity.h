@@ -8,6 +8,10 @@ namespace zorv::ApplicationIdentity {
 // The reverse-DNS id the installed desktop entry and icon are named after.
 QString id();
 
+// "<version>d", the version being the application's (set from the build),
+// as the About panel and --version show it.
+QString versionText();
+
 // The application's icon: the installed one of the icon theme when there is
 // one, else the copy built into the program.
 QIcon icon();

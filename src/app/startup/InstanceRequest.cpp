@@ -1,6 +1,6 @@
 #include "app/startup/InstanceRequest.h"
 
-#include "app/document/DocumentPath.h"
+#include "platform/files/DocumentPath.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

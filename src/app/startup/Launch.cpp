@@ -1,6 +1,6 @@
 #include "app/startup/Launch.h"
 
-#include "app/shell/AboutDialog.h"
+#include "app/startup/ApplicationIdentity.h"
 #include "platform/system/Log.h"
 
 #include <cstdio>
@@ -43,7 +43,7 @@ std::optional<int> answerBeforeQt(const CommandLine& line)
         std::fputs(CommandLine::usage().c_str(), stdout);
         return 0;
     case CommandLine::Action::version:
-        std::printf("Zorv Audio Editor %s\n", AboutDialog::versionText().toUtf8().constData());
+        std::printf("Zorv Audio Editor %s\n", ApplicationIdentity::versionText().toUtf8().constData());
         return 0;
     case CommandLine::Action::mistake:
     case CommandLine::Action::missingValue:

@@ -3,7 +3,7 @@
 // Answers the document's alerts without a person: records what each one
 // said and clicks the button with the given text.
 
-#include "app/document/DialogRunner.h"
+#include "ui/kit/DialogRunner.h"
 
 #include <QAbstractButton>
 #include <QFileDialog>

@@ -1,7 +1,7 @@
 // A path entering the application names the file the system names for it:
 // made absolute, with "." and ".." taken as the system takes them (after the
 // folder links before them), never by tidying the text.
-#include "app/document/DocumentPath.h"
+#include "platform/files/DocumentPath.h"
 #include "app/document/NamesOfOneFile.h"
 #include "support/InFolder.h"
 

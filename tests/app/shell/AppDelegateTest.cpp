@@ -852,14 +852,6 @@ TEST_F(AppDelegateTest, F10OpensTheMenuBarOfTheActiveWindowOfTwo)
     }
 }
 
-TEST_F(AppDelegateTest, TheAboutVersionIsTheBuildsWithD)
-{
-    const QString before = QCoreApplication::applicationVersion();
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.4.2"));
-    EXPECT_EQ(AboutDialog::versionText(), QStringLiteral("1.4.2d"));
-    QCoreApplication::setApplicationVersion(before);
-}
-
 // A preferences window with a text field, counting how often it is shown.
 class FakePreferences final : public PreferencesWindow {
 public:

@@ -4,7 +4,7 @@
 
 #include "app/shell/AppWithDocumentTest.h"
 
-#include "app/document/EditorViewFactory.h"
+#include "app/shell/EditorViewFactory.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/DocumentHostingView.h"
 #include "app/shell/DocumentRootView.h"

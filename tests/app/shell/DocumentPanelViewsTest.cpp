@@ -4,8 +4,8 @@
 
 #include "app/shell/AppWithDocumentTest.h"
 
-#include "app/document/EditorViewFactory.h"
-#include "app/document/PanelViewFactory.h"
+#include "app/shell/EditorViewFactory.h"
+#include "app/shell/PanelViewFactory.h"
 #include "app/shell/EqWindow.h"
 #include "app/shell/LoopWindow.h"
 #include "platform/observation/NotificationCenter.h"

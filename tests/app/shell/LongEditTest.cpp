@@ -3,7 +3,7 @@
 
 #include "app/shell/AppWithDocumentTest.h"
 
-#include "app/document/EditorViewFactory.h"
+#include "app/shell/EditorViewFactory.h"
 #include "app/shell/DocumentHostingView.h"
 #include "audio/codec/AudioFileCodec.h"
 #include "audio/codec/MappedFile.h"

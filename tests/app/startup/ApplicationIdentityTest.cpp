@@ -39,6 +39,14 @@ TEST(ApplicationIdentity, NamesTheInstalledEntryAndGivesEveryWindowTheIcon)
     }
 }
 
+TEST(ApplicationIdentity, TheVersionIsTheBuildsWithD)
+{
+    const QString before = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.4.2"));
+    EXPECT_EQ(ApplicationIdentity::versionText(), QStringLiteral("1.4.2d"));
+    QCoreApplication::setApplicationVersion(before);
+}
+
 TEST(ApplicationIdentity, TheAboutPanelShowsTheIcon)
 {
     AboutDialog about;

@@ -18,7 +18,7 @@
 //   "steps" prints "steps STEPS" (the undo steps now).
 //   "quit"  ends it with status 0.
 // It ends with status 1 when the file did not open in time.
-#include "app/document/EditorViewFactory.h"
+#include "app/shell/EditorViewFactory.h"
 #include "app/shell/AppDelegate.h"
 #include "platform/observation/NotificationCenter.h"
 #include "platform/threads/Dispatch.h"

@@ -1,7 +1,7 @@
-#include "app/document/PanelViewFactory.h"
+#include "app/shell/PanelViewFactory.h"
 
 #include "app/document/AudioDocument.h"
-#include "app/document/ThemeFollower.h"
+#include "app/shell/ThemeFollower.h"
 #include "app/shell/DocumentRootView.h"
 #include "app/shell/EqApplyTitle.h"
 #include "platform/observation/NotificationCenter.h"

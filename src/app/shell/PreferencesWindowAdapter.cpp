@@ -1,4 +1,4 @@
-#include "app/document/PreferencesWindowAdapter.h"
+#include "app/shell/PreferencesWindowAdapter.h"
 
 #include "ui/prefs/PreferencesWindowController.h"
 

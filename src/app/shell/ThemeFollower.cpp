@@ -1,4 +1,4 @@
-#include "app/document/ThemeFollower.h"
+#include "app/shell/ThemeFollower.h"
 
 #include "settings/ThemeStore.h"
 

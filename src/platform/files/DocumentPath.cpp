@@ -1,4 +1,4 @@
-#include "app/document/DocumentPath.h"
+#include "platform/files/DocumentPath.h"
 
 #include "platform/files/FileStamp.h"
 

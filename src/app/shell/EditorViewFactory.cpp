@@ -1,7 +1,7 @@
-#include "app/document/EditorViewFactory.h"
+#include "app/shell/EditorViewFactory.h"
 
 #include "app/document/AudioDocument.h"
-#include "app/document/ThemeFollower.h"
+#include "app/shell/ThemeFollower.h"
 #include "platform/observation/NotificationCenter.h"
 #include "settings/ThemeStore.h"
 #include "ui/kit/ObservedPaint.h"

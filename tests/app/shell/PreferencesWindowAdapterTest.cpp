@@ -5,7 +5,7 @@
 #include "app/shell/ShellTestSupport.h"
 #include "playback/FakeAudioOutputSystem.h"
 
-#include "app/document/PreferencesWindowAdapter.h"
+#include "app/shell/PreferencesWindowAdapter.h"
 #include "app/shell/AppDelegate.h"
 #include "platform/defaults/UserDefaults.h"
 #include "playback/AudioDevices.h"

@@ -1,4 +1,4 @@
-#include "app/document/ReadableAudioExtensions.h"
+#include "audio/file/ReadableAudioExtensions.h"
 
 #include <algorithm>
 #include <array>

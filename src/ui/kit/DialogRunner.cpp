@@ -1,4 +1,4 @@
-#include "app/document/DialogRunner.h"
+#include "ui/kit/DialogRunner.h"
 
 #include <QDialog>
 
