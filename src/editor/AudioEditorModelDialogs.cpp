@@ -252,7 +252,7 @@ void AudioEditorModel::confirmDialog()
         const int64_t newLength = stretched.frameCount() - (audio.frameCount() - range->count());
         const int64_t end = range->lower + newLength;
         const auto newSelection = selection.get() ? std::optional(FrameRange{range->lower, end}) : std::nullopt;
-        commit(stretched, end, newSelection, AudioEditorLengthChange::replaced(*range, newLength));
+        commit(stretched, end, newSelection, AudioEditorLengthChange::stretched(*range, newLength));
         break;
     }
     }

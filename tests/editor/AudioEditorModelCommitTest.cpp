@@ -69,6 +69,14 @@ TEST_F(CommitFixture, MarkersAndLoopFollowEachKindOfChange)
         {"replace 50..<250 by 5", 805, AudioEditorLengthChange::replaced({50, 250}, 5), {50, 50, 50, 50, 55, 105}, {50, 51}},
         {"trim to 150..<400", 250, AudioEditorLengthChange::kept({150, 400}), {0, 0, 0, 50, 100, 150}, {0, 50}},
         {"trim to 300..<400", 100, AudioEditorLengthChange::kept({300, 400}), {0, 0, 0, 0, 0, 0}, {0, 1}},
+        // A stretch keeps its audio: positions inside scale with it.
+        {"squeeze 100..<300 to 100", 800, AudioEditorLengthChange::stretched({100, 300}, 100),
+         {50, 100, 125, 150, 175, 200}, {100, 150}},
+        {"stretch the file to 150 %", 1500, AudioEditorLengthChange::stretched({0, 1000}, 1500),
+         {75, 150, 225, 300, 375, 450}, {150, 300}},
+        // Both loop points land on 100; the end is raised to keep one frame.
+        {"squeeze 100..<1000 to 1", 101, AudioEditorLengthChange::stretched({100, 1000}, 1),
+         {50, 100, 100, 100, 100, 100}, {100, 101}},
     };
     for (const auto& c : cases) {
         load(1000, {50, 100, 150, 200, 250, 300}, FrameRange{100, 200});
@@ -77,7 +85,7 @@ TEST_F(CommitFixture, MarkersAndLoopFollowEachKindOfChange)
         EXPECT_EQ(model->loopPoints.peek(), c.loop) << c.name;
     }
     // The document hears of each edit through the audio callback, never the loop one.
-    EXPECT_EQ(audioChanges.size(), 5u);
+    EXPECT_EQ(audioChanges.size(), 8u);
     EXPECT_EQ(loopReports, 0);
 
     // An edit that empties the file keeps a one-frame loop at 0.

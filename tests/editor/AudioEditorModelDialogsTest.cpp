@@ -322,9 +322,56 @@ TEST_F(DialogFixture, StretchReplacesTheActiveRangeAndSelectsTheResult)
         EXPECT_EQ(model->cursorFrame.peek(), c.cursor) << c.name;
         const FrameRange processed = c.selection.value_or(FrameRange{0, 4000});
         ASSERT_EQ(changes.size(), 1u) << c.name;
-        EXPECT_EQ(changes[0], AudioEditorLengthChange::replaced(processed, c.frames - (4000 - processed.count())))
+        EXPECT_EQ(changes[0], AudioEditorLengthChange::stretched(processed, c.frames - (4000 - processed.count())))
             << c.name;
         EXPECT_EQ(model->dialog.peek(), std::nullopt) << c.name;
+    }
+}
+
+TEST_F(DialogFixture, StretchCarriesMarkersAndLoopWithTheAudioAndUndoGivesThemBack)
+{
+    using Mode = AudioEditorModel::StretchMode;
+    const struct {
+        const char* name;
+        Mode mode;
+        std::optional<FrameRange> selection;
+        int64_t percent;
+        std::vector<int64_t> markers;
+        FrameRange loop;
+        std::vector<int64_t> movedMarkers;
+        FrameRange movedLoop;
+    } cases[] = {
+        // 4000 frames to 2000: every position halves, halves of a frame round up.
+        {"whole file to 50 %", Mode::clean, std::nullopt, 50, {0, 1000, 2001, 3999, 4000}, {1000, 3000},
+         {0, 500, 1001, 2000, 2000}, {500, 1500}},
+        // 1000 ..< 2000 becomes 1000 ..< 3000; what follows moves on by 1000.
+        {"selection to 200 %", Mode::clean, FrameRange{1000, 2000}, 200, {500, 1000, 1500, 1999, 2000, 3000},
+         {1500, 2500}, {500, 1000, 2000, 2998, 3000, 4000}, {2000, 3500}},
+        // 0 ..< 2000 becomes 0 ..< 3000.
+        {"cycle stretch of a selection", Mode::s950, FrameRange{0, 2000}, 150, {0, 1, 1000, 2000, 3999}, {999, 2001},
+         {0, 2, 1500, 3000, 4999}, {1499, 3001}},
+        // Unchanged length: nothing may move.
+        {"whole file at 100 %", Mode::clean, std::nullopt, 100, {1, 1234, 3999}, {7, 3333}, {1, 1234, 3999},
+         {7, 3333}},
+        {"cycle stretch at 100 %", Mode::s950, FrameRange{100, 3900}, 100, {1, 1234, 3999}, {7, 3333},
+         {1, 1234, 3999}, {7, 3333}},
+    };
+    for (const auto& c : cases) {
+        model->load(constantBuffer(4000, 2, 0.1f), c.markers, c.loop, c.selection, 0);
+        model->stretchMode.set(c.mode);
+        model->openStretchDialog();
+        model->nudgeDialog(c.percent - 100);
+        model->confirmDialog();
+        EXPECT_EQ(model->markerFrames.peek(), c.movedMarkers) << c.name;
+        EXPECT_EQ(model->loopPoints.peek(), c.movedLoop) << c.name;
+
+        model->undo();
+        EXPECT_EQ(model->frameCount(), 4000) << c.name;
+        EXPECT_EQ(model->markerFrames.peek(), c.markers) << c.name;
+        EXPECT_EQ(model->loopPoints.peek(), c.loop) << c.name;
+        model->redo();
+        EXPECT_EQ(model->markerFrames.peek(), c.movedMarkers) << c.name;
+        EXPECT_EQ(model->loopPoints.peek(), c.movedLoop) << c.name;
     }
 }
 

@@ -19,6 +19,21 @@ Wide mapAcrossRange(int64_t frame, FrameRange range, Wide newLength)
     return range.lower;
 }
 
+// A position strictly inside `range` scaled into `to` frames from its start:
+// (frame - lower) * to / (upper - lower), rounded half away from zero. The
+// product stays within 128 bits as frame - lower < 2^64 and |to| <= 2^63.
+Wide scaleIntoRange(int64_t frame, FrameRange range, int64_t to)
+{
+    const Wide length = Wide(range.upper) - range.lower;
+    const Wide product = (Wide(frame) - range.lower) * to;
+    Wide scaled = product / length;
+    const Wide remainder = product % length;
+    const Wide twice = 2 * (remainder < 0 ? -remainder : remainder);
+    if (twice >= length)
+        scaled += product < 0 ? -1 : 1;
+    return Wide(range.lower) + scaled;
+}
+
 struct Mapper {
     int64_t frame;
 
@@ -27,6 +42,12 @@ struct Mapper {
     Wide operator()(const AudioEditorLengthChange::Replaced& c) const
     {
         return mapAcrossRange(frame, c.range, c.withCount);
+    }
+    Wide operator()(const AudioEditorLengthChange::Stretched& c) const
+    {
+        if (frame <= c.range.lower || frame >= c.range.upper)
+            return mapAcrossRange(frame, c.range, c.to);
+        return scaleIntoRange(frame, c.range, c.to);
     }
     Wide operator()(const AudioEditorLengthChange::Inserted& c) const
     {

@@ -28,6 +28,13 @@ public:
         int64_t withCount = 0;
         bool operator==(const Replaced&) const = default;
     };
+    // The frames of `range` were stretched or squeezed in time into `to`
+    // frames: the audio inside is still there, in the same order.
+    struct Stretched {
+        FrameRange range;
+        int64_t to = 0;
+        bool operator==(const Stretched&) const = default;
+    };
     // Only the frames of `range` were kept.
     struct Kept {
         FrameRange range;
@@ -37,7 +44,7 @@ public:
     struct None {
         bool operator==(const None&) const = default;
     };
-    using Kind = std::variant<None, Removed, Inserted, Replaced, Kept>;
+    using Kind = std::variant<None, Removed, Inserted, Replaced, Stretched, Kept>;
 
     AudioEditorLengthChange() = default;
     AudioEditorLengthChange(Kind kind)
@@ -48,6 +55,7 @@ public:
     static AudioEditorLengthChange removed(FrameRange range) { return Kind{Removed{range}}; }
     static AudioEditorLengthChange inserted(int64_t at, int64_t count) { return Kind{Inserted{at, count}}; }
     static AudioEditorLengthChange replaced(FrameRange range, int64_t withCount) { return Kind{Replaced{range, withCount}}; }
+    static AudioEditorLengthChange stretched(FrameRange range, int64_t to) { return Kind{Stretched{range, to}}; }
     static AudioEditorLengthChange kept(FrameRange range) { return Kind{Kept{range}}; }
     static AudioEditorLengthChange none() { return Kind{None{}}; }
 
@@ -57,6 +65,9 @@ public:
     // 0 ... newFrameCount. A position at the start of a removed or replaced
     // range stays; one inside moves to the start; one at or after the end
     // shifts by the change in length. An insertion at a position pushes it on.
+    // A stretch scales a position inside its range in proportion, rounded to
+    // the nearest frame (halves away from zero), and shifts one after it like a
+    // replacement.
     int64_t map(int64_t frame, int64_t newFrameCount) const;
 
     bool operator==(const AudioEditorLengthChange&) const = default;

@@ -10,6 +10,7 @@
 #include "app/saving/SavePanelFields.h"
 #include "app/saving/SliceExporter.h"
 #include "audio/codec/AudioFileLoopEditing.h"
+#include "audio/codec/ByteOrder.h"
 #include "audio/file/ContentsReader.h"
 #include "audio/file/ContentsWriter.h"
 #include "audio/flac/FlacTestStreams.h"
@@ -24,7 +25,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <initializer_list>
+#include <string_view>
 
 namespace zorv {
 namespace {
@@ -130,6 +134,75 @@ TEST(DocumentSaving, SaveAfterMovingTheLoopEndRewritesOnlyThatFieldAndClearsTheE
     // Later edits count from the saved state.
     s.model().undo();
     EXPECT_TRUE(s.document->isDocumentEdited());
+}
+
+// Appends a chunk of little-endian 32-bit words to a WAV file's bytes and
+// grows the RIFF size to match.
+void appendWavChunk(ByteString& wav, std::string_view id, std::initializer_list<uint32_t> words)
+{
+    size_t at = wav.size();
+    wav.resize(at + 8 + 4 * words.size());
+    std::copy(id.begin(), id.end(), wav.begin() + static_cast<std::ptrdiff_t>(at));
+    storeU32(wav.data() + at + 4, static_cast<uint32_t>(4 * words.size()), false);
+    for (at += 8; const uint32_t word : words) {
+        storeU32(wav.data() + at, word, false);
+        at += 4;
+    }
+    storeU32(wav.data() + 4, static_cast<uint32_t>(wav.size() - 8), false);
+}
+
+// 30 s of 16-bit stereo at 8 kHz with cue points at 5, 12 and 20 s and a
+// sampler loop over 10 ..< 18 s (the record's end is its last frame).
+void writeMarkedThirtySeconds(const fs::path& to)
+{
+    ByteString wav = AudioFileCodec::encodeWAV(rampBuffer(240'000, 2, 8000), pcm16);
+    const uint32_t data = loadU32(reinterpret_cast<const uint8_t*>("data"), false);
+    // Each cue point: id, position, chunk "data", chunk start, block start, frame.
+    appendWavChunk(wav, "cue ",
+                   {3, 1, 40'000, data, 0, 0, 40'000, 2, 96'000, data, 0, 0, 96'000, 3, 160'000, data, 0, 0, 160'000});
+    // Sampler header (nine words, the eighth the loop count), then the loop:
+    // id, type, first frame, last frame, fraction, play count.
+    appendWavChunk(wav, "smpl", {0, 0, 125'000, 60, 0, 0, 0, 1, 0, 0, 0, 80'000, 143'999, 0, 0});
+    std::ofstream(to, std::ios::binary).write(reinterpret_cast<const char*>(wav.data()),
+                                              static_cast<std::streamsize>(wav.size()));
+}
+
+TEST(DocumentSaving, APitchAndTimeChangeOfTheWholeFileSavesMarkersAndLoopWhereTheirAudioWent)
+{
+    SavingDocument s("Marked.wav", writeMarkedThirtySeconds);
+    const AudioFileCodec::EditorPositions before = AudioFileCodec::editorPositions(AudioDocument::readContents(s.file));
+    ASSERT_EQ(before.markers, (std::vector<int64_t>{40'000, 96'000, 160'000}));
+    ASSERT_EQ(before.loop, (FrameRange{80'000, 144'000}));
+
+    // Select All, Pitch / Time, 100 % stepped down to 90 %, Return, Save.
+    s.document->perform(E::selectAll);
+    s.document->perform(E::timeStretch);
+    ASSERT_EQ(s.model().dialog.peek(), AudioEditorModel::Dialog::timeStretch);
+    ASSERT_EQ(s.model().stretchMode.peek(), AudioEditorModel::StretchMode::clean);
+    s.document->handleDialogKey({"down", Shortcut::shift}, "", false);
+    ASSERT_EQ(s.model().stretchTimePercent.peek(), 90);
+    s.document->handleDialogKey({"return", 0}, "", false);
+    ASSERT_EQ(s.model().dialog.peek(), std::nullopt);
+    s.document->perform(E::save);
+    // The same positions as AIFF 16-bit, held by "MARK" and "INST".
+    s.dialogs.answerPanel = choosingFormat(3);
+    s.document->perform(E::saveAs);
+    EXPECT_TRUE(s.dialogs.alerts.empty());
+
+    for (const fs::path& file : {s.file, s.folder.path("Marked.aif")}) {
+        SCOPED_TRACE(file.filename().string());
+        // 4.5, 10.8 and 18 s; the loop 9 ..< 16.2 s.
+        const AudioFileContents saved = AudioDocument::readContents(file);
+        EXPECT_NEAR(static_cast<double>(saved.buffer.frameCount()), 216'000.0, 2.0);
+        const AudioFileCodec::EditorPositions after = AudioFileCodec::editorPositions(saved);
+        const int64_t expected[] = {36'000, 86'400, 144'000};
+        ASSERT_EQ(after.markers.size(), 3u);
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_NEAR(static_cast<double>(after.markers[i]), static_cast<double>(expected[i]), 2.0) << "marker " << i;
+        ASSERT_TRUE(after.loop.has_value());
+        EXPECT_NEAR(static_cast<double>(after.loop->lower), 72'000.0, 2.0);
+        EXPECT_NEAR(static_cast<double>(after.loop->upper), 129'600.0, 2.0);
+    }
 }
 
 TEST(DocumentSaving, ASaveIntoAReadOnlyFolderLeavesTheOriginalAndTheDocumentEdited)

@@ -36,6 +36,37 @@ TEST(AudioEditorLengthChange, MapsPositionsAcrossEveryKindOfEdit)
         {"replaced, at end", LC::replaced({10, 20}, 5), 95, 20, 15},
         {"replaced, after", LC::replaced({10, 20}, 5), 95, 30, 25},
         {"replaced, grown", LC::replaced({10, 20}, 30), 120, 20, 40},
+        // [10, 20) squeezed into 5 frames: 95 left. Inside, 10 + (f - 10) / 2
+        // rounded, halves away from zero.
+        {"squeezed, before", LC::stretched({10, 20}, 5), 95, 9, 9},
+        {"squeezed, at start", LC::stretched({10, 20}, 5), 95, 10, 10},
+        {"squeezed, first inside", LC::stretched({10, 20}, 5), 95, 11, 11},
+        {"squeezed, whole frame", LC::stretched({10, 20}, 5), 95, 12, 11},
+        {"squeezed, half frame", LC::stretched({10, 20}, 5), 95, 15, 13},
+        {"squeezed, last inside", LC::stretched({10, 20}, 5), 95, 19, 15},
+        {"squeezed, at end", LC::stretched({10, 20}, 5), 95, 20, 15},
+        {"squeezed, after", LC::stretched({10, 20}, 5), 95, 30, 25},
+        // [10, 20) stretched to 30 frames: 120 frames, inside 10 + 3 (f - 10).
+        {"stretched, at start", LC::stretched({10, 20}, 30), 120, 10, 10},
+        {"stretched, inside", LC::stretched({10, 20}, 30), 120, 11, 13},
+        {"stretched, middle", LC::stretched({10, 20}, 30), 120, 15, 25},
+        {"stretched, at end", LC::stretched({10, 20}, 30), 120, 20, 40},
+        {"stretched, after", LC::stretched({10, 20}, 30), 120, 50, 70},
+        // [10, 20) at its own length: nothing moves.
+        {"same length, inside", LC::stretched({10, 20}, 10), 100, 17, 17},
+        // A whole file of 100 frames to 90: f * 0.9 rounded.
+        {"whole file, start", LC::stretched({0, 100}, 90), 90, 0, 0},
+        {"whole file, rounds down", LC::stretched({0, 100}, 90), 90, 7, 6},
+        {"whole file, rounds up", LC::stretched({0, 100}, 90), 90, 33, 30},
+        {"whole file, middle", LC::stretched({0, 100}, 90), 90, 50, 45},
+        {"whole file, end", LC::stretched({0, 100}, 90), 90, 100, 90},
+        // 30 s at 44.1 kHz to 90 %: 5 s, 12 s and 20 s become 4.5 s, 10.8 s and 18 s.
+        {"30 s file, 5 s", LC::stretched({0, 1'323'000}, 1'190'700), 1'190'700, 220'500, 198'450},
+        {"30 s file, 12 s", LC::stretched({0, 1'323'000}, 1'190'700), 1'190'700, 529'200, 476'280},
+        {"30 s file, 20 s", LC::stretched({0, 1'323'000}, 1'190'700), 1'190'700, 882'000, 793'800},
+        // Squeezed to nothing, the inside lands on the start like a removal.
+        {"squeezed to nothing, inside", LC::stretched({10, 20}, 0), 90, 15, 10},
+        {"empty range", LC::stretched({10, 10}, 4), 104, 10, 10},
         // 4 frames inserted before frame 10: 104 frames.
         {"inserted, before", LC::inserted(10, 4), 104, 9, 9},
         {"inserted, at", LC::inserted(10, 4), 104, 10, 14},
@@ -56,6 +87,8 @@ TEST(AudioEditorLengthChange, MapsPositionsAcrossEveryKindOfEdit)
         {"inserted, huge", LC::inserted(0, INT64_MAX), 1000, INT64_MAX, 1000},
         {"removed, huge", LC::removed({INT64_MIN, INT64_MAX}), 1000, INT64_MAX, 0},
         {"replaced, lowest", LC::replaced({-1, INT64_MAX}, INT64_MAX), 1000, INT64_MIN, 0},
+        {"stretched, huge", LC::stretched({-1, INT64_MAX}, INT64_MAX), 1000, INT64_MAX - 1, 1000},
+        {"stretched, widest", LC::stretched({INT64_MIN, INT64_MAX}, INT64_MAX), 1000, 0, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.change.map(c.frame, c.newFrameCount), c.expected) << c.name;
@@ -67,6 +100,7 @@ TEST(AudioEditorLengthChange, EqualWhenSameCaseWithEqualPayload)
     EXPECT_EQ(LC::removed({1, 2}), LC::removed({1, 2}));
     EXPECT_EQ(LC::inserted(3, 4), LC::inserted(3, 4));
     EXPECT_EQ(LC::replaced({1, 2}, 3), LC::replaced({1, 2}, 3));
+    EXPECT_EQ(LC::stretched({1, 2}, 3), LC::stretched({1, 2}, 3));
     EXPECT_EQ(LC::kept({1, 2}), LC::kept({1, 2}));
     EXPECT_EQ(LC::none(), LC());
 
@@ -75,6 +109,8 @@ TEST(AudioEditorLengthChange, EqualWhenSameCaseWithEqualPayload)
     EXPECT_NE(LC::removed({1, 2}), LC::kept({1, 2}));
     EXPECT_NE(LC::replaced({1, 2}, 3), LC::replaced({1, 2}, 4));
     EXPECT_NE(LC::replaced({1, 2}, 0), LC::removed({1, 2}));
+    EXPECT_NE(LC::stretched({1, 2}, 3), LC::stretched({1, 2}, 4));
+    EXPECT_NE(LC::stretched({1, 2}, 3), LC::replaced({1, 2}, 3));
     EXPECT_NE(LC::inserted(3, 4), LC::inserted(4, 4));
     EXPECT_NE(LC::inserted(0, 0), LC::none());
 }
