@@ -144,11 +144,34 @@ void presentProtectedLink(QWidget* window, const platform::ProtectedLinkError& e
         run);
 }
 
+void presentLostRights(QWidget* window, const platform::LostRightsError& error, const DialogRunner& run)
+{
+    presentFailure(window,
+        QStringLiteral("“%1” cannot be saved without changing who may use it.")
+            .arg(QString::fromStdString(error.file().filename().string())),
+        QStringLiteral("Nothing was written. Save it under another name.\n%1").arg(QString::fromStdString(error.what())),
+        run);
+}
+
+void presentClosedFolder(QWidget* window, const platform::ClosedFolderError& error, const DialogRunner& run)
+{
+    const std::filesystem::path& folder = error.folder();
+    const std::string name = folder.has_filename() ? folder.filename().string() : folder.string();
+    presentFailure(window,
+        QStringLiteral("The folder “%1” does not let you create files in it.").arg(QString::fromStdString(name)),
+        QStringLiteral("Zorv Audio Editor saves a file as a new one made beside it that then takes its place, never "
+                       "by writing into the file in place, so nothing can be saved there. Use Save As to save it in "
+                       "another folder.\n%1")
+            .arg(QString::fromStdString(error.what())),
+        run);
+}
+
 namespace {
 
 // Runs attempt; when it refuses the file before anything is written (the
-// person may not write it, or a link on the way is not followed), presents
-// that refusal and answers true. Any other failure passes through.
+// person may not write it or create files in its folder, a link on the way
+// is not followed, or the file cannot keep who may use it), presents that
+// refusal and answers true. Any other failure passes through.
 bool presentedRefusal(QWidget* window, const std::function<void()>& attempt, const DialogRunner& run)
 {
     try {
@@ -158,6 +181,10 @@ bool presentedRefusal(QWidget* window, const std::function<void()>& attempt, con
         presentWriteProtected(window, error, run);
     } catch (const platform::ProtectedLinkError& error) {
         presentProtectedLink(window, error, run);
+    } catch (const platform::ClosedFolderError& error) {
+        presentClosedFolder(window, error, run);
+    } catch (const platform::LostRightsError& error) {
+        presentLostRights(window, error, run);
     }
     return true;
 }

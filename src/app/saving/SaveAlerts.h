@@ -79,16 +79,33 @@ void presentWriteProtected(QWidget* window, const platform::WriteProtectedError&
 void presentProtectedLink(QWidget* window, const platform::ProtectedLinkError& error,
     const DialogRunner& run = runDialogModally);
 
+// Tells that nothing was written because the file's owner or group cannot
+// stay and what it would become changes what somebody may do with it:
+// "“take.wav” cannot be saved without changing who may use it.", with the
+// writer's detail ("cannot replace /music/take.wav: cannot keep its owner
+// alice, and making it yours would …"). Nothing is shown without a window.
+void presentLostRights(QWidget* window, const platform::LostRightsError& error,
+    const DialogRunner& run = runDialogModally);
+
+// Tells that nothing was written because the person may not create files in
+// the file's folder (or enter it), which a save needs even for a file they
+// may write: "The folder “music” does not let you create files in it.",
+// why that stops the save, what to do instead, and the writer's detail.
+// Nothing is shown without a window.
+void presentClosedFolder(QWidget* window, const platform::ClosedFolderError& error,
+    const DialogRunner& run = runDialogModally);
+
 // Tells, as above, that nothing will be written when the person may not
-// write the file (links followed) or a link on the way is not followed:
-// true then. Asked before any question whose answer could only lead to that
-// refusal (whether to replace the file, whether to save over another
+// write the file (links followed), may not create files in its folder, a
+// link on the way is not followed, or the file's owner or group cannot
+// stay: true then. Asked before any question whose answer could only lead
+// to that refusal (whether to replace the file, whether to save over another
 // program's version).
 bool refusedBeforeAsking(QWidget* window, const std::filesystem::path& file,
     const DialogRunner& run = runDialogModally);
 
-// Runs a write; when it throws, presents the error (a write-protected file
-// or a link not followed as above) and answers false.
+// Runs a write; when it throws, presents the error (each refusal above as
+// it is presented there) and answers false.
 bool writeReportingErrors(QWidget* window, const std::function<void()>& write,
     const DialogRunner& run = runDialogModally);
 

@@ -9,7 +9,10 @@
 #include "app/saving/Trash.h"
 #include "dsp/ops/AudioEditorOps.h"
 #include "platform/files/FileReplacement.h"
+#include "platform/files/KeptRights.h"
+#include "platform/files/LockedTemporary.h"
 #include "platform/text/NumberFormat.h"
+#include "platform/text/WordList.h"
 #include "platform/threads/LongWork.h"
 
 #include <QMessageBox>
@@ -18,6 +21,10 @@
 #include <algorithm>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zorv::SliceExporter {
 
@@ -70,6 +77,63 @@ bool refusesAny(const Export& request, const fs::path& folder, const std::vector
         if (request.refuse(*request.window, folder / name))
             return true;
     return false;
+}
+
+// Who the file system shows as the owner of what this person makes in
+// folder: this user, or where every file shows as its mount's owner's (a
+// stick shared through FUSE) that owner. Seen on a staging folder made
+// there for the moment; this user where none can be made.
+uid_t ownerOfNewFiles(const fs::path& folder)
+{
+    std::error_code error;
+    const auto probe = platform::LockedTemporary::folderIn(folder, platform::LockedTemporary::Kind::sliceFolder, error);
+    struct stat made {};
+    return probe && ::fstat(probe->fd(), &made) == 0 ? made.st_uid : ::geteuid();
+}
+
+// "“Kick-01.wav” and 2 more files cannot be moved to the Trash: they belong
+// to alice, who could not get them back from yours."
+std::string othersFilesMessage(const std::vector<fs::path>& theirs, const std::vector<uid_t>& owners)
+{
+    std::vector<std::string> names;
+    for (const uid_t owner : owners)
+        names.push_back(platform::userName(owner));
+    const size_t more = theirs.size() - 1;
+    const bool one = more == 0;
+    return "“" + theirs.front().filename().string() + "”"
+        + (one ? "" : " and " + std::to_string(more) + (more == 1 ? " more file" : " more files"))
+        + " cannot be moved to the Trash: " + (one ? "it belongs" : "they belong") + " to " + platform::listed(names)
+        + ", who could not get " + (one ? "it" : "them") + " back from yours.";
+}
+
+// Why the earlier files must not go to this person's Trash, which nobody
+// else may enter: some are another person's. Nothing when every one is
+// owned as what the exporter makes in the folder is, so that where the file
+// system shows one owner for everything, nobody's files are refused (that
+// is looked at only where a file shows somebody else as its owner).
+std::optional<std::string> othersFilesProblem(const fs::path& folder, const std::vector<fs::path>& earlier)
+{
+    std::vector<std::pair<fs::path, uid_t>> shownAsOthers;
+    for (const fs::path& file : earlier) {
+        struct stat info {};
+        if (::lstat(file.c_str(), &info) == 0 && info.st_uid != ::geteuid())
+            shownAsOthers.emplace_back(file, info.st_uid);
+    }
+    if (shownAsOthers.empty())
+        return std::nullopt;
+    const uid_t own = ownerOfNewFiles(folder);
+    std::vector<fs::path> theirs;
+    std::vector<uid_t> owners;
+    for (const auto& [file, owner] : shownAsOthers) {
+        if (owner == own)
+            continue;
+        theirs.push_back(file);
+        if (std::find(owners.begin(), owners.end(), owner) == owners.end())
+            owners.push_back(owner);
+    }
+    if (theirs.empty())
+        return std::nullopt;
+    return othersFilesMessage(theirs, owners);
 }
 
 } // namespace
@@ -207,6 +271,10 @@ std::optional<AudioEditorNotice> run(const Export& request)
         access.writeError = request.writeError;
     access.withAccess([&] {
         const std::vector<fs::path> earlier = earlierAudioFiles(folder);
+        if (auto problem = othersFilesProblem(folder, earlier)) {
+            SaveAlerts::presentWriteError(request.window, *problem, request.run);
+            return;
+        }
         for (const fs::path& file : earlier) {
             if (auto problem = Trash::problem(file)) {
                 SaveAlerts::presentWriteError(request.window, *problem, request.run);

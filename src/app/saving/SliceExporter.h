@@ -23,7 +23,8 @@ class UserDefaults;
 
 // The slicer's slices written one file each into "<stem>.slices" beside the
 // document's file: "<name>-01.wav", "<name>-02.wav", ... Earlier audio files
-// in that folder go to the Trash first, once the user agreed.
+// in that folder go to the Trash first, once the user agreed; only the
+// user's own: another person's stop the export.
 namespace SliceExporter {
 
 // "<folder of file>/<fileStem>.slices".
@@ -110,8 +111,10 @@ struct Export {
 
 // Refuses a name the file system cannot take, asks the equaliser question,
 // gets write access to the folder (an existing folder it may not write is
-// reported, not asked for), refuses earlier files the Trash cannot take,
-// files `refuse` turns down and write-protected files it would replace,
+// reported, not asked for), refuses earlier files of another person's
+// (naming whose: in this person's Trash they could not get at them) and
+// those the Trash cannot take, files `refuse` turns down and
+// write-protected files it would replace,
 // asks before replacing earlier files, writes the slices and shows a failure
 // on the window. Answers the notice when every slice was written.
 std::optional<AudioEditorNotice> run(const Export& request);

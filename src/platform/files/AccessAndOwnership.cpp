@@ -2,6 +2,7 @@
 
 #include "platform/files/FileDescriptor.h"
 #include "platform/files/FileFailure.h"
+#include "platform/files/FileReplacement.h"
 #include "platform/files/KeptRights.h"
 
 #include <algorithm>
@@ -253,8 +254,8 @@ void refuseLostRights(const struct stat& old, const std::optional<std::string>& 
         return;
     // Where the group goes for a cause of its own, that cause is what the person can act on.
     if (howGroupIsLost && after.group != old.st_gid)
-        throw replaceFailure(target, "cannot keep its group " + groupName(old.st_gid) + ", " + *howGroupIsLost);
-    throw replaceFailure(target, *why);
+        throw LostRightsError(target, "cannot keep its group " + groupName(old.st_gid) + ", " + *howGroupIsLost);
+    throw LostRightsError(target, *why);
 }
 
 // Gives the file open as fd, made by the writer, the owner and group of old

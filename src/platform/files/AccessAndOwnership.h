@@ -20,10 +20,10 @@ namespace zorv::platform {
 // cannot keep its access list: Operation not supported") when something
 // that limits who may read the file cannot be carried over, when its mode
 // cannot be set where the file system keeps modes (see keepsNoModes), when a
-// new file cannot have its set-group-ID folder's group, or when an owner
-// or group that cannot be kept would change what anybody may do with the
-// file (see KeptRights.h); the staged file is then still readable by its
-// writer alone.
+// new file cannot have its set-group-ID folder's group, or (LostRightsError)
+// when an owner or group that cannot be kept would change what anybody may
+// do with the file (see KeptRights.h); the staged file is then still
+// readable by its writer alone.
 void carryAccessAndOwnership(int fd, const std::filesystem::path& target);
 
 // The same refusal of an owner or group that cannot be kept, made before

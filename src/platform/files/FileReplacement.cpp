@@ -81,6 +81,19 @@ void refuseStickyFolder(const fs::path& target)
     throw replaceFailure(target, "the folder " + folder.string() + " lets only a file's owner replace it");
 }
 
+// A file is saved as a new one made beside it: a folder the person may not
+// create files in, or not enter, refuses even a file they may write. Judged
+// with the effective rights the writes will have (root without the
+// capability to override permissions is refused too); a missing folder and
+// a read-only file system are the writer's to report in their own words,
+// as is a file in the folder's place (the closing slash makes it ENOTDIR).
+void refuseClosedFolder(const fs::path& target)
+{
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    if (::faccessat(AT_FDCWD, (folder / "").c_str(), W_OK | X_OK, AT_EACCESS) != 0 && errno == EACCES)
+        throw ClosedFolderError(target, folder);
+}
+
 } // namespace
 
 WriteProtectedError::WriteProtectedError(const fs::path& file, const std::string& reason)
@@ -91,6 +104,19 @@ WriteProtectedError::WriteProtectedError(const fs::path& file, const std::string
 FileChangedError::FileChangedError(const fs::path& file)
     : std::runtime_error(replaceFailureReason(file, "another program changed it while it was written")),
       file_(file)
+{
+}
+
+LostRightsError::LostRightsError(const fs::path& file, const std::string& why)
+    : std::runtime_error(replaceFailureReason(file, why)), file_(file)
+{
+}
+
+ClosedFolderError::ClosedFolderError(const fs::path& file, const fs::path& folder)
+    : std::runtime_error("cannot write " + file.string() + ": the folder " + folder.string()
+          + " does not let you create files in it, and a file is saved as a new one made there that takes its "
+            "place, never written in place"),
+      file_(file), folder_(folder)
 {
 }
 
@@ -160,6 +186,7 @@ fs::path replacementTarget(const fs::path& destination, const ReplaceOptions& op
     fs::path target = followLinks(destination);
     if (options.refuseWriteProtected)
         refuseWriteProtected(target);
+    refuseClosedFolder(target);
     refuseStickyFolder(target);
     if (options.keepsRights)
         refuseLostRightsBeforeWriting(target);

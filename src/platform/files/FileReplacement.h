@@ -57,6 +57,40 @@ private:
     std::filesystem::path link_;
 };
 
+// A write refused before anything was written (or, where no file could be
+// made to judge it on, before anything was replaced): the file's owner or
+// group cannot stay, and what it would become changes what somebody may do
+// with it (AccessAndOwnership.h). what() says what could not be kept and
+// what would change: "cannot replace /music/take.wav: cannot keep its owner
+// alice, and making it yours would leave you unable to write it and let
+// alice write it".
+class LostRightsError : public std::runtime_error {
+public:
+    LostRightsError(const std::filesystem::path& file, const std::string& why);
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    std::filesystem::path file_;
+};
+
+// A write refused before anything was written: the person may not create
+// files in the folder the file is in, or may not enter it. A file is saved
+// as a new one made beside it that takes its place, never written in place,
+// so not even a file they may write can be saved there. what(): "cannot
+// write /music/take.wav: the folder /music does not let you create files in
+// it, and a file is saved as a new one made there that takes its place,
+// never written in place".
+class ClosedFolderError : public std::runtime_error {
+public:
+    ClosedFolderError(const std::filesystem::path& file, const std::filesystem::path& folder);
+    const std::filesystem::path& file() const { return file_; }
+    const std::filesystem::path& folder() const { return folder_; }
+
+private:
+    std::filesystem::path file_;
+    std::filesystem::path folder_;
+};
+
 // Test seams of the final step.
 struct ReplaceHooks {
     // On the complete temporary file, still private, just before the
@@ -109,11 +143,12 @@ std::optional<std::string> writeProtection(const std::filesystem::path& file);
 void refuseWriteProtected(const std::filesystem::path& file);
 
 // The file a write to destination replaces (links followed as above),
-// checked as the options ask before anything is written, and refused
-// (std::runtime_error) where its folder is sticky and the writer owns neither
-// it nor the folder ("cannot replace /tmp/take.wav: the folder /tmp lets only
-// a file's owner replace it"), or where its owner or group cannot stay
-// without changing what somebody may do with it (AccessAndOwnership.h).
+// checked as the options ask before anything is written, and refused where
+// the person may not create files in its folder (ClosedFolderError), where
+// its folder is sticky and the writer owns neither it nor the folder
+// (std::runtime_error: "cannot replace /tmp/take.wav: the folder /tmp lets
+// only a file's owner replace it"), or where its owner or group cannot stay
+// without changing what somebody may do with it (LostRightsError).
 std::filesystem::path replacementTarget(const std::filesystem::path& destination, const ReplaceOptions& options);
 
 // The message of a writer that cannot make its temporary beside the file:

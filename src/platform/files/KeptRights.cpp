@@ -1,5 +1,7 @@
 #include "platform/files/KeptRights.h"
 
+#include "platform/text/WordList.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -84,15 +86,6 @@ unsigned singleRights(unsigned abilities)
         if (abilities & (1u << right))
             rights |= right;
     return rights;
-}
-
-// "a", "a and b", "a, b and c" (last: " and " or " or ").
-std::string listed(const std::vector<std::string>& items, const std::string& last)
-{
-    std::string text;
-    for (size_t i = 0; i < items.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == items.size() ? last : ", ") + items[i];
-    return text;
 }
 
 std::string rightsInWords(unsigned rights, const std::string& last)
@@ -210,6 +203,11 @@ std::string groupName(gid_t gid)
     if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
         return found->gr_name;
     return std::to_string(gid);
+}
+
+std::string userName(uid_t uid)
+{
+    return accountOf(uid).name;
 }
 
 std::optional<std::string> lostRights(const Acl& acl, Ownership before, Ownership after, const Writer& writer)

@@ -44,6 +44,9 @@ bool holdsCapability(int capability);
 // A group's name, or its number where it has none.
 std::string groupName(gid_t gid);
 
+// A user's name, or their number where they have none.
+std::string userName(uid_t uid);
+
 // Why a file with access entries acl, which belongs to before, may not
 // become after's, with the writer taking its place as owner where
 // after.owner is the writer: what could not be kept, and the first rights

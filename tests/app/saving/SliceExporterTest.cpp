@@ -7,11 +7,13 @@
 #include "app/saving/SliceStaging.h"
 #include "dsp/ops/AudioEditorOps.h"
 #include "platform/defaults/UserDefaults.h"
+#include "support/FatStick.h"
 #include "support/FileAccess.h"
 #include "support/FileModes.h"
 #include "support/Fixtures.h"
 #include "support/InChildProcess.h"
 #include "support/KilledWriter.h"
+#include "support/SharedFolders.h"
 
 #include <QAbstractButton>
 #include <QFileDialog>
@@ -54,7 +56,7 @@ struct SliceDocument {
 
     fs::path trash() const { return home.path() / ".local/share/Trash"; }
     fs::path trashed(const std::string& name) const { return trash() / "files" / name; }
-    fs::path slicesFolder() const { return folder / "Drums.slices"; }
+    fs::path slicesFolder() const { return file.parent_path() / "Drums.slices"; }
 
     // Everything in the Trash: its files and their information files.
     std::vector<fs::path> inTrash() const
@@ -318,10 +320,11 @@ TEST(SliceExporter, SliceFilesInASetGroupIdFolderGetItsGroupAsTouchedFilesDo)
     }
 }
 
-// An earlier slice is moved to the Trash, not written over: one of another
-// person's that a new version could not keep theirs does not stop the
-// export, which puts a new file of the exporter's own in its place.
-TEST(SliceExporter, AnEarlierSliceOfSomebodyElseMakesWayForTheExportersOwn)
+// An earlier slice is moved to the Trash, not written over: one of the
+// exporter's own in a group they are no longer in, which a new version could
+// not keep as it was, does not stop the export, which puts a new file in its
+// place.
+TEST(SliceExporter, AnEarlierSliceOfTheExportersOwnMakesWayThoughItsGroupCouldNotStay)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root: only root gives files to other users and acts as them";
@@ -329,10 +332,10 @@ TEST(SliceExporter, AnEarlierSliceOfSomebodyElseMakesWayForTheExportersOwn)
     inChildProcess([&] {
         SliceDocument s;
         const std::vector<fs::path> earlier = s.writeEarlierSlices(1);
-        // Theirs: the group, which the exporter is in, may write it; they may only read it.
-        const fs::path theirs = s.slicesFolder() / earlier.front();
-        ASSERT_EQ(::chown(theirs.c_str(), 65534, colleague.member), 0) << std::strerror(errno);
-        ASSERT_EQ(::chmod(theirs.c_str(), 0460), 0);
+        // Their own, in a group they are not in, whose members may read it.
+        const fs::path own = s.slicesFolder() / earlier.front();
+        ASSERT_EQ(::chown(own.c_str(), colleague.uid, 65534), 0) << std::strerror(errno);
+        ASSERT_EQ(::chmod(own.c_str(), 0640), 0);
         for (const fs::path& mine : {s.home.path(), s.folder.path(), s.slicesFolder()})
             ASSERT_EQ(::chown(mine.c_str(), colleague.uid, colleague.primary), 0) << mine;
         // Every thread of this process, the long work's too, acts as the colleague.
@@ -348,9 +351,131 @@ TEST(SliceExporter, AnEarlierSliceOfSomebodyElseMakesWayForTheExportersOwn)
         EXPECT_EQ(shown.alerts, std::vector<std::string>{});
         EXPECT_EQ(readBytes(s.trashed(earlier.front().string())), text("old 1"));
         struct stat made {};
-        ASSERT_EQ(::stat(theirs.c_str(), &made), 0);
+        ASSERT_EQ(::stat(own.c_str(), &made), 0);
         EXPECT_EQ(made.st_uid, colleague.uid);
+        EXPECT_EQ(made.st_gid, colleague.primary);
     });
+}
+
+// In a folder a group shares (set-group-ID, so every file there is the
+// group's), earlier slices another member made would go to the exporter's
+// own Trash, which nobody else may enter: the export is refused before it
+// asks about replacing them, naming whose they are, and nothing moves. The
+// exporter's own go to their Trash as before.
+TEST(SliceExporter, EarlierSlicesOfAnotherPersonStopTheExportBeforeAnythingMoves)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: only root gives files to other users and acts as them";
+    const Saver exporter = ordinarySaver();
+    const uid_t me = exporter.uid, alice = firstOtherUser, carol = secondOtherUser;
+    const gid_t group = exporter.member;
+    struct Case {
+        const char* name;
+        std::vector<uid_t> owners; // of Kick-01.wav, Kick-02.wav, Kick-03.wav
+        const char* refusal; // none: they go to the Trash
+    };
+    const Case cases[] = {
+        {"all another member's", {alice, alice, alice},
+            "“Kick-01.wav” and 2 more files cannot be moved to the Trash: they belong to 61001, who could not get "
+            "them back from yours."},
+        {"one another member's", {me, alice, me},
+            "“Kick-02.wav” cannot be moved to the Trash: it belongs to 61001, who could not get it back from "
+            "yours."},
+        {"two other members'", {alice, carol, me},
+            "“Kick-01.wav” and 1 more file cannot be moved to the Trash: they belong to 61001 and 61002, who could "
+            "not get them back from yours."},
+        {"all the exporter's own", {me, me, me}, nullptr},
+    };
+    const ScopedUmask umask(002);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SliceDocument s;
+        const std::vector<fs::path> earlier = s.writeEarlierSlices(3);
+        ASSERT_EQ(::chown(s.folder.path().c_str(), 0, group), 0) << std::strerror(errno);
+        ASSERT_EQ(::chmod(s.folder.path().c_str(), 02775), 0);
+        ASSERT_EQ(::chown(s.slicesFolder().c_str(), alice, group), 0) << std::strerror(errno);
+        ASSERT_EQ(::chmod(s.slicesFolder().c_str(), 02775), 0);
+        for (size_t i = 0; i < earlier.size(); ++i) {
+            const fs::path file = s.slicesFolder() / earlier[i];
+            ASSERT_EQ(::chown(file.c_str(), c.owners[i], group), 0) << std::strerror(errno);
+            ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+        }
+        ASSERT_EQ(::chown(s.home.path().c_str(), me, exporter.primary), 0) << std::strerror(errno);
+
+        ShownDialogs shown;
+        bool asked = false;
+        auto request = s.request(evenSlices(3, wavFrames), "Kick");
+        request.run = shown.runner();
+        request.confirmReplace = [&](const fs::path&, const std::vector<fs::path>&) {
+            asked = true;
+            return true;
+        };
+        std::optional<AudioEditorNotice> notice;
+        {
+            const ActingAs acting(exporter);
+            ASSERT_TRUE(acting.ok());
+            notice = SliceExporter::run(request);
+        }
+
+        if (c.refusal) {
+            EXPECT_FALSE(notice);
+            EXPECT_EQ(shown.alerts, std::vector<std::string>{c.refusal});
+            EXPECT_FALSE(asked) << "asked about replacing them first";
+            s.expectEarlierSlices(earlier);
+            for (size_t i = 0; i < earlier.size(); ++i) {
+                struct stat info {};
+                ASSERT_EQ(::stat((s.slicesFolder() / earlier[i]).c_str(), &info), 0);
+                EXPECT_EQ(info.st_uid, c.owners[i]) << earlier[i];
+            }
+            EXPECT_EQ(s.inTrash(), std::vector<fs::path>{});
+        } else {
+            EXPECT_TRUE(notice);
+            EXPECT_EQ(shown.alerts, std::vector<std::string>{});
+            EXPECT_TRUE(asked);
+            for (size_t i = 0; i < earlier.size(); ++i)
+                EXPECT_EQ(readBytes(s.trashed(earlier[i].string())), text("old " + std::to_string(i + 1)));
+        }
+    }
+}
+
+// A stick shared with every user through FUSE shows every file as its
+// mount's owner's, the exporter's new ones too: nobody's files there are
+// anybody's in truth, and an export over slices the mount's owner made asks
+// about replacing them as for the exporter's own.
+TEST(SliceExporter, OnAStickSharedWithEveryUserEarlierSlicesAreNotRefusedAsAnotherPersons)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: only root mounts a stick for every user and acts as another";
+    TempFolder place;
+    ASSERT_EQ(::chmod(place.path().c_str(), 0755), 0);
+    FatStick stick(place.path(), 2048, true);
+    if (stick.whyNot())
+        GTEST_SKIP() << *stick.whyNot();
+    const Saver exporter = ordinarySaver();
+    inChildProcess([&] {
+        SliceDocument s;
+        s.file = stick.path() / "Drums.wav";
+        ASSERT_TRUE(outputOf({"cp", (s.folder / "Drums.wav").string(), s.file.string()}));
+        const std::vector<fs::path> earlier = s.writeEarlierSlices(2);
+        struct stat shown {};
+        ASSERT_EQ(::stat((s.slicesFolder() / earlier.front()).c_str(), &shown), 0);
+        ASSERT_EQ(shown.st_uid, 0u) << "the stick shows its files as another user's";
+        ASSERT_EQ(::chown(s.home.path().c_str(), exporter.uid, exporter.primary), 0) << std::strerror(errno);
+
+        ShownDialogs dialogs;
+        std::vector<fs::path> offered;
+        auto request = s.request(evenSlices(2, wavFrames), "Kick");
+        request.run = dialogs.runner();
+        request.confirmReplace = [&](const fs::path&, const std::vector<fs::path>& files) {
+            offered = files;
+            return false;
+        };
+        const ActingAs acting(exporter);
+        ASSERT_TRUE(acting.ok());
+        EXPECT_FALSE(SliceExporter::run(request));
+        EXPECT_EQ(dialogs.alerts, std::vector<std::string>{});
+        EXPECT_EQ(offered, (std::vector<fs::path>{s.slicesFolder() / earlier[0], s.slicesFolder() / earlier[1]}));
+    }, childHangsAfter, [&] { stick.tearDown(); });
 }
 
 TEST(SliceExporter, AFolderThatCannotBeMadeIsShownAndStopsTheExport)

@@ -8,6 +8,7 @@
 #include "app/saving/SliceExporter.h"
 #include "support/FileModes.h"
 #include "support/Fixtures.h"
+#include "support/FileAccess.h"
 #include "support/SharedFolders.h"
 #include "support/TestFiles.h"
 
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -206,6 +208,38 @@ std::optional<Unwritable> anotherUsersLink(Protected& p)
     return Unwritable{link, QStringLiteral("The link “out.wav” was not followed."), precious};
 }
 
+// Every alert of a document in the order shown, the panel's own question
+// about replacing a file too (answered Yes), with its panels answered with
+// the name of `chosen`.
+struct ShownInOrder {
+    ShownInOrder(Protected& p, const fs::path& chosen)
+    {
+        p.document->runDialog = [this, chosen](QDialog& dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+                alerts.push_back(box->text().toStdString());
+                details.push_back(box->informativeText().toStdString());
+                return 0;
+            }
+            auto& panel = static_cast<QFileDialog&>(dialog);
+            SavePanelFields::setName(panel, QString::fromStdString(chosen.filename().string()));
+            QTimer::singleShot(0, &panel, [this] {
+                if (auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    alerts.push_back(question->text().toStdString());
+                    details.push_back(question->informativeText().toStdString());
+                    question->button(QMessageBox::Yes)->click();
+                }
+            });
+            QMetaObject::invokeMethod(&panel, "accept", Qt::DirectConnection);
+            panelAccepted = panel.result() == QDialog::Accepted;
+            return panel.result();
+        };
+    }
+
+    std::vector<std::string> alerts;
+    std::vector<std::string> details;
+    bool panelAccepted = false;
+};
+
 // Chosen in the panel, a file that will not be written is refused at once,
 // before the panel asks whether to replace it: nobody is asked to agree to a
 // write that cannot happen. The panel stays open for another name.
@@ -223,36 +257,110 @@ TEST(WriteProtectedSave, SaveAsAndSaveSelectionRefuseItBeforeAskingToReplaceIt)
             if (!target)
                 GTEST_SKIP() << needsChownToMakeOtherUsersLinks << ": " << std::strerror(errno);
             const std::string bytes = readFile(target->bytesAt);
-            // Every alert in the order shown, the panel's own question too
-            // (answered Yes).
-            std::vector<std::string> shown;
-            bool panelAccepted = false;
-            p.document->runDialog = [&](QDialog& dialog) {
-                if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
-                    shown.push_back(box->text().toStdString());
-                    return 0;
-                }
-                auto& panel = static_cast<QFileDialog&>(dialog);
-                SavePanelFields::setName(panel, QString::fromStdString(target->chosen.filename().string()));
-                QTimer::singleShot(0, &panel, [&] {
-                    if (auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                        shown.push_back(question->text().toStdString());
-                        question->button(QMessageBox::Yes)->click();
-                    }
-                });
-                QMetaObject::invokeMethod(&panel, "accept", Qt::DirectConnection);
-                panelAccepted = panel.result() == QDialog::Accepted;
-                return panel.result();
-            };
+            ShownInOrder shown(p, target->chosen);
             p.document->model().select({100, 600});
             p.document->model().silence();
 
             p.document->perform(command);
 
-            EXPECT_EQ(shown, std::vector<std::string>{target->refusal.toStdString()});
-            EXPECT_FALSE(panelAccepted);
+            EXPECT_EQ(shown.alerts, std::vector<std::string>{target->refusal.toStdString()});
+            EXPECT_FALSE(shown.panelAccepted);
             EXPECT_TRUE(readFile(target->bytesAt) == bytes) << "written";
             EXPECT_EQ(p.document->fileURL(), p.file);
+            EXPECT_TRUE(p.leftovers().empty());
+        }
+    }
+}
+
+// In a folder a group shares, a member chooses another member's file that
+// the group may write but that could not stay its owner's: as the new file
+// would be the chooser's, its owner would lose rights. Refused in the panel
+// as it is chosen, before the panel asks whether to replace it, saying
+// what could not be kept; nothing is written.
+TEST(RefusedBeforeAsking, AnotherPersonsFileThatCouldNotStayTheirsIsRefusedBeforeAskingToReplaceIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: only root gives files to other users and acts as them";
+    const Saver member = ordinarySaver();
+    for (const E command : {E::saveAs, E::saveSelection}) {
+        SCOPED_TRACE(command == E::saveAs ? "Save As" : "Save Selection");
+        Protected p("sox-noise-24bit-stereo.wav", "take.wav");
+        ASSERT_EQ(::chown(p.folder.path("").c_str(), 0, member.member), 0) << std::strerror(errno);
+        ASSERT_EQ(::chmod(p.folder.path("").c_str(), 02775), 0);
+        const fs::path theirs = p.folder.path("theirs.wav");
+        fs::copy_file(fixturePath("sox-sine-16bit-mono.wav"), theirs);
+        ASSERT_EQ(::chown(theirs.c_str(), firstOtherUser, member.member), 0) << std::strerror(errno);
+        ASSERT_EQ(::chmod(theirs.c_str(), 0664), 0);
+        const std::string bytes = readFile(theirs);
+        ShownInOrder shown(p, theirs);
+        p.document->model().select({100, 600});
+        p.document->model().silence();
+        {
+            const ActingAs acting(member);
+            ASSERT_TRUE(acting.ok());
+            p.document->perform(command);
+        }
+
+        // The owner has no account, so no group of theirs lets them write
+        // it once it is the member's.
+        EXPECT_EQ(shown.alerts, std::vector<std::string>{"“theirs.wav” cannot be saved without changing who may use it."});
+        EXPECT_EQ(shown.details, std::vector<std::string>{"Nothing was written. Save it under another name.\ncannot replace "
+            + theirs.string() + ": cannot keep its owner 61001, and making it yours would leave 61001 unable to write it"});
+        EXPECT_FALSE(shown.panelAccepted);
+        EXPECT_TRUE(readFile(theirs) == bytes) << "written";
+        struct stat info {};
+        ASSERT_EQ(::stat(theirs.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, firstOtherUser);
+        EXPECT_EQ(p.document->fileURL(), p.file);
+        EXPECT_TRUE(p.leftovers().empty());
+    }
+}
+
+// A person may write the document's file but may not create files in its
+// folder, or may not even enter the folder: a save makes a new file there
+// that takes the file's place, so nothing can be saved there. Save and Save
+// As over the file say so before any question, naming the folder and what
+// to do instead, and write nothing.
+TEST(RefusedBeforeAsking, AFolderThatLetsNobodyCreateFilesIsNamedBeforeAnyQuestion)
+{
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+    };
+    const Case cases[] = {
+        {"a folder you may not create files in", 0555},
+        {"a folder you may not enter", 0666},
+    };
+    const Saver person = ordinarySaver();
+    for (const Case& c : cases) {
+        for (const E command : {E::save, E::saveAs}) {
+            SCOPED_TRACE(std::string(c.name) + (command == E::save ? ", Save" : ", Save As"));
+            Protected p("sox-noise-24bit-stereo.wav", "take.wav");
+            const fs::path folder = p.file.parent_path();
+            ASSERT_EQ(::chmod(p.file.c_str(), 0666), 0);
+            const std::string bytes = readFile(p.file);
+            ShownInOrder shown(p, p.file);
+            p.document->model().select({100, 600});
+            p.document->model().silence();
+            ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+            {
+                const ActingAs acting(person);
+                ASSERT_TRUE(acting.ok());
+                p.document->perform(command);
+            }
+            ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+
+            EXPECT_EQ(shown.alerts, std::vector<std::string>{"The folder “" + folder.filename().string()
+                + "” does not let you create files in it."});
+            EXPECT_EQ(shown.details, std::vector<std::string>{
+                "Zorv Audio Editor saves a file as a new one made beside it that then takes its place, never by "
+                "writing into the file in place, so nothing can be saved there. Use Save As to save it in another "
+                "folder.\ncannot write " + p.file.string() + ": the folder " + folder.string()
+                + " does not let you create files in it, and a file is saved as a new one made there that takes "
+                  "its place, never written in place"});
+            EXPECT_FALSE(shown.panelAccepted);
+            EXPECT_TRUE(readFile(p.file) == bytes) << "written";
+            EXPECT_TRUE(p.document->isDocumentEdited());
             EXPECT_TRUE(p.leftovers().empty());
         }
     }

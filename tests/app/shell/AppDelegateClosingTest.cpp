@@ -243,10 +243,9 @@ TEST_F(AppDelegateClosingTest, ASaveThatFailsOrIsCancelledKeepsTheWindow)
     const fs::path mp3 = files_.path("tune.mp3");
     fs::copy_file(test::fixturePath("lame-128k-stereo.mp3"), mp3);
     const fs::path locked = files_.writeWav("locked/take.wav", test::rampBuffer(4410, 1, 44100));
-    // The file system's own reason for a folder that may not be written in,
-    // said of the person's file (never of the temporary file written first).
-    const QString refused = QString::fromStdString(
-        "cannot create a temporary file next to " + locked.string() + ": " + std::strerror(EACCES));
+    // What stops the save: its folder, where no new file may be made to
+    // take the file's place (never the temporary file written first).
+    const QString refused = QStringLiteral("The folder “locked” does not let you create files in it.");
     const Case cases[] = {
         {"an MP3 asks for a new file, the Save As panel is cancelled", mp3, false, {"Save"}, QStringLiteral("Save As")},
         {"the folder cannot be written", locked, true, {"Save", "OK"}, refused},

@@ -167,7 +167,8 @@ TEST_P(WritersAlike, AWriteProtectedFileIsRefused)
 }
 
 // The file is writable, the folder is not: no temporary can be made beside
-// it, and both writers say so in the same words.
+// it, and both writers say so in the same words, naming the folder and why
+// it matters.
 TEST(WritersAlikeErrors, AFolderWithoutRoomForATemporarySaysSoForEitherWriter)
 {
     QTemporaryDir dir;
@@ -194,8 +195,10 @@ TEST(WritersAlikeErrors, AFolderWithoutRoomForATemporarySaysSoForEitherWriter)
             messages.push_back(message);
         }
     }
-    EXPECT_EQ(messages, std::vector<std::string>(2, std::string("cannot create a temporary file next to FILE: ")
-                                                        + std::strerror(EACCES)));
+    EXPECT_EQ(messages, std::vector<std::string>(2, "cannot write FILE: the folder " + folder.string()
+                                                        + " does not let you create files in it, and a file is saved "
+                                                          "as a new one made there that takes its place, never "
+                                                          "written in place"));
 }
 
 // Another program puts its version at the path while the file is written
