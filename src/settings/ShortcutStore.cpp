@@ -30,8 +30,9 @@ using platform::DefaultsValue;
 // kEntryEdit: {"command": raw value, "entry": the stored overrides holding
 // only its entry}, without "entry" when the command goes back to its default.
 // Applied to the overrides the file holds, so another editor's change of
-// another command stays. Without "command" the overrides are only written
-// again in the stored form.
+// another command stays; a change of the entry of the command (the raw
+// value) made after it wins over it, whichever is written last. Without
+// "command" the overrides are only written again in the stored form.
 constexpr std::string_view kEntryEdit = "shortcut entry";
 
 std::optional<DefaultsValue> withEntry(std::optional<DefaultsValue> current, const DefaultsValue& argument)
@@ -62,13 +63,15 @@ std::optional<DefaultsValue> withEntry(std::optional<DefaultsValue> current, con
 platform::DefaultsChange entryChange(const std::optional<std::string>& command, const ShortcutOverrides& overrides)
 {
     DefaultsValue::Dictionary argument;
+    std::optional<DefaultsValue> entryOfValue;
     if (command) {
         argument.emplace("command", *command);
         if (const auto entry = overrides.find(*command); entry != overrides.end())
             if (auto bytes = StoredShortcuts::encode({{entry->first, entry->second}}))
                 argument.emplace("entry", std::move(*bytes));
+        entryOfValue = DefaultsValue(*command);
     }
-    return platform::DefaultsChange::edit(std::string(kEntryEdit), std::move(argument));
+    return platform::DefaultsChange::edit(std::string(kEntryEdit), std::move(argument), std::move(entryOfValue));
 }
 
 } // namespace

@@ -56,8 +56,9 @@ public:
     // posts didChange. Each changed entry is its own change of the stored
     // overrides (kept as that one entry when it has to wait for another
     // editor), applied to the overrides stored when the file is written, so
-    // a command another editor changed meanwhile keeps its shortcut; the
-    // store then holds the overrides written. When the
+    // a command another editor changed meanwhile keeps its shortcut, and of
+    // two editors' changes of one command the one made last wins, whichever
+    // is written last; the store then holds the overrides written. When the
     // entries cannot be encoded nothing is written, and didChange is posted
     // all the same (the change still holds in memory).
     void save();

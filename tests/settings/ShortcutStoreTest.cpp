@@ -6,6 +6,7 @@
 #include "platform/system/Log.h"
 #include "support/HeldLock.h"
 #include "support/KilledWriter.h"
+#include "support/OlderChangeWrittenLast.h"
 
 #include <gtest/gtest.h>
 
@@ -275,6 +276,64 @@ TEST_F(ShortcutStoreTest, AChangeKeptForTheNextEditorKeepsAnotherEditorsEarlierC
 
     EXPECT_EQ(sandbox.bytesText("shortcuts"),
         R"({"open":{"modifiers":0},"paste":{"key":"v","modifiers":1179648},"revert":{"key":"k","modifiers":0}})");
+}
+
+namespace {
+
+// An editor of its own on the settings file.
+struct Editor {
+    explicit Editor(const std::filesystem::path& settings) : defaults(settings), store(defaults, notifications) {}
+    platform::UserDefaults defaults;
+    platform::NotificationCenter notifications;
+    ShortcutStore store;
+};
+
+} // namespace
+
+// Two editors of one session change the shortcuts, the first while another
+// program holds the settings lock, the second after it; the first's change
+// is written last. Of each command, the newer change wins.
+TEST_F(ShortcutStoreTest, TheNewestChangeOfEachCommandWinsWhicheverIsWrittenLast)
+{
+    using test::Landing;
+    const Shortcut first{"1", C | S};
+    const Shortcut second{"2", C | S};
+    struct Case {
+        const char* what;
+        StoreChange first;
+        StoreChange second;
+        Landing landing;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"both set Revert to Saved", setting(Cmd::revert, first), setting(Cmd::revert, second), Landing::nextWrite,
+         R"({"revert":{"key":"2","modifiers":1179648},"undo":{"key":"u","modifiers":1048576}})"},
+        {"both set Revert to Saved", setting(Cmd::revert, first), setting(Cmd::revert, second), Landing::journal,
+         R"({"revert":{"key":"2","modifiers":1179648},"undo":{"key":"u","modifiers":1048576}})"},
+        {"each sets another command", setting(Cmd::paste, first), setting(Cmd::revert, second), Landing::nextWrite,
+         R"({"paste":{"key":"1","modifiers":1179648},"revert":{"key":"2","modifiers":1179648},"undo":{"key":"u","modifiers":1048576}})"},
+        {"the second sets it back to its default", setting(Cmd::revert, first), setting(Cmd::revert, std::nullopt),
+         Landing::nextWrite, R"({"undo":{"key":"u","modifiers":1048576}})"},
+        {"the second restores all defaults", setting(Cmd::revert, first),
+         [](ShortcutStore& store) { store.resetAll(); }, Landing::journal, "{}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", the first landing " + test::describe(c.landing));
+        sandbox.setBytes("shortcuts", R"({"undo":{"key":"u","modifiers":1048576}})");
+        platform::ScopedLogSink quiet([](std::string_view) {});
+        Editor editor1(sandbox.path());
+        Editor editor2(sandbox.path());
+
+        test::writeOlderChangeLast(sandbox.path(), editor1.defaults, [&] { c.first(editor1.store); },
+            [&] { c.second(editor2.store); }, c.landing);
+
+        EXPECT_EQ(sandbox.bytesText("shortcuts"), c.stored);
+        if (c.landing == Landing::nextWrite) {
+            const auto held = editor1.defaults.data("shortcuts");
+            ASSERT_TRUE(held.has_value());
+            EXPECT_EQ(std::string(held->begin(), held->end()), c.stored) << "the first editor holds what it wrote";
+        }
+    }
 }
 
 TEST_F(ShortcutStoreTest, ReadersOfAShortcutSeeOnlyRealChanges)

@@ -28,10 +28,11 @@ public:
     std::vector<std::filesystem::path> files() const;
     // Puts the file (made absolute) first, once, keeping at most maxCount,
     // in the list as the settings file holds it when written: what another
-    // editor noted or cleared meanwhile stays so.
+    // editor noted or cleared meanwhile stays so, and a file it noted after
+    // this stays before it (each file's newest change wins).
     void note(const std::filesystem::path& file);
     // Removes the files the list holds now; one that another editor adds
-    // later stays, even when this change is written after it.
+    // or notes again later stays, even when this change is written after it.
     void clear();
 
 private:

@@ -44,12 +44,14 @@ const DefaultsValue* member(const Dictionary& members, std::string_view name)
 
 } // namespace
 
-DefaultsChange::DefaultsChange(Kind kind, DefaultsValue value, std::size_t limit, Compute compute, std::string name)
+DefaultsChange::DefaultsChange(Kind kind, DefaultsValue value, std::size_t limit, Compute compute, std::string name,
+    std::optional<DefaultsValue> entry)
     : kind_(kind)
     , value_(std::move(value))
     , limit_(limit)
     , compute_(std::move(compute))
     , name_(std::move(name))
+    , entry_(std::move(entry))
 {
 }
 
@@ -97,9 +99,9 @@ DefaultsChange DefaultsChange::computed(Compute compute)
     return DefaultsChange(Kind::computed, Array {}, 0, std::move(compute));
 }
 
-DefaultsChange DefaultsChange::edit(std::string name, DefaultsValue argument)
+DefaultsChange DefaultsChange::edit(std::string name, DefaultsValue argument, std::optional<DefaultsValue> entry)
 {
-    return DefaultsChange(Kind::edit, std::move(argument), 0, {}, std::move(name));
+    return DefaultsChange(Kind::edit, std::move(argument), 0, {}, std::move(name), std::move(entry));
 }
 
 void DefaultsChange::define(std::string name, Edit edit)
@@ -109,7 +111,25 @@ void DefaultsChange::define(std::string name, Edit edit)
     all.byName.insert_or_assign(std::move(name), std::move(edit));
 }
 
-std::optional<DefaultsValue> DefaultsChange::applied(std::optional<DefaultsValue> current) const
+DefaultsValue::Array DefaultsChange::entries() const
+{
+    switch (kind_) {
+    case Kind::putFirst:
+        return {value_};
+    case Kind::removeEach:
+        return *value_.get<Array>();
+    case Kind::edit:
+        return entry_ ? Array {*entry_} : Array {};
+    case Kind::set:
+    case Kind::remove:
+    case Kind::computed:
+        break;
+    }
+    return {};
+}
+
+std::optional<DefaultsValue> DefaultsChange::applied(std::optional<DefaultsValue> current, std::int64_t time,
+    const EntryTime& entryTime) const
 {
     switch (kind_) {
     case Kind::set:
@@ -117,11 +137,22 @@ std::optional<DefaultsValue> DefaultsChange::applied(std::optional<DefaultsValue
     case Kind::remove:
         return std::nullopt;
     case Kind::putFirst: {
-        Array entries {value_};
+        if (entryTime(value_) > time)
+            return current;
+        Array entries;
+        bool placed = false;
         if (const Array* held = current ? current->get<Array>() : nullptr)
-            for (const DefaultsValue& entry : *held)
-                if (entries.size() < limit_ && entry != value_)
-                    entries.push_back(entry);
+            for (const DefaultsValue& entry : *held) {
+                if (entry == value_)
+                    continue;
+                if (!placed && entryTime(entry) <= time) {
+                    entries.push_back(value_);
+                    placed = true;
+                }
+                entries.push_back(entry);
+            }
+        if (!placed)
+            entries.push_back(value_);
         if (entries.size() > limit_)
             entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(limit_), entries.end());
         return DefaultsValue(std::move(entries));
@@ -133,11 +164,13 @@ std::optional<DefaultsValue> DefaultsChange::applied(std::optional<DefaultsValue
         const Array& gone = *value_.get<Array>();
         Array kept;
         for (const DefaultsValue& entry : *held)
-            if (std::find(gone.begin(), gone.end(), entry) == gone.end())
+            if (std::find(gone.begin(), gone.end(), entry) == gone.end() || entryTime(entry) > time)
                 kept.push_back(entry);
         return DefaultsValue(std::move(kept));
     }
     case Kind::edit:
+        if (entry_ && entryTime(*entry_) > time)
+            return current;
         if (const Edit edit = definedEdit(name_))
             return edit(std::move(current), value_);
         return current;
@@ -158,6 +191,8 @@ std::optional<DefaultsValue> DefaultsChange::stored(const std::string& key, std:
         form.emplace("limit", static_cast<std::int64_t>(std::min<std::size_t>(limit_, INT64_MAX)));
     if (kind_ == Kind::edit)
         form.emplace("edit", name_);
+    if (entry_)
+        form.emplace("entry", *entry_);
     if (time > 0)
         form.emplace("time", time);
     std::optional<DefaultsValue> result;
@@ -187,10 +222,11 @@ std::optional<DefaultsChange::Keyed> DefaultsChange::fromStored(const DefaultsVa
     const std::int64_t* count = limit ? limit->get<std::int64_t>() : nullptr;
     const DefaultsValue* editName = member(*form, "edit");
     const std::string* edit = editName ? editName->get<std::string>() : nullptr;
+    const DefaultsValue* entry = kind == Kind::edit ? member(*form, "entry") : nullptr;
     const DefaultsValue* timeValue = member(*form, "time");
     const std::int64_t* time = timeValue ? timeValue->get<std::int64_t>() : nullptr;
-    const std::size_t expectedMembers
-        = 2 + (kind != Kind::remove) + (kind == Kind::putFirst) + (kind == Kind::edit) + (timeValue != nullptr);
+    const std::size_t expectedMembers = 2 + (kind != Kind::remove) + (kind == Kind::putFirst) + (kind == Kind::edit)
+        + (entry != nullptr) + (timeValue != nullptr);
     const bool wellFormed = form->size() == expectedMembers && (kind == Kind::remove || value)
         && (kind != Kind::removeEach || value->get<Array>()) && (kind != Kind::putFirst || (count && *count > 0))
         && (kind != Kind::edit || edit) && (!timeValue || (time && *time >= 0));
@@ -215,7 +251,8 @@ std::optional<DefaultsChange::Keyed> DefaultsChange::fromStored(const DefaultsVa
     case Kind::removeEach:
         return Keyed {keyText, removeEach(*value->get<Array>()), made};
     case Kind::edit:
-        return Keyed {keyText, DefaultsChange::edit(*edit, *value), made};
+        return Keyed {keyText,
+            DefaultsChange::edit(*edit, *value, entry ? std::optional<DefaultsValue>(*entry) : std::nullopt), made};
     case Kind::computed:
         break;
     }

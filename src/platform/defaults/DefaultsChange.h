@@ -47,7 +47,10 @@ public:
     // process that defined the same edit applies the same change. Applied
     // where it is not defined, it leaves the value as it is; its stored form
     // is refused there (fromStored), so a journal holding it is kept.
-    static DefaultsChange edit(std::string name, DefaultsValue argument);
+    // Given an entry (a row of a table the value holds), it is a change of
+    // that entry alone (see applied).
+    static DefaultsChange edit(std::string name, DefaultsValue argument,
+        std::optional<DefaultsValue> entry = std::nullopt);
     // Defines the edit of that name for every change and stored form of it
     // in this process. Meant for the start of the process (a static
     // initializer), before any store reads the journals.
@@ -57,13 +60,26 @@ public:
     bool replacesValue() const { return kind_ == Kind::set || kind_ == Kind::remove; }
     bool isComputed() const { return kind_ == Kind::computed; }
 
-    // The key's value after the change.
-    std::optional<DefaultsValue> applied(std::optional<DefaultsValue> current) const;
+    // The entries of the value this change is about, each changed on its
+    // own: the entry put first, the entries removed, an edit's entry. None
+    // for a change of the whole value.
+    DefaultsValue::Array entries() const;
+
+    // When the newest change of an entry of the value was made (DefaultsClock.h).
+    using EntryTime = std::function<std::int64_t(const DefaultsValue& entry)>;
+    // The key's value after the change made at time. Of an entry whose
+    // newest change is newer than that, nothing changes: it is not put
+    // first, removed nor edited. An entry put first goes before the entries
+    // whose newest change is older (or as old), after the newer ones, so a
+    // list kept newest first stays so whatever order the changes land in.
+    std::optional<DefaultsValue> applied(std::optional<DefaultsValue> current, std::int64_t time,
+        const EntryTime& entryTime) const;
 
     // The stored form of a change of key made at time (DefaultsClock.h):
     // {"key": …, "change": "set" | "remove" | "put first" | "remove each" |
-    // "edit", "value": …, "limit": n, "edit": name, "time": t}, "time" left
-    // out for time 0. Nothing for a computed change.
+    // "edit", "value": …, "limit": n, "edit": name, "entry": …, "time": t},
+    // "time" left out for time 0, "entry" for an edit without one. Nothing
+    // for a computed change.
     std::optional<DefaultsValue> stored(const std::string& key, std::int64_t time) const;
     // The key and change of a stored form; nothing, with the reason in why,
     // for anything that is not exactly such a form.
@@ -77,7 +93,8 @@ private:
     // The name of the kind in a stored form; empty for a computed change,
     // which has none.
     static std::string_view storedName(Kind kind);
-    DefaultsChange(Kind kind, DefaultsValue value, std::size_t limit = 0, Compute compute = {}, std::string name = {});
+    DefaultsChange(Kind kind, DefaultsValue value, std::size_t limit = 0, Compute compute = {}, std::string name = {},
+        std::optional<DefaultsValue> entry = std::nullopt);
 
     Kind kind_;
     // The new value, the entry put first, the list of entries removed or
@@ -85,8 +102,9 @@ private:
     DefaultsValue value_;
     std::size_t limit_;
     Compute compute_;
-    // The edit's name.
+    // The edit's name, and the entry it is about, if any.
     std::string name_;
+    std::optional<DefaultsValue> entry_;
 };
 
 // A change of a key and when it was made (DefaultsClock.h; 0 when not

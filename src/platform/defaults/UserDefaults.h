@@ -35,7 +35,9 @@ namespace zorv::platform {
 // Every change carries the time it was made (DefaultsClock.h), in memory,
 // in a journal and in the file (DefaultsContents.h): a write applies the
 // journals' changes and its own in the order they were made, and a change
-// that replaces a value never lands over a newer one.
+// that replaces a value never lands over a newer one, nor a change of one
+// entry of a value (a list's file, a table's row) over a newer change of
+// that entry.
 //
 // The lock is waited for kLockPatience at most: a writer that stopped while
 // it held the lock must not stop this process. Past it the write is given up

@@ -7,8 +7,10 @@
 #include "app/shell/MainMenu.h"
 #include "app/shell/RecentDocuments.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/system/Log.h"
 #include "support/HeldLock.h"
 #include "support/KilledWriter.h"
+#include "support/OlderChangeWrittenLast.h"
 #include "support/TestScreens.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +188,54 @@ TEST(RecentDocuments, AClearWaitingForTheLockRemovesOnlyWhatTheListHeldThen)
 
         platform::UserDefaults next(settings);
         EXPECT_EQ(RecentDocuments(next).files(), (Paths {song(4), song(3)}));
+    }
+}
+
+// Two editors of one session change the list, the first while another
+// program holds the settings lock, the second after it; the first's change
+// is written last. Of each file, the newer change wins: where it stands in
+// the list, and whether it is in it.
+TEST(RecentDocuments, EachFilesNewestChangeWinsWhicheverIsWrittenLast)
+{
+    using test::Landing;
+    using Change = std::function<void(RecentDocuments&)>;
+    const auto noting = [](int n) -> Change { return [n](RecentDocuments& recent) { recent.note(song(n)); }; };
+    const Change clearing = [](RecentDocuments& recent) { recent.clear(); };
+    struct Case {
+        const char* what; // the list holds songs 2 and 1
+        Change first;
+        Change second;
+        Landing landing;
+        Paths expected;
+    };
+    const Case cases[] = {
+        {"each notes a file", noting(3), noting(4), Landing::nextWrite, {song(4), song(3), song(2), song(1)}},
+        {"each notes a file", noting(3), noting(4), Landing::journal, {song(4), song(3), song(2), song(1)}},
+        {"the second clears the list the first put a file first in", noting(1), clearing, Landing::nextWrite, {}},
+        {"the second notes a file the first cleared", clearing, noting(1), Landing::journal, {song(1)}},
+        {"the second clears the list before the first's file was in it", noting(3), clearing, Landing::nextWrite,
+         {song(3)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", the first landing " + test::describe(c.landing));
+        test::TestFolder folder;
+        const std::filesystem::path settings = folder.path("defaults.json");
+        platform::ScopedLogSink quiet([](std::string_view) {});
+        platform::UserDefaults firstDefaults(settings);
+        RecentDocuments first(firstDefaults);
+        first.note(song(1));
+        first.note(song(2));
+        platform::UserDefaults secondDefaults(settings);
+        RecentDocuments second(secondDefaults);
+
+        test::writeOlderChangeLast(settings, firstDefaults, [&] { c.first(first); }, [&] { c.second(second); },
+            c.landing);
+
+        platform::UserDefaults next(settings);
+        EXPECT_EQ(RecentDocuments(next).files(), c.expected);
+        if (c.landing == Landing::nextWrite) {
+            EXPECT_EQ(first.files(), c.expected) << "the first editor holds what it wrote";
+        }
     }
 }
 

@@ -1,13 +1,18 @@
 // The order in which waiting settings changes land: by the time each was
-// made, never a value over a newer one, and a removed key keeps its time.
-// Pure: no file, no lock, any user.
+// made, never a value over a newer one, never an entry's change over a newer
+// change of that entry, and a removed key keeps its time; and the times a
+// file keeps of the changes of a value's entries. Pure: no file, no lock,
+// any user.
 #include "platform/defaults/DefaultsContents.h"
 #include "platform/defaults/DefaultsJson.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zorv::platform {
@@ -33,9 +38,46 @@ bool allowed(std::string_view, const std::optional<DefaultsValue>& value)
     return value != DefaultsValue("refused");
 }
 
+bool anyValue(std::string_view, const std::optional<DefaultsValue>&)
+{
+    return true;
+}
+
+// The contents as the next reader of their file has them.
+DefaultsContents rereadFromFile(const DefaultsContents& contents)
+{
+    const auto file = DefaultsJson::decode(DefaultsJson::encode(contents.toFile()));
+    EXPECT_TRUE(file.has_value());
+    return DefaultsContents::fromFile(file.value_or(DefaultsValue::Dictionary {}));
+}
+
+// Contents as a file holds them: values, and the latest change time of each
+// key named.
+DefaultsContents fromFile(DefaultsValue::Dictionary values, const Times& times)
+{
+    DefaultsValue::Dictionary held;
+    for (const auto& [key, time] : times)
+        held.insert_or_assign(key, DefaultsValue(time));
+    values.insert_or_assign(std::string(DefaultsContents::kTimesMember), DefaultsValue(held));
+    return DefaultsContents::fromFile(values);
+}
+
+// The latest change time of each key.
+Times latestTimes(const DefaultsContents& contents)
+{
+    Times latest;
+    for (const auto& [key, times] : contents.times)
+        latest[key] = times.latest;
+    return latest;
+}
+
 struct OrderCase {
     const char* what;
-    DefaultsContents start;
+    // As a file holds it: values, and each key's time.
+    struct {
+        DefaultsValue::Dictionary values;
+        Times times;
+    } start;
     // Applied in one go, as one write does; the result is then written and
     // read back as a file, and `later` applied to it, as the next write does.
     Changes first;
@@ -53,15 +95,26 @@ const OrderCase kOrderCases[] = {
         {{"k", "new"}}, {{"k", 30}}},
     {"a change without a time is older than any", {{{"k", "new"}}, {{"k", 1}}}, {{"k", DefaultsChange::set("old"), 0}},
         {}, {{"k", "new"}}, {{"k", 1}}},
-    {"a value of an earlier version is older than any change", {{{"k", "old"}}, {}},
+    {"a value without a time is older than any change", {{{"k", "old"}}, {}},
         {{"k", DefaultsChange::set("new"), 5}}, {}, {{"k", "new"}}, {{"k", 5}}},
     {"a removed key keeps its time, so an older value does not come back", {{{"k", "v"}}, {{"k", 10}}},
         {{"k", DefaultsChange::remove(), 30}}, {{"k", DefaultsChange::set("old"), 20}}, {}, {{"k", 30}}},
     {"a removed key takes a newer value", {{{"k", "v"}}, {{"k", 10}}}, {{"k", DefaultsChange::remove(), 30}},
         {{"k", DefaultsChange::set("new"), 40}}, {{"k", "new"}}, {{"k", 40}}},
-    {"a change of contents applies whenever it was made, and keeps the newer time",
+    {"an entry's change never lands over a newer value of the whole",
         {{{"list", Array {"a"}}}, {{"list", 30}}}, {{"list", DefaultsChange::putFirst("b", 10), 20}}, {},
-        {{"list", Array {"b", "a"}}}, {{"list", 30}}},
+        {{"list", Array {"a"}}}, {{"list", 30}}},
+    {"an entry's change lands over an older value of the whole",
+        {{{"list", Array {"a"}}}, {{"list", 10}}}, {{"list", DefaultsChange::putFirst("b", 10), 20}}, {},
+        {{"list", Array {"b", "a"}}}, {{"list", 20}}},
+    {"changes of different entries both land, the newest first",
+        {{{"list", Array {"a"}}}, {{"list", 10}}},
+        {{"list", DefaultsChange::putFirst("c", 10), 30}}, {{"list", DefaultsChange::putFirst("b", 10), 20}},
+        {{"list", Array {"c", "b", "a"}}}, {{"list", 30}}},
+    {"an entry's older change written last loses to its newer one",
+        {{{"list", Array {"a", "b"}}}, {{"list", 10}}},
+        {{"list", DefaultsChange::removeEach({"b"}), 30}}, {{"list", DefaultsChange::putFirst("b", 10), 20}},
+        {{"list", Array {"a"}}}, {{"list", 30}}},
     {"changes of contents in the order made", {{{"list", Array {"a"}}}, {}},
         {{"list", DefaultsChange::removeEach({"b"}), 20}, {"list", DefaultsChange::putFirst("b", 10), 10}}, {},
         {{"list", Array {"a"}}}, {{"list", 20}}},
@@ -78,11 +131,33 @@ TEST(DefaultsContents, ChangesLandInTheOrderMadeAndNeverOverANewerValue)
 {
     for (const OrderCase& c : kOrderCases) {
         SCOPED_TRACE(c.what);
-        DefaultsContents contents = c.start;
+        DefaultsContents contents = fromFile(c.start.values, c.start.times);
         contents.applyInOrder(c.first, allowed);
-        contents = DefaultsContents::fromFile(contents.toFile());
+        contents = rereadFromFile(contents);
         contents.applyInOrder(c.later, allowed);
         EXPECT_EQ(contents.values, c.values);
-        EXPECT_EQ(contents.times, c.times);
+        EXPECT_EQ(latestTimes(contents), c.times);
     }
+}
+
+// A list whose files come and go for years keeps only the latest entries'
+// times, and a file removed long ago still does not come back through a
+// change made before its removal.
+TEST(DefaultsContents, EntryTimesStayFewAndAnEntryWhoseTimeWentStillKeepsItsNewestChange)
+{
+    DefaultsContents contents;
+    contents.apply("recent", DefaultsChange::putFirst("/gone.wav", 10), 1000, anyValue);
+    contents.apply("recent", DefaultsChange::removeEach({"/gone.wav"}), 2000, anyValue);
+    for (int n = 0; n < 1000; ++n) {
+        const std::string file = "/music/song" + std::to_string(n) + ".wav";
+        contents.apply("recent", DefaultsChange::putFirst(file, 10), 3000 + 2 * n, anyValue);
+        contents.apply("recent", DefaultsChange::removeEach({file}), 3001 + 2 * n, anyValue);
+    }
+    contents = rereadFromFile(contents);
+    // Made before the removal, written only now.
+    contents.apply("recent", DefaultsChange::putFirst("/gone.wav", 10), 1500, anyValue);
+    EXPECT_EQ(contents.values.at("recent"), DefaultsValue(Array {}));
+
+    // A thousand files' times would take some 40 bytes each.
+    EXPECT_LT(DefaultsJson::encode(contents.toFile()).size(), 10'000u);
 }
