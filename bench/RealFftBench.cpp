@@ -120,7 +120,7 @@ BENCHMARK(forwardAligned)->Name("RealFft2048/zorv")->UseRealTime();
 BENCHMARK(forwardPeer)->Name("RealFft2048/peer")->UseRealTime();
 ZORV_FIGURE_TARGET("RealFft2048", 1.1);
 
-// The copy of the input costs about as much again as the repacking.
+// The copy of the input adds about half the repacking's cost again.
 BENCHMARK(forwardUnaligned)->Name("RealFft2048Unaligned/zorv")->UseRealTime();
 BENCHMARK(forwardPeer)->Name("RealFft2048Unaligned/peer")->UseRealTime();
 ZORV_FIGURE_TARGET("RealFft2048Unaligned", 1.25);
