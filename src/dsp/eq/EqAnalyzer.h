@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/eq/EqGrid.h"
+#include "platform/numeric/AlignedAllocator.h"
 #include "platform/numeric/RealFft.h"
 
 #include <array>
@@ -65,9 +66,9 @@ private:
 
     platform::RealFft fft_;
     std::vector<float> window_;
-    std::vector<float> real_;
-    std::vector<float> imag_;
-    std::vector<float> windowed_;
+    platform::AlignedFloats real_;
+    platform::AlignedFloats imag_;
+    platform::AlignedFloats windowed_;
     std::vector<float> power_;
     std::array<std::vector<float>, 2> spectrumDb_;
     std::array<bool, 2> hasData_{false, false};

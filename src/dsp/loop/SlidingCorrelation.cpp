@@ -1,5 +1,7 @@
 #include "dsp/loop/SlidingCorrelation.h"
 
+#include "platform/numeric/AlignedAllocator.h"
+
 #include <algorithm>
 
 namespace zorv {
@@ -53,7 +55,7 @@ SlidingCorrelation::SlidingCorrelation(std::vector<float> signal, int64_t templa
     step_ = n - length_ + 1;
     const int64_t blocks = (outputs_ + step_ - 1) / step_;
     blockSpectra_.resize(static_cast<std::size_t>(blocks * n));
-    std::vector<float> block(static_cast<std::size_t>(n));
+    platform::AlignedFloats block(static_cast<std::size_t>(n));
     const int64_t total = static_cast<int64_t>(signal_.size());
     for (int64_t b = 0; b < blocks; ++b) {
         const int64_t from = b * step_;
@@ -77,7 +79,7 @@ SlidingCorrelation::Template SlidingCorrelation::prepare(std::span<const float> 
     // inverse adds a factor of the size: the template carries 1 / (4 n).
     const int64_t n = fft_->size();
     const int64_t half = n / 2;
-    std::vector<float> reversed(static_cast<std::size_t>(n), 0.0f);
+    platform::AlignedFloats reversed(static_cast<std::size_t>(n), 0.0f);
     const int64_t m = std::min<int64_t>(length_, static_cast<int64_t>(h.size()));
     for (int64_t j = 0; j < m; ++j)
         reversed[static_cast<std::size_t>(length_ - 1 - j)] = h[static_cast<std::size_t>(j)];
@@ -120,8 +122,8 @@ void SlidingCorrelation::correlateFft(const float* spectrum, int64_t first, int6
     const int64_t n = fft_->size();
     const int64_t half = n / 2;
     // Per-thread scratch: callers correlate one block at a time, many times.
-    thread_local std::vector<float> product;
-    thread_local std::vector<float> block;
+    thread_local platform::AlignedFloats product;
+    thread_local platform::AlignedFloats block;
     product.resize(static_cast<std::size_t>(n));
     block.resize(static_cast<std::size_t>(n));
     const int64_t last = first + count; // exclusive

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 namespace zorv::AudioEditorSpectral {
 
@@ -20,24 +19,6 @@ FFT::FFT(int64_t size)
     , setup_(static_cast<int>(size))
     , window_(hannWindow(static_cast<int>(size), HannForm::Periodic))
 {
-}
-
-namespace {
-
-constexpr std::align_val_t vectorAlignment{64};
-
-} // namespace
-
-AlignedFloats::AlignedFloats(std::size_t count)
-    : data_(static_cast<float*>(::operator new[](std::max<std::size_t>(count, 1) * sizeof(float), vectorAlignment)))
-    , size_(count)
-{
-    std::fill(begin(), end(), 0.0f);
-}
-
-void AlignedFloats::Free::operator()(float* p) const
-{
-    ::operator delete[](p, vectorAlignment);
 }
 
 Scratch::Scratch(int64_t n, bool stereoPairs)

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "audio/buffer/AudioEditorBuffer.h"
+#include "platform/numeric/AlignedAllocator.h"
 #include "platform/numeric/RealFft.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace zorv::AudioEditorSpectral {
@@ -31,27 +31,8 @@ private:
     std::vector<float> window_;
 };
 
-// A float buffer of fixed length aligned for the FFT's vector code (FFTW
-// runs slower, unvectorised plans on arrays it finds misaligned); zeroed.
-class AlignedFloats {
-public:
-    explicit AlignedFloats(std::size_t count);
-
-    float* data() { return data_.get(); }
-    const float* data() const { return data_.get(); }
-    std::size_t size() const { return size_; }
-    float* begin() { return data(); }
-    float* end() { return data() + size_; }
-    float& operator[](std::size_t i) { return data_[i]; }
-    float operator[](std::size_t i) const { return data_[i]; }
-
-private:
-    struct Free {
-        void operator()(float* p) const;
-    };
-    std::unique_ptr<float[], Free> data_;
-    std::size_t size_;
-};
+// Zeroed float buffers aligned for the FFT's vector code.
+using platform::AlignedFloats;
 
 // One worker's buffers for transforms of size n, zero at creation. Never
 // shared between threads.

@@ -9,6 +9,7 @@
 #endif
 
 #include <cstddef>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -19,12 +20,15 @@
 namespace zorv::platform {
 
 // FFTW's SIMD plans read and write with aligned loads, so a plan made on
-// aligned arrays may only be executed on arrays of the same alignment. Each
-// size gets a pair of plans per direction: the fast one for aligned arrays and
-// an FFTW_UNALIGNED one for any other pointer a caller passes.
+// aligned arrays may only be executed on arrays of the same alignment (FFTW's
+// 16-byte grid). The forward transforms always run the aligned plan: a caller's
+// array off that grid goes through an aligned copy, which costs a small part of
+// what FFTW's unaligned plan for the same size does (about four times the
+// aligned one's instructions at 2048 points) and gives every caller the same
+// bits. The other directions keep an FFTW_UNALIGNED plan beside the aligned one
+// for any other pointer a caller passes.
 struct RealFft::Plans {
-    fftwf_plan forwardAligned = nullptr;
-    fftwf_plan forwardUnaligned = nullptr;
+    fftwf_plan forward = nullptr;
     fftwf_plan inverseAligned = nullptr;
     fftwf_plan inverseUnaligned = nullptr;
     fftwf_plan pairAligned = nullptr;
@@ -37,25 +41,51 @@ struct FftwFree {
     void operator()(void* p) const { fftwf_free(p); }
 };
 
+// An array of floats on FFTW's alignment, one per thread and use, grown to the
+// largest count the thread has asked of it.
+class ThreadArray {
+public:
+    float* get(std::size_t count)
+    {
+        if (capacity_ < count) {
+            buffer_.reset(fftwf_alloc_real(count));
+            if (!buffer_)
+                throw std::bad_alloc();
+            capacity_ = count;
+        }
+        return buffer_.get();
+    }
+
+private:
+    std::unique_ptr<float[], FftwFree> buffer_;
+    std::size_t capacity_ = 0;
+};
+
 // The complex half spectrum (N/2 + 1 bins, interleaved re/im) that FFTW reads
-// and writes. One per thread, grown to the largest size the thread has used.
+// and writes.
 fftwf_complex* threadSpectrum(int size)
 {
-    thread_local std::unique_ptr<fftwf_complex[], FftwFree> buffer;
-    thread_local std::size_t capacity = 0;
-    const std::size_t needed = static_cast<std::size_t>(size) / 2 + 1;
-    if (capacity < needed) {
-        buffer.reset(fftwf_alloc_complex(needed));
-        if (!buffer)
-            throw std::bad_alloc();
-        capacity = needed;
-    }
-    return buffer.get();
+    thread_local ThreadArray spectrum;
+    return reinterpret_cast<fftwf_complex*>(spectrum.get(static_cast<std::size_t>(size) + 2));
 }
 
 bool isAligned(const float* p)
 {
     return fftwf_alignment_of(const_cast<float*>(p)) == 0;
+}
+
+// Runs the aligned forward plan from input, or from an aligned copy of it when
+// it is off FFTW's grid, into bins (which must be aligned).
+void executeForward(fftwf_plan plan, const float* input, fftwf_complex* bins, int size)
+{
+    float* in = const_cast<float*>(input); // FFTW_PRESERVE_INPUT: never written
+    if (!isAligned(input)) {
+        thread_local ThreadArray copy;
+        const auto count = static_cast<std::size_t>(size);
+        in = copy.get(count);
+        std::memcpy(in, input, count * sizeof(float));
+    }
+    fftwf_execute_dft_r2c(plan, in, bins);
 }
 
 // Splits FFTW's interleaved bins 0 ... half - 1 into doubled real and
@@ -193,9 +223,7 @@ const RealFft::Plans& RealFft::plansFor(int size)
     const unsigned forwardFlags = FFTW_ESTIMATE | FFTW_PRESERVE_INPUT;
     const unsigned inverseFlags = FFTW_ESTIMATE | FFTW_DESTROY_INPUT;
     Plans plans;
-    plans.forwardAligned = checked(fftwf_plan_dft_r2c_1d(size, samples.get(), spectrum.get(), forwardFlags));
-    plans.forwardUnaligned = checked(
-        fftwf_plan_dft_r2c_1d(size, samples.get(), spectrum.get(), forwardFlags | FFTW_UNALIGNED));
+    plans.forward = checked(fftwf_plan_dft_r2c_1d(size, samples.get(), spectrum.get(), forwardFlags));
     plans.inverseAligned = checked(fftwf_plan_dft_c2r_1d(size, spectrum.get(), samples.get(), inverseFlags));
     plans.inverseUnaligned = checked(
         fftwf_plan_dft_c2r_1d(size, spectrum.get(), samples.get(), inverseFlags | FFTW_UNALIGNED));
@@ -209,9 +237,7 @@ const RealFft::Plans& RealFft::plansFor(int size)
 void RealFft::forward(const float* input, float* real, float* imag) const
 {
     fftwf_complex* spectrum = threadSpectrum(size_);
-    float* in = const_cast<float*>(input); // FFTW_PRESERVE_INPUT: never written
-    fftwf_execute_dft_r2c(isAligned(input) ? plans_->forwardAligned : plans_->forwardUnaligned, in,
-                          spectrum);
+    executeForward(plans_->forward, input, spectrum, size_);
 
     // Bin 0's imaginary part is always 0; its slot carries the Nyquist bin.
     const int half = size_ / 2;
@@ -237,10 +263,13 @@ void RealFft::inverse(const float* real, const float* imag, float* output) const
 
 void RealFft::forwardBins(const float* input, float* bins) const
 {
-    float* in = const_cast<float*>(input); // FFTW_PRESERVE_INPUT: never written
-    const bool aligned = isAligned(input) && isAligned(bins);
-    fftwf_execute_dft_r2c(aligned ? plans_->forwardAligned : plans_->forwardUnaligned, in,
-                          reinterpret_cast<fftwf_complex*>(bins));
+    if (isAligned(bins)) {
+        executeForward(plans_->forward, input, reinterpret_cast<fftwf_complex*>(bins), size_);
+        return;
+    }
+    fftwf_complex* spectrum = threadSpectrum(size_);
+    executeForward(plans_->forward, input, spectrum, size_);
+    std::memcpy(bins, spectrum, (static_cast<std::size_t>(size_) + 2) * sizeof(float));
 }
 
 void RealFft::inverseBins(float* bins, float* output) const

@@ -18,8 +18,14 @@ namespace zorv::platform {
 //
 // FFTW plans are made once per size for the whole process and never freed.
 // An object is a cheap handle to them: forward and inverse are const and may
-// run on many threads at once; after a thread's first call of the largest
-// size it uses, calls allocate nothing.
+// run on many threads at once; once a thread has made each kind of call (and
+// each alignment of input) at the largest size it uses, calls allocate
+// nothing.
+//
+// Arrays aligned as AlignedFloats (platform/numeric/AlignedAllocator.h) are
+// what FFTW's fastest plans expect. The forward transforms take any array
+// but copy one that is off FFTW's 16-byte grid, so that every caller gets the
+// same bits from the one fast plan.
 class RealFft {
 public:
     static constexpr int minSize = 4;
@@ -35,6 +41,7 @@ public:
 
     // input: size() samples; real, imag: size() / 2 values each. The input is
     // left unchanged; the arrays may have any alignment but must not overlap.
+    // The values are the same to the bit whatever the input's alignment.
     void forward(const float* input, float* real, float* imag) const;
 
     // real, imag: size() / 2 values each (left unchanged); output: size()
@@ -50,8 +57,9 @@ public:
     // what inverse() gives for the packing of the same values (real[k] =
     // bins[2k], imag[k] = bins[2k + 1], imag[0] = bins[N]): the imaginary
     // parts of bins 0 and N/2 count as 0, and bins may be overwritten. The
-    // arrays must not overlap; aligned ones (fftwf_malloc, 64-byte new) take
-    // FFTW's fastest code.
+    // arrays must not overlap; aligned ones (AlignedFloats, fftwf_malloc)
+    // take FFTW's fastest code without copies. forwardBins gives the same bits
+    // at any alignment, as forward does.
     void forwardBins(const float* input, float* bins) const;
     void inverseBins(float* bins, float* output) const;
 

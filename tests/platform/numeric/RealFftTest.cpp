@@ -1,8 +1,10 @@
 #include "platform/numeric/RealFft.h"
 
+#include <fftw3.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <complex>
 #include <cstddef>
@@ -359,6 +361,74 @@ TEST(RealFft, APairTransformHoldsBothSignalsSpectra)
             EXPECT_NEAR(2.0 * z[1], wantB.real[0], tolerance);
             EXPECT_NEAR(2.0 * z[2 * half], wantA.imag[0], tolerance);
             EXPECT_NEAR(2.0 * z[2 * half + 1], wantB.imag[0], tolerance);
+        }
+    }
+}
+
+// The packed values are FFTW's own: twice the bins of a plain r2c plan made
+// on FFTW's aligned arrays with the same planning flags, placed as the
+// packing says, to the bit, whatever the alignment of the caller's arrays.
+// (FFTW's plan for misaligned arrays is other code, with other rounding.)
+namespace {
+
+// The first index where a and b differ in their bits, or -1.
+long firstBitDifference(const float* a, const std::vector<float>& b)
+{
+    for (std::size_t i = 0; i < b.size(); ++i)
+        if (std::bit_cast<std::uint32_t>(a[i]) != std::bit_cast<std::uint32_t>(b[i]))
+            return long(i);
+    return -1;
+}
+
+// FFTW's r2c of x on its own aligned arrays: bins X[0] ... X[N/2], interleaved.
+std::vector<float> fftwBins(const std::vector<float>& x)
+{
+    const int n = int(x.size());
+    float* in = fftwf_alloc_real(x.size());
+    fftwf_complex* out = fftwf_alloc_complex(x.size() / 2 + 1);
+    const fftwf_plan plan = fftwf_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE | FFTW_PRESERVE_INPUT);
+    std::copy(x.begin(), x.end(), in);
+    fftwf_execute(plan);
+    std::vector<float> bins(&out[0][0], &out[0][0] + x.size() + 2);
+    fftwf_destroy_plan(plan);
+    fftwf_free(out);
+    fftwf_free(in);
+    return bins;
+}
+
+} // namespace
+
+TEST(RealFft, ForwardTransformsAreFftwsAlignedPlanToTheBitAtAnyAlignment)
+{
+    for (int n : {16, 64, 2048, 65536}) {
+        const auto size = static_cast<std::size_t>(n), half = size / 2;
+        const auto x = randomSignal(n, unsigned(n) + 3u);
+        const std::vector<float> bins = fftwBins(x);
+        std::vector<float> wantReal(half), wantImag(half);
+        for (std::size_t k = 0; k < half; ++k) {
+            wantReal[k] = 2.0f * bins[2 * k];
+            wantImag[k] = 2.0f * bins[2 * k + 1];
+        }
+        wantImag[0] = 2.0f * bins[2 * half];
+
+        const RealFft fft(n);
+        // 0: a cache line; 4: FFTW's 16-byte grid only, as plain new gives;
+        // 1 to 3: off the grid.
+        for (std::size_t offset : {0u, 4u, 1u, 2u, 3u}) {
+            SCOPED_TRACE("size " + std::to_string(n) + " offset " + std::to_string(offset));
+            std::vector<float> inputStore, reStore, imStore, binStore;
+            float* input = placed(inputStore, size, offset);
+            float* re = placed(reStore, half, offset);
+            float* im = placed(imStore, half, offset);
+            float* b = placed(binStore, 2 * half + 2, offset);
+            std::copy(x.begin(), x.end(), input);
+
+            fft.forward(input, re, im);
+            EXPECT_EQ(firstBitDifference(re, wantReal), -1);
+            EXPECT_EQ(firstBitDifference(im, wantImag), -1);
+            fft.forwardBins(input, b);
+            EXPECT_EQ(firstBitDifference(b, bins), -1);
+            EXPECT_TRUE(std::equal(x.begin(), x.end(), input)) << "input changed";
         }
     }
 }
