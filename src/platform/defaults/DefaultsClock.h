@@ -2,9 +2,7 @@
 
 #include <cstdint>
 
-// When a settings change is made, so changes that wait (for the settings
-// lock, or in a journal for another editor) land in the order they were
-// made, whichever process made them.
+// When a settings change is made (see docs/ARCHITECTURE.md, "Settings").
 //
 // A time is nanoseconds since 1970 on the system clock, and later than any
 // time this process answered or saw in a settings file before: a change made

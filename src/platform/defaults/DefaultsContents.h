@@ -16,13 +16,8 @@
 namespace zorv::platform {
 
 // What a settings store or file holds: the values, and for each key the times
-// (DefaultsClock.h) of the changes applied to it. With the times, the
-// changes that waited (this store's, and other editors' in journals) are
-// applied in the order they were made, a change that replaces a value never
-// lands over a newer one already there, and a change of an entry of a value
-// (putting a file first in a list, one shortcut of a table) never lands over
-// a newer change of that entry, while another entry's older change still
-// lands.
+// (DefaultsClock.h) of the changes applied to it, by which changes are
+// applied in order (see docs/ARCHITECTURE.md, "Settings").
 struct DefaultsContents {
     // The member of the file that holds the times, {key: time}; it is no
     // key. A key whose entries have changed one at a time holds

@@ -8,16 +8,12 @@
 #include <vector>
 
 // Settings changes that a process could not write, kept beside the settings
-// file for the next process that writes it: an editor that quits while
-// another program holds the settings lock leaves its changes in a journal,
-// "<name>.pending-<UTC nanoseconds>-<process>-<n>", and the next write of any
-// editor applies the changes of every journal, with its own, to what the
-// file holds, under the lock, in the order they were made, and removes the
-// journals once the file is written. A journal holds data only: {"changes": [stored changes]} (see
-// DefaultsChange::stored), each with the time it was made, by which the
-// writer orders them among its own. Only a regular file of the user's own is
-// read as a journal, never through a link: another user's file, or a link
-// someone put there, is not the user's change to apply.
+// file for the next process that writes it, in a journal
+// "<name>.pending-<UTC nanoseconds>-<process>-<n>" (when journals are
+// written, read and applied: see docs/ARCHITECTURE.md, "Settings"). A
+// journal holds data only: {"changes": [stored changes]} (see
+// DefaultsChange::stored), each with the time it was made. Only a regular
+// file of the user's own is read as a journal, never through a link.
 namespace zorv::platform::DefaultsJournal {
 
 using Changes = std::vector<DefaultsChange::Keyed>;

@@ -20,41 +20,12 @@
 namespace zorv::platform {
 
 // The user's settings: a typed key-value store kept in one JSON file (its
-// form is described in DefaultsJson.h).
-//
-// Reads come from memory. Every change is written to the file at once, and
-// the write merges per key, so two processes sharing the file never undo
-// each other's changes: under an exclusive lock on "<name>.lock" beside the
-// file, the file is read again, the changes this store made since it last
-// wrote (a value set, a key removed, an update of a list or table) are
-// applied to what the file holds, the result replaces the file atomically
-// (temporary file, flush, rename), and the store takes every key's value
-// from it. A write that fails keeps its changes in memory and pending, so
-// the next write carries them, and logs one line; nothing throws.
-//
-// Every change carries the time it was made (DefaultsClock.h), in memory,
-// in a journal and in the file (DefaultsContents.h): a write applies the
-// journals' changes and its own in the order they were made, and a change
-// that replaces a value never lands over a newer one, nor a change of one
-// entry of a value (a list's file, a table's row) over a newer change of
-// that entry.
-//
-// The lock is waited for kLockPatience at most: a writer that stopped while
-// it held the lock must not stop this process. Past it the write is given up
-// as failed, and its changes stay pending; until a write gets the lock again,
-// the writes after it only try it, and synchronize() waits the patience.
-// While changes wait, the lock is tried again every kRetryInterval (on the
-// main thread's event loop), so they land soon after the lock frees.
-// Changes synchronize() cannot write are not lost: they are kept as data in
-// a journal beside the file (DefaultsJournal.h), which every store reads
-// when it is made and the next write of any store applies under the lock.
-//
-// A file that cannot be read as a JSON object (this includes anything that
-// is not a regular file, such as a named pipe or a device, which is never
-// opened for a blocking read) is moved aside to "<name>.corrupt-<UTC time>",
-// never deleted. Found when the store is made, the store starts empty; found
-// when writing, the store writes all it holds in memory with the journals'
-// changes over it, of which none replaces a newer value.
+// form is described in DefaultsJson.h). Reads come from memory; every change
+// is written to the file at once, merged per key under the settings lock
+// with what other processes wrote. A write that fails keeps its changes
+// pending for the next write and logs one line; nothing throws. How writes
+// merge, order changes by their times, wait for the lock, keep journals and
+// set a broken file aside: see docs/ARCHITECTURE.md, "Settings".
 //
 // Meant for the main thread; a mutex keeps a reader on another thread safe.
 class UserDefaults {
