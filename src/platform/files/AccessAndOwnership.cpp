@@ -331,13 +331,11 @@ std::optional<std::string> whyFolderGroupIsLost(const fs::path& folder, const st
           "set-group-ID bit";
 }
 
-// The group a file made in a set-group-ID folder gets: the folder's. The
-// staged file has it already from its staging folder, which took the bit.
-// A writer outside the group cannot give it the group otherwise, and the
-// staging folder lost the bit where its mode had to change for its writer
-// to write in it (the kernel drops it when someone outside the group changes
-// a mode): the write then stops, saying so, unless the file system keeps no
-// groups.
+// The group a file made in a set-group-ID folder gets: the folder's, which
+// the staged file has already from its staging folder, unless that folder
+// lost the bit (see docs/ARCHITECTURE.md, "Replacing a file and keeping its
+// rights"): the write then stops, saying so, unless the file system keeps
+// no groups.
 void takeFolderGroup(int fd, const fs::path& folder, const fs::path& target)
 {
     struct stat in {}, staged {};

@@ -14,8 +14,7 @@ namespace zorv::platform {
 // its owner where the process may set it (as root), else the file becomes
 // the writer's; its group; its access ACL; its extended attributes; its mode.
 // With no file at target: what a file made there now with open(…, 0666)
-// gets: the folder's group where it is set-group-ID (else the writer's), the
-// folder's default ACL where it has one, else 0666 less the umask.
+// gets (see docs/ARCHITECTURE.md, "Replacing a file and keeping its rights").
 // Throws std::runtime_error naming target ("cannot replace /music/take.wav:
 // cannot keep its access list: Operation not supported") when something
 // that limits who may read the file cannot be carried over, when its mode

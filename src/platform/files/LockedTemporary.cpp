@@ -321,13 +321,9 @@ FileDescriptor markFolder(int fd, std::string_view name, std::string_view staged
 
 // Makes the folder just made private to the user whatever the umask or a
 // default ACL took from its mode (one that took the owner's write permission
-// would leave it useless). A set-group-ID bit it took from its parent stays,
-// so that what is made in it gets the group a file made beside it gets;
-// still private. The mode is changed only where it differs: for a user
-// outside the group the kernel drops that bit with the change, and the
-// access step then names that as the reason a new file cannot have the
-// folder's group. A file system that keeps no modes leaves the folder as it
-// gives it, as it leaves every file there.
+// would leave it useless), keeping a set-group-ID bit it took from its
+// parent. The mode is changed only where it differs (see docs/ARCHITECTURE.md,
+// "Replacing a file and keeping its rights").
 bool makePrivate(int fd)
 {
     struct stat made {};

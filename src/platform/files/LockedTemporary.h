@@ -19,34 +19,16 @@ namespace zorv::platform {
 //                                  folders of their writers
 //
 // Each is private to the user (a folder 0700, a file in it 0600, whatever
-// the umask), so nothing written is readable by others before the writer
-// gives the file its final mode. A folder keeps the set-group-ID bit it
-// takes from a folder that has it, so its files get the group any new file
-// there gets (a writer outside that group keeps it only where the umask and
-// the folder's default ACL leave the new folder's mode as wanted: the kernel
-// drops it with their mode change); on a file system that keeps no modes,
-// each keeps what it gives.
+// the umask) and keeps a set-group-ID bit it takes from its folder (see
+// docs/ARCHITECTURE.md, "Replacing a file and keeping its rights").
 //
 // Its maker holds an exclusive flock on the folder for as long as this
 // object lives, and the object removes the folder with what is left in it
-// when it goes. The lock goes with the process, so a folder whose lock
-// anybody can take was left by a writer that died (a crash, kill -9, a power
-// cut); the next temporary made in that folder removes it first. A name of
-// that shape is no proof that this program made the folder: each holds from
-// its start a mark, a file ".zorv-staging" naming the folder by its own name
-// (so a copy of it beside it, which has another name, is not taken for one;
-// a name lasts where an inode does not, as FAT through FUSE numbers inodes
-// anew at each mount) and every file its writer staged, each listed, and on
-// disk, before it is made (stage()). The sweep removes only folders of this
-// user that carry the mark and hold nothing but the files it lists (in a
-// slice folder, and the slices' writers' save folders that do likewise), or
-// that hold nothing but a missing or empty mark: their writer died (or the
-// power went) before the mark was on disk, so it staged nothing. A person's
-// folder that merely has the shape and holds anything else, and a folder a
-// person put a file in, stay. A file in place of a mark works on every file
-// system, with or without extended attributes. The sweep never touches a
-// temporary of a writer still running, in this process or another, and
-// leaves what it cannot remove silently.
+// when it goes. Each holds from its start a mark, a file ".zorv-staging"
+// naming the folder and every file its writer staged (stage()). Making a
+// temporary first removes the dead ones beside it, those whose writer died,
+// and leaves what it cannot remove silently (which folders count as dead:
+// see docs/ARCHITECTURE.md, "Staging folders and the sweep of dead ones").
 class LockedTemporary {
 public:
     enum class Kind { file, saveFolder, sliceFolder };
