@@ -42,7 +42,8 @@ int main(int argc, char** argv)
     // Closing the last window brings back the drop window; the application
     // ends through Quit or by closing the drop window.
     QApplication::setQuitOnLastWindowClosed(false);
-    // SIGTERM ends the run as Quit does, settings kept.
+    // SIGTERM ends the event loop, asking nothing (docs/ARCHITECTURE.md,
+    // "Ending a run").
     zorv::UnplannedEnd::endLoopOnTerminate();
 
     // An option of Qt's that this platform leaves in argv (an X11 one elsewhere).
@@ -50,8 +51,8 @@ int main(int argc, char** argv)
         zorv::platform::log(zorv::CommandLine::unknownOptionMessage(forQt[1]));
         return 2;
     }
-    // One editor per desktop session: a later start hands its files over and
-    // ends before it makes anything of its own.
+    // A later start hands its files over and ends before it makes anything
+    // of its own (docs/ARCHITECTURE.md, "One editor per session").
     zorv::Launch::Role role = zorv::Launch::takeRole(commandLine.files, commandLine.display);
     if (role.endWith)
         return *role.endWith;
@@ -74,16 +75,15 @@ int main(int argc, char** argv)
             delegate.openLaterStart(later);
         };
 
-    // A lost display ends the run as Quit does, settings kept.
+    // A lost display still writes or journals the settings.
     zorv::UnplannedEnd::keepSettingsAtExit();
     delegate.finishLaunching(commandLine.files);
     const int status = app.exec();
     if (role.channel) {
-        // Stopped already when the delegate ended the application; the
-        // socket goes before the work below, which may take a while. Ended
-        // otherwise (SIGTERM), the channel may still hold requests it
-        // confirmed: with no loop left to open them, their files go into
-        // Open Recent, where the person finds them in the next editor.
+        // Stopped already when the delegate ended the run; after SIGTERM it
+        // stops here, before the work below, which may take a while, and
+        // its requests go into Open Recent (docs/ARCHITECTURE.md, "Ending a
+        // run").
         role.channel->onRequest = [&delegate](const std::vector<std::filesystem::path>& later) {
             delegate.keepInRecent(later);
         };
@@ -95,8 +95,7 @@ int main(int argc, char** argv)
     // application object go.
     zorv::platform::waitForBackgroundWork();
     delegate.keepUnopenedInRecent();
-    // A change whose write found the settings locked by another program:
-    // written now, or kept for the next editor that writes the settings.
+    // Written now, or journaled (docs/ARCHITECTURE.md, "Settings").
     zorv::platform::UserDefaults::standard().synchronize();
     return status;
 }

@@ -15,10 +15,9 @@ namespace zorv::InstanceRequest {
 // in base64, so any name the file system allows arrives as it was given. An
 // empty list is the reopen event.
 //
-// The editor answers confirmAnswer to a request it can take, and takes it
-// only once the start has sent confirmByte back on the same connection; it
-// answers refusedAnswer to anything else. A start that is answered anything
-// else has not met an editor of this kind.
+// The bytes of the answer and of the start's confirmation (when each is
+// sent and when a request is taken: see docs/ARCHITECTURE.md, "One editor
+// per session").
 constexpr std::int64_t headerBytes = 4;
 constexpr char refusedAnswer = 'n';
 constexpr char confirmAnswer = 'c';

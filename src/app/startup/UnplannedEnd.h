@@ -1,13 +1,13 @@
 #pragma once
 
-// The ends of a run that do not come through Quit, made to end as Quit does
-// as far as they can: with the settings written, or kept in a journal for
-// the next editor (UserDefaults::synchronize).
+// The ends of a run that do not come through Quit: SIGTERM and a lost
+// display. Neither asks about unsaved changes; what each keeps: see
+// docs/ARCHITECTURE.md, "Ending a run".
 namespace zorv::UnplannedEnd {
 
 // From now on SIGTERM (a logout, `kill`) ends the event loop with status
-// 143 (128 + the signal), so main goes on as it does after Quit. Main
-// thread, once the application object exists.
+// 143 (128 + the signal), asking nothing, and main goes on after the loop.
+// Main thread, once the application object exists.
 void endLoopOnTerminate();
 
 // From now on an exit() from inside the run writes the settings first. Qt
