@@ -31,8 +31,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -77,6 +79,22 @@ int listeningAt(const fs::path& path)
         return -1;
     }
     return fd;
+}
+
+// How many descriptors of this process have the file at `path` open.
+int descriptorsOf(const fs::path& path)
+{
+    struct stat file {};
+    if (::stat(path.c_str(), &file) != 0)
+        return 0;
+    int count = 0;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd", error)) {
+        struct stat open {};
+        if (::stat(entry.path().c_str(), &open) == 0 && open.st_dev == file.st_dev && open.st_ino == file.st_ino)
+            ++count;
+    }
+    return count;
 }
 
 // The probe (a stand-in for the editor around its channel) in a process of
@@ -319,8 +337,18 @@ TEST_F(InstanceChannelProcesses, AnEditorWhoseSocketWentListensAgain)
         for (const fs::path& file : c.removed)
             ASSERT_TRUE(fs::remove(file));
         if (c.folderGoneAWhile) {
-            fs::remove_all(folder());
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            // Taken away in one step, so the editor, which finds it gone as
+            // its files go, makes nothing in it meanwhile; made again once
+            // the editor let the lock there go.
+            const QTemporaryDir away;
+            const fs::path aside = pathOf(away) / "runtime";
+            ASSERT_EQ(::rename(folder().c_str(), aside.c_str()), 0);
+            const int editorsLock = ::open((aside / (name + ".lock")).c_str(), O_RDWR | O_CLOEXEC);
+            ASSERT_GE(editorsLock, 0);
+            fs::remove_all(aside);
+            EXPECT_TRUE(test::runMainLoopUntil([&] { return ::flock(editorsLock, LOCK_EX | LOCK_NB) == 0; },
+                                               processTimeoutMs));
+            ::close(editorsLock);
             ASSERT_TRUE(fs::create_directory(folder()));
             ASSERT_EQ(::chmod(folder().c_str(), 0700), 0);
         }
@@ -511,10 +539,14 @@ TEST(InstanceChannel, AStartWaitingWhileTheLockFileIsReplacedIsNotElectedByTheOl
         outcome = start.start({}, std::chrono::milliseconds(1500));
         done = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(fs::remove(named.string() + ".lock"));
-    const test::HeldLock now(named);
+    // Once the start has the old file open (the lock holds it open too), it
+    // is replaced in one step by one that is held already.
+    const fs::path lockFile = named.string() + ".lock";
+    EXPECT_TRUE(test::runMainLoopUntil([&] { return descriptorsOf(lockFile) == 2 || done; }));
+    const fs::path next = pathOf(runtime) / "next";
+    const test::HeldLock now(next);
     ASSERT_TRUE(now.held());
+    ASSERT_EQ(::rename((next.string() + ".lock").c_str(), lockFile.c_str()), 0);
     old.reset();
     later.join();
     EXPECT_EQ(outcome, Outcome::unanswered) << "elected by a lock file that is no longer there";

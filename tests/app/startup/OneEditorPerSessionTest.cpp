@@ -24,8 +24,8 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
-#include <chrono>
 #include <csignal>
 #include <thread>
 #include <utility>
@@ -186,6 +186,24 @@ protected:
             if (editor.waitForFinished(20))
                 break; // it ended
         return socketThere();
+    }
+
+    // Whether a connection to an editor's channel waits to be accepted: the
+    // kernel lists it by the name the editor's socket is bound to, in the
+    // state SS_CONNECTING (02) until the editor accepts it.
+    bool connectionWaits() const
+    {
+        std::ifstream sockets("/proc/net/unix");
+        std::string line;
+        std::getline(sockets, line); // the heading
+        while (std::getline(sockets, line)) {
+            std::istringstream fields(line);
+            std::string number, references, protocol, flags, type, state, inode, path;
+            if (fields >> number >> references >> protocol >> flags >> type >> state >> inode >> path
+                && state == "02" && path.starts_with(runtime().string() + "/"))
+                return true;
+        }
+        return false;
     }
 
     // The status the editor ended with by itself in time; -1 when it did not.
@@ -489,7 +507,9 @@ TEST_F(OneEditorPerSession, AStartAsAnEditorWithNothingOnScreenEndsIsNeverToldIt
 }
 
 // A start the editor takes as SIGTERM ends it (a logout): its file is in
-// the editor's Open Recent, or the start is not told it was taken.
+// the editor's Open Recent, or the start is not told it was taken. Not
+// taken, it says so and ends with 1 (the editor took longer to end than it
+// waits), or it finds the lock free and is the next editor, with its file.
 TEST_F(OneEditorPerSession, AStartTakenAsTheEditorIsTerminatedIsInItsOpenRecent)
 {
     QProcess& editor = start({"a.wav"});
@@ -498,16 +518,33 @@ TEST_F(OneEditorPerSession, AStartTakenAsTheEditorIsTerminatedIsInItsOpenRecent)
     // again, with SIGTERM already waiting.
     ASSERT_EQ(::kill(pid_t(editor.processId()), SIGSTOP), 0);
     QProcess& later = start({"b.wav"});
-    ASSERT_TRUE(later.waitForStarted(startTimeoutMs));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    QDeadlineTimer deadline(startTimeoutMs);
+    while (!connectionWaits() && !deadline.hasExpired())
+        if (later.waitForFinished(20))
+            break; // it ended
+    ASSERT_TRUE(connectionWaits()) << "the later start never reached the editor";
     ASSERT_EQ(::kill(pid_t(editor.processId()), SIGTERM), 0);
     ASSERT_EQ(::kill(pid_t(editor.processId()), SIGCONT), 0);
     EXPECT_EQ(exitStatus(editor), 128 + SIGTERM);
-    const int status = exitStatus(later);
-    if (status == 0)
+
+    const std::vector<fs::path> itsOwn{b_};
+    deadline.setRemainingTime(startTimeoutMs);
+    while (later.state() != QProcess::NotRunning && recent(later) != itsOwn && !deadline.hasExpired())
+        later.waitForFinished(20);
+    if (later.state() != QProcess::NotRunning) {
+        EXPECT_EQ(recent(later), itsOwn) << "neither ended nor opened its file";
+        EXPECT_EQ(recent(editor), std::vector<fs::path>{a_}) << "opened by both";
+        return;
+    }
+    const std::string said = later.readAllStandardError().toStdString();
+    ASSERT_EQ(later.exitStatus(), QProcess::NormalExit) << said;
+    if (later.exitCode() == 0) {
         EXPECT_EQ(recent(editor), (std::vector<fs::path>{b_, a_})) << "told it was taken, and never opened";
-    else
-        EXPECT_EQ(status, 1);
+        return;
+    }
+    EXPECT_EQ(later.exitCode(), 1) << said;
+    EXPECT_NE(said.find("did not answer"), std::string::npos) << said;
+    EXPECT_EQ(recent(editor), std::vector<fs::path>{a_}) << "opened, though the start was told it was not";
 }
 
 TEST_F(OneEditorPerSession, ARuntimeFolderTooDeepForASocketGivesWayToOurOwn)
