@@ -23,8 +23,9 @@ public:
     explicit RecentDocuments(platform::UserDefaults& defaults);
 
     // Newest first. Entries that are neither texts nor bytes are skipped,
-    // and so are relative paths an earlier version stored: the folder they
-    // were relative to is not known, so they are dropped rather than guessed.
+    // and so are relative paths (a person may edit the settings file by
+    // hand): the folder they were relative to is not known, so they are
+    // dropped rather than guessed.
     std::vector<std::filesystem::path> files() const;
     // Puts the file (made absolute) first, once, keeping at most maxCount,
     // in the list as the settings file holds it when written: what another

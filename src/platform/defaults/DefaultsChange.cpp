@@ -193,8 +193,7 @@ std::optional<DefaultsValue> DefaultsChange::stored(const std::string& key, std:
         form.emplace("edit", name_);
     if (entry_)
         form.emplace("entry", *entry_);
-    if (time > 0)
-        form.emplace("time", time);
+    form.emplace("time", time);
     std::optional<DefaultsValue> result;
     result.emplace(std::move(form));
     return result;
@@ -225,11 +224,11 @@ std::optional<DefaultsChange::Keyed> DefaultsChange::fromStored(const DefaultsVa
     const DefaultsValue* entry = kind == Kind::edit ? member(*form, "entry") : nullptr;
     const DefaultsValue* timeValue = member(*form, "time");
     const std::int64_t* time = timeValue ? timeValue->get<std::int64_t>() : nullptr;
-    const std::size_t expectedMembers = 2 + (kind != Kind::remove) + (kind == Kind::putFirst) + (kind == Kind::edit)
-        + (entry != nullptr) + (timeValue != nullptr);
+    const std::size_t expectedMembers
+        = 3 + (kind != Kind::remove) + (kind == Kind::putFirst) + (kind == Kind::edit) + (entry != nullptr);
     const bool wellFormed = form->size() == expectedMembers && (kind == Kind::remove || value)
         && (kind != Kind::removeEach || value->get<Array>()) && (kind != Kind::putFirst || (count && *count > 0))
-        && (kind != Kind::edit || edit) && (!timeValue || (time && *time >= 0));
+        && (kind != Kind::edit || edit) && time && *time > 0;
     if (!wellFormed) {
         why = "a \"" + std::string(storedName(kind)) + "\" change that is not well formed";
         return std::nullopt;
@@ -240,7 +239,7 @@ std::optional<DefaultsChange::Keyed> DefaultsChange::fromStored(const DefaultsVa
         return std::nullopt;
     }
     const std::string& keyText = *key->get<std::string>();
-    const std::int64_t made = time ? *time : 0;
+    const std::int64_t made = *time;
     switch (kind) {
     case Kind::set:
         return Keyed {keyText, set(*value), made};

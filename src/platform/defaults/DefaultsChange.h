@@ -78,8 +78,8 @@ public:
     // The stored form of a change of key made at time (DefaultsClock.h):
     // {"key": …, "change": "set" | "remove" | "put first" | "remove each" |
     // "edit", "value": …, "limit": n, "edit": name, "entry": …, "time": t},
-    // "time" left out for time 0, "entry" for an edit without one. Nothing
-    // for a computed change.
+    // "entry" left out for an edit without one. Nothing for a computed
+    // change.
     std::optional<DefaultsValue> stored(const std::string& key, std::int64_t time) const;
     // The key and change of a stored form; nothing, with the reason in why,
     // for anything that is not exactly such a form.
@@ -107,9 +107,7 @@ private:
     std::optional<DefaultsValue> entry_;
 };
 
-// A change of a key and when it was made (DefaultsClock.h; 0 when not
-// known, as in a journal of an earlier version, which is older than any
-// change with a time).
+// A change of a key and when it was made (DefaultsClock.h).
 struct DefaultsChange::Keyed {
     std::string key;
     DefaultsChange change;

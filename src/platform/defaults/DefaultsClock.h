@@ -8,7 +8,7 @@
 // time this process answered or saw in a settings file before: a change made
 // after the store took a value from the file counts as newer than it, even
 // if another machine's clock put that value ahead of this one's. 0 stands for
-// "not known" (a change or a file of an earlier version), older than any.
+// "not known" (a value a person wrote into the file by hand), older than any.
 namespace zorv::platform::DefaultsClock {
 
 std::int64_t now();

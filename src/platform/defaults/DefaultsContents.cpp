@@ -162,8 +162,7 @@ void DefaultsContents::apply(std::string_view key, const DefaultsChange& change,
     else if (found != values.end())
         values.erase(found);
     // A removed key keeps its times, so an older value does not come back.
-    if (time > 0)
-        (held == times.end() ? times.try_emplace(std::string(key)).first->second : held->second).note(change, time);
+    (held == times.end() ? times.try_emplace(std::string(key)).first->second : held->second).note(change, time);
 }
 
 void DefaultsContents::applyInOrder(std::vector<DefaultsChange::Keyed> changes, const Allowed& allowed)

@@ -52,9 +52,10 @@ struct DefaultsContents {
     DefaultsValue::Dictionary values;
     std::map<std::string, KeyTimes, std::less<>> times;
 
-    // The contents of a file's object. A file of an earlier version has no
-    // times: its values count as older than any change with a time. Times
-    // that are not whole numbers above 0 are left out the same way.
+    // The contents of a file's object. A value without a time (one a person
+    // wrote into the file by hand) counts as older than any change with a
+    // time. Times that are not whole numbers above 0 are left out the same
+    // way.
     static DefaultsContents fromFile(DefaultsValue::Dictionary file);
     // The object a file holds.
     DefaultsValue::Dictionary toFile() const;
@@ -69,8 +70,8 @@ struct DefaultsContents {
     // leaves the key as it was.
     using Allowed = std::function<bool(std::string_view key, const std::optional<DefaultsValue>& value)>;
     void apply(std::string_view key, const DefaultsChange& change, std::int64_t time, const Allowed& allowed);
-    // Applies the changes in the order they were made; of equal times (such
-    // as those of an earlier version, all 0), in the order given.
+    // Applies the changes in the order they were made; of equal times, in
+    // the order given.
     void applyInOrder(std::vector<DefaultsChange::Keyed> changes, const Allowed& allowed);
 };
 

@@ -77,11 +77,11 @@ TEST(RecentDocuments, ClearingEmptiesTheList)
     EXPECT_EQ(recent.files(), (Paths{song(3)}));
 }
 
-TEST(RecentDocuments, FilesAreKeptByAbsolutePathAndRelativeOnesStoredEarlierAreDropped)
+TEST(RecentDocuments, FilesAreKeptByAbsolutePathAndRelativeOnesInTheSettingsAreDropped)
 {
     test::TestFolder folder;
     platform::DefaultsValue::Array stored;
-    stored.emplace_back(std::string("take.wav")); // stored relative by an earlier version
+    stored.emplace_back(std::string("take.wav")); // written relative by hand
     stored.emplace_back(std::string("/music/song1.wav"));
     stored.emplace_back(int64_t(7));
     stored.emplace_back(std::string("../drums/kick.wav"));

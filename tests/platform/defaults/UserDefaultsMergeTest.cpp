@@ -606,13 +606,17 @@ TEST_F(UserDefaultsMerge, AJournalThatIsNotExactlyOneIsSetAsideAndTheSettingsSta
         {"another member beside the changes", "{\"changes\": [], \"run\": \"rm -rf ~\"}"},
         {"a change of an unknown kind", "{\"changes\": [{\"key\": \"x\", \"change\": \"format\", \"value\": 1}]}"},
         {"a key that is no text", "{\"changes\": [{\"key\": 5, \"change\": \"set\", \"value\": 1}]}"},
-        {"a set without a value", "{\"changes\": [{\"key\": \"x\", \"change\": \"set\"}]}"},
-        {"a limit below one", "{\"changes\": [{\"key\": \"x\", \"change\": \"put first\", \"value\": 1, \"limit\": 0}]}"},
+        {"a set without a value", "{\"changes\": [{\"key\": \"x\", \"change\": \"set\", \"time\": 1}]}"},
+        {"a change without a time", "{\"changes\": [{\"key\": \"x\", \"change\": \"set\", \"value\": 1}]}"},
+        {"a time of 0", "{\"changes\": [{\"key\": \"x\", \"change\": \"set\", \"value\": 1, \"time\": 0}]}"},
+        {"a limit below one",
+            "{\"changes\": [{\"key\": \"x\", \"change\": \"put first\", \"value\": 1, \"limit\": 0, \"time\": 1}]}"},
         {"a huge limit as a double",
-            "{\"changes\": [{\"key\": \"x\", \"change\": \"put first\", \"value\": 1, \"limit\": 1e300}]}"},
+            "{\"changes\": [{\"key\": \"x\", \"change\": \"put first\", \"value\": 1, \"limit\": 1e300, \"time\": 1}]}"},
         {"entries to remove that are no list",
-            "{\"changes\": [{\"key\": \"x\", \"change\": \"remove each\", \"value\": \"all\"}]}"},
-        {"nested too deeply", "{\"changes\": [{\"key\": \"x\", \"change\": \"set\", \"value\": " + nested + "}]}"},
+            "{\"changes\": [{\"key\": \"x\", \"change\": \"remove each\", \"value\": \"all\", \"time\": 1}]}"},
+        {"nested too deeply",
+            "{\"changes\": [{\"key\": \"x\", \"change\": \"set\", \"value\": " + nested + ", \"time\": 1}]}"},
     };
     const std::string journalPrefix = file().filename().string() + ".pending-";
     for (const auto& [what, text] : cases) {
@@ -623,7 +627,7 @@ TEST_F(UserDefaultsMerge, AJournalThatIsNotExactlyOneIsSetAsideAndTheSettingsSta
         // A good journal beside it still applies.
         const std::string good = journalPrefix + "00000000000000000001-1-1";
         writeFile(folder() / good,
-            "{\"changes\": [{\"key\": \"good\", \"change\": \"set\", \"value\": 2}]}");
+            "{\"changes\": [{\"key\": \"good\", \"change\": \"set\", \"value\": 2, \"time\": 1}]}");
         const std::string bad = journalPrefix + "00000000000000000002-1-1";
         writeFile(folder() / bad, text);
         LogCapture log;
@@ -750,35 +754,21 @@ TEST_F(UserDefaultsMerge, AChangeIsNewerThanEveryTimeTheStoreSawHoweverFarAheadT
 
 TEST_F(UserDefaultsMerge, WithTheFileBrokenANewerChangeInMemoryWinsOverAnOlderJournal)
 {
-    const std::pair<const char*, std::function<void()>> journals[] = {
-        {"a journal with times",
-            [this] {
-                zorv::test::HeldLock lock(file());
-                quitWithLockHeld(file(), [](UserDefaults& editor) { editor.set("theme", "dark"); });
-            }},
-        {"a journal of the earlier version, without times",
-            [this] {
-                writeFile(folder() / (file().filename().string() + ".pending-00000000000000000001-1-1"),
-                    "{\"changes\": [{\"key\": \"theme\", \"change\": \"set\", \"value\": \"dark\"}]}");
-            }},
-    };
-    for (const auto& [what, leaveJournal] : journals) {
-        SCOPED_TRACE(what);
-        for (const auto& name : namesIn(folder()))
-            fs::remove_all(folder() / name);
-        writeFile(file(), "{\"theme\": \"light\"}");
-        LogCapture log;
-        leaveJournal();
-        UserDefaults mine(file());
-        ASSERT_EQ(mine.string("theme"), "dark") << "the journal is applied at start";
-
-        writeFile(file(), "{\"theme\": ");
-        mine.set("theme", "blue");
-
-        EXPECT_EQ(mine.string("theme"), "blue");
-        EXPECT_EQ(UserDefaults(file()).string("theme"), "blue");
-        EXPECT_EQ(namesStartingWith(folder(), file().filename().string() + ".corrupt-").size(), 1u);
+    writeFile(file(), "{\"theme\": \"light\"}");
+    LogCapture log;
+    {
+        zorv::test::HeldLock lock(file());
+        quitWithLockHeld(file(), [](UserDefaults& editor) { editor.set("theme", "dark"); });
     }
+    UserDefaults mine(file());
+    ASSERT_EQ(mine.string("theme"), "dark") << "the journal is applied at start";
+
+    writeFile(file(), "{\"theme\": ");
+    mine.set("theme", "blue");
+
+    EXPECT_EQ(mine.string("theme"), "blue");
+    EXPECT_EQ(UserDefaults(file()).string("theme"), "blue");
+    EXPECT_EQ(namesStartingWith(folder(), file().filename().string() + ".corrupt-").size(), 1u);
 }
 
 namespace {
@@ -836,19 +826,17 @@ TEST_F(UserDefaultsMerge, WithTheFileBrokenAJournalAppliedAtStartAndTheStoresCha
     }
 }
 
-TEST_F(UserDefaultsMerge, AFileAndAJournalOfTheEarlierVersionAreReadAsOlderThanAnyChange)
+TEST_F(UserDefaultsMerge, AFileEditedByHandIsReadAsOlderThanAnyChange)
 {
-    // Neither has times: what this store changes since wins, what they
-    // add to a list stays.
+    // A file a person wrote by hand has no times: what this store changes
+    // wins, what the person adds to a list stays.
     writeFile(file(), "{\"theme\": \"dark\", \"list\": [\"a\"]}");
     LogCapture log;
     UserDefaults mine(file());
     {
         zorv::test::HeldLock lock(file());
         mine.set("theme", "blue");
-        writeFile(folder() / (file().filename().string() + ".pending-00000000000000000001-1-1"),
-            "{\"changes\": [{\"key\": \"theme\", \"change\": \"set\", \"value\": \"green\"},"
-            " {\"key\": \"list\", \"change\": \"put first\", \"value\": \"b\", \"limit\": 10}]}");
+        writeFile(file(), "{\"theme\": \"green\", \"list\": [\"b\", \"a\"]}");
     }
     mine.set("unrelated", 1);
 
@@ -880,7 +868,8 @@ TEST_F(UserDefaultsMerge, AChangeMadeWhileTheLockIsHeldLandsSoonAfterItFrees)
 
 TEST_F(UserDefaultsMerge, AJournalThatIsNotTheUsersOwnRegularFileIsSetAsideUnapplied)
 {
-    const std::string journalText = "{\"changes\": [{\"key\": \"x\", \"change\": \"set\", \"value\": 1}]}";
+    const std::string journalText
+        = "{\"changes\": [{\"key\": \"x\", \"change\": \"set\", \"value\": 1, \"time\": 1}]}";
     const std::string journal = file().filename().string() + ".pending-00000000000000000001-1-1";
     struct Case {
         const char* what;

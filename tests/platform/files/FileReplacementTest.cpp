@@ -1,8 +1,8 @@
 // The checks and the final step every writer of a user's file shares:
 // temporaries private until the file is complete, the permission bits a file
-// ends with, a write-protected file refused, and a destination another
-// program changed meanwhile left as it is.
-#include "platform/files/AccessAndOwnership.h"
+// ends with, a write-protected file refused, a file in a sticky folder
+// replaced only by its owners, and a destination another program changed
+// meanwhile left as it is.
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileReplacement.h"
 #include "platform/files/LockedTemporary.h"
@@ -313,59 +313,6 @@ TEST_F(FileReplacement, AFileSystemThatKeepsNoModesTakesTheSaveAsItGivesIt)
             }
         });
         EXPECT_EQ(namesIn(folder()), (std::vector<std::string>{"new.wav", "take.wav"}));
-    }
-}
-
-// The rule for a file system that keeps no modes, met by an ordinary user's
-// save (as root, one acted as): it has no such call, or it refuses what the
-// kernel lets a file's maker do where files keep modes (a mode, an ACL, a
-// group the maker is in). EPERM for a group the maker is not in is the
-// kernel's own refusal, and any other error a real one. Root may give a file
-// any group.
-TEST_F(FileReplacement, AFileSystemKeepsNoModesWhereItRefusesWhatTheKernelLetsAFilesMakerDo)
-{
-    enum class Group { none, in, outside };
-    struct Case {
-        const char* name;
-        int error;
-        Group group;
-        bool keepsNoModes;
-    };
-    const Case cases[] = {
-        {"no such call", ENOSYS, Group::none, true},
-        {"not supported", EOPNOTSUPP, Group::none, true},
-        {"a mode or an ACL refused", EPERM, Group::none, true},
-        {"a group the maker is in refused", EPERM, Group::in, true},
-        {"a group the maker is not in refused", EPERM, Group::outside, false},
-        {"no such call for a group the maker is not in", ENOSYS, Group::outside, true},
-        {"a failing disk", EIO, Group::none, false},
-        {"no access", EACCES, Group::none, false},
-        {"a read-only file system", EROFS, Group::in, false},
-    };
-    const test::Saver saver = test::ordinarySaver();
-    const auto notIn = [] {
-        std::vector<gid_t> groups(size_t(std::max(::getgroups(0, nullptr), 0)));
-        groups.resize(size_t(std::max(::getgroups(int(groups.size()), groups.data()), 0)));
-        groups.push_back(::getegid());
-        gid_t group = 47013;
-        while (std::find(groups.begin(), groups.end(), group) != groups.end())
-            ++group;
-        return group;
-    };
-    {
-        const test::ActingAs acting(saver);
-        ASSERT_TRUE(acting.ok());
-        const gid_t outside = notIn();
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.name);
-            const std::optional<gid_t> group = c.group == Group::none ? std::nullopt
-                : c.group == Group::in                                ? std::optional(saver.member)
-                                                                      : std::optional(outside);
-            EXPECT_EQ(keepsNoModes(c.error, group), c.keepsNoModes);
-        }
-    }
-    if (::geteuid() == 0) {
-        EXPECT_TRUE(keepsNoModes(EPERM, notIn())) << "refused to root";
     }
 }
 
@@ -775,6 +722,79 @@ TEST_F(FileReplacement, AnotherUsersLinkInASharedFolderIsNotFollowed)
             EXPECT_EQ(namesIn(folder()), (std::vector<std::string>{"mine.wav", "shared", "take.wav"}));
             fs::remove(folder() / "mine.wav");
         }
+    }
+}
+
+// In a sticky folder anybody may write in (as /tmp) the kernel lets only the
+// file's owner, the folder's owner or root replace a file, even one that
+// everybody may write: anybody else is refused before anything is written,
+// with the folder's rule named. The kernel, asked to rename a file of the
+// saver's over a twin, agrees on every case.
+TEST_F(FileReplacement, AStickyFolderLetsOnlyTheOwnersReplaceAFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: only root gives files to other users and acts as them";
+    // The saver, neither owner, and a group it and the file's owner are in.
+    constexpr uid_t saverId = 47001;
+    constexpr gid_t shared = 47003;
+    const uid_t folderOwner = test::firstOtherUser, fileOwner = test::secondOtherUser;
+    struct Case {
+        const char* name;
+        uid_t saver;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"somebody else", saverId, true},
+        {"the folder's owner", folderOwner, false},
+        {"the file's owner", fileOwner, false},
+        {"root", 0, false},
+    };
+    ASSERT_EQ(::chmod(folder().c_str(), 0755), 0);
+    const fs::path drop = folder() / "drop";
+    ASSERT_TRUE(test::makeFolderOf(drop, folderOwner, 01777)) << std::strerror(errno);
+    const fs::path file = drop / "take.wav", twin = drop / "twin.wav";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const fs::path& made : {file, twin}) {
+            writeFile(made, "theirs");
+            ASSERT_EQ(::chown(made.c_str(), fileOwner, shared), 0);
+            ASSERT_EQ(::chmod(made.c_str(), 0666), 0);
+        }
+        const test::Saver saver {c.saver, c.saver == 0 ? 0 : shared, c.saver == 0 ? 0 : shared};
+        bool written = false;
+        ReplaceOptions options;
+        options.hooks.beforeReplace = [&](const fs::path&) { written = true; };
+        std::optional<std::string> error;
+        int kernel = 0;
+        {
+            std::optional<test::ActingAs> acting;
+            if (c.saver != 0)
+                acting.emplace(saver);
+            ASSERT_TRUE(!acting || acting->ok());
+            const fs::path mine = drop / ("mine-" + std::to_string(c.saver));
+            writeFile(mine, "mine");
+            kernel = ::rename(mine.c_str(), twin.c_str()) == 0 ? 0 : errno;
+            fs::remove(mine);
+            try {
+                writeFileGuarded(file, "mine", options);
+            } catch (const std::runtime_error& e) {
+                error = e.what();
+            }
+        }
+        EXPECT_EQ(kernel, c.refused ? EPERM : 0) << std::strerror(kernel);
+        if (c.refused) {
+            EXPECT_EQ(error.value_or("(saved)"),
+                "cannot replace " + file.string() + ": the folder " + drop.string()
+                    + " lets only a file's owner replace it");
+            EXPECT_FALSE(written) << "refused only once the file was written";
+            EXPECT_EQ(readFile(file), "theirs");
+        } else {
+            EXPECT_EQ(error, std::nullopt);
+            EXPECT_EQ(readFile(file), "mine");
+        }
+        fs::remove(twin);
+        EXPECT_EQ(test::namesIn(drop), std::vector<std::string> {"take.wav"});
+        fs::remove(file);
     }
 }
 

@@ -1,16 +1,15 @@
 // A save by somebody who cannot keep the file's owner or group (a colleague
 // in a shared group, or in a shared folder) goes ahead only where every
 // person may afterwards do with the file exactly what they could before;
-// elsewhere, and in a sticky folder that keeps the file its owner's, it is
-// refused before anything is written, saying what could not be kept. Saved
-// by ordinary users as root makes them; the kernel, asked as each person,
-// is the judge. The rule itself is tried on the same cases by any user.
+// elsewhere it is refused before anything is written, saying what could not
+// be kept. Saved by ordinary users as root makes them; the kernel, asked as
+// each person, is the judge. The rule itself is tried on the same cases by
+// any user.
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileReplacement.h"
 #include "platform/files/KeptRights.h"
 #include "support/FileAccess.h"
 #include "support/InChildProcess.h"
-#include "support/SharedFolders.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -359,74 +358,6 @@ TEST(KeptRightsRule, JudgesTheFormerOwnerWithEveryGroupOfTheirAccount)
         });
     if (refused)
         GTEST_SKIP() << *refused;
-}
-
-// In a sticky folder anybody may write in (as /tmp) the kernel lets only the
-// file's owner, the folder's owner or root replace a file, even one that
-// everybody may write: anybody else is refused before anything is written,
-// with the folder's rule named. The kernel, asked to rename a file of the
-// saver's over a twin, agrees on every case.
-TEST_F(KeptRights, AStickyFolderLetsOnlyTheOwnersReplaceAFile)
-{
-    const uid_t folderOwner = test::firstOtherUser, fileOwner = test::secondOtherUser;
-    struct Case {
-        const char* name;
-        uid_t saver;
-        bool refused;
-    };
-    const Case cases[] = {
-        {"somebody else", saverId, true},
-        {"the folder's owner", folderOwner, false},
-        {"the file's owner", fileOwner, false},
-        {"root", 0, false},
-    };
-    ASSERT_EQ(::chmod(folder().c_str(), 0755), 0);
-    const fs::path drop = folder() / "drop";
-    ASSERT_TRUE(test::makeFolderOf(drop, folderOwner, 01777)) << std::strerror(errno);
-    const fs::path file = drop / "take.wav", twin = drop / "twin.wav";
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        for (const fs::path& made : {file, twin}) {
-            writeFile(made, "theirs");
-            ASSERT_EQ(::chown(made.c_str(), fileOwner, shared), 0);
-            ASSERT_EQ(::chmod(made.c_str(), 0666), 0);
-        }
-        const test::Saver saver {c.saver, c.saver == 0 ? 0 : shared, c.saver == 0 ? 0 : shared};
-        bool written = false;
-        ReplaceOptions options;
-        options.hooks.beforeReplace = [&](const fs::path&) { written = true; };
-        std::optional<std::string> error;
-        int kernel = 0;
-        {
-            std::optional<test::ActingAs> acting;
-            if (c.saver != 0)
-                acting.emplace(saver);
-            ASSERT_TRUE(!acting || acting->ok());
-            const fs::path mine = drop / ("mine-" + std::to_string(c.saver));
-            writeFile(mine, "mine");
-            kernel = ::rename(mine.c_str(), twin.c_str()) == 0 ? 0 : errno;
-            fs::remove(mine);
-            try {
-                writeFileGuarded(file, "mine", options);
-            } catch (const std::runtime_error& e) {
-                error = e.what();
-            }
-        }
-        EXPECT_EQ(kernel, c.refused ? EPERM : 0) << std::strerror(kernel);
-        if (c.refused) {
-            EXPECT_EQ(error.value_or("(saved)"),
-                "cannot replace " + file.string() + ": the folder " + drop.string()
-                    + " lets only a file's owner replace it");
-            EXPECT_FALSE(written) << "refused only once the file was written";
-            EXPECT_EQ(readFile(file), "theirs");
-        } else {
-            EXPECT_EQ(error, std::nullopt);
-            EXPECT_EQ(readFile(file), "mine");
-        }
-        fs::remove(twin);
-        EXPECT_EQ(test::namesIn(drop), std::vector<std::string> {"take.wav"});
-        fs::remove(file);
-    }
 }
 
 } // namespace
