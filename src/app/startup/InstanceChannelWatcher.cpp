@@ -11,8 +11,11 @@
 #include <utility>
 
 namespace zorv {
+namespace {
 
 namespace fs = std::filesystem;
+
+} // namespace
 
 InstanceChannelWatcher::InstanceChannelWatcher(InstanceChannelFiles files, InstanceChannelElection& election,
                                                InstanceChannelServer& server)
