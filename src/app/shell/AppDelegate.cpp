@@ -1,11 +1,11 @@
 #include "app/shell/AppDelegate.h"
 
-#include "app/saving/SaveAlerts.h"
 #include "app/shell/AboutDialog.h"
 #include "app/shell/DocumentWindowController.h"
 #include "app/shell/DropWindowController.h"
 #include "app/shell/KeyRouter.h"
 #include "app/shell/MainMenu.h"
+#include "app/shell/QuitSequence.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/system/Beep.h"
 #include "platform/system/Log.h"
@@ -22,7 +22,6 @@
 #include <QMessageBox>
 #include <QWindow>
 
-#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -63,6 +62,15 @@ AppDelegate::AppDelegate(Options options)
         options_.resumeTakingRequests = [] {};
     controller_ = std::make_unique<DocumentController>(
         [this](AudioDocument& document) { return makeWindow(document); });
+    quitSequence_ = std::make_unique<QuitSequence>(QuitSequence::Hooks{
+        *controller_,
+        options_.runDialog,
+        [this] { return !beingOpened_.empty(); },
+        [this] { return nothingOnScreen(); },
+        options_.stopTakingRequests,
+        options_.resumeTakingRequests,
+        options_.terminate,
+    });
     controller_->onOpenPanel = [this] { runOpenPanel(); };
     // A file written by Save As is the window's document now: it is recent
     // as an opened one is.
@@ -104,7 +112,7 @@ void AppDelegate::checkEmptyWindow()
     if (!Preferences::emptyWindowAtLaunch()) {
         // Without a dock to re-activate it from, an application without a
         // window could only be killed: it ends instead.
-        if (endIfNothingOnScreen())
+        if (quitSequence_->endIfNothingOnScreen())
             platform::log("Zorv Audio Editor: no file to open and the empty window is switched off");
         return;
     }
@@ -193,16 +201,11 @@ void AppDelegate::openFiles(const std::vector<std::filesystem::path>& files)
                 presentHeldOpenErrors();
             } else {
                 // With nothing open the empty state comes back, under the alert.
-                if (!quitting_ && nothingOnScreen())
+                if (!quitSequence_->isEnding() && nothingOnScreen())
                     showDropWindow();
                 presentOpenError(file, error.value_or("The file could not be read."));
             }
-            // A quit that waited for the last open ends once its reading is done.
-            if (endingWhenOpened_ && beingOpened_.empty())
-                platform::onMain([this, alive] {
-                    if (alive.lock())
-                        endOnceOpened();
-                });
+            quitSequence_->openEnded();
         });
     }
 }
@@ -268,7 +271,7 @@ std::unique_ptr<DocumentWindow> AppDelegate::makeWindow(AudioDocument& document)
         ThemeStore::shared(),
         platform::NotificationCenter::shared(),
         options_.editorFactory,
-        [this](DocumentWindowController& window) { return shouldClose(window); },
+        [this](DocumentWindowController& window) { return quitSequence_->mayClose(window); },
         [this](AudioDocument& closed) { documentWindowClosed(closed); },
         options_.loopPanelFactory,
         options_.eqPanelFactory,
@@ -286,36 +289,12 @@ std::unique_ptr<DocumentWindow> AppDelegate::makeWindow(AudioDocument& document)
     return window;
 }
 
-bool AppDelegate::shouldClose(DocumentWindowController& window)
-{
-    // Quitting has settled every unsaved document before it closes any window.
-    return closingSettled_ || settleUnsavedChanges(window);
-}
-
-bool AppDelegate::settleUnsavedChanges(DocumentWindowController& window)
-{
-    AudioDocument& document = window.document();
-    if (!document.isDocumentEdited())
-        return true;
-    const QString name = window.windowTitle().remove(QStringLiteral("[*]"));
-    switch (SaveAlerts::askAboutUnsavedChanges(&window, name, options_.runDialog)) {
-    case SaveAlerts::UnsavedChangesAnswer::save:
-        document.perform(EditorCommand::save);
-        return !document.isDocumentEdited(); // a failed or cancelled save keeps the window
-    case SaveAlerts::UnsavedChangesAnswer::discard:
-        return true;
-    case SaveAlerts::UnsavedChangesAnswer::cancel:
-        break;
-    }
-    return false;
-}
-
 void AppDelegate::documentWindowClosed(AudioDocument& document)
 {
     controller_->closeDocument(document);
     // The last window closed: the empty state comes back, as re-activating
     // the application with no window shown does.
-    if (!quitting_ && nothingOnScreen())
+    if (!quitSequence_->isEnding() && nothingOnScreen())
         showDropWindow();
 }
 
@@ -332,24 +311,8 @@ void AppDelegate::dropWindowClosed()
     // a document window that replaces it is counted by then.
     platform::onMain([this, alive] {
         if (alive.lock())
-            endIfNothingOnScreen();
+            quitSequence_->endIfNothingOnScreen();
     });
-}
-
-bool AppDelegate::endIfNothingOnScreen()
-{
-    if (quitting_ || !nothingOnScreen())
-        return false;
-    // A later start's request taken a moment ago opens first, and then the
-    // application has something to show after all.
-    options_.stopTakingRequests();
-    if (!nothingOnScreen()) {
-        options_.resumeTakingRequests();
-        return false;
-    }
-    quitting_ = true;
-    options_.terminate();
-    return true;
 }
 
 void AppDelegate::runOpenPanel()
@@ -395,73 +358,7 @@ void AppDelegate::showPreferences(std::optional<PreferencesTab> tab)
 
 void AppDelegate::quit()
 {
-    if (!settleEveryUnsavedDocument()) {
-        discardedAt_.clear();
-        return; // cancelled: later starts are still taken, as they were meanwhile
-    }
-    quitting_ = true;
-    // Later starts from now on wait for this editor to end and become the
-    // next one; a request taken a moment ago is opened now, as it would
-    // have been had it come before the Quit, and ends with the rest.
-    options_.stopTakingRequests();
-    endingWhenOpened_ = true;
-    endOnceOpened();
-}
-
-bool AppDelegate::settleEveryUnsavedDocument()
-{
-    // Every document with unsaved changes is asked about, in turn and in
-    // front, before any window closes: a Cancel, or a save that does not
-    // happen, keeps every window open, clean ones too. A later start's
-    // document opened while a question waited is asked about as well. One
-    // answered already is still edited only where its changes were to be
-    // discarded, which is recorded with their version.
-    for (;;) {
-        const auto documents = controller_->documents();
-        const auto discarded = [&](const AudioDocument& document) {
-            const auto at = discardedAt_.find(&document);
-            return at != discardedAt_.end() && at->second == document.model().contentVersion.peek();
-        };
-        const auto next = std::find_if(documents.begin(), documents.end(), [&](const auto& document) {
-            return document->isDocumentEdited() && dynamic_cast<DocumentWindowController*>(document->window())
-                && !discarded(*document);
-        });
-        if (next == documents.end())
-            return true;
-        auto& window = dynamic_cast<DocumentWindowController&>(*(*next)->window());
-        window.bringToFront();
-        if (!settleUnsavedChanges(window))
-            return false;
-        if ((*next)->isDocumentEdited())
-            discardedAt_[next->get()] = (*next)->model().contentVersion.peek();
-    }
-}
-
-void AppDelegate::endOnceOpened()
-{
-    // Files still being read (a later start's request taken just before the
-    // Quit among them) open first, so they close with the rest and are in
-    // Open Recent; the last of them to be read calls this again.
-    if (!endingWhenOpened_ || !beingOpened_.empty())
-        return;
-    endingWhenOpened_ = false;
-    // What was changed while the files were read is asked about too; a
-    // Cancel then keeps the editor, taking later starts again.
-    const bool settled = settleEveryUnsavedDocument();
-    discardedAt_.clear();
-    if (!settled) {
-        quitting_ = false;
-        options_.resumeTakingRequests();
-        return;
-    }
-    closingSettled_ = true;
-    const auto documents = controller_->documents();
-    for (const auto& document : documents)
-        if (auto* window = dynamic_cast<DocumentWindowController*>(document->window()))
-            window->close();
-    closingSettled_ = false;
-    DropWindowController::closeCurrent();
-    options_.terminate();
+    quitSequence_->quit();
 }
 
 } // namespace zorv

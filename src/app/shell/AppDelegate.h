@@ -15,7 +15,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -30,6 +29,7 @@ namespace zorv {
 class AboutDialog;
 class DocumentWindowController;
 class KeyRouter;
+class QuitSequence;
 
 // The preferences window as the application drives it: made once, on the
 // first request, and kept for the run, so it keeps its pane between openings.
@@ -51,7 +51,8 @@ public:
 // as documents (never an untitled one), shows the drop window shortly after
 // launch when the preference asks for it and nothing else is on screen, and
 // again whenever the last document window closes, and runs the About and
-// preferences windows. Main thread only.
+// preferences windows. How the application ends is its QuitSequence's. Main
+// thread only.
 class AppDelegate final : public ShellActions {
 public:
     // The delay of the empty-window check after launching.
@@ -123,20 +124,8 @@ public:
 
 private:
     std::unique_ptr<DocumentWindow> makeWindow(AudioDocument& document);
-    bool shouldClose(DocumentWindowController& window);
-    // Asks about the window's unsaved changes, if any, and saves when told:
-    // true when the document may close.
-    bool settleUnsavedChanges(DocumentWindowController& window);
-    // Quitting: asks about every document with unsaved changes; false when
-    // the quit is not to happen.
-    bool settleEveryUnsavedDocument();
-    // Quitting, once no file is being read: closes every document and ends.
-    void endOnceOpened();
     void documentWindowClosed(AudioDocument& document);
     void dropWindowClosed();
-    // Ends the application when nothing is on screen, the requests of later
-    // starts taken until then included: true when it ends.
-    bool endIfNothingOnScreen();
     void showDropWindow();
     // No document, none being read and no window of the application shown.
     bool nothingOnScreen() const;
@@ -180,15 +169,7 @@ private:
     // The default alerts of files that could not be opened, while they show.
     std::vector<QPointer<QMessageBox>> openErrorAlerts_;
     bool presentingOpenErrors_ = false;
-    bool quitting_ = false;
-    // Quit waits for the files being read before it closes everything.
-    bool endingWhenOpened_ = false;
-    // Quitting closes the windows whose unsaved changes it settled already.
-    bool closingSettled_ = false;
-    // The documents whose unsaved changes a quit was told to discard, with
-    // the version of their contents then: a change made after that (while
-    // the quit waits for files being read) is asked about again.
-    std::map<const AudioDocument*, int64_t> discardedAt_;
+    std::unique_ptr<QuitSequence> quitSequence_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

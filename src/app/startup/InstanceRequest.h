@@ -10,15 +10,26 @@
 
 namespace zorv::InstanceRequest {
 
-// A later start's request is one frame: a 4-byte big-endian length, then that
-// many bytes of UTF-8 JSON, {"path_bytes": [...]}, each absolute path's bytes
-// in base64, so any name the file system allows arrives as it was given. An
-// empty list is the reopen event.
+// The instance channel's wire protocol, between a later start and the
+// session's editor, on one connection:
 //
-// The bytes of the answer and of the start's confirmation (when each is
-// sent and when a request is taken: see docs/ARCHITECTURE.md, "One editor
-// per session").
+// 1. The start sends its request as one frame: a 4-byte big-endian length,
+//    then that many bytes (at most maxRequestBytes) of UTF-8 JSON,
+//    {"path_bytes": [...]}, each absolute path's bytes in base64, so any name
+//    the file system allows arrives as it was given. An empty list is the
+//    reopen event.
+// 2. The editor answers refusedAnswer to a frame that is not a list of
+//    absolute paths, and confirmAnswer to any other.
+// 3. The start confirms confirmAnswer by sending confirmByte. The editor
+//    takes the request only once it read that byte, and decides once: it
+//    shuts its reading side before it reads the byte, so a confirmation sent
+//    later fails at the start, which then knows its request was not taken.
+//
+// A start answered any other byte has not met an editor of this kind. Why
+// the hand-off is so: docs/ARCHITECTURE.md, "One editor per session".
 constexpr std::int64_t headerBytes = 4;
+// Far above what a command line can carry.
+constexpr std::uint32_t maxRequestBytes = 16u << 20;
 constexpr char refusedAnswer = 'n';
 constexpr char confirmAnswer = 'c';
 constexpr char confirmByte = 'k';

@@ -1,6 +1,7 @@
 #include "app/startup/Launch.h"
 
 #include "app/startup/ApplicationIdentity.h"
+#include "app/startup/InstanceChannelName.h"
 #include "platform/system/Log.h"
 
 #include <cstdio>
@@ -10,8 +11,8 @@ namespace zorv::Launch {
 
 Role takeRole(const std::vector<std::filesystem::path>& files, const std::optional<std::string>& display)
 {
-    const std::string name = InstanceChannel::sessionName(display);
-    const std::optional<std::filesystem::path> folder = InstanceChannel::privateFolder(name);
+    const std::string name = InstanceChannelName::ofSession(display);
+    const std::optional<std::filesystem::path> folder = InstanceChannelFiles::chooseFolder(name);
     if (!folder)
         return {};
     auto channel = std::make_unique<InstanceChannel>(*folder, name);

@@ -4,6 +4,7 @@
 // that are not lists of paths, and other users, are sent byte for byte to a
 // channel served by this test process.
 #include "app/startup/InstanceChannel.h"
+#include "app/startup/InstanceChannelName.h"
 
 #include "app/startup/RawArguments.h"
 #include "support/HeldLock.h"
@@ -181,7 +182,7 @@ protected:
         return std::make_unique<Probe>(folder(), name, options);
     }
 
-    const std::string name = InstanceChannel::nameFor("offscreen", "");
+    const std::string name = InstanceChannelName::of("offscreen", "");
 
 private:
     QTemporaryDir runtime_;
@@ -443,19 +444,19 @@ TEST_F(InstanceChannelProcesses, AHungEditorIsNotWaitedForAndOnceFreeTakesNothin
 
 TEST_F(InstanceChannelProcesses, EachDisplayHasAChannelOfItsOwn)
 {
-    const auto x0 = std::make_unique<Probe>(folder(), InstanceChannel::nameFor("xcb", ":0"), Probe::Options{});
-    const auto x1 = std::make_unique<Probe>(folder(), InstanceChannel::nameFor("xcb", ":1"), Probe::Options{});
+    const auto x0 = std::make_unique<Probe>(folder(), InstanceChannelName::of("xcb", ":0"), Probe::Options{});
+    const auto x1 = std::make_unique<Probe>(folder(), InstanceChannelName::of("xcb", ":1"), Probe::Options{});
     const auto w0 =
-        std::make_unique<Probe>(folder(), InstanceChannel::nameFor("wayland", "wayland-0"), Probe::Options{});
+        std::make_unique<Probe>(folder(), InstanceChannelName::of("wayland", "wayland-0"), Probe::Options{});
     EXPECT_EQ(x0->nextLine(), "serving");
     EXPECT_EQ(x1->nextLine(), "serving");
     EXPECT_EQ(w0->nextLine(), "serving");
     // Another spelling of a display reaches its editor.
     const auto x0Again =
-        std::make_unique<Probe>(folder(), InstanceChannel::nameFor("xcb", "unix:0.0"), Probe::Options{});
+        std::make_unique<Probe>(folder(), InstanceChannelName::of("xcb", "unix:0.0"), Probe::Options{});
     EXPECT_EQ(x0Again->nextLine(), "handed-off");
     // A display name cannot lead the channel out of its folder.
-    const std::string name = InstanceChannel::nameFor("xcb", "../../x/y");
+    const std::string name = InstanceChannelName::of("xcb", "../../x/y");
     EXPECT_EQ(name.find('/'), std::string::npos);
     EXPECT_EQ(name.find(".."), std::string::npos);
 }
@@ -465,17 +466,17 @@ TEST(InstanceChannel, AnXDisplayIsOneChannelHoweverItIsSpelled)
     // As X reads a display name: the local socket of server 0, screen 0.
     const std::vector<std::string> same = {":0", ":0.0", "unix:0", "unix:0.0", "unix/:0", ":00"};
     for (const std::string& display : same)
-        EXPECT_EQ(InstanceChannel::nameFor("xcb", display), InstanceChannel::nameFor("xcb", ":0")) << display;
+        EXPECT_EQ(InstanceChannelName::of("xcb", display), InstanceChannelName::of("xcb", ":0")) << display;
     // Another server, another screen, or a TCP connection (which may reach
     // another server: an SSH-forwarded display is a TCP one).
     const std::vector<std::string> other = {":1", ":0.1", "localhost:0", "otherhost:0", "", "wayland-0"};
-    std::set<std::string> names = {InstanceChannel::nameFor("xcb", ":0")};
+    std::set<std::string> names = {InstanceChannelName::of("xcb", ":0")};
     for (const std::string& display : other)
-        EXPECT_TRUE(names.insert(InstanceChannel::nameFor("xcb", display)).second) << display;
+        EXPECT_TRUE(names.insert(InstanceChannelName::of("xcb", display)).second) << display;
     // A host name is the same in any case.
-    EXPECT_EQ(InstanceChannel::nameFor("xcb", "LocalHost:0"), InstanceChannel::nameFor("xcb", "localhost:0.0"));
+    EXPECT_EQ(InstanceChannelName::of("xcb", "LocalHost:0"), InstanceChannelName::of("xcb", "localhost:0.0"));
     // Under a Qt platform other than xcb a display name is taken as it is.
-    EXPECT_NE(InstanceChannel::nameFor("wayland", ":0"), InstanceChannel::nameFor("wayland", ":0.0"));
+    EXPECT_NE(InstanceChannelName::of("wayland", ":0"), InstanceChannelName::of("wayland", ":0.0"));
 }
 
 TEST(InstanceChannel, AnEditorThatEndsRemovesItsSocketBeforeItFreesTheLock)
@@ -915,7 +916,7 @@ protected:
     {
         ScopedEnvironment temporary("TMPDIR", scratch("tmp").string());
         ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime);
-        return InstanceChannel::privateFolder(name);
+        return InstanceChannelFiles::chooseFolder(name);
     }
     // A private folder whose path is `length` bytes long.
     fs::path folderOfLength(std::size_t length) const
@@ -927,7 +928,7 @@ protected:
         return folder;
     }
 
-    const std::string name = InstanceChannel::nameFor("offscreen", "");
+    const std::string name = InstanceChannelName::of("offscreen", "");
 
     void SetUp() override { fs::create_directories(scratch("tmp")); }
 

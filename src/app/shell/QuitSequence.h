@@ -1,0 +1,85 @@
+#pragma once
+
+#include "ui/kit/DialogRunner.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace zorv {
+
+class AudioDocument;
+class DocumentController;
+class DocumentWindowController;
+
+// How the application ends, and the questions about unsaved changes on the
+// way. Quit asks about every document with unsaved changes, stops taking
+// later starts' requests, waits for the files still being read, asks about
+// what was changed meanwhile, closes every document and ends; a Cancel at
+// either round keeps the editor as it was, taking requests again. The
+// application also ends when nothing is left on screen. Main thread only.
+class QuitSequence final {
+public:
+    struct Hooks {
+        DocumentController& documents;
+        // Runs the unsaved-changes question.
+        DialogRunner runDialog;
+        // Whether a file is still being read to open.
+        std::function<bool()> opening;
+        // No document, none being read, and no window shown.
+        std::function<bool()> nothingOnScreen;
+        // Stop and resume taking later starts' requests (stopping hands
+        // those taken before to the application).
+        std::function<void()> stopTakingRequests;
+        std::function<void()> resumeTakingRequests;
+        // Ends the application.
+        std::function<void()> terminate;
+    };
+
+    explicit QuitSequence(Hooks hooks);
+    QuitSequence(const QuitSequence&) = delete;
+    QuitSequence& operator=(const QuitSequence&) = delete;
+
+    // Quit.
+    void quit();
+    // Ends the application when nothing is on screen, the requests of later
+    // starts taken until then included: true when it ends.
+    bool endIfNothingOnScreen();
+    // A file being read to open was read, or could not be: a quit that
+    // waited for the last of them goes on.
+    void openEnded();
+    // Whether the application is ending (Quit past its first questions, or
+    // an end with nothing on screen).
+    bool isEnding() const { return stage_ != Stage::running; }
+    // Whether a document window may close: while Quit closes the windows it
+    // settled, at once; otherwise once its unsaved changes, if any, were
+    // asked about (and saved when told).
+    bool mayClose(DocumentWindowController& window);
+
+private:
+    enum class Stage {
+        running,         // not ending (Quit's first questions included)
+        waitingForOpens, // Quit waits for the files still being read
+        askingAgain,     // Quit asks about what was changed meanwhile
+        closing,         // Quit closes every document window
+        ended,           // the application was told to end
+    };
+
+    bool settleUnsavedChanges(DocumentWindowController& window);
+    // Asks about every document with unsaved changes; false when the quit is
+    // not to happen.
+    bool settleEveryUnsavedDocument();
+    // Once no file is being read: closes every document and ends.
+    void endOnceOpened();
+
+    Hooks hooks_;
+    Stage stage_ = Stage::running;
+    // The documents whose unsaved changes a quit was told to discard, with
+    // the version of their contents then: a change made after that (while
+    // the quit waits for files being read) is asked about again.
+    std::map<const AudioDocument*, int64_t> discardedAt_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+} // namespace zorv

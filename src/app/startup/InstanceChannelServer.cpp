@@ -1,0 +1,121 @@
+#include "app/startup/InstanceChannelServer.h"
+
+#include "platform/system/Log.h"
+
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zorv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A file's device and inode, the link itself for a symbolic link.
+using FileId = std::pair<std::uint64_t, std::uint64_t>;
+
+std::optional<FileId> fileAt(const fs::path& path)
+{
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return FileId(status.st_dev, status.st_ino);
+}
+
+bool fromThisUser(qintptr socket)
+{
+    ucred peer {};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(int(socket), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
+}
+
+} // namespace
+
+InstanceChannelServer::InstanceChannelServer(InstanceChannelFiles files, std::chrono::milliseconds stallPatience,
+                                             InstanceChannelConnection::Take take,
+                                             const std::function<void()>& beforeReadingConfirmation)
+    : files_(std::move(files))
+    , stallPatience_(stallPatience)
+    , take_(std::move(take))
+    , beforeReadingConfirmation_(beforeReadingConfirmation)
+{
+}
+
+InstanceChannelServer::~InstanceChannelServer()
+{
+    close();
+}
+
+bool InstanceChannelServer::listen()
+{
+    // Bound under a name of its own, then moved over the shared name: the
+    // move replaces whatever an editor that died left there (a live one would
+    // still hold the lock), and the server, which removes the name it was
+    // bound to when it closes, never removes the shared name.
+    const fs::path binding = files_.binding();
+    const QString bindingName = QFile::decodeName(binding.c_str());
+    QLocalServer::removeServer(bindingName);
+    server_ = std::make_unique<QLocalServer>();
+    std::string failure;
+    if (!server_->listen(bindingName))
+        failure = server_->errorString().toStdString();
+    else if (socketFile_ = fileAt(binding); !socketFile_ || ::rename(binding.c_str(), files_.socket().c_str()) != 0)
+        failure = std::strerror(errno);
+    if (!failure.empty()) {
+        platform::log("Zorv Audio Editor: cannot listen on " + files_.socket().string() + " (" + failure
+                      + "); this editor runs on its own");
+        socketFile_.reset();
+        server_.reset();
+        return false;
+    }
+    QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] { acceptConnections(); });
+    return true;
+}
+
+bool InstanceChannelServer::ownsSocket() const
+{
+    return fileAt(files_.socket()) == socketFile_;
+}
+
+void InstanceChannelServer::close()
+{
+    removeOwnSocket();
+    for (const std::shared_ptr<InstanceChannelConnection>& connection : std::exchange(connections_, {}))
+        connection->letGo();
+    server_.reset();
+}
+
+void InstanceChannelServer::removeOwnSocket()
+{
+    // Only while it is still this server's own: another editor's (which
+    // listens after this one's lock file was removed) stays.
+    if (socketFile_ && ownsSocket())
+        ::unlink(files_.socket().c_str());
+    socketFile_.reset();
+}
+
+void InstanceChannelServer::acceptConnections()
+{
+    std::erase_if(connections_, [](const auto& connection) { return !connection->isOpen(); });
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        if (!fromThisUser(socket->socketDescriptor())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        connections_.push_back(
+            InstanceChannelConnection::follow(socket, stallPatience_, take_, beforeReadingConfirmation_));
+    }
+}
+
+} // namespace zorv

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "app/startup/InstanceChannelConnection.h"
+#include "app/startup/InstanceChannelFiles.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QLocalServer;
+
+namespace zorv {
+
+// The session's editor listening on the channel's socket, on the channel's
+// thread (made, used and destroyed there): it takes later starts' connections
+// from this user only, and follows each until its request is decided.
+//
+// The socket is this server's own file, known by its device and inode: it
+// removes the socket only while it is still that file, so an editor never
+// removes the socket of another.
+class InstanceChannelServer final {
+public:
+    // `take` and `beforeReadingConfirmation` as InstanceChannelConnection
+    // has them; they must outlive the server.
+    InstanceChannelServer(InstanceChannelFiles files, std::chrono::milliseconds stallPatience,
+                          InstanceChannelConnection::Take take,
+                          const std::function<void()>& beforeReadingConfirmation);
+    ~InstanceChannelServer();
+    InstanceChannelServer(const InstanceChannelServer&) = delete;
+    InstanceChannelServer& operator=(const InstanceChannelServer&) = delete;
+
+    // Listens on the channel's socket; false (logged) when it cannot.
+    bool listen();
+    bool isListening() const { return server_ != nullptr; }
+    // Whether the socket there is still the one this server made.
+    bool ownsSocket() const;
+    // Stops listening: its socket goes (while it is still its own), and each
+    // request on an open connection is decided before the connection goes.
+    void close();
+
+private:
+    void acceptConnections();
+    void removeOwnSocket();
+
+    InstanceChannelFiles files_;
+    std::chrono::milliseconds stallPatience_;
+    InstanceChannelConnection::Take take_;
+    const std::function<void()>& beforeReadingConfirmation_;
+    std::unique_ptr<QLocalServer> server_;
+    // The socket file this server made (device, inode), while it listens.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> socketFile_;
+    std::vector<std::shared_ptr<InstanceChannelConnection>> connections_;
+};
+
+} // namespace zorv

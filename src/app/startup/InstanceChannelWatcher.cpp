@@ -1,0 +1,89 @@
+#include "app/startup/InstanceChannelWatcher.h"
+
+#include "app/startup/InstanceChannelElection.h"
+#include "app/startup/InstanceChannelServer.h"
+#include "platform/system/Log.h"
+
+#include <QFile>
+#include <QFileSystemWatcher>
+
+#include <system_error>
+#include <utility>
+
+namespace zorv {
+namespace {
+
+namespace fs = std::filesystem;
+
+} // namespace
+
+InstanceChannelWatcher::InstanceChannelWatcher(InstanceChannelFiles files, InstanceChannelElection& election,
+                                               InstanceChannelServer& server)
+    : files_(std::move(files))
+    , election_(election)
+    , server_(server)
+{
+    folderPoll_.setSingleShot(true);
+    folderPoll_.setInterval(folderPollInterval);
+    QObject::connect(&folderPoll_, &QTimer::timeout, &folderPoll_, [this] {
+        std::error_code error;
+        if (fs::is_directory(files_.folder(), error))
+            serveAgainOrLetGo();
+        else
+            serveOnceFolderIsBack();
+    });
+}
+
+InstanceChannelWatcher::~InstanceChannelWatcher() = default;
+
+bool InstanceChannelWatcher::serve()
+{
+    // The lock file may have gone with the socket (a cleaner emptied the
+    // folder): this editor serves only while it holds the lock of the one
+    // that is there, which it may take again.
+    if (!election_.holdsLockFile()) {
+        if (election_.elect() != InstanceChannelElection::Result::won) {
+            platform::log("Zorv Audio Editor: " + files_.lock().string()
+                          + " is no longer this editor's; later starts no longer reach it");
+            return false;
+        }
+    }
+    if (!server_.listen())
+        return false;
+    folderWatcher_ = std::make_unique<QFileSystemWatcher>(QStringList{QFile::decodeName(files_.folder().c_str())});
+    // Queued: listening again deletes the watcher.
+    QObject::connect(folderWatcher_.get(), &QFileSystemWatcher::directoryChanged, folderWatcher_.get(),
+                     [this] { listenAgainWhenGone(); }, Qt::QueuedConnection);
+    return true;
+}
+
+void InstanceChannelWatcher::listenAgainWhenGone()
+{
+    if (!server_.isListening() || (server_.ownsSocket() && election_.holdsLockFile()))
+        return;
+    platform::log("Zorv Audio Editor: " + files_.socket().string() + " or the lock beside it was removed or replaced; "
+                  "listening again");
+    folderWatcher_.reset();
+    server_.close();
+    serveAgainOrLetGo();
+}
+
+void InstanceChannelWatcher::serveAgainOrLetGo()
+{
+    if (serve())
+        return;
+    // An editor that cannot serve does not keep later starts waiting.
+    election_.release();
+    // The folder itself went (a cleaner, a session that ended): served
+    // again once it is back, unless another editor took it by then.
+    std::error_code error;
+    if (!fs::exists(files_.folder(), error))
+        serveOnceFolderIsBack();
+}
+
+void InstanceChannelWatcher::serveOnceFolderIsBack()
+{
+    folderPoll_.start();
+}
+
+} // namespace zorv

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/startup/InstanceChannelFiles.h"
+
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+
+class QFileSystemWatcher;
+
+namespace zorv {
+
+class InstanceChannelElection;
+class InstanceChannelServer;
+
+// Keeps the session's editor served, on the channel's thread (made, used and
+// destroyed there). It serves only while it holds the lock of the lock file
+// that is there, which it takes again when that file was replaced. It then
+// watches the folder: when the socket or the lock file there is no longer
+// the editor's own (a cleaner, a person removed or replaced it), it listens
+// again; when it cannot, it lets the lock go for the next editor, and where
+// the folder itself went, it tries again once the folder is back.
+class InstanceChannelWatcher final {
+public:
+    InstanceChannelWatcher(InstanceChannelFiles files, InstanceChannelElection& election,
+                           InstanceChannelServer& server);
+    ~InstanceChannelWatcher();
+    InstanceChannelWatcher(const InstanceChannelWatcher&) = delete;
+    InstanceChannelWatcher& operator=(const InstanceChannelWatcher&) = delete;
+
+    // Listens and watches the folder; false when it cannot serve.
+    bool serve();
+
+private:
+    // Called when the folder changed.
+    void listenAgainWhenGone();
+    void serveAgainOrLetGo();
+    void serveOnceFolderIsBack();
+
+    static constexpr std::chrono::milliseconds folderPollInterval{500};
+
+    InstanceChannelFiles files_;
+    InstanceChannelElection& election_;
+    InstanceChannelServer& server_;
+    std::unique_ptr<QFileSystemWatcher> folderWatcher_;
+    QTimer folderPoll_;
+};
+
+} // namespace zorv
