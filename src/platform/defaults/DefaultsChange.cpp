@@ -36,12 +36,6 @@ DefaultsChange::Edit definedEdit(std::string_view name)
     return found == all.byName.end() ? DefaultsChange::Edit {} : found->second;
 }
 
-const DefaultsValue* member(const Dictionary& members, std::string_view name)
-{
-    const auto found = members.find(name);
-    return found == members.end() ? nullptr : &found->second;
-}
-
 } // namespace
 
 DefaultsChange::DefaultsChange(Kind kind, DefaultsValue value, std::size_t limit, Compute compute, std::string name,
@@ -199,11 +193,19 @@ std::optional<DefaultsValue> DefaultsChange::stored(const std::string& key, std:
     return result;
 }
 
+std::optional<std::int64_t> storedTime(const DefaultsValue* value)
+{
+    const std::int64_t* time = value ? value->get<std::int64_t>() : nullptr;
+    if (!time || *time <= 0)
+        return std::nullopt;
+    return *time;
+}
+
 std::optional<DefaultsChange::Keyed> DefaultsChange::fromStored(const DefaultsValue& stored, std::string& why)
 {
     const Dictionary* form = stored.get<Dictionary>();
-    const DefaultsValue* key = form ? member(*form, "key") : nullptr;
-    const DefaultsValue* name = form ? member(*form, "change") : nullptr;
+    const DefaultsValue* key = form ? memberOf(*form, "key") : nullptr;
+    const DefaultsValue* name = form ? memberOf(*form, "change") : nullptr;
     if (!key || !key->get<std::string>() || !name || !name->get<std::string>()) {
         why = "a change without a key or a kind";
         return std::nullopt;
@@ -216,19 +218,18 @@ std::optional<DefaultsChange::Keyed> DefaultsChange::fromStored(const DefaultsVa
         return std::nullopt;
     }
     const Kind kind = *known;
-    const DefaultsValue* value = member(*form, "value");
-    const DefaultsValue* limit = member(*form, "limit");
+    const DefaultsValue* value = memberOf(*form, "value");
+    const DefaultsValue* limit = memberOf(*form, "limit");
     const std::int64_t* count = limit ? limit->get<std::int64_t>() : nullptr;
-    const DefaultsValue* editName = member(*form, "edit");
+    const DefaultsValue* editName = memberOf(*form, "edit");
     const std::string* edit = editName ? editName->get<std::string>() : nullptr;
-    const DefaultsValue* entry = kind == Kind::edit ? member(*form, "entry") : nullptr;
-    const DefaultsValue* timeValue = member(*form, "time");
-    const std::int64_t* time = timeValue ? timeValue->get<std::int64_t>() : nullptr;
+    const DefaultsValue* entry = kind == Kind::edit ? memberOf(*form, "entry") : nullptr;
+    const std::optional<std::int64_t> time = storedTime(memberOf(*form, "time"));
     const std::size_t expectedMembers
         = 3 + (kind != Kind::remove) + (kind == Kind::putFirst) + (kind == Kind::edit) + (entry != nullptr);
     const bool wellFormed = form->size() == expectedMembers && (kind == Kind::remove || value)
         && (kind != Kind::removeEach || value->get<Array>()) && (kind != Kind::putFirst || (count && *count > 0))
-        && (kind != Kind::edit || edit) && time && *time > 0;
+        && (kind != Kind::edit || edit) && time;
     if (!wellFormed) {
         why = "a \"" + std::string(storedName(kind)) + "\" change that is not well formed";
         return std::nullopt;

@@ -11,21 +11,6 @@ namespace {
 using Array = DefaultsValue::Array;
 using Dictionary = DefaultsValue::Dictionary;
 
-// A time as the file holds it: a whole number above 0.
-std::optional<std::int64_t> storedTime(const DefaultsValue* value)
-{
-    const std::int64_t* time = value ? value->get<std::int64_t>() : nullptr;
-    if (!time || *time <= 0)
-        return std::nullopt;
-    return *time;
-}
-
-const DefaultsValue* member(const Dictionary& members, std::string_view name)
-{
-    const auto found = members.find(name);
-    return found == members.end() ? nullptr : &found->second;
-}
-
 // A key's times as the file holds them: a time, or the times of its entries
 // (DefaultsContents::kTimesMember). Parts that are not well formed are left
 // out, as older than any change.
@@ -39,9 +24,9 @@ DefaultsContents::KeyTimes keyTimes(const DefaultsValue& stored)
     const Dictionary* members = stored.get<Dictionary>();
     if (!members)
         return times;
-    times.latest = storedTime(member(*members, "time")).value_or(0);
-    times.others = storedTime(member(*members, "others")).value_or(0);
-    const DefaultsValue* entries = member(*members, "entries");
+    times.latest = storedTime(memberOf(*members, "time")).value_or(0);
+    times.others = storedTime(memberOf(*members, "others")).value_or(0);
+    const DefaultsValue* entries = memberOf(*members, "entries");
     if (const Array* pairs = entries ? entries->get<Array>() : nullptr)
         for (const DefaultsValue& pair : *pairs)
             if (const Array* entry = pair.get<Array>(); entry && entry->size() == 2)

@@ -177,4 +177,10 @@ bool DefaultsValue::boolValue() const
     return false;
 }
 
+const DefaultsValue* memberOf(const DefaultsValue::Dictionary& members, std::string_view name)
+{
+    const auto found = members.find(name);
+    return found == members.end() ? nullptr : &found->second;
+}
+
 } // namespace zorv::platform

@@ -76,6 +76,9 @@ private:
     std::variant<std::int64_t, double, bool, std::string, Bytes, Array, Dictionary> value_;
 };
 
+// The member called name of a dictionary, nullptr where it has none.
+const DefaultsValue* memberOf(const DefaultsValue::Dictionary& members, std::string_view name);
+
 // The shortest text that reads back as exactly this double ("5", "0.1",
 // "1e+20", "-0", "nan", "inf"); locale-free.
 std::string shortestDoubleText(double value);

@@ -1,6 +1,7 @@
 // The access and ownership step's rule for a file system that keeps no
 // modes, judged without a file: pure, tried by any user.
 #include "platform/files/AccessAndOwnership.h"
+#include "platform/files/KeptRights.h"
 #include "support/FileAccess.h"
 
 #include <gtest/gtest.h>
@@ -44,9 +45,7 @@ TEST(AccessAndOwnership, AFileSystemKeepsNoModesWhereItRefusesWhatTheKernelLetsA
     };
     const test::Saver saver = test::ordinarySaver();
     const auto notIn = [] {
-        std::vector<gid_t> groups(size_t(std::max(::getgroups(0, nullptr), 0)));
-        groups.resize(size_t(std::max(::getgroups(int(groups.size()), groups.data()), 0)));
-        groups.push_back(::getegid());
+        const std::vector<gid_t> groups = currentWriter().groups;
         gid_t group = 47013;
         while (std::find(groups.begin(), groups.end(), group) != groups.end())
             ++group;
