@@ -70,14 +70,18 @@ void InstanceChannelWatcher::listenAgainWhenGone()
 
 void InstanceChannelWatcher::serveAgainOrLetGo()
 {
+    // Looked at before serving fails: once the lock is let go below, the
+    // folder may be made again at any moment, and must not then pass for
+    // one that never went.
+    std::error_code error;
+    const bool folderWent = !fs::exists(files_.folder(), error);
     if (serve())
         return;
     // An editor that cannot serve does not keep later starts waiting.
     election_.release();
     // The folder itself went (a cleaner, a session that ended): served
     // again once it is back, unless another editor took it by then.
-    std::error_code error;
-    if (!fs::exists(files_.folder(), error))
+    if (folderWent || !fs::exists(files_.folder(), error))
         serveOnceFolderIsBack();
 }
 
