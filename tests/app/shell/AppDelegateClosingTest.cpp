@@ -309,6 +309,7 @@ TEST_F(AppDelegateClosingTest, QuitAsksBeforeItClosesAnythingAndCancelKeepsEvery
     EXPECT_EQ(terminations_, 0);
 }
 
+// A quit that stops forgets the answers it was given: the next one asks again.
 TEST_F(AppDelegateClosingTest, QuitAsksAboutEachUnsavedDocumentInTurnAndStopsAtTheFirstKept)
 {
     struct Case {
@@ -323,6 +324,7 @@ TEST_F(AppDelegateClosingTest, QuitAsksAboutEachUnsavedDocumentInTurnAndStopsAtT
         {"Save, then Don't Save", {"Save", "Don't Save"}, 2, true, true, false},
         {"Cancel on the first", {"Cancel"}, 1, false, false, false},
         {"Cancel on the second", {"Save", "Cancel"}, 2, false, true, false},
+        {"Don't Save, then Cancel on the second", {"Don't Save", "Cancel"}, 2, false, false, false},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -351,6 +353,20 @@ TEST_F(AppDelegateClosingTest, QuitAsksAboutEachUnsavedDocumentInTurnAndStopsAtT
         EXPECT_EQ(onDisk(a), c.savedA ? edited : original);
         EXPECT_EQ(onDisk(b) == original, !c.savedB);
 
+        if (!c.quits) {
+            // Quit again: the cancelled quit's answers are forgotten, so every
+            // document still edited is asked about again.
+            std::vector<std::string> again;
+            for (const auto& [file, saved] : {std::pair{a, c.savedA}, std::pair{b, c.savedB}})
+                if (!saved)
+                    again.push_back(unsavedQuestion.arg(QFile::decodeName(file.filename().c_str())).toStdString());
+            asked_.clear();
+            answers_.assign(again.size(), QStringLiteral("Don't Save"));
+            delegate_->quit();
+            settle();
+            EXPECT_EQ(texts(asked_), again);
+            EXPECT_EQ(terminations_, 1);
+        }
         ASSERT_NO_FATAL_FAILURE(closeAll()); // the next case starts with no window
     }
 }
