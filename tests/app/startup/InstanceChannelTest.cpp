@@ -30,6 +30,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -397,32 +398,58 @@ TEST_F(InstanceChannelProcesses, AnEditorThatEndsLeavesTheSocketOfTheEditorThatC
     ::close(listening);
 }
 
-TEST_F(InstanceChannelProcesses, AStartAnsweredInAnotherWayWaitsForTheNextEditor)
+// A start that something listening on the channel did not take is never told
+// its files were handed over: it keeps trying, and once the lock is free it
+// is the next editor and opens them itself.
+TEST_F(InstanceChannelProcesses, AStartWhoseRequestWasNotTakenWaitsForTheNextEditor)
 {
-    // Something that holds the lock and listens, and answers 'y' to the
-    // first request it reads.
-    auto lock = std::make_unique<test::HeldLock>(folder() / name);
-    ASSERT_TRUE(lock->held());
-    const fs::path socket = folder() / (name + ".socket");
-    const int listening = listeningAt(socket);
-    ASSERT_GE(listening, 0);
+    struct Case {
+        const char* name;
+        bool shutsReading; // the listener shuts its reading side before it answers
+        char answer;
+        bool closes; // and closes the connection right after
+    };
+    const Case cases[] = {
+        {"answered a byte no editor sends", false, 'y', false},
+        // The start's confirmation can no longer arrive.
+        {"answered 'c' after shutting its reading side", true, 'c', false},
+        {"answered 'c' and closed", false, 'c', true},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Something that holds the lock and listens, and answers the first
+        // request it reads.
+        const std::string channel = name + "-" + std::to_string(++index);
+        auto lock = std::make_unique<test::HeldLock>(folder() / channel);
+        ASSERT_TRUE(lock->held());
+        const fs::path socket = folder() / (channel + ".socket");
+        const int listening = listeningAt(socket);
+        ASSERT_GE(listening, 0);
 
-    const auto later = start({.files = {files("b.wav")}, .patienceMs = processTimeoutMs});
-    pollfd waiting {listening, POLLIN, 0};
-    ASSERT_EQ(::poll(&waiting, 1, processTimeoutMs), 1);
-    const int connection = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
-    ASSERT_GE(connection, 0);
-    pollfd request {connection, POLLIN, 0};
-    ASSERT_EQ(::poll(&request, 1, processTimeoutMs), 1);
-    char piece[4096];
-    ASSERT_GT(::read(connection, piece, sizeof piece), 0);
-    ASSERT_EQ(::write(connection, "y", 1), 1);
-    ::close(connection);
-    // Not handed over: once the lock is free, the start is the next editor.
-    ::close(listening);
-    fs::remove(socket);
-    lock.reset();
-    EXPECT_EQ(later->nextLine(), "serving");
+        Probe later(folder(), channel, {.files = {files("b.wav")}, .patienceMs = processTimeoutMs});
+        pollfd waiting {listening, POLLIN, 0};
+        ASSERT_EQ(::poll(&waiting, 1, processTimeoutMs), 1);
+        const int connection = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+        ASSERT_GE(connection, 0);
+        pollfd request {connection, POLLIN, 0};
+        ASSERT_EQ(::poll(&request, 1, processTimeoutMs), 1);
+        char piece[4096];
+        ASSERT_GT(::read(connection, piece, sizeof piece), 0);
+        if (c.shutsReading) {
+            ASSERT_EQ(::shutdown(connection, SHUT_RD), 0);
+        }
+        ASSERT_EQ(::write(connection, &c.answer, 1), 1);
+        if (c.closes)
+            ::close(connection);
+        // Not handed over: once the lock is free, the start is the next editor.
+        ::close(listening);
+        fs::remove(socket);
+        lock.reset();
+        EXPECT_EQ(later.nextLine(), "serving");
+        if (!c.closes)
+            ::close(connection);
+    }
 }
 
 TEST_F(InstanceChannelProcesses, AHungEditorIsNotWaitedForAndOnceFreeTakesNothingOfAStartThatFailed)
@@ -829,6 +856,26 @@ TEST_F(InstanceChannelServing, ABusyMainThreadStillAnswersALaterStart)
     EXPECT_EQ(outcome, "handed-off");
     EXPECT_EQ(status, 0);
     EXPECT_EQ(requests, std::vector<Paths>{{file}});
+}
+
+// Files handed over while the main thread is busy (as in a long save: it runs
+// no event loop until the last start has ended) come to it in the order they
+// came, each start's in its own order, once it is free.
+TEST_F(InstanceChannelServing, FilesHandedOverWhileTheMainThreadIsBusyComeInTheOrderTheyCame)
+{
+    const std::vector<Paths> starts = {{"/w/1.wav"}, {"/w/3.wav", "/w/2.wav"}, {}, {"/w/4.wav"}, {"/w/1.wav"}};
+    for (const Paths& files : starts) {
+        Outcome outcome = Outcome::alone;
+        std::thread later([&] {
+            InstanceChannel start(folder(), "served");
+            outcome = start.start(std::vector<fs::path>(files.begin(), files.end()));
+        });
+        later.join();
+        EXPECT_EQ(outcome, Outcome::handedOff);
+    }
+    EXPECT_TRUE(requests.empty());
+    EXPECT_TRUE(test::runMainLoopUntil([&] { return requests.size() >= starts.size(); }));
+    EXPECT_EQ(requests, starts);
 }
 
 TEST_F(InstanceChannelServing, OnceStoppedItTakesNothingMoreAndHandsOverWhatItTook)
