@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <complex>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <latch>
 #include <numbers>
 #include <random>
 #include <stdexcept>
@@ -17,7 +19,31 @@
 #include <thread>
 #include <vector>
 
+#include <dlfcn.h>
+
 using namespace zorv::platform;
+
+// The arrays the forward transforms hand FFTW, as FFTW gets them: this
+// program's own fftwf_execute_dft_r2c comes before FFTW's in the link and
+// counts each call, and each one with an array whose alignment is not that
+// of the arrays the plans were made on (FFTW's fftwf_alloc ones), which FFTW
+// requires of the arrays a plan runs on. Then it calls FFTW's.
+namespace {
+
+std::atomic<int> r2cCalls = 0;
+std::atomic<int> r2cOffGrid = 0;
+
+} // namespace
+
+extern "C" void fftwf_execute_dft_r2c(const fftwf_plan plan, float* in, fftwf_complex* out)
+{
+    using Execute = void (*)(const fftwf_plan, float*, fftwf_complex*);
+    static const auto fftw = reinterpret_cast<Execute>(::dlsym(RTLD_NEXT, "fftwf_execute_dft_r2c"));
+    ++r2cCalls;
+    if (fftwf_alignment_of(in) != 0 || fftwf_alignment_of(&out[0][0]) != 0)
+        ++r2cOffGrid;
+    fftw(plan, in, out);
+}
 
 namespace {
 
@@ -369,6 +395,7 @@ TEST(RealFft, APairTransformHoldsBothSignalsSpectra)
 // on FFTW's aligned arrays with the same planning flags, placed as the
 // packing says, to the bit, whatever the alignment of the caller's arrays.
 // (FFTW's plan for misaligned arrays is other code, with other rounding.)
+// FFTW itself only ever gets arrays on the alignment its plan was made on.
 namespace {
 
 // The first index where a and b differ in their bits, or -1.
@@ -412,6 +439,8 @@ TEST(RealFft, ForwardTransformsAreFftwsAlignedPlanToTheBitAtAnyAlignment)
         wantImag[0] = 2.0f * bins[2 * half];
 
         const RealFft fft(n);
+        r2cCalls = 0;
+        r2cOffGrid = 0;
         // 0: a cache line; 4: FFTW's 16-byte grid only, as plain new gives;
         // 1 to 3: off the grid.
         for (std::size_t offset : {0u, 4u, 1u, 2u, 3u}) {
@@ -429,6 +458,67 @@ TEST(RealFft, ForwardTransformsAreFftwsAlignedPlanToTheBitAtAnyAlignment)
             fft.forwardBins(input, b);
             EXPECT_EQ(firstBitDifference(b, bins), -1);
             EXPECT_TRUE(std::equal(x.begin(), x.end(), input)) << "input changed";
+            // Each transform handed FFTW its arrays once, on the plan's alignment.
+            EXPECT_EQ(r2cCalls.exchange(0), 2);
+            EXPECT_EQ(r2cOffGrid.exchange(0), 0) << "FFTW was handed an array off its grid";
         }
+    }
+}
+
+// Many threads at once, each with its own signal in arrays off FFTW's grid
+// (so each call goes through an aligned copy), each get the very bits one
+// thread alone gets for its signal.
+TEST(RealFft, ManyThreadsOffTheGridEachGetTheirOwnBits)
+{
+    constexpr int n = 4096;
+    constexpr std::size_t threadCount = 8;
+    constexpr int rounds = 200;
+    const auto size = static_cast<std::size_t>(n), half = size / 2;
+    struct Transform {
+        const char* name;
+        std::size_t outputs; // floats
+        std::function<void(const RealFft&, const float* input, float* output)> run;
+    };
+    const Transform transforms[] = {
+        {"forward", size, [half](const RealFft& fft, const float* input, float* out) {
+             fft.forward(input, out, out + half);
+         }},
+        {"forwardBins", size + 2, [](const RealFft& fft, const float* input, float* out) {
+             fft.forwardBins(input, out);
+         }},
+    };
+    const RealFft fft(n);
+    for (const Transform& transform : transforms) {
+        SCOPED_TRACE(transform.name);
+        // Thread t's arrays start 1 + t % 3 floats past a cache line.
+        std::vector<std::vector<float>> inputStore(threadCount), outputStore(threadCount);
+        std::vector<float*> inputs, outputs;
+        std::vector<std::vector<float>> alone;
+        for (std::size_t t = 0; t < threadCount; ++t) {
+            inputs.push_back(placed(inputStore[t], size, 1 + t % 3));
+            outputs.push_back(placed(outputStore[t], transform.outputs, 1 + t % 3));
+            const auto x = randomSignal(n, 500 + unsigned(t));
+            std::copy(x.begin(), x.end(), inputs[t]);
+            transform.run(fft, inputs[t], outputs[t]);
+            alone.emplace_back(outputs[t], outputs[t] + transform.outputs);
+        }
+
+        std::vector<int> differing(threadCount, 0);
+        std::latch go(threadCount);
+        std::vector<std::thread> threads;
+        for (std::size_t t = 0; t < threadCount; ++t) {
+            threads.emplace_back([&, t] {
+                go.arrive_and_wait();
+                for (int round = 0; round < rounds; ++round) {
+                    std::fill_n(outputs[t], transform.outputs, 0.0f);
+                    transform.run(fft, inputs[t], outputs[t]);
+                    if (firstBitDifference(outputs[t], alone[t]) != -1)
+                        ++differing[t];
+                }
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(differing, std::vector<int>(threadCount, 0)) << "rounds with another thread's bits, per thread";
     }
 }
