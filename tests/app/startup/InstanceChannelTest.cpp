@@ -863,7 +863,7 @@ TEST_F(InstanceChannelServing, ABusyMainThreadStillAnswersALaterStart)
 // came, each start's in its own order, once it is free.
 TEST_F(InstanceChannelServing, FilesHandedOverWhileTheMainThreadIsBusyComeInTheOrderTheyCame)
 {
-    const std::vector<Paths> starts = {{"/w/1.wav"}, {"/w/3.wav", "/w/2.wav"}, {}, {"/w/4.wav"}, {"/w/1.wav"}};
+    const std::vector<Paths> starts = {{"/w/1.wav"}, {"/w/3.wav", "/w/2.wav"}, {}, {"/w/4.wav"}, {"/w/5.wav"}};
     for (const Paths& files : starts) {
         Outcome outcome = Outcome::alone;
         std::thread later([&] {

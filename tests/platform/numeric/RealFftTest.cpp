@@ -470,9 +470,9 @@ TEST(RealFft, ForwardTransformsAreFftwsAlignedPlanToTheBitAtAnyAlignment)
 // thread alone gets for its signal.
 TEST(RealFft, ManyThreadsOffTheGridEachGetTheirOwnBits)
 {
-    constexpr int n = 4096;
+    constexpr int n = 32768;
     constexpr std::size_t threadCount = 8;
-    constexpr int rounds = 200;
+    constexpr int rounds = 100;
     const auto size = static_cast<std::size_t>(n), half = size / 2;
     struct Transform {
         const char* name;
