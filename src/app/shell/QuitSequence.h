@@ -13,12 +13,9 @@ class AudioDocument;
 class DocumentController;
 class DocumentWindowController;
 
-// How the application ends, and the questions about unsaved changes on the
-// way. Quit asks about every document with unsaved changes, stops taking
-// later starts' requests, waits for the files still being read, asks about
-// what was changed meanwhile, closes every document and ends; a Cancel at
-// either round keeps the editor as it was, taking requests again. The
-// application also ends when nothing is left on screen. Main thread only.
+// How the application ends, by Quit or with nothing left on screen, and the
+// questions about unsaved changes on the way: the steps and their order are
+// docs/ARCHITECTURE.md's "Ending a run". Main thread only.
 class QuitSequence final {
 public:
     struct Hooks {

@@ -25,8 +25,8 @@ namespace zorv::InstanceRequest {
 //    shuts its reading side before it reads the byte, so a confirmation sent
 //    later fails at the start, which then knows its request was not taken.
 //
-// A start answered any other byte has not met an editor of this kind. Why
-// the hand-off is so: docs/ARCHITECTURE.md, "One editor per session".
+// A start answered any other byte has not met an editor of this kind. The
+// channel this runs on: docs/ARCHITECTURE.md, "One editor per session".
 constexpr std::int64_t headerBytes = 4;
 // Far above what a command line can carry.
 constexpr std::uint32_t maxRequestBytes = 16u << 20;

@@ -30,16 +30,10 @@ void carryAccessAndOwnership(int fd, const std::filesystem::path& target);
 // as the staged file will be (nothing where the file system makes none).
 void refuseLostRightsBeforeWriting(const std::filesystem::path& target);
 
-// The one rule for a file system that keeps no modes, groups or ACLs of its
-// own, for a file or folder this process made whose change failed with
-// error: then what the file system gives its files stands, for ours as for
-// any program's. It has no such call (ENOSYS, as FAT through FUSE answers,
-// or EOPNOTSUPP), or it refuses (EPERM) a change the kernel lets a file's
-// maker make where files keep them: its mode or ACL (FAT refuses a mode it
-// cannot hold; one shared through FUSE shows every file as its mount's
-// owner's, so the kernel refuses everybody else), or the group `group` where
-// the maker is in it (or root). EPERM for a group the maker is not in is the
-// kernel's own refusal; any other error is a real one.
+// Whether error, from a change of the mode or ACL (or, given `group`, the
+// group) of a file or folder this process made, shows a file system that
+// keeps no modes, so that what it gives its files stands. The rule is
+// docs/ARCHITECTURE.md's "File systems that keep no modes".
 bool keepsNoModes(int error, std::optional<gid_t> group = std::nullopt);
 
 } // namespace zorv::platform

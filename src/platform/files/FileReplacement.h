@@ -42,12 +42,8 @@ private:
 };
 
 // A write refused before anything was written: on the way to the file lies
-// a symbolic link that the kernel does not follow for this user where it
-// protects links (fs.protected_symlinks): one in a sticky folder that anyone
-// may write in (as /tmp), owned neither by the user nor by the folder's
-// owner. Such a link may be another user's trap, pointing at a file of
-// ours. what() names the link: "cannot follow the link /tmp/out.wav:
-// Permission denied".
+// a symbolic link that followLinks does not follow. what() names the link:
+// "cannot follow the link /tmp/out.wav: Permission denied".
 class ProtectedLinkError : public std::runtime_error {
 public:
     explicit ProtectedLinkError(const std::filesystem::path& link);
@@ -119,17 +115,11 @@ struct ReplaceOptions {
     ReplaceHooks hooks;
 };
 
-// The file path names once every symbolic link on the way is followed, in
-// the folders and at the end (path itself when there is none). Links are
-// followed as the kernel follows them where it protects them, whatever
-// fs.protected_symlinks says: a link at the end of the path (or of a link's
-// target there), a closing slash after it included, that it would not
-// follow throws ProtectedLinkError. More than 40 links (the kernel's limit,
-// and every loop) throw std::system_error with ELOOP: "cannot replace PATH:
-// Too many levels of symbolic links"; a path closed by a slash that leads to
-// anything but a folder throws one with ENOTDIR. A dangling link gives the
-// missing file it names. Folders that are no links keep their names as
-// written.
+// The file path names once every symbolic link on the way is followed (path
+// itself when there is none), as docs/ARCHITECTURE.md's "Links and sticky
+// folders" tells: a link it must not follow throws ProtectedLinkError, too
+// many links or a closing slash after anything but a folder std::system_error
+// (ELOOP, ENOTDIR) naming path.
 std::filesystem::path followLinks(const std::filesystem::path& path);
 
 // Why the person may not write the file at path, in the file system's words

@@ -8,8 +8,7 @@ namespace zorv::platform {
 
 // An allocator whose every block starts on a 64-byte boundary: a cache line,
 // and as wide as any vector register here. Plain new gives only 16 bytes, so
-// a std::vector's wide loads and stores may straddle cache lines; a pointer
-// that is not even on FFTW's 16-byte grid costs RealFft a copy per call.
+// a std::vector's wide loads and stores may straddle cache lines.
 template <typename T>
 struct AlignedAllocator {
     using value_type = T;
@@ -31,7 +30,8 @@ struct AlignedAllocator {
     }
 };
 
-// The arrays handed to RealFft and to hand-vectorised loops.
+// The arrays handed to RealFft (docs/ARCHITECTURE.md, "Stand-ins for system
+// services") and to hand-vectorised loops.
 using AlignedFloats = std::vector<float, AlignedAllocator<float>>;
 
 } // namespace zorv::platform

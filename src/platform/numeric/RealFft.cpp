@@ -19,14 +19,9 @@
 
 namespace zorv::platform {
 
-// FFTW's SIMD plans read and write with aligned loads, so a plan made on
-// aligned arrays may only be executed on arrays of the same alignment (FFTW's
-// 16-byte grid). The forward transforms always run the aligned plan: a caller's
-// array off that grid goes through an aligned copy, which costs a small part of
-// what FFTW's unaligned plan for the same size does (about four times the
-// aligned one's instructions at 2048 points) and gives every caller the same
-// bits. The other directions keep an FFTW_UNALIGNED plan beside the aligned one
-// for any other pointer a caller passes.
+// The plans of one size. The forward transforms run only the plan for aligned
+// arrays, the others that or the FFTW_UNALIGNED one beside it
+// (docs/ARCHITECTURE.md, "Stand-ins for system services").
 struct RealFft::Plans {
     fftwf_plan forward = nullptr;
     fftwf_plan inverseAligned = nullptr;

@@ -22,10 +22,10 @@ namespace zorv::platform {
 // each alignment of input) at the largest size it uses, calls allocate
 // nothing.
 //
-// Arrays aligned as AlignedFloats (platform/numeric/AlignedAllocator.h) are
-// what FFTW's fastest plans expect. The forward transforms take any array
-// but copy one that is off FFTW's 16-byte grid, so that every caller gets the
-// same bits from the one fast plan.
+// The arrays may have any alignment, and the forward transforms give the
+// same bits at every one; which FFTW plan runs for which, and why callers
+// keep theirs in AlignedFloats: docs/ARCHITECTURE.md, "Stand-ins for system
+// services".
 class RealFft {
 public:
     static constexpr int minSize = 4;
@@ -40,8 +40,7 @@ public:
     int size() const { return size_; }
 
     // input: size() samples; real, imag: size() / 2 values each. The input is
-    // left unchanged; the arrays may have any alignment but must not overlap.
-    // The values are the same to the bit whatever the input's alignment.
+    // left unchanged; the arrays must not overlap.
     void forward(const float* input, float* real, float* imag) const;
 
     // real, imag: size() / 2 values each (left unchanged); output: size()
@@ -57,9 +56,7 @@ public:
     // what inverse() gives for the packing of the same values (real[k] =
     // bins[2k], imag[k] = bins[2k + 1], imag[0] = bins[N]): the imaginary
     // parts of bins 0 and N/2 count as 0, and bins may be overwritten. The
-    // arrays must not overlap; aligned ones (AlignedFloats, fftwf_malloc)
-    // take FFTW's fastest code without copies. forwardBins gives the same bits
-    // at any alignment, as forward does.
+    // arrays must not overlap.
     void forwardBins(const float* input, float* bins) const;
     void inverseBins(float* bins, float* output) const;
 

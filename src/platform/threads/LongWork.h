@@ -7,21 +7,12 @@
 
 namespace zorv::platform {
 
-// Work that can take long (an edit of a long file, a save) runs through
-// here, so that the windows stay alive while it runs.
-//
-// Called on the main thread of a running application, the work runs on a
-// thread of its own while the main thread waits for it in a loop that keeps
-// the windows answering the desktop (its pings, painting, exposure) and keeps
-// timers running (the playback's), but acts on nothing the person does: keys,
-// clicks, wheel, drops, closing a window and quitting that arrive meanwhile
-// are dropped, and what other work posts through onMain waits until the work
-// is done. Anywhere else (no application, another thread) it runs on the spot.
-//
-// The work must touch nothing that lives on the main thread: it works on
-// copies (buffers are shared copy-on-write, so a copy is cheap) and answers
-// its result, which the caller installs once this returns. What the work
-// throws is thrown again here.
+// Runs work that can take long (an edit of a long file, a save) on a thread
+// of its own while the main thread waits with the windows alive and acting on
+// nothing: what that wait lets through and what the work may touch is
+// docs/ARCHITECTURE.md's "Long work". Anywhere but on the main thread of a
+// running application it runs on the spot. What the work throws is thrown
+// again here; the caller installs the result once this returns.
 void runLongWork(const std::function<void()>& work);
 
 // runLongWork for work that answers a value.

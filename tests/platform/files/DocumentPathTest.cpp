@@ -2,10 +2,17 @@
 // made absolute, with "." and ".." taken as the system takes them (after the
 // folder links before them), never by tidying the text.
 #include "platform/files/DocumentPath.h"
-#include "app/document/NamesOfOneFile.h"
 #include "support/InFolder.h"
+#include "support/NamesOfOneFile.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <optional>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,6 +23,23 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::realPath;
+
+// A folder of the test's own, removed with it; a file of n frames is n bytes.
+class ByteFolder {
+public:
+    ByteFolder() { EXPECT_TRUE(dir_.isValid()); }
+    fs::path path(const std::string& name) const { return fs::path(dir_.path().toStdString()) / name; }
+    fs::path writeFrames(const std::string& name, int64_t frames) const
+    {
+        test::writeFile(path(name), std::string(static_cast<std::size_t>(frames), 'x'));
+        return path(name);
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+using NamesOfOneFile = test::NamesOfOneFileIn<ByteFolder>;
 
 // Whether a path made in a current folder that was deleted names the file the
 // system opens for the path as given there.
@@ -33,7 +57,7 @@ bool opensTheSameFile(const fs::path& given, const fs::path& made)
 
 TEST(DocumentPath, EveryNameLeadsToTheFileTheSystemOpensForIt)
 {
-    test::NamesOfOneFile names;
+    NamesOfOneFile names;
     const test::InFolder inFolder(names.top());
     // Given relative (against the current folder) and absolute; realpath is
     // the system's answer for each.
@@ -53,7 +77,7 @@ TEST(DocumentPath, EveryNameLeadsToTheFileTheSystemOpensForIt)
 
 TEST(DocumentPath, ANameTheSystemOpensNothingForStaysOne)
 {
-    test::NamesOfOneFile names;
+    NamesOfOneFile names;
     const test::InFolder inFolder(names.top());
     // A missing folder, a file taken for a folder, a loop of links: the
     // system refuses each, and so does the path made of it, even though the
@@ -74,10 +98,10 @@ TEST(DocumentPath, FromADeletedCurrentFolderAPathThatLeavesItIsMadeAbsolute)
     // The current folder real/gone/deeper, gone and its parent gone with it;
     // and one in a folder whose own name ends as the kernel marks a deleted
     // folder's name.
-    test::NamesOfOneFile names;
+    NamesOfOneFile names;
     const fs::path marked = names.top() / "kept (deleted)";
     fs::create_directories(marked / "gone");
-    const fs::path inMarked = names.folder.writeWav("kept (deleted)/z.wav", test::rampBuffer(10, 1, 44100));
+    const fs::path inMarked = names.folder.writeFrames("kept (deleted)/z.wav", 10);
     const fs::path deeper = names.top() / "real" / "gone" / "deeper";
     struct Case {
         fs::path current; // removed, and its parent when that is "gone"
@@ -120,7 +144,7 @@ TEST(DocumentPath, FromADeletedCurrentFolderAPathThatLeavesItIsMadeAbsolute)
 TEST(DocumentPath, LinksWithNoDotDotAfterThemAreKeptAsNamed)
 {
     // The window and the recent list show the name the person gave.
-    test::NamesOfOneFile names;
+    NamesOfOneFile names;
     EXPECT_EQ(DocumentPath::absolute(names.symbolicLink()), names.symbolicLink());
     EXPECT_EQ(DocumentPath::absolute(names.top() / "sub" / "y.wav"), names.top() / "sub" / "y.wav");
     EXPECT_EQ(DocumentPath::absolute(""), fs::path());
