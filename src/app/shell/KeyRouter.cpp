@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
@@ -57,7 +58,18 @@ QWidget* focusIn(QWidget* window)
     return focus && focus->window() == window ? focus : window->focusWidget();
 }
 
-bool repeats(EditorCommand command)
+} // namespace
+
+KeyRouter::KeyRouter(ShortcutStore& store, ShortcutRecorder& recorder, bool platformFlagsEveryRepeat)
+    : store_(store)
+    , recorder_(recorder)
+    , repeats_(platformFlagsEveryRepeat)
+{
+    // A release may go to another window, or to another application.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { repeats_.forgetKeysDown(); });
+}
+
+bool KeyRouter::repeatsWhileHeld(EditorCommand command)
 {
     switch (command.value()) {
     case EditorCommand::undo:
@@ -70,23 +82,15 @@ bool repeats(EditorCommand command)
     }
 }
 
-} // namespace
-
-KeyRouter::KeyRouter(ShortcutStore& store, ShortcutRecorder& recorder)
-    : store_(store)
-    , recorder_(recorder)
-{
-}
-
 bool KeyRouter::Press::matches(const QKeyEvent& other) const
 {
     return key == other.key() && modifiers == int(other.modifiers()) && autoRepeat == other.isAutoRepeat()
         && timestamp == other.timestamp();
 }
 
-KeyRouter::Press KeyRouter::pressOf(const QKeyEvent& event)
+KeyRouter::Press KeyRouter::pressOf(const QKeyEvent& event, bool repeat)
 {
-    return {&event, event.key(), int(event.modifiers()), event.isAutoRepeat(), event.timestamp()};
+    return {&event, event.key(), int(event.modifiers()), event.isAutoRepeat(), event.timestamp(), repeat};
 }
 
 bool KeyRouter::eventFilter(QObject* watched, QEvent* event)
@@ -97,10 +101,13 @@ bool KeyRouter::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyPress:
         return filterKeyPress(static_cast<QKeyEvent&>(*event), watched);
     case QEvent::KeyRelease:
+        repeats_.released(static_cast<const QKeyEvent&>(*event));
         // The press is over; an event at the same address is a new one.
         override_.reset();
         keyPress_.reset();
         return false;
+    case QEvent::Shortcut:
+        return filterShortcut(*watched);
     default:
         return false;
     }
@@ -108,14 +115,15 @@ bool KeyRouter::eventFilter(QObject* watched, QEvent* event)
 
 bool KeyRouter::filterOverride(QKeyEvent& event, QObject* watched)
 {
+    const bool repeat = repeats_.pressed(event);
     const bool sameDelivery = override_ && override_->event == &event && override_->matches(event);
     if (!sameDelivery) {
-        const Outcome outcome = route(event, watched);
+        const Outcome outcome = route(event, watched, repeat);
         // Recorded only now: the command may have run a modal dialog whose
         // event loop routed other presses, and this press's release, through
         // here meanwhile. The key press still to come must find this press.
         keyPress_.reset();
-        override_ = pressOf(event);
+        override_ = pressOf(event, repeat);
         overrideOutcome_ = outcome;
     }
     if (overrideOutcome_ != Outcome::consumed)
@@ -130,18 +138,30 @@ bool KeyRouter::filterKeyPress(QKeyEvent& event, QObject* watched)
 {
     if (keyPress_ && keyPress_->event == &event && keyPress_->matches(event))
         return keyPressOutcome_ == Outcome::consumed;
+    const bool repeat = repeats_.pressed(event);
     Outcome outcome = Outcome::returned;
     if (override_ && override_->matches(event) && overrideOutcome_)
         outcome = *overrideOutcome_; // routed at its override already
     else
-        outcome = route(event, watched); // may run a modal dialog, as above
+        outcome = route(event, watched, repeat); // may run a modal dialog, as above
     override_.reset();
-    keyPress_ = pressOf(event);
+    keyPress_ = pressOf(event, repeat);
     keyPressOutcome_ = outcome;
     return outcome == Outcome::consumed;
 }
 
-KeyRouter::Outcome KeyRouter::route(const QKeyEvent& event, QObject* receiver)
+bool KeyRouter::filterShortcut(const QObject& receiver) const
+{
+    // Qt's shortcut map sends it right after the press's override, which
+    // the router did not take, and drops it itself only for repeats that Qt
+    // flagged as such.
+    if (!override_ || !override_->repeat)
+        return false;
+    const QVariant autoRepeat = receiver.property("autoRepeat"); // of a QAction or a QShortcut
+    return autoRepeat.isValid() && !autoRepeat.toBool();
+}
+
+KeyRouter::Outcome KeyRouter::route(const QKeyEvent& event, QObject* receiver, bool repeat)
 {
     if (isModifierKey(event.key()))
         return Outcome::returned;
@@ -178,12 +198,16 @@ KeyRouter::Outcome KeyRouter::route(const QKeyEvent& event, QObject* receiver)
     }
     if (target->hasAttachedSheet())
         return Outcome::returned;
-    return routeToDocument(event, *shortcut, *target, window);
+    return routeToDocument(event, repeat, *shortcut, *target, window);
 }
 
-KeyRouter::Outcome KeyRouter::routeToDocument(const QKeyEvent& event, const Shortcut& shortcut, KeyTarget& target,
-                                              QWidget* window)
+KeyRouter::Outcome KeyRouter::routeToDocument(const QKeyEvent& event, bool repeat, const Shortcut& shortcut,
+                                              KeyTarget& target, QWidget* window)
 {
+    // An open value dialog plays and stops on play/stop's key itself: held,
+    // the key does so once, as it does without the dialog.
+    if (repeat && target.hasOpenDialog() && commandFor(event) == EditorCommand(EditorCommand::playStop))
+        return Outcome::consumed;
     QWidget* text = TextActions::focusedTextWidget(focusIn(window));
     if (target.handleDialogKey(shortcut, event.text().toStdString(), text != nullptr))
         return Outcome::consumed;
@@ -207,7 +231,7 @@ KeyRouter::Outcome KeyRouter::routeToDocument(const QKeyEvent& event, const Shor
     const std::optional<EditorCommand> command = commandFor(event);
     if (!command)
         return Outcome::returned;
-    if (event.isAutoRepeat() && !repeats(*command))
+    if (repeat && !repeatsWhileHeld(*command))
         return Outcome::consumed; // holding the key runs the command once
     target.perform(*command);
     return Outcome::consumed;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shell/KeyRepeatTracker.h"
 #include "settings/EditorCommand.h"
 #include "settings/Shortcut.h"
 
@@ -34,15 +35,28 @@ class ShortcutStore;
 // presses (the dialog's answer, this press's release) through the router
 // before this press is fully delivered: the press is recorded once its
 // routing returns, so none of its later events runs the command again.
-// Main thread only.
+//
+// Holding a key runs its command once: a repeat of the key (KeyRepeatTracker,
+// which the router tells of every press and release) runs nothing, unless
+// its command is undo, redo, zoom in or zoom out. The same holds for menu
+// items and other shortcuts that do not repeat (QAction::autoRepeat false):
+// Qt's shortcut map goes by Qt's own repeat flag, so the router also drops
+// the shortcut event of a repeat meant for one. Keys that reach a text field
+// repeat as ever. Main thread only.
 class KeyRouter final : public QObject {
 public:
     enum class Outcome { consumed, returned };
 
-    KeyRouter(ShortcutStore& store, ShortcutRecorder& recorder);
+    KeyRouter(ShortcutStore& store, ShortcutRecorder& recorder,
+              bool platformFlagsEveryRepeat = KeyRepeatTracker::platformFlagsEveryRepeat());
 
-    // Routes one key-down event received by `receiver` (a widget or a window).
-    Outcome route(const QKeyEvent& event, QObject* receiver);
+    // Undo, redo, zoom in and zoom out: the commands a held key runs again
+    // at every repeat.
+    static bool repeatsWhileHeld(EditorCommand command);
+
+    // Routes one key-down event received by `receiver` (a widget or a
+    // window); `repeat` tells whether it is an automatic repeat.
+    Outcome route(const QKeyEvent& event, QObject* receiver, bool repeat);
 
     // The command a pressed key runs: the first of the press's candidates
     // that any command's current shortcut matches, and of those commands the
@@ -60,18 +74,24 @@ private:
         int modifiers = 0;
         bool autoRepeat = false;
         quint64 timestamp = 0;
+        // Whether the press is an automatic repeat, as the tracker told.
+        bool repeat = false;
         bool matches(const QKeyEvent& other) const;
     };
-    static Press pressOf(const QKeyEvent& event);
+    static Press pressOf(const QKeyEvent& event, bool repeat);
 
     bool filterOverride(QKeyEvent& event, QObject* watched);
     bool filterKeyPress(QKeyEvent& event, QObject* watched);
-    Outcome routeToDocument(const QKeyEvent& event, const Shortcut& shortcut, KeyTarget& target, QWidget* window);
+    // A shortcut event of Qt's shortcut map for the press just overridden.
+    bool filterShortcut(const QObject& receiver) const;
+    Outcome routeToDocument(const QKeyEvent& event, bool repeat, const Shortcut& shortcut, KeyTarget& target,
+                            QWidget* window);
     // F10 in the active window.
     static Outcome openMenuBar(QWidget& window);
 
     ShortcutStore& store_;
     ShortcutRecorder& recorder_;
+    KeyRepeatTracker repeats_;
     // The override being delivered, and whether its key press is still to come.
     std::optional<Press> override_;
     std::optional<Outcome> overrideOutcome_;

@@ -3,6 +3,7 @@
 #include "app/document/AudioDocument.h"
 #include "app/document/CommandMenuItem.h"
 #include "app/shell/DocumentWindowController.h"
+#include "app/shell/KeyRouter.h"
 #include "app/shell/MenuBarKeys.h"
 #include "app/shell/RecentDocuments.h"
 #include "app/shell/RecentMenuTitles.h"
@@ -293,6 +294,16 @@ std::vector<QAction*> actionsUnder(QWidget& menu)
     return all;
 }
 
+// Only the items of commands that run again while their key is held repeat
+// on their shortcuts; the key router keeps the others to one run per press.
+void setRepeats(QWidget& menu)
+{
+    for (QAction* action : actionsUnder(menu)) {
+        const auto command = CommandMenuItem::commandOf(*action);
+        action->setAutoRepeat(command && KeyRouter::repeatsWhileHeld(*command));
+    }
+}
+
 } // namespace
 
 void build(QMenuBar& bar, QWidget& window, ShellActions& shell, DocumentLookup document)
@@ -318,6 +329,7 @@ void build(QMenuBar& bar, QWidget& window, ShellActions& shell, DocumentLookup d
     QMenu* help = addMenu(bar, QStringLiteral("Help"), document);
     fixedItem(*help, QStringLiteral("Keyboard Shortcuts…"), {},
               [&shell] { shell.showPreferences(PreferencesTab::shortcuts); });
+    setRepeats(bar);
     applyShortcuts(bar, ShortcutStore::shared());
     validate(bar, document());
 }
@@ -326,6 +338,7 @@ void addApplicationShortcuts(QWidget& window, ShellActions& shell)
 {
     auto add = [&window](const QString& title, auto triggered) {
         auto* action = new QAction(title, &window);
+        action->setAutoRepeat(false); // none of them runs again while its key is held
         window.addAction(action);
         QObject::connect(action, &QAction::triggered, action, std::move(triggered));
         return action;

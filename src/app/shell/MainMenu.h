@@ -18,6 +18,7 @@ class ShortcutStore;
 // Command items carry their command's raw value as data (CommandMenuItem
 // marks those that perform it); their shortcuts come from the shortcut store
 // and are rewritten by applyShortcuts() after every change of the store.
+// Held down, only the undo, redo and zoom items' keys repeat.
 // Each menu validates its items when it is about to show: a command item is
 // enabled by the document's test of its command, and the play item's title
 // and the modes' check marks follow the document. Items the Linux desktop has

@@ -3,7 +3,9 @@
 
 #include "app/shell/KeyRouter.h"
 #include "app/shell/KeyTarget.h"
+#include "app/shell/MainMenu.h"
 #include "app/shell/MenuBarKeys.h"
+#include "app/shell/ShellTestSupport.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/observation/NotificationCenter.h"
 #include "settings/ShortcutRecorder.h"
@@ -16,12 +18,15 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -379,6 +384,240 @@ TEST_F(KeyRouterTest, WindowsWithoutADocumentOnlyGetTextEditingKeys)
     QTest::keyClick(field, Qt::Key_Space);
     EXPECT_EQ(field->text(), QStringLiteral("loop "));
     EXPECT_TRUE(window_.performed.empty());
+}
+
+// A key as X11 names it: its Qt key and text, and the server's key code,
+// which Qt gives as the native scan code.
+struct XKey {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+    quint32 scanCode;
+};
+
+// The enabled action of `window` whose shortcut the key is, or nullptr.
+QAction* shortcutActionOf(QWidget& window, const XKey& key)
+{
+    const QKeySequence pressed(QKeyCombination(key.modifiers, key.key));
+    const QList<QAction*> actions = window.findChildren<QAction*>() + window.actions();
+    const auto found = std::find_if(actions.begin(), actions.end(), [&](const QAction* action) {
+        return action->isEnabled() && action->shortcut() == pressed;
+    });
+    return found == actions.end() ? nullptr : *found;
+}
+
+// Delivers a key event as Qt's X11 platform does, with the server's time
+// and key code: a press goes first to the focus widget as a ShortcutOverride;
+// when that is not taken and the key is a shortcut of the window, Qt's
+// shortcut map sends the action a shortcut event (unless Qt flagged the press
+// as a repeat and the action does not repeat) and no key press follows;
+// otherwise the focus widget gets the key press. A release goes to the focus
+// widget.
+void deliverX11(QWidget& window, QEvent::Type type, const XKey& key, quint64 time, bool qtRepeatFlag = false)
+{
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+    if (type == QEvent::KeyPress) {
+        QKeyEvent override(QEvent::ShortcutOverride, key.key, key.modifiers, key.scanCode, 0, 0, key.text,
+                           qtRepeatFlag);
+        override.setTimestamp(time);
+        QSpontaneKeyEvent::setSpontaneous(&override);
+        qApp->notify(focus, &override);
+        QAction* action = override.isAccepted() ? nullptr : shortcutActionOf(window, key);
+        if (action) {
+            if (!qtRepeatFlag || action->autoRepeat()) {
+                QShortcutEvent shortcut(action->shortcut(), 0);
+                QApplication::sendEvent(action, &shortcut);
+            }
+            return;
+        }
+    }
+    QKeyEvent delivered(type, key.key, key.modifiers, key.scanCode, 0, 0, key.text, qtRepeatFlag);
+    delivered.setTimestamp(time);
+    // Spontaneous, as the platform's are: Qt sends a key press that is not a
+    // shortcut override (without the key code) first.
+    QSpontaneKeyEvent::setSpontaneous(&delivered);
+    qApp->notify(focus, &delivered);
+}
+
+// The X server's time in milliseconds, which only goes forward.
+quint64 serverTime = 1000;
+
+// How X11 sends a held key, the server repeating it from 660 ms on every
+// 40 ms: three repeats, each as a release and a press of one time which Qt
+// did not see as a repeat, or (with XKB's detectable auto-repeat) as presses
+// alone; then the real release, and a new press and release of the key
+// 200 ms later.
+enum class RepeatForm { releaseAndPress, pressesOnly };
+
+void holdX11(QWidget& window, const XKey& key, RepeatForm form)
+{
+    const quint64 start = serverTime;
+    deliverX11(window, QEvent::KeyPress, key, start);
+    for (quint64 time = start + 660; time <= start + 740; time += 40) {
+        if (form == RepeatForm::releaseAndPress)
+            deliverX11(window, QEvent::KeyRelease, key, time);
+        deliverX11(window, QEvent::KeyPress, key, time);
+    }
+    deliverX11(window, QEvent::KeyRelease, key, start + 900);
+    deliverX11(window, QEvent::KeyPress, key, start + 1100);
+    deliverX11(window, QEvent::KeyRelease, key, start + 1180);
+    serverTime = start + 2000;
+}
+
+// The router as it runs on X11, where Qt's repeat flag is checked against
+// the keys' times.
+class KeyRouterUnderX11Test : public KeyRouterTest {
+protected:
+    void SetUp() override
+    {
+        KeyRouterTest::SetUp();
+        qApp->removeEventFilter(&router_);
+        qApp->installEventFilter(&x11Router_);
+    }
+    void TearDown() override { qApp->removeEventFilter(&x11Router_); }
+
+    KeyRouter x11Router_{store_, recorder_, false};
+};
+
+const XKey shiftR{Qt::Key_R, Qt::ShiftModifier, QStringLiteral("R"), 27};
+const XKey shiftI{Qt::Key_I, Qt::ShiftModifier, QStringLiteral("I"), 31};
+const XKey shiftS{Qt::Key_S, Qt::ShiftModifier, QStringLiteral("S"), 39};
+const XKey plainV{Qt::Key_V, Qt::NoModifier, QStringLiteral("v"), 55};
+const XKey ctrlZ{Qt::Key_Z, Qt::ControlModifier, QStringLiteral("\x1a"), 52};
+const XKey ctrlShiftZ{Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, QStringLiteral("\x1a"), 52};
+const XKey ctrl1{Qt::Key_1, Qt::ControlModifier, QStringLiteral("1"), 10};
+const XKey ctrlS{Qt::Key_S, Qt::ControlModifier, QStringLiteral("\x13"), 39};
+const XKey ctrlO{Qt::Key_O, Qt::ControlModifier, QStringLiteral("\x0f"), 32};
+const XKey ctrlComma{Qt::Key_Comma, Qt::ControlModifier, QStringLiteral(","), 59};
+const XKey plainK{Qt::Key_K, Qt::NoModifier, QStringLiteral("k"), 45};
+const XKey space{Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), 65};
+const XKey up{Qt::Key_Up, Qt::NoModifier, QString(), 111};
+
+const RepeatForm bothForms[] = {RepeatForm::releaseAndPress, RepeatForm::pressesOnly};
+
+const char* nameOf(RepeatForm form)
+{
+    return form == RepeatForm::releaseAndPress ? "release and press" : "presses only";
+}
+
+// Each hold is one press, three repeats and a second press: a command that
+// runs once per press runs twice, undo, redo and zoom in five times.
+TEST_F(KeyRouterUnderX11Test, AHeldKeyRunsItsCommandOnceButUndoRedoAndZoomAtEveryRepeat)
+{
+    struct Case {
+        const char* name;
+        XKey key;
+        EditorCommand command;
+        std::size_t runs;
+    };
+    const Case cases[] = {
+        {"reverse", shiftR, EditorCommand::reverse, 2},
+        {"fade in", shiftI, EditorCommand::fadeIn, 2},
+        {"silence", shiftS, EditorCommand::silence, 2},
+        {"time unit", plainV, EditorCommand::toggleTimeUnit, 2},
+        {"undo", ctrlZ, EditorCommand::undo, 5},
+        {"redo", ctrlShiftZ, EditorCommand::redo, 5},
+        {"zoom in", ctrl1, EditorCommand::zoomIn, 5},
+    };
+    for (const RepeatForm form : bothForms)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + nameOf(form));
+            window_.performed.clear();
+            holdX11(window_, c.key, form);
+            EXPECT_EQ(window_.performed, std::vector<EditorCommand>(c.runs, c.command));
+            EXPECT_TRUE(window_.sink->keys.empty()) << "a swallowed repeat reached the widget";
+        }
+}
+
+// A focused field passes Ctrl+S on to the editor: held, it saves once; held
+// typing still repeats in the field. An open value dialog plays and stops
+// on play/stop's key itself: held, once; its arrows nudge at every repeat.
+TEST_F(KeyRouterUnderX11Test, ThroughAFocusedFieldOrAnOpenDialogAHeldCommandKeyRunsOnce)
+{
+    for (const RepeatForm form : bothForms) {
+        SCOPED_TRACE(nameOf(form));
+        window_.performed.clear();
+        window_.field->clear();
+        window_.field->setFocus();
+        holdX11(window_, ctrlS, form);
+        EXPECT_EQ(window_.performed, commands({EditorCommand::save, EditorCommand::save}));
+        holdX11(window_, plainK, form);
+        EXPECT_EQ(window_.field->text(), QStringLiteral("kkkkk"));
+
+        window_.dialogKeys.clear();
+        window_.dialogOpen = window_.dialogConsumes = true;
+        window_.sink->setFocus();
+        holdX11(window_, space, form);
+        EXPECT_EQ(window_.dialogKeys, (std::vector<std::string>{"space", "space"}));
+        window_.dialogKeys.clear();
+        holdX11(window_, up, form);
+        EXPECT_EQ(window_.dialogKeys, std::vector<std::string>(5, "up"));
+        window_.dialogOpen = window_.dialogConsumes = false;
+    }
+}
+
+// In a window without a document every key goes to the menu bar's items
+// (and to the application's shortcuts of a window without one): held, an
+// item runs once, Zoom In at every repeat.
+TEST_F(KeyRouterUnderX11Test, AHeldMenuShortcutRunsItsItemOnceButZoomAtEveryRepeat)
+{
+    test::RecordingShell shell;
+    QMainWindow menuWindow;
+    MainMenu::build(*menuWindow.menuBar(), menuWindow, shell, [] { return nullptr; });
+    QWidget preferences;
+    MainMenu::addApplicationShortcuts(preferences, shell);
+    // Items of document commands, enabled as over a document, counting their runs.
+    auto counted = [&](const QString& title) {
+        auto runs = std::make_shared<int>(0);
+        for (QAction* action : menuWindow.findChildren<QAction*>())
+            if (action->text() == title && !action->menu()) {
+                action->setEnabled(true);
+                QObject::connect(action, &QAction::triggered, action, [runs] { ++*runs; });
+            }
+        return runs;
+    };
+    const auto fadeIns = counted(QStringLiteral("Fade In"));
+    const auto zoomIns = counted(QStringLiteral("Zoom In"));
+
+    auto activate = [](QWidget& window) {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        return QTest::qWaitForWindowActive(&window, test::mustHappenWithinMs);
+    };
+    for (const RepeatForm form : bothForms) {
+        SCOPED_TRACE(nameOf(form));
+        shell.openPanels = *fadeIns = *zoomIns = 0;
+        shell.preferences.clear();
+        preferences.hide();
+        ASSERT_TRUE(activate(menuWindow));
+        holdX11(menuWindow, ctrlO, form);
+        holdX11(menuWindow, shiftI, form);
+        holdX11(menuWindow, ctrl1, form);
+        EXPECT_EQ(shell.openPanels, 2);
+        EXPECT_EQ(*fadeIns, 2);
+        EXPECT_EQ(*zoomIns, 5);
+
+        menuWindow.hide();
+        ASSERT_TRUE(activate(preferences));
+        holdX11(preferences, ctrlComma, form);
+        EXPECT_EQ(shell.preferences.size(), 2u);
+    }
+}
+
+// A release that went elsewhere (the focus moved to another window while
+// the key was down) does not make the key's next press a repeat.
+TEST_F(KeyRouterUnderX11Test, AKeyWhoseReleaseWentElsewhereRunsAgainWhenPressed)
+{
+    deliverX11(window_, QEvent::KeyPress, shiftR, serverTime);
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, test::mustHappenWithinMs));
+    QApplication::setActiveWindow(&window_);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_, test::mustHappenWithinMs));
+    window_.sink->setFocus();
+    deliverX11(window_, QEvent::KeyPress, shiftR, serverTime += 2000);
+    EXPECT_EQ(window_.performed, commands({EditorCommand::reverse, EditorCommand::reverse}));
 }
 
 } // namespace

@@ -16,6 +16,9 @@
 //   "reverse" does the same with Reverse on the whole file, an edit with no
 //           dialog around it.
 //   "steps" prints "steps STEPS" (the undo steps now).
+//   "select" runs Select All, then prints "selected".
+//   "state" prints "state STEPS ZOOM MIDDLE" (the undo steps, the zoom
+//           factor, the sample of the first channel at the middle frame).
 //   "quit"  ends it with status 0.
 // It ends with status 1 when the file did not open in time.
 #include "app/shell/EditorViewFactory.h"
@@ -92,12 +95,13 @@ int main(int argc, char** argv)
     zorv::AudioEditorModel& model = document.model();
     say("window " + std::to_string(window->window()->winId()));
 
-    zorv::platform::setLongWorkTestHook([] {
+    // Held only for the edits asked for as such: other edits run as usual.
+    const auto holdWork = [] {
         say("working");
         // Goes on at the input's end too: a probe whose test is gone ends.
         for (std::string line = readLine(); line != "go" && !line.empty(); line = readLine()) {
         }
-    });
+    };
     auto steps = [&model] { return std::to_string(model.undoStack.peek().size()); };
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
@@ -107,9 +111,17 @@ int main(int argc, char** argv)
             QCoreApplication::exit(0);
         } else if (command == "steps") {
             say("steps " + steps());
+        } else if (command == "select") {
+            document.perform(zorv::EditorCommand::selectAll);
+            say("selected");
+        } else if (command == "state") {
+            const zorv::AudioEditorBuffer& audio = model.buffer.peek();
+            const float middle = audio.isEmpty() ? 0.0F : audio.sample(audio.frameCount() / 2, 0);
+            say("state " + steps() + " " + std::to_string(model.zoom.peek()) + " " + std::to_string(middle));
         } else if (command == "edit" || command == "reverse") {
             // The work's hook reads the standard input from here on.
             input.setEnabled(false);
+            zorv::platform::setLongWorkTestHook(holdWork);
             QTimer::singleShot(0, [] {
                 const QCursor* cursor = QGuiApplication::overrideCursor();
                 say("pointer " + std::to_string(cursor ? int(cursor->shape()) : -1));
@@ -124,6 +136,7 @@ int main(int argc, char** argv)
             }
             const zorv::AudioEditorBuffer& result = model.buffer.peek();
             say("done " + std::to_string(result.frameCount()) + " " + steps() + " " + zorv::test::sampleHash(result.samples()));
+            zorv::platform::setLongWorkTestHook(nullptr);
             input.setEnabled(true);
         }
     });
