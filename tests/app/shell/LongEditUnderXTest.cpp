@@ -12,15 +12,14 @@
 #include "support/SanitizedXClient.h"
 #include "support/probe/SampleHash.h"
 #include "support/MainLoop.h"
+#include "support/XDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <xcb/xcb.h>
 
@@ -120,17 +119,6 @@ public:
     Desktop& operator=(const Desktop&) = delete;
 
     bool connected() const { return !xcb_connection_has_error(connection_); }
-
-    // True once a window manager announced itself on the root window.
-    bool windowManagerRuns()
-    {
-        const auto cookie =
-            xcb_get_property(connection_, 0, root(), atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1);
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(connection_, cookie, nullptr);
-        const bool set = reply && xcb_get_property_value_length(reply) == 4;
-        std::free(reply);
-        return set;
-    }
 
     // Pings window as a window manager does: WM_PROTOCOLS/_NET_WM_PING with
     // a time of the server's and the window, sent to the window alone. The
@@ -261,54 +249,13 @@ private:
     xcb_window_t clock_ = XCB_WINDOW_NONE;
 };
 
-// An X display of its own with openbox managing it.
-class ManagedDisplay {
-public:
-    // Empty when it could not be started: why.
-    std::string start()
-    {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-        if (xvfb.isEmpty() || openbox.isEmpty())
-            return "needs Xvfb and openbox (scripts/setup installs them)";
-        const QDeadlineTimer deadline(test::mustHappenWithinMs);
-        // Xvfb picks a free display number and prints it.
-        server_->start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                              QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                              QStringLiteral("1280x800x24")});
-        const std::optional<std::string> number = readLine(*server_, deadline);
-        if (!number || number->empty())
-            return "Xvfb did not start";
-        name_ = ":" + *number;
-        environment_ = QProcessEnvironment::systemEnvironment();
-        environment_.insert(QStringLiteral("DISPLAY"), QString::fromStdString(name_));
-        environment_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        // openbox reads its settings from a home of its own.
-        environment_.insert(QStringLiteral("HOME"), home_.path());
-        manager_->setProcessEnvironment(environment_);
-        manager_->start(openbox, {QStringLiteral("--sm-disable")});
-        return {};
-    }
-
-    const std::string& name() const { return name_; }
-    const QProcessEnvironment& environment() const { return environment_; }
-
-private:
-    QTemporaryDir home_;
-    Child server_;
-    Child manager_;
-    std::string name_;
-    QProcessEnvironment environment_;
-};
-
 TEST(LongEditUnderX, TheWindowAnswersTheDesktopAndTakesNoKeyWhileItsEditRuns)
 {
-    ManagedDisplay display;
-    if (const std::string why = display.start(); !why.empty())
-        GTEST_SKIP() << why;
+    test::XDisplay display(test::XDisplay::managed);
+    if (!display.started())
+        GTEST_SKIP() << display.whyNot();
     Desktop desktop(display.name());
     ASSERT_TRUE(desktop.connected());
-    ASSERT_TRUE(test::runMainLoopUntil([&] { return desktop.windowManagerRuns(); })) << "openbox did not start";
 
     test::TestFolder files;
     const auto file = files.writeWav("take.wav", test::rampBuffer(3 * 44100, 2, 44100));

@@ -2,8 +2,9 @@
 // another program holds the settings lock: as when it quits, what it could
 // not write is kept in a journal beside the settings for the next editor.
 #include "app/document/DocumentTestSupport.h"
-#include "support/SanitizedXClient.h"
 #include "support/HeldLock.h"
+#include "support/SanitizedXClient.h"
+#include "support/XDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -44,10 +45,8 @@ protected:
     {
         if (HasFailure())
             std::cerr << "the editor said:\n" << said_ << '\n';
-        for (QProcess* process : {&editor_, &display_}) {
-            process->kill();
-            process->waitForFinished(waitMs);
-        }
+        editor_.kill();
+        editor_.waitForFinished(waitMs);
     }
 
     fs::path session() const { return fs::path(session_.path().toStdString()); }
@@ -107,7 +106,6 @@ protected:
 
     fs::path a_;
     QProcess editor_;
-    QProcess display_;
     std::string said_;
 
 private:
@@ -129,22 +127,15 @@ TEST_F(UnplannedEnd, SigtermKeepsTheSettingsLikeQuit)
 
 TEST_F(UnplannedEnd, ALostDisplayKeepsTheSettingsLikeQuit)
 {
-    // An X server of its own, which tells the display it took.
-    display_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                                             QStringLiteral("tcp")});
-    QDeadlineTimer deadline(waitMs);
-    QByteArray number;
-    while (!number.contains('\n') && !deadline.hasExpired() && display_.state() != QProcess::NotRunning) {
-        display_.waitForReadyRead(20);
-        number += display_.readAllStandardOutput();
-    }
-    ASSERT_TRUE(number.contains('\n')) << "Xvfb did not start";
+    test::XDisplay display;
+    if (!display.started())
+        GTEST_SKIP() << display.whyNot();
     test::HeldLock lock(settings());
     ASSERT_TRUE(lock.held());
-    start(QStringLiteral("xcb"), QStringLiteral(":") + QString::fromLatin1(number.trimmed()));
+    start(QStringLiteral("xcb"), QString::fromStdString(display.name()));
     ASSERT_TRUE(toldTheLockIsHeld());
 
-    display_.kill();
+    display.lose();
     EXPECT_NE(endStatus(), -1);
     EXPECT_NE(journals().find("\"key\""), std::string::npos) << journals();
 }

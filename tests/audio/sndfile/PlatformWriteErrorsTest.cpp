@@ -25,13 +25,11 @@ TEST(PlatformWriteErrors, NameTheUsersFileNotTheTemporaryOne)
     const fs::path folder = dir.path().toStdString();
     const AudioFileContents flac = AudioFileCodec::readCoreAudio(test::fixturePath("flac-24bit-stereo.flac"));
 
-    struct Case {
-        const char* name;
-        fs::path destination;
-        std::function<void()> prepare;
-        platform::ReplaceOptions options;
-        AudioFileCodec::PlatformWriteHooks hooks;
-    };
+    // The cases name the options and hooks they write with rather than
+    // holding copies: a table of structs full of std::function members is
+    // what GCC 12 at -O3 takes for one read uninitialised.
+    const platform::ReplaceOptions plain;
+    const AudioFileCodec::PlatformWriteHooks noHooks;
     platform::ReplaceOptions vanishing;
     vanishing.hooks.beforeReplace = [](const fs::path& temp) { fs::remove(temp); };
     AudioFileCodec::PlatformWriteHooks spoilt; // the own encoder's fallback cannot write
@@ -39,11 +37,19 @@ TEST(PlatformWriteErrors, NameTheUsersFileNotTheTemporaryOne)
         fs::remove(temp);
         fs::create_directory(temp);
     };
+    struct Case {
+        const char* name;
+        fs::path destination;
+        std::function<void()> prepare;
+        const platform::ReplaceOptions& options;
+        const AudioFileCodec::PlatformWriteHooks& hooks;
+    };
     const Case cases[] = {
-        {"the folder is missing", folder / "missing" / "take.flac", [] {}, {}, {}},
-        {"a folder is in the way", folder / "folder.flac", [&] { fs::create_directory(folder / "folder.flac"); }, {}, {}},
-        {"the written file vanished", folder / "vanished.flac", [] {}, vanishing, {}},
-        {"the fallback cannot write", folder / "fallback.flac", [] {}, {}, spoilt},
+        {"the folder is missing", folder / "missing" / "take.flac", [] {}, plain, noHooks},
+        {"a folder is in the way", folder / "folder.flac", [&] { fs::create_directory(folder / "folder.flac"); }, plain,
+         noHooks},
+        {"the written file vanished", folder / "vanished.flac", [] {}, vanishing, noHooks},
+        {"the fallback cannot write", folder / "fallback.flac", [] {}, plain, spoilt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

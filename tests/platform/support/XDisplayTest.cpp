@@ -1,0 +1,68 @@
+// A display of a test's own leaves nothing of its server in /tmp, whether the
+// test ends it or loses it on purpose, so later runs find its number free.
+#include "support/XDisplay.h"
+
+#include "platform/files/FileStamp.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <sys/types.h>
+
+namespace zorv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The process a server's lock file names; 0 when there is none.
+pid_t holderOf(const fs::path& lock)
+{
+    pid_t pid = 0;
+    std::ifstream(lock) >> pid;
+    return pid;
+}
+
+TEST(XDisplay, LeavesNoSocketOrLockFileBehind)
+{
+    struct Case {
+        const char* name;
+        std::function<void(std::optional<test::XDisplay>&)> end;
+    };
+    const Case cases[] = {
+        {"ended", [](std::optional<test::XDisplay>& display) { display.reset(); }},
+        {"lost", [](std::optional<test::XDisplay>& display) {
+             display->lose();
+             display.reset();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<test::XDisplay> display(std::in_place);
+        if (!display->started())
+            GTEST_SKIP() << display->whyNot();
+        // Where every X server keeps them, whatever TMPDIR says. Xvfb
+        // makes no lock file when it finds its number itself; one that did
+        // would name it.
+        const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(display->number());
+        const fs::path lock = "/tmp/.X" + std::to_string(display->number()) + "-lock";
+        const std::optional<platform::FileStamp> made = platform::FileStamp::of(socket);
+        ASSERT_TRUE(made) << socket;
+        const pid_t server = holderOf(lock);
+
+        c.end(display);
+        // A server started since may have taken the number: then what is
+        // there is its own.
+        EXPECT_NE(platform::FileStamp::of(socket), made) << socket << " left behind";
+        if (server != 0) {
+            EXPECT_NE(holderOf(lock), server) << lock << " left behind";
+        }
+    }
+}
+
+} // namespace
+} // namespace zorv

@@ -1,0 +1,153 @@
+#include "support/XDisplay.h"
+
+#include "support/MainLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QStandardPaths>
+#include <QString>
+#include <QThread>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace zorv::test {
+
+namespace {
+
+// Where an X server keeps its socket and lock file: fixed, whatever TMPDIR says.
+std::filesystem::path socketOf(int number) { return "/tmp/.X11-unix/X" + std::to_string(number); }
+std::filesystem::path lockOf(int number) { return "/tmp/.X" + std::to_string(number) + "-lock"; }
+
+// Ends process with SIGTERM and waits for it; kills it when it does not end.
+// True when it ended on the SIGTERM.
+bool endGently(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return true;
+    process.terminate();
+    if (process.waitForFinished(mustHappenWithinMs))
+        return true;
+    process.kill();
+    process.waitForFinished(mustHappenWithinMs);
+    return false;
+}
+
+} // namespace
+
+XDisplay::XDisplay(Manager manager)
+{
+    why_ = start(manager);
+}
+
+XDisplay::~XDisplay()
+{
+    endGently(manager_);
+    if (!endGently(server_))
+        removeLeftovers();
+}
+
+std::string XDisplay::start(Manager manager)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (xvfb.isEmpty())
+        return "needs Xvfb, which is not on PATH (scripts/setup installs it)";
+    if (manager == managed && openbox.isEmpty())
+        return "needs openbox, which is not on PATH (scripts/setup installs it)";
+    auto failed = [](std::string why) {
+        ADD_FAILURE() << why;
+        return why;
+    };
+
+    // Xvfb takes a free display number and prints it once it accepts clients.
+    server_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                         QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                         QStringLiteral("1280x800x24")});
+    serverPid_ = pid_t(server_.processId());
+    const QDeadlineTimer deadline(mustHappenWithinMs);
+    QByteArray said;
+    while (!said.contains('\n') && !deadline.hasExpired() && server_.state() != QProcess::NotRunning) {
+        server_.waitForReadyRead(20);
+        said += server_.readAllStandardOutput();
+    }
+    bool isNumber = false;
+    number_ = said.trimmed().toInt(&isNumber);
+    if (!said.contains('\n') || !isNumber)
+        return failed("Xvfb did not start: " + server_.readAllStandardError().toStdString());
+    name_ = ":" + std::to_string(number_);
+    socket_ = platform::FileStamp::of(socketOf(number_));
+
+    if (!home_.isValid())
+        return failed("no home folder for the display");
+    environment_ = QProcessEnvironment::systemEnvironment();
+    environment_.insert(QStringLiteral("DISPLAY"), QString::fromStdString(name_));
+    environment_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment_.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    // openbox reads its settings from there.
+    environment_.insert(QStringLiteral("HOME"), home_.path());
+    if (manager == managed) {
+        manager_.setProcessEnvironment(environment_);
+        manager_.start(openbox, {QStringLiteral("--sm-disable")});
+        while (!windowManagerRuns() && !deadline.hasExpired() && manager_.state() != QProcess::NotRunning)
+            QThread::msleep(20);
+        if (!windowManagerRuns())
+            return failed("openbox did not start: " + manager_.readAllStandardError().toStdString());
+    }
+    return {};
+}
+
+// Whether a window manager announced itself on the root window.
+bool XDisplay::windowManagerRuns() const
+{
+    xcb_connection_t* connection = xcb_connect(name_.c_str(), nullptr);
+    bool announced = false;
+    if (!xcb_connection_has_error(connection)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        const char* name = "_NET_SUPPORTING_WM_CHECK";
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 1, uint16_t(std::strlen(name)), name), nullptr);
+        if (atom && atom->atom != XCB_ATOM_NONE) {
+            xcb_get_property_reply_t* property = xcb_get_property_reply(
+                connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+            announced = property && xcb_get_property_value_length(property) == 4;
+            std::free(property);
+        }
+        std::free(atom);
+    }
+    xcb_disconnect(connection);
+    return announced;
+}
+
+void XDisplay::lose()
+{
+    server_.kill();
+    server_.waitForFinished(mustHappenWithinMs);
+    removeLeftovers();
+    endGently(manager_);
+}
+
+// Removes the socket and lock file a killed server left, while they are
+// still its own: the socket the one it made, the lock holding its process
+// id. A server started since may have taken the number over, and what is
+// there is then its own.
+void XDisplay::removeLeftovers() const
+{
+    if (number_ < 0)
+        return;
+    std::error_code ignored;
+    if (socket_ && platform::FileStamp::of(socketOf(number_)) == socket_)
+        std::filesystem::remove(socketOf(number_), ignored);
+    pid_t holder = 0;
+    std::ifstream(lockOf(number_)) >> holder;
+    if (holder == serverPid_ && holder > 0)
+        std::filesystem::remove(lockOf(number_), ignored);
+}
+
+} // namespace zorv::test
