@@ -196,7 +196,6 @@ void UserDefaults::load()
 
 void UserDefaults::adopt(DefaultsContents contents)
 {
-    DefaultsClock::observe(contents.latestTime());
     contents_ = std::move(contents);
 }
 
@@ -250,10 +249,7 @@ std::vector<fs::path> UserDefaults::readJournals(std::vector<DefaultsChange::Key
                 setAsideFile(journal, why, "; none of its changes were applied", "; none of its changes were applied");
             continue;
         }
-        for (const DefaultsChange::Keyed& change : *journalled) {
-            DefaultsClock::observe(change.time);
-            changes.push_back(change);
-        }
+        changes.insert(changes.end(), journalled->begin(), journalled->end());
         applied.push_back(journal);
     }
     return applied;
