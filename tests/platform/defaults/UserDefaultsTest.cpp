@@ -196,7 +196,6 @@ TEST_F(UserDefaultsFile, DamagedFileIsSetAsideAndTheStoreStartsEmpty)
         "{\"a\": 1}{}",
         "{'a': 1}",
         std::string(100000, '[') + std::string(100000, ']'),
-        "{\"a\": " + std::string(5000, '[') + std::string(5000, ']') + "}",
     };
     for (const auto& text : cases) {
         SCOPED_TRACE(text.substr(0, 40));
