@@ -1,5 +1,7 @@
 #include "platform/defaults/DefaultsChange.h"
 
+#include "platform/defaults/DefaultsClock.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -198,7 +200,7 @@ std::optional<std::int64_t> storedTime(const DefaultsValue* value)
     const std::int64_t* time = value ? value->get<std::int64_t>() : nullptr;
     if (!time || *time <= 0)
         return std::nullopt;
-    return *time;
+    return DefaultsClock::seen(*time);
 }
 
 std::optional<DefaultsChange::Keyed> DefaultsChange::fromStored(const DefaultsValue& stored, std::string& why)

@@ -107,8 +107,9 @@ private:
     std::optional<DefaultsValue> entry_;
 };
 
-// A change time as a journal or the file holds it (DefaultsClock.h): a whole
-// number above 0; nothing for anything else, or for no value.
+// A change time as a journal or the file holds it: a whole number above 0,
+// read as DefaultsClock::seen says (one ahead of the clock counts as made
+// when first seen); nothing for anything else, or for no value.
 std::optional<std::int64_t> storedTime(const DefaultsValue* value);
 
 // A change of a key and when it was made (DefaultsClock.h).

@@ -118,14 +118,6 @@ DefaultsValue::Dictionary DefaultsContents::toFile() const
     return file;
 }
 
-std::int64_t DefaultsContents::latestTime() const
-{
-    std::int64_t latest = 0;
-    for (const auto& [key, held] : times)
-        latest = std::max(latest, held.latest);
-    return latest;
-}
-
 void DefaultsContents::apply(std::string_view key, const DefaultsChange& change, std::int64_t time,
     const Allowed& allowed)
 {

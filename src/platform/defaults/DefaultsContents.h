@@ -55,13 +55,10 @@ struct DefaultsContents {
     // The contents of a file's object. A value without a time (one a person
     // wrote into the file by hand) counts as older than any change with a
     // time. Times that are not whole numbers above 0 are left out the same
-    // way.
+    // way; a time ahead of the clock is read as DefaultsClock::seen says.
     static DefaultsContents fromFile(DefaultsValue::Dictionary file);
     // The object a file holds.
     DefaultsValue::Dictionary toFile() const;
-
-    // The latest time held, 0 for none.
-    std::int64_t latestTime() const;
 
     // Applies the change of key made at time, unless it replaces the value
     // and the key holds a change made after it. A change of entries applies

@@ -57,7 +57,8 @@ enum class Reach { anyFollowingLinks, ownWithoutLinks };
 // waits for a writer and opening a device may do something; the open itself
 // does not wait either, and what it opened is checked again, as another file
 // may have taken the name since.
-std::optional<DefaultsValue::Dictionary> readFile(const fs::path& path, Reach reach, std::string& why)
+std::optional<DefaultsValue::Dictionary> readFile(const fs::path& path, Reach reach, std::string& why,
+    std::vector<std::string>* leftOut)
 {
     const bool own = reach == Reach::ownWithoutLinks;
     struct stat info {};
@@ -96,19 +97,19 @@ std::optional<DefaultsValue::Dictionary> readFile(const fs::path& path, Reach re
         why = "the file is empty";
         return std::nullopt;
     }
-    return DefaultsJson::decode(*text, &why);
+    return DefaultsJson::decode(*text, &why, leftOut);
 }
 
 } // namespace
 
-std::optional<DefaultsValue::Dictionary> read(const fs::path& path, std::string& why)
+std::optional<DefaultsValue::Dictionary> read(const fs::path& path, std::string& why, std::vector<std::string>& leftOut)
 {
-    return readFile(path, Reach::anyFollowingLinks, why);
+    return readFile(path, Reach::anyFollowingLinks, why, &leftOut);
 }
 
 std::optional<DefaultsValue::Dictionary> readOwn(const fs::path& path, std::string& why)
 {
-    return readFile(path, Reach::ownWithoutLinks, why);
+    return readFile(path, Reach::ownWithoutLinks, why, nullptr);
 }
 
 } // namespace zorv::platform::DefaultsFile

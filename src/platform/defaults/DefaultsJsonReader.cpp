@@ -6,15 +6,20 @@
 
 #include <charconv>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace zorv::platform::DefaultsJson {
 
 namespace {
 
-// JSON nesting allowed in a file; deeper text is refused rather than
-// followed into a stack overflow. Values stored through UserDefaults are
-// limited well below this, tag objects included.
+// JSON nesting followed; deeper text is refused (or, in a settings file,
+// passed over) rather than followed into a stack overflow. A stored value
+// takes at most two levels for each of its own (a dictionary wrapped as
+// {"$dict": …}) and one for a tag at its end, and a journal holds it three
+// levels down: every value the store holds is followed.
 constexpr int kMaxJsonDepth = 1024;
+static_assert(kMaxJsonDepth >= 2 * DefaultsValue::kMaxNesting + 1 + 4);
 
 struct ParseError {
     std::string reason;
@@ -40,10 +45,16 @@ int hexDigit(char c)
 // dictionaries; the tags are resolved afterwards (decodeTags).
 class Parser {
 public:
-    explicit Parser(std::string_view text)
+    // Leaving out what is too deep, a member of the top-level object nested
+    // deeper than the parser follows is passed over and named in leftOut();
+    // otherwise such text is refused.
+    Parser(std::string_view text, bool leaveOutTooDeep)
         : text_(text)
+        , leaveOutTooDeep_(leaveOutTooDeep)
     {
     }
+
+    const std::vector<std::string>& leftOut() const { return leftOut_; }
 
     DefaultsValue::Dictionary document()
     {
@@ -92,9 +103,14 @@ private:
     // element (from a hand edit) is left out rather than refusing the file.
     std::optional<DefaultsValue> value(int depth)
     {
-        if (depth > kMaxJsonDepth)
-            fail("nesting too deep");
         skipSpace();
+        if (depth > kMaxJsonDepth && (peek() == '{' || peek() == '[')) {
+            if (!leaveOutTooDeep_)
+                fail("nesting too deep");
+            passOver();
+            tooDeep_ = true;
+            return std::nullopt;
+        }
         switch (peek()) {
         case '{': return object(depth);
         case '[': return array(depth);
@@ -120,8 +136,13 @@ private:
             std::string key = string();
             skipSpace();
             expect(':');
+            auto member = value(depth + 1);
+            if (depth == 1 && std::exchange(tooDeep_, false)) {
+                leftOut_.push_back(key);
+                member.reset();
+            }
             // A repeated name keeps its last value, as most readers do.
-            if (auto member = value(depth + 1))
+            if (member)
                 result.insert_or_assign(std::move(key), std::move(*member));
             else
                 result.erase(key);
@@ -193,6 +214,32 @@ private:
             // Beyond 64 bits: keep it as the nearest double rather than refuse the file.
         }
         return leadingDecimal(token);
+    }
+
+    // Passes over an array or object without recursion, however deep: the
+    // brackets must match and the strings be well formed.
+    void passOver()
+    {
+        std::string closing;
+        do {
+            skipSpace();
+            const char c = peek();
+            if (atEnd())
+                fail("unterminated value");
+            if (c == '"') {
+                string();
+            } else if (c == '{' || c == '[') {
+                closing += c == '{' ? '}' : ']';
+                ++pos_;
+            } else if (c == '}' || c == ']') {
+                if (closing.empty() || closing.back() != c)
+                    fail(std::string("unexpected '") + c + "'");
+                closing.pop_back();
+                ++pos_;
+            } else {
+                ++pos_;
+            }
+        } while (!closing.empty());
     }
 
     void digits()
@@ -284,6 +331,10 @@ private:
 
     std::string_view text_;
     std::size_t pos_ = 0;
+    const bool leaveOutTooDeep_;
+    // The value being read held something too deep, passed over.
+    bool tooDeep_ = false;
+    std::vector<std::string> leftOut_;
 };
 
 // The tag pass builds a new tree, so each value is copied once, however deep.
@@ -361,11 +412,26 @@ DefaultsValue decodeTags(const DefaultsValue& value)
 
 } // namespace
 
-std::optional<DefaultsValue::Dictionary> decode(std::string_view text, std::string* error)
+bool isTagName(std::string_view name)
+{
+    return name == "$bytes" || name == "$double" || name == "$dict";
+}
+
+std::optional<DefaultsValue::Dictionary> decode(std::string_view text, std::string* error, std::vector<std::string>* leftOut)
 {
     try {
-        Parser parser(text);
-        return decodeMembers(parser.document());
+        Parser parser(text, leftOut != nullptr);
+        DefaultsValue::Dictionary decoded = decodeMembers(parser.document());
+        if (leftOut) {
+            *leftOut = parser.leftOut();
+            std::erase_if(decoded, [&](const auto& member) {
+                if (member.second.nestedWithin(DefaultsValue::kMaxNesting))
+                    return false;
+                leftOut->push_back(member.first);
+                return true;
+            });
+        }
+        return decoded;
     } catch (const ParseError& e) {
         if (error)
             *error = e.reason;

@@ -73,9 +73,12 @@ void writeBytes(std::string& out, const DefaultsValue::Bytes& bytes)
     out += "\"}";
 }
 
+// Only such a dictionary is wrapped: wrapping every one-member "$" object
+// would take two levels of the file for each of the value's, past what the
+// reader follows.
 bool looksLikeATag(const DefaultsValue::Dictionary& dictionary)
 {
-    return dictionary.size() == 1 && dictionary.begin()->first.starts_with('$');
+    return dictionary.size() == 1 && isTagName(dictionary.begin()->first);
 }
 
 class Writer {

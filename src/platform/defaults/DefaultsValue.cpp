@@ -1,5 +1,7 @@
 #include "platform/defaults/DefaultsValue.h"
 
+#include <algorithm>
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -175,6 +177,21 @@ bool DefaultsValue::boolValue() const
     if (const auto* text = get<std::string>())
         return leadingTextIsTrue(*text);
     return false;
+}
+
+bool DefaultsValue::nestedWithin(int levels) const
+{
+    const auto* items = get<Array>();
+    const auto* members = get<Dictionary>();
+    if (!items && !members)
+        return true;
+    // Stops descending at the limit.
+    if (levels == 0)
+        return false;
+    if (items)
+        return std::all_of(items->begin(), items->end(), [&](const auto& item) { return item.nestedWithin(levels - 1); });
+    return std::all_of(
+        members->begin(), members->end(), [&](const auto& member) { return member.second.nestedWithin(levels - 1); });
 }
 
 const DefaultsValue* memberOf(const DefaultsValue::Dictionary& members, std::string_view name)

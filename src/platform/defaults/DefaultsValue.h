@@ -69,6 +69,14 @@ public:
     // integer ("1", "-2", "007"); false for anything else.
     bool boolValue() const;
 
+    // Whether the value has no more than levels levels of arrays and
+    // dictionaries inside it (a text has none, [1] has one).
+    bool nestedWithin(int levels) const;
+    // The deepest nesting the settings hold: a value nested deeper is not
+    // stored, and left out when read from a file, so whatever is written can
+    // be read back.
+    static constexpr int kMaxNesting = 256;
+
     friend bool operator==(const DefaultsValue&, const DefaultsValue&) = default;
 
 private:

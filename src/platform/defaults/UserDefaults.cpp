@@ -84,28 +84,6 @@ std::string utcTimestamp()
     return text;
 }
 
-// Whether a value has no more than `limit` levels of arrays and dictionaries
-// inside it; stops descending at the limit.
-bool nestingWithin(const DefaultsValue& value, int limit)
-{
-    const auto* items = value.get<DefaultsValue::Array>();
-    const auto* members = value.get<DefaultsValue::Dictionary>();
-    if (!items && !members)
-        return true;
-    if (limit == 0)
-        return false;
-    if (items) {
-        for (const auto& item : *items)
-            if (!nestingWithin(item, limit - 1))
-                return false;
-    } else {
-        for (const auto& [key, member] : *members)
-            if (!nestingWithin(member, limit - 1))
-                return false;
-    }
-    return true;
-}
-
 fs::path homeFolder()
 {
     if (const char* home = std::getenv("HOME"); home && *home)
@@ -124,11 +102,23 @@ std::optional<DefaultsValue> valueOf(const DefaultsValue::Dictionary& values, st
 
 bool nestingAllowed(std::string_view key, const std::optional<DefaultsValue>& value)
 {
-    if (!value || nestingWithin(*value, UserDefaults::kMaxNesting))
+    if (!value || value->nestedWithin(UserDefaults::kMaxNesting))
         return true;
     log("UserDefaults: not storing \"" + std::string(key) + "\": nested deeper than "
         + std::to_string(UserDefaults::kMaxNesting) + " levels");
     return false;
+}
+
+// The settings file's object, as DefaultsFile::read gives it; the log says
+// which keys it left out.
+std::optional<DefaultsValue::Dictionary> readSettings(const fs::path& path, std::string& why)
+{
+    std::vector<std::string> leftOut;
+    auto file = DefaultsFile::read(path, why, leftOut);
+    for (const std::string& key : leftOut)
+        log("UserDefaults: left \"" + key + "\" of " + path.string() + " out: nested deeper than "
+            + std::to_string(UserDefaults::kMaxNesting) + " levels, more than the settings hold");
+    return file;
 }
 
 // The changes applied in the order they were made; a result nested too
@@ -174,7 +164,7 @@ std::filesystem::path UserDefaults::standardPath()
 void UserDefaults::load()
 {
     std::string why;
-    auto loaded = DefaultsFile::read(path_, why);
+    auto loaded = readSettings(path_, why);
     if (!loaded) {
         // Looked at again under the writers' lock before it is moved aside:
         // a writer may have replaced it a moment ago.
@@ -185,7 +175,7 @@ void UserDefaults::load()
                 + SettingsLock::lockPath(path_).string() + " is held by another program; started with empty settings");
             return;
         }
-        loaded = DefaultsFile::read(path_, why);
+        loaded = readSettings(path_, why);
         if (!loaded) {
             readOnly_ = !setAside(why, Moment::loading);
             return;
@@ -196,7 +186,6 @@ void UserDefaults::load()
 
 void UserDefaults::adopt(DefaultsContents contents)
 {
-    DefaultsClock::observe(contents.latestTime());
     contents_ = std::move(contents);
 }
 
@@ -250,10 +239,7 @@ std::vector<fs::path> UserDefaults::readJournals(std::vector<DefaultsChange::Key
                 setAsideFile(journal, why, "; none of its changes were applied", "; none of its changes were applied");
             continue;
         }
-        for (const DefaultsChange::Keyed& change : *journalled) {
-            DefaultsClock::observe(change.time);
-            changes.push_back(change);
-        }
+        changes.insert(changes.end(), journalled->begin(), journalled->end());
         applied.push_back(journal);
     }
     return applied;
@@ -364,7 +350,7 @@ void UserDefaults::change(std::string_view key, DefaultsChange change)
 std::optional<DefaultsValue> UserDefaults::latest(std::string_view key) const
 {
     std::string why;
-    auto file = DefaultsFile::read(path_, why);
+    auto file = readSettings(path_, why);
     std::vector<DefaultsChange::Keyed> changes;
     if (file)
         readJournals(changes, false);
@@ -497,7 +483,7 @@ void UserDefaults::save(Patience patience)
     // has been moved aside): the store's memory holds the journals it read
     // already, which would then count twice.
     std::string why;
-    const auto file = DefaultsFile::read(path_, why);
+    const auto file = readSettings(path_, why);
     DefaultsContents merged;
     std::vector<DefaultsChange::Keyed> changes;
     if (file)

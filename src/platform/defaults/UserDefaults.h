@@ -94,7 +94,7 @@ public:
     // trying it, for diagnosis and tests.
     std::uint64_t lockWaits() const;
 
-    static constexpr int kMaxNesting = 256;
+    static constexpr int kMaxNesting = DefaultsValue::kMaxNesting;
     static constexpr std::chrono::milliseconds kLockPatience {1000};
     static constexpr std::chrono::milliseconds kRetryInterval {500};
 

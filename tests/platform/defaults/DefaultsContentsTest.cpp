@@ -159,3 +159,71 @@ TEST(DefaultsContents, EntryTimesStayFewAndAnEntryWhoseTimeWentStillKeepsItsNewe
     // A thousand files' times would take some 40 bytes each.
     EXPECT_LT(DefaultsJson::encode(contents.toFile()).size(), 10'000u);
 }
+
+namespace {
+
+// A list's history, one write at a time: each write's changes are applied
+// and the result read back from the file before the next, as writes that
+// waited for the lock land.
+struct EntryHistoryCase {
+    const char* what;
+    Array start;
+    std::vector<Changes> writes;
+    Array expected;
+};
+
+DefaultsChange::Keyed put(const std::string& file, std::int64_t time)
+{
+    return {"recent", DefaultsChange::putFirst(file, 1000), time};
+}
+
+std::string song(int n)
+{
+    return "/music/song" + std::to_string(n) + ".wav";
+}
+
+// Open Recent over months: 150 files opened one at a time, song n at
+// 1000 + 10 n, each in a write of its own; song 50 opened again; then two
+// files opened long before land, each having waited for the lock: one
+// opened between songs 90 and 91, one between songs 91 and 92.
+EntryHistoryCase monthsOfOpenRecent()
+{
+    EntryHistoryCase c {"more than a hundred entries' changes: the newest times stay", {}, {}, {}};
+    for (int n = 0; n < 150; ++n)
+        c.writes.push_back({put(song(n), 1000 + 10 * n)});
+    c.writes.push_back({put(song(50), 3000)});
+    c.writes.push_back({put("/waited.wav", 1905)});
+    c.writes.push_back({put("/waited longer.wav", 1915)});
+
+    c.expected = {song(50)};
+    for (int n = 149; n >= 0; --n) {
+        if (n != 50)
+            c.expected.emplace_back(song(n));
+        if (n == 92)
+            c.expected.emplace_back("/waited longer.wav");
+        if (n == 91)
+            c.expected.emplace_back("/waited.wav");
+    }
+    return c;
+}
+
+} // namespace
+
+TEST(DefaultsContents, AnEntrysChangeLandsBesideItsNewestChangeWhateverWaited)
+{
+    const EntryHistoryCase cases[] = {
+        monthsOfOpenRecent(),
+        {"an older change never lowers an entry's time", {"/a.wav", "/e.wav"},
+            {{{"recent", DefaultsChange::removeEach({"/e.wav"}), 30}}, {put("/e.wav", 20)}, {put("/e.wav", 25)}},
+            {"/a.wav"}},
+    };
+    for (const EntryHistoryCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        DefaultsContents contents = fromFile({{"recent", c.start}}, {{"recent", 10}});
+        for (const Changes& write : c.writes) {
+            contents.applyInOrder(write, anyValue);
+            contents = rereadFromFile(contents);
+        }
+        EXPECT_EQ(contents.values, (DefaultsValue::Dictionary {{"recent", c.expected}}));
+    }
+}

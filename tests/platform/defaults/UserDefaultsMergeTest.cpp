@@ -752,6 +752,71 @@ TEST_F(UserDefaultsMerge, AChangeIsNewerThanEveryTimeTheStoreSawHoweverFarAheadT
     }
 }
 
+// A time ahead of this machine's clock, left in the file or a journal by a
+// clock that once ran ahead, on a key neither editor changes: of two
+// editors' changes of another key, the one made later by the clock still
+// wins, whichever made more changes.
+TEST_F(UserDefaultsMerge, TheLaterChangeWinsBesideATimeAheadOfTheClock)
+{
+    const std::string journal = file().filename().string() + ".pending-00000000000000000001-1-1";
+    struct Case {
+        const char* what;
+        bool inJournal;
+        // Where the first editor runs: in a process of its own, or beside
+        // the second in this one.
+        bool ownProcess;
+    };
+    const Case cases[] = {
+        {"in the file, two processes", false, true},
+        {"in a journal, two processes", true, true},
+        {"in the file, two stores of one process", false, false},
+        {"in a journal, two stores of one process", true, false},
+    };
+    // 2100-01-01; one this process has not seen yet in each case.
+    std::int64_t ahead = 4102444800000000000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& name : namesIn(folder()))
+            fs::remove_all(folder() / name);
+        const std::string time = std::to_string(++ahead);
+        if (c.inJournal) {
+            writeFile(file(), "{\"time_unit\": \"samples\"}");
+            writeFile(folder() / journal,
+                "{\"changes\": [{\"key\": \"time_unit\", \"change\": \"set\", \"value\": \"seconds\", "
+                "\"time\": " + time + "}]}");
+        } else {
+            writeFile(file(), "{\"time_unit\": \"seconds\", \"$change times\": {\"time_unit\": " + time + "}}");
+        }
+        const auto firstEditor = [&] {
+            UserDefaults first(file());
+            for (const char* keys : {"Ctrl+Shift+K", "M", "N"})
+                first.set("revert", keys);
+        };
+        // Both editors start before either changes anything; the first then
+        // changes the key three times, the second once, a moment later.
+        StartGate gate;
+        ASSERT_TRUE(gate.valid());
+        const pid_t child = c.ownProcess ? startChild([&] {
+            gate.wait();
+            firstEditor();
+            return true;
+        })
+                                         : -1;
+        UserDefaults second(file());
+        gate.open();
+        if (c.ownProcess)
+            EXPECT_EQ(waitForChild(child), "exited 0");
+        else
+            firstEditor();
+        second.set("revert", "Ctrl+Shift+P");
+
+        EXPECT_EQ(second.string("revert"), "Ctrl+Shift+P");
+        const UserDefaults onDisk(file());
+        EXPECT_EQ(onDisk.string("revert"), "Ctrl+Shift+P");
+        EXPECT_EQ(onDisk.string("time_unit"), "seconds");
+    }
+}
+
 TEST_F(UserDefaultsMerge, WithTheFileBrokenANewerChangeInMemoryWinsOverAnOlderJournal)
 {
     writeFile(file(), "{\"theme\": \"light\"}");

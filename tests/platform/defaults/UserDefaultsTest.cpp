@@ -131,6 +131,8 @@ TEST_F(UserDefaultsFile, FileIsNaturalJson)
         defaults.set("loop", true);
         defaults.set("shortcuts", DefaultsValue::Bytes {'{', '}'});
         defaults.set("nan", std::numeric_limits<double>::quiet_NaN());
+        // Read as the dictionary it is, so written as it is.
+        defaults.set("price", DefaultsValue::Dictionary {{"$usd", 5}});
     }
     const std::string text = readFile(file());
     EXPECT_NE(text.find("\"gain\": 5.0"), std::string::npos) << text;
@@ -138,6 +140,7 @@ TEST_F(UserDefaultsFile, FileIsNaturalJson)
     EXPECT_NE(text.find("\"loop\": true"), std::string::npos) << text;
     EXPECT_NE(text.find("\"shortcuts\": {\"$bytes\": \"e30=\"}"), std::string::npos) << text;
     EXPECT_NE(text.find("\"nan\": {\"$double\": \"nan\"}"), std::string::npos) << text;
+    EXPECT_EQ(text.find("$dict"), std::string::npos) << text;
 }
 
 TEST_F(UserDefaultsFile, ReadsAHandWrittenFile)
@@ -193,7 +196,6 @@ TEST_F(UserDefaultsFile, DamagedFileIsSetAsideAndTheStoreStartsEmpty)
         "{\"a\": 1}{}",
         "{'a': 1}",
         std::string(100000, '[') + std::string(100000, ']'),
-        "{\"a\": " + std::string(5000, '[') + std::string(5000, ']') + "}",
     };
     for (const auto& text : cases) {
         SCOPED_TRACE(text.substr(0, 40));
@@ -297,6 +299,78 @@ TEST_F(UserDefaultsFile, TooDeeplyNestedValueIsRefused)
         allowed = DefaultsValue::Dictionary {{"$dict", std::move(allowed)}};
     defaults.set("allowed", allowed);
     EXPECT_EQ(UserDefaults(file()).object("allowed"), allowed);
+}
+
+namespace {
+
+// A value of one-member dictionaries levels deep, as a file holds it and as
+// read. Its member's name looks like a tag's, as in a hand-made file.
+std::pair<std::string, DefaultsValue> dollarDictionaries(int levels)
+{
+    std::string text = "1";
+    DefaultsValue value = 1;
+    for (int i = 0; i < levels; ++i) {
+        text = "{\"$x\": " + text + "}";
+        value = DefaultsValue::Dictionary {{"$x", std::move(value)}};
+    }
+    return {text, value};
+}
+
+std::string repeated(std::string_view text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
+} // namespace
+
+// What the store writes it reads back; a key nested deeper than it holds is
+// left out when read, with a log line, and the rest of the file is kept.
+TEST_F(UserDefaultsFile, AKeyNestedDeeperThanTheSettingsHoldIsLeftOutAndTheRestKept)
+{
+    const auto [allowedText, allowed] = dollarDictionaries(UserDefaults::kMaxNesting);
+    const struct {
+        const char* what;
+        std::string text;
+        std::optional<DefaultsValue> held;
+    } cases[] = {
+        {"as deep as the settings hold", allowedText, allowed},
+        {"one level deeper",
+            repeated("[", UserDefaults::kMaxNesting + 1) + repeated("]", UserDefaults::kMaxNesting + 1), std::nullopt},
+        {"520 levels, which the reader follows", dollarDictionaries(520).first, std::nullopt},
+        {"far deeper than the reader follows, brackets in its texts",
+            repeated("{\"}\": ", 5000) + "\"[\"" + repeated("}", 5000), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& name : filesIn(folder()))
+            fs::remove(folder() / name);
+        writeFile(file(), "{\"kept\": 1, \"deep\": " + c.text + ", \"after\": 3}");
+        LogCapture log;
+        {
+            UserDefaults defaults(file());
+            EXPECT_EQ(defaults.object("deep"), c.held);
+            // Written twice: the second write reads what the first wrote.
+            defaults.set("added", 2);
+            defaults.set("added", 4);
+        }
+        const UserDefaults again(file());
+        EXPECT_EQ(again.object("deep"), c.held);
+        EXPECT_EQ(again.integer("kept"), 1);
+        EXPECT_EQ(again.integer("after"), 3);
+        EXPECT_EQ(again.integer("added"), 4);
+        EXPECT_EQ(filesIn(folder()), (std::vector<fs::path> {file().filename(), file().filename() += ".lock"}))
+            << "nothing set aside";
+        if (c.held) {
+            EXPECT_EQ(log.lines, std::vector<std::string> {});
+        } else {
+            EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(),
+                [](const std::string& line) { return line.find("left \"deep\"") != std::string::npos; }))
+                << ::testing::PrintToString(log.lines);
+        }
+    }
 }
 
 TEST_F(UserDefaultsFile, BrokenUtf8IsWrittenAsReplacementCharacters)
