@@ -1,6 +1,6 @@
 #include "editor/AudioEditorModel.h"
 
-#include "audio/codec/RawValueLookup.h"
+#include "audio/buffer/RawValueLookup.h"
 
 #include <algorithm>
 #include <charconv>

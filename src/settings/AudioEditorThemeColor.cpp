@@ -1,6 +1,6 @@
 #include "settings/AudioEditorThemeColor.h"
 
-#include "audio/codec/RawValueLookup.h"
+#include "audio/buffer/RawValueLookup.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #include "settings/PreferencesTab.h"
 
-#include "audio/codec/RawValueLookup.h"
+#include "audio/buffer/RawValueLookup.h"
 
 namespace zorv {
 

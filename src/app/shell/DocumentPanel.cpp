@@ -1,6 +1,7 @@
 #include "app/shell/DocumentPanel.h"
 
 #include "app/document/AudioDocument.h"
+#include "app/shell/DocumentWindowController.h"
 #include "platform/defaults/UserDefaults.h"
 #include "ui/kit/ScreenFit.h"
 #include "ui/kit/ScreenFitter.h"
@@ -49,6 +50,11 @@ DocumentPanel::DocumentPanel(AudioDocument& document, Config config, const Conte
 }
 
 DocumentPanel::~DocumentPanel() = default;
+
+QString DocumentPanel::titled(const char* name, const AudioDocument& document)
+{
+    return QString::fromUtf8(name) + QStringLiteral(" — ") + DocumentWindowController::displayName(document);
+}
 
 void DocumentPanel::place(const QWidget& parent)
 {

@@ -68,6 +68,9 @@ public:
     void setVisible(bool visible) override;
 
 protected:
+    // "<name> — <the document's name>".
+    static QString titled(const char* name, const AudioDocument& document);
+
     // The close button: the document's close command, never a close.
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
@@ -90,6 +93,22 @@ private:
     // fitting it to its screen.
     std::optional<QRect> placed_;
     ui::ScreenFitter* screenFitter_ = nullptr;
+};
+
+// A side panel whose title, saved frame, sizes and close command are the
+// constants of Panel (name, defaultsKey, defaultSize, minimumPanelSize,
+// closeCommand).
+template <typename Panel>
+class NamedDocumentPanel : public DocumentPanel {
+public:
+    NamedDocumentPanel(AudioDocument& document, const ContentFactory& content, platform::UserDefaults& defaults,
+                       QWidget& window)
+        : DocumentPanel(document,
+                        {titled(Panel::name, document), Panel::defaultsKey, Panel::defaultSize,
+                         Panel::minimumPanelSize, Panel::closeCommand},
+                        content, defaults, window)
+    {
+    }
 };
 
 } // namespace zorv

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/view/AudioEditorHelp.h"
-#include "ui/view/AudioEditorLayout.h"
+#include "ui/kit/AudioEditorHelp.h"
+#include "ui/kit/AudioEditorLayout.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,14 +1,14 @@
 #include "app/shell/PanelViewFactory.h"
 
 #include "app/document/AudioDocument.h"
-#include "app/shell/ThemeFollower.h"
 #include "app/shell/DocumentRootView.h"
 #include "app/shell/EqApplyTitle.h"
+#include "app/shell/ThemeFollower.h"
 #include "platform/observation/NotificationCenter.h"
 #include "settings/ThemeStore.h"
 #include "ui/eq/EqView.h"
+#include "ui/kit/AudioEditorLayout.h"
 #include "ui/loop/AudioEditorLoopPanel.h"
-#include "ui/view/AudioEditorLayout.h"
 
 namespace zorv {
 

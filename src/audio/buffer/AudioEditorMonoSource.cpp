@@ -1,6 +1,6 @@
 #include "audio/buffer/AudioEditorMonoSource.h"
 
-#include "audio/codec/RawValueLookup.h"
+#include "audio/buffer/RawValueLookup.h"
 
 namespace zorv {
 

@@ -6,7 +6,7 @@
 #include "audio/codec/AudioFileLoop.h"
 #include "audio/codec/AudioFileSettings.h"
 #include "audio/codec/ByteString.h"
-#include "audio/flac/FlacIntegers.h"
+#include "audio/codec/FlacIntegers.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/buffer/AudioEditorBuffer.h"
-#include "audio/flac/FlacIntegers.h"
+#include "audio/codec/FlacIntegers.h"
 
 #include <cstdint>
 #include <optional>

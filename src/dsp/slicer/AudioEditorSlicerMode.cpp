@@ -1,6 +1,6 @@
 #include "dsp/slicer/AudioEditorSlicerMode.h"
 
-#include "audio/codec/RawValueLookup.h"
+#include "audio/buffer/RawValueLookup.h"
 
 namespace zorv::AudioEditorSlicer {
 

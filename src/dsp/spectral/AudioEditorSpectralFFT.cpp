@@ -9,13 +9,11 @@
 #endif
 
 #include <algorithm>
-#include <cmath>
 
 namespace zorv::AudioEditorSpectral {
 
 FFT::FFT(int64_t size)
     : size_(size)
-    , log2n_(static_cast<unsigned>(std::lround(std::log2(static_cast<double>(size)))))
     , setup_(static_cast<int>(size))
     , window_(hannWindow(static_cast<int>(size), HannForm::Periodic))
 {
@@ -25,8 +23,6 @@ Scratch::Scratch(int64_t n, bool stereoPairs)
     : n(n)
     , frame(static_cast<std::size_t>(n))
     , frame2(static_cast<std::size_t>(n))
-    , real(static_cast<std::size_t>(n / 2))
-    , imag(static_cast<std::size_t>(n / 2))
     , spectrum(static_cast<std::size_t>(n + 2))
     , bins(static_cast<std::size_t>(n / 2 + 1))
     , bandValues(bandCount)

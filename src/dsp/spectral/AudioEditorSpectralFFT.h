@@ -20,19 +20,14 @@ public:
     explicit FFT(int64_t size);
 
     int64_t size() const { return size_; }
-    unsigned log2n() const { return log2n_; }
     const platform::RealFft& setup() const { return setup_; }
     const std::vector<float>& window() const { return window_; }
 
 private:
     int64_t size_;
-    unsigned log2n_;
     platform::RealFft setup_;
     std::vector<float> window_;
 };
-
-// Zeroed float buffers aligned for the FFT's vector code.
-using platform::AlignedFloats;
 
 // One worker's buffers for transforms of size n, zero at creation. Never
 // shared between threads.
@@ -42,15 +37,13 @@ struct Scratch {
     explicit Scratch(int64_t n, bool stereoPairs = false);
 
     int64_t n;
-    AlignedFloats frame;      // n
-    AlignedFloats frame2;     // n: the right channel, when stereo is windowed in one pass
-    AlignedFloats real;       // n / 2
-    AlignedFloats imag;       // n / 2
-    AlignedFloats spectrum;   // 2 (n / 2 + 1): bins in the FFT library's own layout
-    AlignedFloats bins;       // n / 2 + 1
-    AlignedFloats bandValues; // bandCount
-    AlignedFloats pairs;      // 2 n or none: both channels of a stereo window, interleaved
-    AlignedFloats pairBins;   // 2 n or none: their transform as one complex DFT
+    platform::AlignedFloats frame;      // n
+    platform::AlignedFloats frame2;     // n: the right channel, when stereo is windowed in one pass
+    platform::AlignedFloats spectrum;   // 2 (n / 2 + 1): bins in the FFT library's own layout
+    platform::AlignedFloats bins;       // n / 2 + 1
+    platform::AlignedFloats bandValues; // bandCount
+    platform::AlignedFloats pairs;      // 2 n or none: both channels of a stereo window, interleaved
+    platform::AlignedFloats pairBins;   // 2 n or none: their transform as one complex DFT
 };
 
 // frame[k] = the channel's sample start + k times window[k], for the

@@ -3,6 +3,7 @@
 #include "dsp/spectral/AudioEditorSpectralFFT.h"
 #include "dsp/spectral/AudioEditorSpectralRenderPlan.h"
 #include "dsp/spectral/AudioEditorSpectralWorkers.h"
+#include "platform/numeric/AlignedAllocator.h"
 #include "platform/threads/Dispatch.h"
 
 #include <algorithm>
@@ -220,8 +221,8 @@ void renderFrames(const RenderJob& job, PartRecord& record)
     if (record.first > record.last)
         return;
     Scratch scratch(n);
-    AlignedFloats pairGains(static_cast<std::size_t>(n + 2));
-    AlignedFloats ring(static_cast<std::size_t>(n * job.state.original.channels));
+    platform::AlignedFloats pairGains(static_cast<std::size_t>(n + 2));
+    platform::AlignedFloats ring(static_cast<std::size_t>(n * job.state.original.channels));
     for (int64_t f = record.first; f <= record.last; ++f) {
         job.touched[static_cast<std::size_t>(f - job.plan.fa)] = addFrame(job, f, scratch, pairGains.data(), ring.data());
         emitBlock(job, f - span, ring.data(), record);

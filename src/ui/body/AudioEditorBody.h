@@ -1,8 +1,8 @@
 #pragma once
 
 #include "settings/AudioEditorTheme.h"
+#include "ui/kit/AudioEditorLayout.h"
 #include "ui/kit/ObservedPaint.h"
-#include "ui/view/AudioEditorLayout.h"
 
 #include <QRectF>
 #include <QWidget>

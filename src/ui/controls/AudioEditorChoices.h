@@ -3,7 +3,7 @@
 #include "dsp/slicer/AudioEditorSlicerMode.h"
 #include "dsp/spectral/AudioEditorSpectralBrush.h"
 #include "ui/controls/AudioEditorChoiceGroup.h"
-#include "ui/view/AudioEditorHelp.h"
+#include "ui/kit/AudioEditorHelp.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/view/AudioEditorHelp.h"
-#include "ui/view/AudioEditorViewButtons.h"
+#include "ui/buttons/AudioEditorViewButtons.h"
+#include "ui/kit/AudioEditorHelp.h"
 
 #include <functional>
 

@@ -2,8 +2,8 @@
 
 #include "editor/AudioEditorNotice.h"
 #include "settings/AudioEditorTheme.h"
+#include "ui/kit/AudioEditorLayout.h"
 #include "ui/kit/ObservedPaint.h"
-#include "ui/view/AudioEditorLayout.h"
 
 #include <QString>
 #include <QWidget>

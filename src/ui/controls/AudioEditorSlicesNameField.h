@@ -2,8 +2,8 @@
 
 #include "settings/AudioEditorTheme.h"
 #include "ui/controls/ValueBinding.h"
+#include "ui/kit/AudioEditorLayout.h"
 #include "ui/kit/ObservedPaint.h"
-#include "ui/view/AudioEditorLayout.h"
 
 #include <QLineEdit>
 

@@ -7,8 +7,8 @@
 #include "ui/controls/AudioEditorStepperField.h"
 #include "ui/controls/FollowEnabled.h"
 #include "ui/controls/ValueWithUnit.h"
+#include "ui/kit/AudioEditorTextLabel.h"
 #include "ui/kit/ViewKit.h"
-#include "ui/view/AudioEditorTextLabel.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

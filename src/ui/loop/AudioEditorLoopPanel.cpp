@@ -1,6 +1,7 @@
 #include "ui/loop/AudioEditorLoopPanel.h"
 
 #include "editor/AudioEditorModel.h"
+#include "ui/buttons/AudioEditorViewButtons.h"
 #include "ui/buttons/EditorButton.h"
 #include "ui/controls/AudioEditorStepperField.h"
 #include "ui/kit/ViewKit.h"
@@ -9,7 +10,6 @@
 #include "ui/loop/LoopPanelCheckbox.h"
 #include "ui/loop/LoopPanelLabels.h"
 #include "ui/loop/LoopPanelText.h"
-#include "ui/view/AudioEditorViewButtons.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

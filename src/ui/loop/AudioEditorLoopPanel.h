@@ -1,9 +1,9 @@
 #pragma once
 
 #include "settings/AudioEditorTheme.h"
+#include "ui/kit/AudioEditorHelp.h"
+#include "ui/kit/AudioEditorLayout.h"
 #include "ui/kit/ObservedPaint.h"
-#include "ui/view/AudioEditorHelp.h"
-#include "ui/view/AudioEditorLayout.h"
 
 #include <QString>
 #include <QWidget>

@@ -2,6 +2,7 @@
 
 #include "ui/kit/FrameMapping.h"
 #include "ui/kit/ViewKit.h"
+#include "ui/marks/MarkLayer.h"
 
 #include "editor/AudioEditorModel.h"
 
@@ -116,13 +117,7 @@ std::vector<SliceMarks::Mark> SliceMarks::of(const AudioEditorModel& model, doub
 
 void SliceMarks::paint(QPainter& painter, QSizeF size) const
 {
-    painter.save();
-    prepareCanvas(painter);
-    if (front)
-        paintFront(painter, size, *this);
-    else
-        paintBack(painter, size, *this);
-    painter.restore();
+    paintMarkLayer(painter, size, *this, paintBack, paintFront);
 }
 
 } // namespace zorv::ui

@@ -2,9 +2,9 @@
 
 #include "editor/AudioEditorModel.h"
 #include "ui/controls/AudioEditorNumberField.h"
+#include "ui/kit/AudioEditorHelp.h"
+#include "ui/kit/AudioEditorTextLabel.h"
 #include "ui/kit/ViewKit.h"
-#include "ui/view/AudioEditorHelp.h"
-#include "ui/view/AudioEditorTextLabel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "ui/view/AudioEditorDialogPanel.h"
 
+#include "ui/kit/AudioEditorTextLabel.h"
 #include "ui/kit/ViewKit.h"
-#include "ui/view/AudioEditorTextLabel.h"
 
 #include <QGridLayout>
 #include <QMouseEvent>

@@ -4,11 +4,11 @@
 #include "platform/text/NumberFormat.h"
 #include "ui/controls/AudioEditorStepperField.h"
 #include "ui/controls/ValueWithUnit.h"
+#include "ui/kit/AudioEditorTextLabel.h"
 #include "ui/kit/ViewKit.h"
 #include "ui/view/AudioEditorDbField.h"
 #include "ui/view/AudioEditorDialogContent.h"
 #include "ui/view/AudioEditorDialogPanel.h"
-#include "ui/view/AudioEditorTextLabel.h"
 
 #include <QAbstractButton>
 #include <QGraphicsOpacityEffect>

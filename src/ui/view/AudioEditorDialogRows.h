@@ -1,9 +1,9 @@
 #pragma once
 
 #include "settings/AudioEditorTheme.h"
-#include "ui/view/AudioEditorHelp.h"
-#include "ui/view/AudioEditorLayout.h"
-#include "ui/view/AudioEditorViewButtons.h"
+#include "ui/buttons/AudioEditorViewButtons.h"
+#include "ui/kit/AudioEditorHelp.h"
+#include "ui/kit/AudioEditorLayout.h"
 
 class QWidget;
 

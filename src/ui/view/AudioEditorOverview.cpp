@@ -70,10 +70,11 @@ std::optional<std::vector<SliceMarks::Mark>> AudioEditorOverview::sliceMarks(con
 {
     if (!model.slicerEnabled.get())
         return std::nullopt;
+    const FrameMapping map = g.mapping();
     std::vector<SliceMarks::Mark> marks;
     int64_t number = 0;
     for (const FrameRange& slice : model.slices.get())
-        marks.push_back({++number, g.x(static_cast<double>(slice.lower)), g.x(static_cast<double>(slice.upper)),
+        marks.push_back({++number, map.x(static_cast<double>(slice.lower)), map.x(static_cast<double>(slice.upper)),
                          std::nullopt, std::nullopt});
     return marks;
 }
@@ -86,7 +87,8 @@ std::optional<LoopMarks::Marks> AudioEditorOverview::loopMarks(const AudioEditor
     const std::optional<FrameRange> loop = model.shownLoop();
     if (!loop)
         return std::nullopt;
-    return LoopMarks::Marks{g.x(static_cast<double>(loop->lower)), g.x(static_cast<double>(loop->upper)),
+    const FrameMapping map = g.mapping();
+    return LoopMarks::Marks{map.x(static_cast<double>(loop->lower)), map.x(static_cast<double>(loop->upper)),
                             std::nullopt, std::nullopt};
 }
 

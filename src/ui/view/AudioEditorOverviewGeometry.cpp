@@ -1,7 +1,6 @@
 #include "ui/view/AudioEditorOverviewGeometry.h"
 
 #include "editor/AudioEditorModel.h"
-#include "ui/kit/FrameMapping.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,31 +13,21 @@ AudioEditorOverviewGeometry AudioEditorOverviewGeometry::of(const AudioEditorMod
     return {frames, size.width(), size.height()};
 }
 
-double AudioEditorOverviewGeometry::x(double frame) const
-{
-    return frame / frames * width;
-}
-
-double AudioEditorOverviewGeometry::frame(double x) const
-{
-    return x / std::max(1.0, width) * frames;
-}
-
 QRectF AudioEditorOverviewGeometry::selectionBand(FrameRange selection) const
 {
-    const double x0 = x(static_cast<double>(selection.lower));
-    const double x1 = x(static_cast<double>(selection.upper));
+    const double x0 = mapping().x(static_cast<double>(selection.lower));
+    const double x1 = mapping().x(static_cast<double>(selection.upper));
     return QRectF(x0, 0, std::max(1.0, x1 - x0), height);
 }
 
 double AudioEditorOverviewGeometry::cursorX(double cursorFrame) const
 {
-    return std::min(width - 1, roundHalfAway(x(cursorFrame)));
+    return std::min(width - 1, roundHalfAway(mapping().x(cursorFrame)));
 }
 
 double AudioEditorOverviewGeometry::playheadX(double frame) const
 {
-    return floorPoint(std::min(width - 1, x(frame)));
+    return floorPoint(std::min(width - 1, mapping().x(frame)));
 }
 
 double AudioEditorOverviewGeometry::centreLineY() const
@@ -48,16 +37,15 @@ double AudioEditorOverviewGeometry::centreLineY() const
 
 AudioEditorOverviewGeometry::Window AudioEditorOverviewGeometry::window(double start, double length) const
 {
-    const double xs = x(start);
-    const double xe = x(start + length);
+    const double xs = mapping().x(start);
+    const double xe = mapping().x(start + length);
     return {QRectF(0, 0, std::max(0.0, xs), height), QRectF(xe, 0, std::max(0.0, width - xe), height),
             QRectF(std::min(width - 3, xs), 0, std::max(3.0, xe - xs), height)};
 }
 
 double AudioEditorOverviewGestures::frameAt(double x, double width) const
 {
-    const double frames = static_cast<double>(std::max<int64_t>(1, model_.frameCount()));
-    return x / std::max(1.0, width) * frames;
+    return AudioEditorOverviewGeometry::of(model_, QSizeF(width, 0)).mapping().frame(x);
 }
 
 void AudioEditorOverviewGestures::centreOn(double frame)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/buffer/FrameRange.h"
+#include "ui/kit/FrameMapping.h"
 
 #include <QRectF>
 #include <QSizeF>
@@ -23,10 +24,8 @@ struct AudioEditorOverviewGeometry {
 
     static AudioEditorOverviewGeometry of(const AudioEditorModel& model, QSizeF size);
 
-    // p ÷ F × w, not rounded.
-    double x(double frame) const;
-    // x ÷ max(1, w) × F.
-    double frame(double x) const;
+    // Frames 0 ... F over the strip's width w.
+    FrameMapping mapping() const { return {0.0, frames, width}; }
 
     // At least 1 point wide, from the lower bound's x.
     QRectF selectionBand(FrameRange selection) const;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/view/AudioEditorLayout.h"
+#include "ui/kit/AudioEditorLayout.h"
 
 #include <QRectF>
 #include <QSizeF>

@@ -8,8 +8,8 @@
 #include "ui/controls/AudioEditorSlicerStatus.h"
 #include "ui/controls/AudioEditorSlicesNameField.h"
 #include "ui/controls/AudioEditorStepperField.h"
+#include "ui/kit/AudioEditorTextLabel.h"
 #include "ui/kit/ViewKit.h"
-#include "ui/view/AudioEditorTextLabel.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -2,12 +2,12 @@
 
 #include "dsp/slicer/AudioEditorSlicerMode.h"
 #include "settings/AudioEditorTheme.h"
+#include "ui/buttons/AudioEditorViewButtons.h"
 #include "ui/controls/ValueBinding.h"
+#include "ui/kit/AudioEditorHelp.h"
+#include "ui/kit/AudioEditorLayout.h"
 #include "ui/kit/ObservedPaint.h"
-#include "ui/view/AudioEditorHelp.h"
-#include "ui/view/AudioEditorLayout.h"
 #include "ui/view/AudioEditorSlicerFields.h"
-#include "ui/view/AudioEditorViewButtons.h"
 
 #include <QWidget>
 

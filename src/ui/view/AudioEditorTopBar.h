@@ -1,11 +1,11 @@
 #pragma once
 
 #include "settings/AudioEditorTheme.h"
+#include "ui/buttons/AudioEditorViewButtons.h"
+#include "ui/kit/AudioEditorHelp.h"
+#include "ui/kit/AudioEditorLayout.h"
 #include "ui/kit/ObservedPaint.h"
-#include "ui/view/AudioEditorHelp.h"
-#include "ui/view/AudioEditorLayout.h"
 #include "ui/view/AudioEditorTopBarItems.h"
-#include "ui/view/AudioEditorViewButtons.h"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 
 #include "settings/AudioEditorTheme.h"
 #include "ui/buttons/EditorButton.h"
-#include "ui/view/AudioEditorLayout.h"
+#include "ui/kit/AudioEditorLayout.h"
 
 #include <QWidget>
 

@@ -2,11 +2,11 @@
 
 #include "platform/observation/Observation.h"
 #include "settings/AudioEditorTheme.h"
+#include "ui/buttons/AudioEditorViewButtons.h"
+#include "ui/kit/AudioEditorHelp.h"
+#include "ui/kit/AudioEditorLayout.h"
 #include "ui/kit/ObservedPaint.h"
-#include "ui/view/AudioEditorHelp.h"
-#include "ui/view/AudioEditorLayout.h"
 #include "ui/view/AudioEditorShellGeometry.h"
-#include "ui/view/AudioEditorViewButtons.h"
 
 #include <QWidget>
 

@@ -7,7 +7,6 @@
 // transforms up to rounding: there a level may lie one step off where a
 // magnitude sits on the edge between two steps, and nowhere more.
 #include "dsp/spectral/AudioEditorSpectralAnalysis.h"
-#include "dsp/spectral/AudioEditorSpectralFFT.h"
 #include "dsp/spectral/AudioEditorSpectralGeometry.h"
 #include "dsp/spectral/AudioEditorSpectralLevels.h"
 #include "dsp/spectral/HannWindow.h"
@@ -29,28 +28,29 @@ namespace {
 
 // |X[k]|^2 of every bin k = 0 ... N/2 of the loudest channel, from the packed
 // transform of each windowed channel.
-std::vector<float> columnPower(const AudioEditorBuffer& audio, int64_t start, const std::vector<float>& window,
-                               Scratch& s)
+std::vector<float> columnPower(const AudioEditorBuffer& audio, int64_t start, const std::vector<float>& window)
 {
-    const int64_t n = s.n, half = n / 2;
+    const int64_t n = static_cast<int64_t>(window.size()), half = n / 2;
     const platform::RealFft fft(static_cast<int>(n));
+    std::vector<float> frame(static_cast<std::size_t>(n)), real(static_cast<std::size_t>(half)),
+        imag(static_cast<std::size_t>(half));
     std::vector<float> power(static_cast<std::size_t>(half + 1), 0.0f);
     for (int64_t ch = 0; ch < audio.channels; ++ch) {
         for (int64_t k = 0; k < n; ++k) {
             const int64_t f = start + k;
-            s.frame[static_cast<std::size_t>(k)] =
+            frame[static_cast<std::size_t>(k)] =
                 f >= 0 && f < audio.frameCount() ? audio.sample(f, ch) * window[static_cast<std::size_t>(k)] : 0.0f;
         }
-        fft.forward(s.frame.data(), s.real.data(), s.imag.data());
+        fft.forward(frame.data(), real.data(), imag.data());
         for (int64_t k = 0; k <= half; ++k) {
             float p;
             if (k == 0)
-                p = s.real[0] * s.real[0];
+                p = real[0] * real[0];
             else if (k == half)
-                p = s.imag[0] * s.imag[0];
+                p = imag[0] * imag[0];
             else
-                p = s.real[static_cast<std::size_t>(k)] * s.real[static_cast<std::size_t>(k)]
-                    + s.imag[static_cast<std::size_t>(k)] * s.imag[static_cast<std::size_t>(k)];
+                p = real[static_cast<std::size_t>(k)] * real[static_cast<std::size_t>(k)]
+                    + imag[static_cast<std::size_t>(k)] * imag[static_cast<std::size_t>(k)];
             float& slot = power[static_cast<std::size_t>(k)];
             slot = ch == 0 || p > slot ? p : slot;
         }
@@ -62,11 +62,10 @@ std::vector<uint8_t> referenceLevels(const State& state)
 {
     const Geometry& g = state.geometry;
     const std::vector<float> window = hannWindow(static_cast<int>(g.fftSize), HannForm::Periodic);
-    Scratch s(g.fftSize);
     std::vector<uint8_t> levels;
     for (int64_t col = 0; col < g.columns; ++col) {
         const int64_t centre = static_cast<int64_t>((static_cast<double>(col) + 0.5) * static_cast<double>(g.columnFrames));
-        const std::vector<float> power = columnPower(state.original, centre - g.fftSize / 2, window, s);
+        const std::vector<float> power = columnPower(state.original, centre - g.fftSize / 2, window);
         for (int b = 0; b < bandCount; ++b)
             levels.push_back(levelOfMagnitude(referenceBand(power, b, g.sampleRate, g.fftSize)));
     }

@@ -3,11 +3,11 @@
 #include "editor/AudioEditorModel.h"
 #include "editor/ModelTestSupport.h"
 #include "support/MainLoop.h"
-#include "ui/support/ViewTestSupport.h"
 #include "ui/controls/AudioEditorChoiceGroup.h"
-#include "ui/controls/AudioEditorStepperField.h"
 #include "ui/controls/AudioEditorSlicerBarLayout.h"
-#include "ui/view/AudioEditorTextLabel.h"
+#include "ui/controls/AudioEditorStepperField.h"
+#include "ui/kit/AudioEditorTextLabel.h"
+#include "ui/support/ViewTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 #include "editor/ModelTestSupport.h"
 #include "platform/system/Beep.h"
 #include "ui/controls/AudioEditorNumberField.h"
+#include "ui/kit/AudioEditorTextLabel.h"
 #include "ui/support/ViewTestSupport.h"
 #include "ui/view/AudioEditorDbField.h"
 #include "ui/view/AudioEditorDialogPanel.h"
 #include "ui/view/AudioEditorDialogRows.h"
-#include "ui/view/AudioEditorTextLabel.h"
 
 #include <QAbstractButton>
 #include <QTest>

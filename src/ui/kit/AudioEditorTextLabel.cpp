@@ -1,4 +1,4 @@
-#include "ui/view/AudioEditorTextLabel.h"
+#include "ui/kit/AudioEditorTextLabel.h"
 
 #include "ui/kit/ViewKit.h"
 

@@ -1,4 +1,4 @@
-#include "ui/view/AudioEditorHelp.h"
+#include "ui/kit/AudioEditorHelp.h"
 
 #include "settings/ShortcutStore.h"
 

@@ -1,4 +1,4 @@
-#include "audio/flac/FlacIntegers.h"
+#include "audio/codec/FlacIntegers.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ui/view/AudioEditorViewButtons.h"
+#include "ui/buttons/AudioEditorViewButtons.h"
 
 #include "ui/kit/ViewKit.h"
 
