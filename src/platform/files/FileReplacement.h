@@ -96,6 +96,9 @@ struct ReplaceHooks {
     // On the complete temporary file, still private, just before the
     // destination is checked and replaced.
     std::function<void(const std::filesystem::path& temporary)> beforeReplace;
+    // On the destination, just after it was checked against the expected
+    // version and before the temporary takes its name.
+    std::function<void(const std::filesystem::path& destination)> afterCheck;
     // On the destination, just after the temporary took its name and before
     // the written file's stamp is taken.
     std::function<void(const std::filesystem::path& destination)> afterReplace;
@@ -159,11 +162,13 @@ std::string temporaryFailure(const std::filesystem::path& file, const std::error
 // system, in target's place: flushes it to disk, gives it the owner, group,
 // ACL, attributes and mode of the file it replaces (a new file what any file
 // made there now gets; see AccessAndOwnership.h), checks target against
-// options.expected, renames it over target and flushes the folder. Until then
-// it keeps the private mode it was made with. Answers the stamp of the file
-// as written, taken through fd once it has its name (the rename moves its
-// change time): not of the path, so a program that puts yet another file at
-// target a moment later does not go unnoticed. Throws FileChangedError, or
+// options.expected, renames it over target and flushes the folder (a target
+// found free is taken only while it still is: what another program puts
+// there meanwhile gives FileChangedError, unless any file may be replaced).
+// Until then it keeps the private mode it was made with. Answers the stamp
+// of the file as written, taken through fd once it has its name (the rename
+// moves its change time): not of the path, so a program that puts yet
+// another file at target a moment later does not go unnoticed. Throws FileChangedError, or
 // std::runtime_error naming target; the temporary is the caller's to remove.
 FileStamp replaceWith(int fd, const std::filesystem::path& temporary, const std::filesystem::path& target,
     const ReplaceOptions& options);
