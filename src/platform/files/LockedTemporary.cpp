@@ -164,17 +164,24 @@ std::optional<Mark> markOf(int fd, std::string_view name)
         }
         held.append(chunk, size_t(got));
     }
-    if (held.empty())
-        return Mark{};
     const std::string expected = markText(name);
+    // Empty, or only the start of its first line: its writer was killed, or
+    // the power cut, before the mark was whole on disk, so it staged nothing.
+    if (held.size() < expected.size() && expected.starts_with(held))
+        return Mark{};
     if (!held.starts_with(expected))
         return std::nullopt;
     Mark read{true, {}};
     for (size_t from = expected.size(); from < held.size();) {
         const size_t end = held.find('\0', from);
-        if (end == std::string::npos || !isStageableName(std::string_view(held).substr(from, end - from)))
+        const std::string_view entry = std::string_view(held).substr(from, end == std::string::npos ? end : end - from);
+        if (!isStageableName(entry))
             return std::nullopt;
-        read.staged.insert(held.substr(from, end - from));
+        // A last name cut short was being listed when its writer was
+        // killed, before it made that file: it staged nothing under it.
+        if (end == std::string::npos)
+            break;
+        read.staged.emplace(entry);
         from = end + 1;
     }
     return read;

@@ -101,12 +101,12 @@ fs::path handMade(const fs::path& folder, const std::string& name,
     return folder / name;
 }
 
-// The temporary a writer killed at its first write left: it stops as it
-// writes its mark.
-fs::path killedAtItsFirstWrite(const fs::path& folder, LockedTemporary::Kind kind)
+// The temporary a writer killed as it wrote its mark left, once the mark
+// held `bytes` (0: killed at its first write).
+fs::path killedWritingItsMark(const fs::path& folder, LockedTemporary::Kind kind, rlim_t bytes = 0)
 {
     test::KilledWriter killed([&] {
-        test::KilledWriter::stopAtFileSize(0);
+        test::KilledWriter::stopAtFileSize(bytes);
         std::error_code error;
         if (kind == LockedTemporary::Kind::file)
             LockedTemporary::fileFor(folder / "take.wav", error);
@@ -263,11 +263,41 @@ TEST_F(LockedTemporaryFolder, ADeadFolderWithoutAWrittenMarkGoesWhileItHoldsNoth
         {"an export killed once its folder was made",
             [](const fs::path& at) { return handMade(at, ".zorv-slices-0123456789abcdef"); }, true},
         {"an atomic save killed at its first write",
-            [](const fs::path& at) { return killedAtItsFirstWrite(at, Kind::file); }, true},
+            [](const fs::path& at) { return killedWritingItsMark(at, Kind::file); }, true},
         {"a save killed at its first write",
-            [](const fs::path& at) { return killedAtItsFirstWrite(at, Kind::saveFolder); }, true},
+            [](const fs::path& at) { return killedWritingItsMark(at, Kind::saveFolder); }, true},
         {"an export killed at its first write",
-            [](const fs::path& at) { return killedAtItsFirstWrite(at, Kind::sliceFolder); }, true},
+            [](const fs::path& at) { return killedWritingItsMark(at, Kind::sliceFolder); }, true},
+        // The mark's first line is 61 bytes, and an atomic save lists its
+        // file right after it.
+        {"an atomic save killed 1 byte into its mark",
+            [](const fs::path& at) { return killedWritingItsMark(at, Kind::file, 1); }, true},
+        {"an atomic save killed 50 bytes into its mark",
+            [](const fs::path& at) { return killedWritingItsMark(at, Kind::file, 50); }, true},
+        {"an atomic save killed listing its file",
+            [](const fs::path& at) { return killedWritingItsMark(at, Kind::file, 69); }, true},
+        {"an export killed listing its second slice",
+            [](const fs::path& at) {
+                const std::string name = ".zorv-slices-0123456789abcdef";
+                return handMade(at, name,
+                    {{".zorv-staging", "Zorv Audio Editor staging folder " + name + "\n1.wav" + '\0' + "2.w"},
+                        {"1.wav", "slice"}});
+            },
+            true},
+        {"a partial mark and a file of the person's",
+            [](const fs::path& at) {
+                return handMade(at, ".zorv-save-0123456789abcdef",
+                    {{".zorv-staging", "Zorv Audio Editor sta"}, {"mine.txt", "mine"}});
+            },
+            false},
+        {"a mark's last name cut short and the person's file of that name",
+            [](const fs::path& at) {
+                const std::string name = ".zorv-slices-0123456789abcdef";
+                return handMade(at, name,
+                    {{".zorv-staging", "Zorv Audio Editor staging folder " + name + "\n1.wav" + '\0' + "2.w"},
+                        {"1.wav", "slice"}, {"2.w", "mine"}});
+            },
+            false},
         {"an empty mark and a file of the person's",
             [](const fs::path& at) {
                 return handMade(at, ".zorv-save-0123456789abcdef", {{".zorv-staging", ""}, {"mine.txt", "mine"}});
