@@ -91,8 +91,13 @@ void refuseStickyFolder(const fs::path& target)
 void refuseClosedFolder(const fs::path& target)
 {
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    if (::faccessat(AT_FDCWD, (folder / "").c_str(), W_OK | X_OK, AT_EACCESS) != 0 && errno == EACCES)
-        throw ClosedFolderError(target, folder);
+    const auto refuses = [&](int rights) {
+        return ::faccessat(AT_FDCWD, (folder / "").c_str(), rights, AT_EACCESS) != 0 && errno == EACCES;
+    };
+    if (refuses(X_OK))
+        throw ClosedFolderError(target, folder, ClosedFolderError::Closed::toEntering);
+    if (refuses(W_OK | X_OK))
+        throw ClosedFolderError(target, folder, ClosedFolderError::Closed::toNewFiles);
 }
 
 // The rename of the final step. A name the check found free is taken only
@@ -129,11 +134,13 @@ LostRightsError::LostRightsError(const fs::path& file, const std::string& why)
 {
 }
 
-ClosedFolderError::ClosedFolderError(const fs::path& file, const fs::path& folder)
+ClosedFolderError::ClosedFolderError(const fs::path& file, const fs::path& folder, Closed closed)
     : std::runtime_error("cannot write " + file.string() + ": the folder " + folder.string()
-          + " does not let you create files in it, and a file is saved as a new one made there that takes its "
-            "place, never written in place"),
-      file_(file), folder_(folder)
+          + (closed == Closed::toEntering
+                  ? " cannot be entered: you have no permission to open it"
+                  : " does not let you create files in it, and a file is saved as a new one made there that takes "
+                    "its place, never written in place")),
+      file_(file), folder_(folder), closed_(closed)
 {
 }
 

@@ -79,16 +79,22 @@ private:
 // so not even a file they may write can be saved there. what(): "cannot
 // write /music/take.wav: the folder /music does not let you create files in
 // it, and a file is saved as a new one made there that takes its place,
-// never written in place".
+// never written in place", or "cannot write /music/take.wav: the folder
+// /music cannot be entered: you have no permission to open it".
 class ClosedFolderError : public std::runtime_error {
 public:
-    ClosedFolderError(const std::filesystem::path& file, const std::filesystem::path& folder);
+    // What the folder does not let the person do.
+    enum class Closed { toNewFiles, toEntering };
+
+    ClosedFolderError(const std::filesystem::path& file, const std::filesystem::path& folder, Closed closed);
     const std::filesystem::path& file() const { return file_; }
     const std::filesystem::path& folder() const { return folder_; }
+    Closed closed() const { return closed_; }
 
 private:
     std::filesystem::path file_;
     std::filesystem::path folder_;
+    Closed closed_;
 };
 
 // Test seams of the final step.
