@@ -115,6 +115,8 @@ StagingFolder StagingFolder::make(const fs::path& path, LockedTemporary::Kind ki
         none.tryAnother = errno == EEXIST;
         return none;
     }
+    if (afterMaking)
+        afterMaking(path);
     return prepare(path, kind);
 }
 

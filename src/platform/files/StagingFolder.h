@@ -4,6 +4,7 @@
 #include "platform/files/LockedTemporary.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -39,6 +40,10 @@ struct StagingFolder {
     // Which kind of staging folder a name is the shape of, if any. Cheap
     // enough to run on every name of a large folder.
     static std::optional<LockedTemporary::Kind> kindOfName(std::string_view name);
+
+    // Test seam: run with the path of each folder just made, before it is
+    // opened (another writer's sweep may take it then).
+    static inline std::function<void(const std::filesystem::path&)> afterMaking;
 };
 
 } // namespace zorv::platform

@@ -3,6 +3,7 @@
 // files, stay.
 #include "platform/files/AtomicFile.h"
 #include "platform/files/LockedTemporary.h"
+#include "platform/files/StagingFolder.h"
 #include "support/InChildProcess.h"
 #include "support/KilledWriter.h"
 #include "support/TestFiles.h"
@@ -565,6 +566,31 @@ TEST_F(LockedTemporaryFolder, WritersMakingTemporariesAtOnceEachGetOne)
 
     EXPECT_EQ(failures, std::vector<std::string>{});
     EXPECT_EQ(namesIn(folder()), std::vector<std::string>{});
+}
+
+// The race above, every time: another writer's sweep takes the folder this
+// writer has just made, still empty and not yet locked, before it is opened.
+// The writer makes another.
+TEST_F(LockedTemporaryFolder, AFolderAnotherWritersSweepTookBeforeItWasOpenedIsMadeAgain)
+{
+    std::vector<fs::path> made;
+    StagingFolder::afterMaking = [&](const fs::path& path) {
+        made.push_back(path);
+        if (made.size() > 1)
+            return;
+        // Another writer starts in the folder now, and its sweep runs.
+        std::error_code otherError;
+        EXPECT_TRUE(LockedTemporary::fileFor(folder() / "other.wav", otherError)) << otherError.message();
+        EXPECT_FALSE(fs::exists(path)) << "the other writer's sweep left the folder";
+    };
+    std::error_code error;
+    const std::optional<LockedTemporary> temporary = LockedTemporary::fileFor(folder() / "take.wav", error);
+    StagingFolder::afterMaking = nullptr;
+
+    ASSERT_TRUE(temporary) << error.message();
+    ASSERT_EQ(made.size(), 3u) << "the first, the other writer's, another";
+    EXPECT_EQ(temporary->path().parent_path(), made[2]);
+    EXPECT_EQ(namesIn(folder()), std::vector<std::string>{made[2].filename().string()});
 }
 
 TEST_F(LockedTemporaryFolder, TemporariesHeldByAnotherThreadStayAndGoOnceReleased)
