@@ -156,13 +156,20 @@ void presentLostRights(QWidget* window, const platform::LostRightsError& error, 
 void presentClosedFolder(QWidget* window, const platform::ClosedFolderError& error, const DialogRunner& run)
 {
     const std::filesystem::path& folder = error.folder();
-    const std::string name = folder.has_filename() ? folder.filename().string() : folder.string();
-    presentFailure(window,
-        QStringLiteral("The folder “%1” does not let you create files in it.").arg(QString::fromStdString(name)),
+    const QString name = QString::fromStdString(folder.has_filename() ? folder.filename().string() : folder.string());
+    // The reason is told once, in the message: the detail says why it stops
+    // the save and what to do instead.
+    if (error.closed() == platform::ClosedFolderError::Closed::toEntering) {
+        presentFailure(window, QStringLiteral("The folder “%1” cannot be entered.").arg(name),
+            QStringLiteral("You have no permission to open it, so nothing can be saved in it. Use Save As to save it "
+                           "in another folder."),
+            run);
+        return;
+    }
+    presentFailure(window, QStringLiteral("The folder “%1” does not let you create files in it.").arg(name),
         QStringLiteral("Zorv Audio Editor saves a file as a new one made beside it that then takes its place, never "
                        "by writing into the file in place, so nothing can be saved there. Use Save As to save it in "
-                       "another folder.\n%1")
-            .arg(QString::fromStdString(error.what())),
+                       "another folder."),
         run);
 }
 

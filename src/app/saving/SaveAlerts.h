@@ -88,10 +88,10 @@ void presentLostRights(QWidget* window, const platform::LostRightsError& error,
     const DialogRunner& run = runDialogModally);
 
 // Tells that nothing was written because the person may not create files in
-// the file's folder (or enter it), which a save needs even for a file they
-// may write: "The folder “music” does not let you create files in it.",
-// why that stops the save, what to do instead, and the writer's detail.
-// Nothing is shown without a window.
+// the file's folder, which a save needs even for a file they may write: "The
+// folder “music” does not let you create files in it.", or may not enter it:
+// "The folder “music” cannot be entered.", then why that stops the save and
+// what to do instead. Nothing is shown without a window.
 void presentClosedFolder(QWidget* window, const platform::ClosedFolderError& error,
     const DialogRunner& run = runDialogModally);
 

@@ -230,7 +230,7 @@ void refuseWriteProtected(const fs::path& folder, const std::vector<std::string>
 
 AudioEditorNotice write(const AudioFileContents& contents, const std::optional<fs::path>& file,
     const std::vector<FrameRange>& slices, const std::string& name, const SliceAudio& audio, const fs::path& folder,
-    const std::vector<fs::path>& replacing)
+    const std::vector<EarlierFile>& replacing)
 {
     const int64_t count = int64_t(slices.size());
     const std::vector<std::string> names = sliceFileNames(name, count, ClipWriter::clipExtension(contents, file));
@@ -271,6 +271,10 @@ std::optional<AudioEditorNotice> run(const Export& request)
         access.writeError = request.writeError;
     access.withAccess([&] {
         const std::vector<fs::path> earlier = earlierAudioFiles(folder);
+        // What the export checks and asks about is what it may trash.
+        std::vector<EarlierFile> checked;
+        for (const fs::path& file : earlier)
+            checked.push_back(EarlierFile::at(file));
         if (auto problem = othersFilesProblem(folder, earlier)) {
             SaveAlerts::presentWriteError(request.window, *problem, request.run);
             return;
@@ -297,7 +301,7 @@ std::optional<AudioEditorNotice> run(const Export& request)
         }
         SaveAlerts::writeReportingErrors(request.window, [&] {
             notice = platform::longWork([&, audio = request.audio()] {
-                return write(contents, request.file, request.slices, request.name, audio, folder, earlier);
+                return write(contents, request.file, request.slices, request.name, audio, folder, checked);
             });
         }, request.run);
     });

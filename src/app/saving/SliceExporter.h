@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/saving/SliceStaging.h"
 #include "ui/kit/DialogRunner.h"
 #include "audio/buffer/AudioEditorBuffer.h"
 #include "audio/codec/AudioFileContents.h"
@@ -76,11 +77,12 @@ struct SliceAudio {
 // Creates the folder, writes each slice (cut, faded) as ClipWriter writes a
 // clip, then moves `replacing` to the Trash in order and puts the new slices
 // in place (SliceStaging). The first failure stops the export and is thrown,
-// leaving the earlier files where they were and none of the new ones.
-// Answers the notice for the slicer bar.
+// leaving the earlier files where they were and none of the new ones; a file
+// another program put meanwhile at one of the names is left as it is
+// (SliceStaging::replace). Answers the notice for the slicer bar.
 AudioEditorNotice write(const AudioFileContents& contents, const std::optional<std::filesystem::path>& file,
     const std::vector<FrameRange>& slices, const std::string& name, const SliceAudio& audio,
-    const std::filesystem::path& folder, const std::vector<std::filesystem::path>& replacing);
+    const std::filesystem::path& folder, const std::vector<EarlierFile>& replacing);
 
 // The export as the slicer asks for it.
 struct Export {

@@ -1,6 +1,7 @@
 #include "app/saving/SliceStaging.h"
 
 #include "app/saving/Trash.h"
+#include "platform/files/AtomicFile.h"
 
 #include <stdexcept>
 #include <system_error>
@@ -63,18 +64,50 @@ void SliceStaging::add(const std::string& fileName, const std::function<void(con
     added_.emplace_back(fileName, waiting);
 }
 
-void SliceStaging::replace(const std::vector<fs::path>& earlier)
+EarlierFile EarlierFile::at(const fs::path& path)
+{
+    return {path, platform::FileStamp::of(path)};
+}
+
+// Moves each earlier file to the Trash, noting where it went; one that is no
+// longer the file the export checked stays, and the move stops there.
+void SliceStaging::trash(const std::vector<EarlierFile>& earlier,
+    std::vector<std::pair<fs::path, fs::path>>& trashed) const
+{
+    for (const EarlierFile& file : earlier) {
+        const std::optional<platform::FileStamp> now = platform::FileStamp::of(file.path);
+        // A file gone is the Trash's to report.
+        if (now && now != file.stamp)
+            throw SliceNameTakenError("“" + file.path.filename().string()
+                + "” changed while the slices were being written, so it was not moved to the Trash and nothing "
+                  "there was changed. No slice was saved.");
+        trashed.emplace_back(file.path, Trash::move(file.path));
+    }
+}
+
+SliceNameTakenError SliceStaging::takenName(const std::string& name, size_t placed, bool trashedAny) const
+{
+    const std::string saved = placed == 0 ? std::string("no slice was saved")
+        : std::to_string(placed) + " of " + std::to_string(added_.size())
+            + (placed == 1 ? " slices was" : " slices were") + " saved in “" + folder_.filename().string() + "”";
+    return SliceNameTakenError("Another file took the name “" + name
+        + "” while the slices were being written; nothing there was changed. The export stopped there: " + saved
+        + "." + (trashedAny ? " The earlier audio files are in the Trash." : ""));
+}
+
+void SliceStaging::replace(const std::vector<EarlierFile>& earlier)
 {
     std::vector<std::pair<fs::path, fs::path>> trashed; // where each was, where it is now
     size_t placed = 0;
     try {
-        for (const fs::path& file : earlier)
-            trashed.emplace_back(file, Trash::move(file));
+        trash(earlier, trashed);
         for (; placed < added_.size(); ++placed) {
-            std::error_code error;
-            fs::rename(added_[placed].second, folder_ / added_[placed].first, error);
+            const auto& [name, waiting] = added_[placed];
+            const std::error_code error = platform::renameWithoutReplacing(waiting, folder_ / name);
+            if (error == std::errc::file_exists)
+                break;
             if (error)
-                throw std::runtime_error("“" + added_[placed].first + "” could not be written: " + error.message() + ".");
+                throw std::runtime_error("“" + name + "” could not be written: " + error.message() + ".");
         }
     } catch (...) {
         // Back out in reverse: the new slices leave the names the earlier
@@ -88,6 +121,8 @@ void SliceStaging::replace(const std::vector<fs::path>& earlier)
             Trash::restore(it->second, it->first);
         throw;
     }
+    if (placed < added_.size())
+        throw takenName(added_[placed].first, placed, !trashed.empty());
 }
 
 } // namespace zorv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/files/FileStamp.h"
 #include "platform/files/LockedTemporary.h"
 
 #include <filesystem>
@@ -12,6 +13,24 @@
 #include <vector>
 
 namespace zorv {
+
+// An earlier file the export is to move to the Trash, and its stamp when the
+// export checked it and asked about it (nothing when it could not be read).
+struct EarlierFile {
+    std::filesystem::path path;
+    std::optional<platform::FileStamp> stamp;
+
+    // The file at path, as it is now.
+    static EarlierFile at(const std::filesystem::path& path);
+};
+
+// An export stopped because another file took one of its names after the
+// export checked it: that file was left as it is. what() says which name,
+// and what the export did before it stopped.
+class SliceNameTakenError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // A new set of slice files, written completely in a hidden folder inside the
 // slices folder before any earlier file moves. Only then do the earlier files
@@ -34,11 +53,20 @@ public:
 
     // Moves `earlier` to the Trash in order, then gives every added slice its
     // name in the folder. When a step fails, what was done is undone (the
-    // trashed files come back) and the failure is thrown.
-    void replace(const std::vector<std::filesystem::path>& earlier);
+    // trashed files come back) and the failure is thrown. A file another
+    // program put meanwhile where an earlier file was, or at a name that
+    // was free, is never trashed or replaced: SliceNameTakenError is thrown.
+    // Found among the earlier files, everything is undone as above; found
+    // at a slice's name, the export stops there and leaves the slices
+    // already in place where they are (moving them back by name could move
+    // yet another program's file), and the earlier files in the Trash.
+    void replace(const std::vector<EarlierFile>& earlier);
 
 private:
     std::runtime_error unwritableFolder(const std::error_code& error) const;
+    void trash(const std::vector<EarlierFile>& earlier,
+        std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& trashed) const;
+    SliceNameTakenError takenName(const std::string& name, size_t placed, bool trashedAny) const;
 
     std::filesystem::path folder_;
     // The hidden folder: held while it exists, so that no other save into

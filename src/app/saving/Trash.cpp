@@ -74,8 +74,7 @@ fs::path move(const fs::path& file)
 
 bool restore(const fs::path& inTrash, const fs::path& original)
 {
-    std::string reason;
-    if (!platform::renameWithoutReplacing(inTrash, original, reason))
+    if (platform::renameWithoutReplacing(inTrash, original))
         return false;
     // The record sits in "info" beside the Trash's "files" folder.
     std::error_code ignored;

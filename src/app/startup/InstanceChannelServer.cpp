@@ -1,5 +1,6 @@
 #include "app/startup/InstanceChannelServer.h"
 
+#include "platform/files/FileIdentity.h"
 #include "platform/system/Log.h"
 
 #include <QFile>
@@ -20,17 +21,6 @@ namespace zorv {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A file's device and inode, the link itself for a symbolic link.
-using FileId = std::pair<std::uint64_t, std::uint64_t>;
-
-std::optional<FileId> fileAt(const fs::path& path)
-{
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0)
-        return std::nullopt;
-    return FileId(status.st_dev, status.st_ino);
-}
 
 bool fromThisUser(qintptr socket)
 {
@@ -69,7 +59,7 @@ bool InstanceChannelServer::listen()
     std::string failure;
     if (!server_->listen(bindingName))
         failure = server_->errorString().toStdString();
-    else if (socketFile_ = fileAt(binding); !socketFile_ || ::rename(binding.c_str(), files_.socket().c_str()) != 0)
+    else if (socketFile_ = platform::FileIdentity::at(binding); !socketFile_ || ::rename(binding.c_str(), files_.socket().c_str()) != 0)
         failure = std::strerror(errno);
     if (!failure.empty()) {
         platform::log("Zorv Audio Editor: cannot listen on " + files_.socket().string() + " (" + failure
@@ -84,7 +74,7 @@ bool InstanceChannelServer::listen()
 
 bool InstanceChannelServer::ownsSocket() const
 {
-    return fileAt(files_.socket()) == socketFile_;
+    return platform::FileIdentity::at(files_.socket()) == socketFile_;
 }
 
 void InstanceChannelServer::close()

@@ -2,6 +2,7 @@
 
 #include "app/startup/InstanceChannelConnection.h"
 #include "app/startup/InstanceChannelFiles.h"
+#include "platform/files/FileIdentity.h"
 
 #include <chrono>
 #include <cstdint>
@@ -51,8 +52,8 @@ private:
     InstanceChannelConnection::Take take_;
     const std::function<void()>& beforeReadingConfirmation_;
     std::unique_ptr<QLocalServer> server_;
-    // The socket file this server made (device, inode), while it listens.
-    std::optional<std::pair<std::uint64_t, std::uint64_t>> socketFile_;
+    // The socket file this server made, while it listens.
+    std::optional<platform::FileIdentity> socketFile_;
     std::vector<std::shared_ptr<InstanceChannelConnection>> connections_;
 };
 

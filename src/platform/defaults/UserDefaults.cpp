@@ -204,8 +204,10 @@ bool setAsideFile(const fs::path& file, const std::string& why, std::string_view
         std::error_code ignored;
         if (fs::exists(fs::symlink_status(aside, ignored)))
             continue;
-        if (!renameWithoutReplacing(file, aside, error))
+        if (const std::error_code failed = renameWithoutReplacing(file, aside)) {
+            error = "cannot move " + file.string() + " to " + aside.string() + ": " + failed.message();
             break;
+        }
         log("UserDefaults: " + file.string() + " could not be read (" + why + "); moved it to " + aside.string()
             + std::string(whenMoved));
         return true;

@@ -50,24 +50,41 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view con
     }
 }
 
-bool renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to,
-    std::string& error)
+namespace {
+
+std::error_code lastError()
+{
+    return std::error_code(errno, std::generic_category());
+}
+
+// Errors of link() from a file system that keeps no hard links.
+bool keepsNoHardLinks(int code)
+{
+    return code == EPERM || code == EOPNOTSUPP || code == ENOSYS;
+}
+
+} // namespace
+
+std::error_code renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to)
 {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (const int code = errno; code != EINVAL && code != ENOSYS) {
-        error = fileFailureReason("cannot move " + from.string() + " to " + to.string(), code);
-        return false;
-    }
+        return {};
+    if (errno != EINVAL && errno != ENOSYS)
+        return lastError();
     // A file system without RENAME_NOREPLACE: a hard link fails when the
     // name is taken, and the old name goes only once the new one exists.
-    if (::link(from.c_str(), to.c_str()) != 0) {
-        const int code = errno;
-        error = fileFailureReason("cannot move " + from.string() + " to " + to.string(), code);
-        return false;
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return {};
     }
-    ::unlink(from.c_str());
-    return true;
+    if (!keepsNoHardLinks(errno))
+        return lastError();
+    struct stat there {};
+    if (::lstat(to.c_str(), &there) == 0)
+        return std::make_error_code(std::errc::file_exists);
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return lastError();
+    return {};
 }
 
 bool writeAll(int fd, std::string_view contents)

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace zorv::platform {
 
@@ -29,9 +30,14 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view con
 // false, with errno set, when a write fails.
 bool writeAll(int fd, std::string_view contents);
 
-// Renames from to to, but only when nothing exists at to; false (and a
-// reason) otherwise. Both must be in the same file system.
-bool renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to,
-    std::string& error);
+// Renames from to to, but only when nothing exists at to: the one way every
+// writer puts a file at a name it found free, so that whatever another
+// program puts there meanwhile is never replaced. Answers no error when
+// renamed, std::errc::file_exists when the name is taken, else why not.
+// Both must be in the same file system. Where it refuses such a rename, a
+// hard link takes the name and the old name goes; where it has no hard
+// links either (FAT), the name is looked at just before a plain rename,
+// which leaves only that moment open.
+std::error_code renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
 } // namespace zorv::platform

@@ -27,6 +27,8 @@ public:
     // Whether the file as it is now (its stamp; nothing when there is no
     // file) is the one expected.
     bool matches(const std::optional<FileStamp>& now) const;
+    // Whether anything at all may be replaced (no check).
+    bool allowsAny() const { return kind_ == Kind::any; }
 
     bool operator==(const ExpectedVersion&) const = default;
 

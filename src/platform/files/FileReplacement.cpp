@@ -1,5 +1,6 @@
 #include "platform/files/FileReplacement.h"
 
+#include "platform/files/AtomicFile.h"
 #include "platform/files/FileFailure.h"
 #include "platform/files/AccessAndOwnership.h"
 #include "platform/files/KeptRights.h"
@@ -90,8 +91,29 @@ void refuseStickyFolder(const fs::path& target)
 void refuseClosedFolder(const fs::path& target)
 {
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    if (::faccessat(AT_FDCWD, (folder / "").c_str(), W_OK | X_OK, AT_EACCESS) != 0 && errno == EACCES)
-        throw ClosedFolderError(target, folder);
+    const auto refuses = [&](int rights) {
+        return ::faccessat(AT_FDCWD, (folder / "").c_str(), rights, AT_EACCESS) != 0 && errno == EACCES;
+    };
+    if (refuses(X_OK))
+        throw ClosedFolderError(target, folder, ClosedFolderError::Closed::toEntering);
+    if (refuses(W_OK | X_OK))
+        throw ClosedFolderError(target, folder, ClosedFolderError::Closed::toNewFiles);
+}
+
+// The rename of the final step. A name the check found free is taken only
+// while it still is: a file another program put there since is theirs.
+void renameOnto(const fs::path& temporary, const fs::path& target, bool foundFree)
+{
+    if (!foundFree) {
+        if (::rename(temporary.c_str(), target.c_str()) != 0)
+            throw replaceFailure(target, errno);
+        return;
+    }
+    if (const std::error_code error = renameWithoutReplacing(temporary, target)) {
+        if (error == std::errc::file_exists)
+            throw FileChangedError(target);
+        throw replaceFailure(target, error);
+    }
 }
 
 } // namespace
@@ -112,11 +134,13 @@ LostRightsError::LostRightsError(const fs::path& file, const std::string& why)
 {
 }
 
-ClosedFolderError::ClosedFolderError(const fs::path& file, const fs::path& folder)
+ClosedFolderError::ClosedFolderError(const fs::path& file, const fs::path& folder, Closed closed)
     : std::runtime_error("cannot write " + file.string() + ": the folder " + folder.string()
-          + " does not let you create files in it, and a file is saved as a new one made there that takes its "
-            "place, never written in place"),
-      file_(file), folder_(folder)
+          + (closed == Closed::toEntering
+                  ? " cannot be entered: you have no permission to open it"
+                  : " does not let you create files in it, and a file is saved as a new one made there that takes "
+                    "its place, never written in place")),
+      file_(file), folder_(folder), closed_(closed)
 {
 }
 
@@ -207,10 +231,12 @@ FileStamp replaceWith(int fd, const fs::path& temporary, const fs::path& target,
     carryAccessAndOwnership(fd, target);
     // Checked last before the rename, so that the moment another program's
     // version could slip in between is as short as it can be.
-    if (!options.expected.matches(FileStamp::of(target)))
+    const std::optional<FileStamp> there = FileStamp::of(target);
+    if (!options.expected.matches(there))
         throw FileChangedError(target);
-    if (::rename(temporary.c_str(), target.c_str()) != 0)
-        throw replaceFailure(target, errno);
+    if (options.hooks.afterCheck)
+        options.hooks.afterCheck(target);
+    renameOnto(temporary, target, !there && !options.expected.allowsAny());
     if (options.hooks.afterReplace)
         options.hooks.afterReplace(target);
     // Taken now, not before: the rename moved the file's change time.

@@ -75,16 +75,22 @@ private:
 // so not even a file they may write can be saved there. what(): "cannot
 // write /music/take.wav: the folder /music does not let you create files in
 // it, and a file is saved as a new one made there that takes its place,
-// never written in place".
+// never written in place", or "cannot write /music/take.wav: the folder
+// /music cannot be entered: you have no permission to open it".
 class ClosedFolderError : public std::runtime_error {
 public:
-    ClosedFolderError(const std::filesystem::path& file, const std::filesystem::path& folder);
+    // What the folder does not let the person do.
+    enum class Closed { toNewFiles, toEntering };
+
+    ClosedFolderError(const std::filesystem::path& file, const std::filesystem::path& folder, Closed closed);
     const std::filesystem::path& file() const { return file_; }
     const std::filesystem::path& folder() const { return folder_; }
+    Closed closed() const { return closed_; }
 
 private:
     std::filesystem::path file_;
     std::filesystem::path folder_;
+    Closed closed_;
 };
 
 // Test seams of the final step.
@@ -92,6 +98,9 @@ struct ReplaceHooks {
     // On the complete temporary file, still private, just before the
     // destination is checked and replaced.
     std::function<void(const std::filesystem::path& temporary)> beforeReplace;
+    // On the destination, just after it was checked against the expected
+    // version and before the temporary takes its name.
+    std::function<void(const std::filesystem::path& destination)> afterCheck;
     // On the destination, just after the temporary took its name and before
     // the written file's stamp is taken.
     std::function<void(const std::filesystem::path& destination)> afterReplace;
@@ -149,11 +158,13 @@ std::string temporaryFailure(const std::filesystem::path& file, const std::error
 // system, in target's place: flushes it to disk, gives it the owner, group,
 // ACL, attributes and mode of the file it replaces (a new file what any file
 // made there now gets; see AccessAndOwnership.h), checks target against
-// options.expected, renames it over target and flushes the folder. Until then
-// it keeps the private mode it was made with. Answers the stamp of the file
-// as written, taken through fd once it has its name (the rename moves its
-// change time): not of the path, so a program that puts yet another file at
-// target a moment later does not go unnoticed. Throws FileChangedError, or
+// options.expected, renames it over target and flushes the folder (a target
+// found free is taken only while it still is: what another program puts
+// there meanwhile gives FileChangedError, unless any file may be replaced).
+// Until then it keeps the private mode it was made with. Answers the stamp
+// of the file as written, taken through fd once it has its name (the rename
+// moves its change time): not of the path, so a program that puts yet
+// another file at target a moment later does not go unnoticed. Throws FileChangedError, or
 // std::runtime_error naming target; the temporary is the caller's to remove.
 FileStamp replaceWith(int fd, const std::filesystem::path& temporary, const std::filesystem::path& target,
     const ReplaceOptions& options);

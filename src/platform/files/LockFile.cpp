@@ -1,5 +1,7 @@
 #include "platform/files/LockFile.h"
 
+#include "platform/files/FileIdentity.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <thread>
@@ -70,11 +72,7 @@ bool LockFile::isOpen() const
 
 bool LockFile::isFileAt(const std::filesystem::path& path) const
 {
-    struct stat open {};
-    struct stat there {};
-    const int fd = fd_;
-    return fd >= 0 && ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &there) == 0 && open.st_dev == there.st_dev
-        && open.st_ino == there.st_ino;
+    return isStillAt(fd_, path);
 }
 
 } // namespace zorv::platform

@@ -630,6 +630,75 @@ TEST(SliceExporter, ATrashMoveFailingPartWayPutsBackWhatWentToTheTrash)
     EXPECT_EQ(s.inTrash(), std::vector<fs::path>{});
 }
 
+// Another program puts a file at one of the export's names after the export
+// checked them and asked about the earlier files (here as the export reads
+// the audio, just before it writes): that file is never replaced, moved or
+// trashed. The export stops at that name, leaves the slices it put in place
+// and the earlier files it trashed, removes what it staged and says which
+// name was taken.
+TEST(SliceExporter, AFileTurningUpAtASlicesNameMeanwhileIsLeftAsItIs)
+{
+    struct Case {
+        const char* name;
+        int earlier; // earlier slices Kick-01 ... of "old 1" ...
+        const char* turnsUp;
+        bool replacesEarlier; // takes the place of the earlier file of that name
+        std::vector<fs::path> newSlices; // the export's slices in place at the end
+        std::vector<fs::path> trashed;
+        std::string alert;
+    };
+    const Case cases[] = {
+        {"at a free name", 0, "Kick-02.wav", false, {"Kick-01.wav"}, {},
+            "Another file took the name “Kick-02.wav” while the slices were being written; nothing there was "
+            "changed. The export stopped there: 1 of 3 slices was saved in “Drums.slices”."},
+        {"at the first free name, past the trashed one", 1, "Kick-03.wav", false, {"Kick-01.wav", "Kick-02.wav"},
+            {"Kick-01.wav"},
+            "Another file took the name “Kick-03.wav” while the slices were being written; nothing there was "
+            "changed. The export stopped there: 2 of 3 slices were saved in “Drums.slices”. The earlier audio "
+            "files are in the Trash."},
+        {"in an earlier file's place", 3, "Kick-02.wav", true, {}, {},
+            "“Kick-02.wav” changed while the slices were being written, so it was not moved to the Trash and "
+            "nothing there was changed. No slice was saved."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SliceDocument s;
+        s.writeEarlierSlices(c.earlier);
+        fs::create_directories(s.slicesFolder());
+        ShownDialogs shown;
+        auto request = s.request(evenSlices(3, wavFrames), "Kick");
+        request.run = shown.runner();
+        request.audio = [&] {
+            const fs::path at = s.slicesFolder() / c.turnsUp;
+            if (c.replacesEarlier)
+                fs::remove(at);
+            writeFile(at, text("theirs"));
+            return SliceExporter::SliceAudio{s.buffer, 0, 0};
+        };
+
+        EXPECT_FALSE(SliceExporter::run(request));
+        EXPECT_EQ(shown.alerts, std::vector<std::string>{c.alert});
+        EXPECT_EQ(readBytes(s.slicesFolder() / c.turnsUp), text("theirs"));
+        // Nothing staged is left, and only the earlier files that were not
+        // trashed stay beside the new slices and theirs.
+        std::vector<fs::path> expected = c.newSlices;
+        expected.push_back(c.turnsUp);
+        for (int i = 1; i <= c.earlier; ++i) {
+            const fs::path name = SliceExporter::sliceFileStem("Kick", i - 1, c.earlier) + ".wav";
+            const bool gone = std::find(c.trashed.begin(), c.trashed.end(), name) != c.trashed.end();
+            if (name != c.turnsUp && !gone) {
+                expected.push_back(name);
+                EXPECT_EQ(readBytes(s.slicesFolder() / name), text("old " + std::to_string(i))) << name;
+            }
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(folderEntries(s.slicesFolder()), expected);
+        for (const fs::path& name : c.newSlices)
+            EXPECT_GT(readContents(s.slicesFolder() / name).buffer.frameCount(), 0) << name;
+        EXPECT_EQ(folderEntries(s.trash() / "files"), c.trashed);
+    }
+}
+
 TEST(SliceExporter, AnEarlierFileTheTrashCannotTakeIsRefusedBeforeAnythingMoves)
 {
     enum class Obstacle { longName, readOnlyTrash };

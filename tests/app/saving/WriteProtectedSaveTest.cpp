@@ -326,10 +326,19 @@ TEST(RefusedBeforeAsking, AFolderThatLetsNobodyCreateFilesIsNamedBeforeAnyQuesti
     struct Case {
         const char* name;
         mode_t folderMode;
+        std::string alert; // after "The folder “<name>” "
+        std::string detail;
     };
+    const std::string inPlace = "Zorv Audio Editor saves a file as a new one made beside it that then takes its place, "
+                                "never by writing into the file in place, so nothing can be saved there. Use Save As "
+                                "to save it in another folder.";
     const Case cases[] = {
-        {"a folder you may not create files in", 0555},
-        {"a folder you may not enter", 0666},
+        {"a folder you may not create files in", 0555, "does not let you create files in it.", inPlace},
+        // Reading it is no help: it cannot be entered, as ls and a file
+        // manager tell.
+        {"a folder you may not enter", 0666, "cannot be entered.",
+            "You have no permission to open it, so nothing can be saved in it. Use Save As to save it in another "
+            "folder."},
     };
     const Saver person = ordinarySaver();
     for (const Case& c : cases) {
@@ -350,14 +359,9 @@ TEST(RefusedBeforeAsking, AFolderThatLetsNobodyCreateFilesIsNamedBeforeAnyQuesti
             }
             ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
 
-            EXPECT_EQ(shown.alerts, std::vector<std::string>{"The folder “" + folder.filename().string()
-                + "” does not let you create files in it."});
-            EXPECT_EQ(shown.details, std::vector<std::string>{
-                "Zorv Audio Editor saves a file as a new one made beside it that then takes its place, never by "
-                "writing into the file in place, so nothing can be saved there. Use Save As to save it in another "
-                "folder.\ncannot write " + p.file.string() + ": the folder " + folder.string()
-                + " does not let you create files in it, and a file is saved as a new one made there that takes "
-                  "its place, never written in place"});
+            // The reason once: in the message, not again in the detail.
+            EXPECT_EQ(shown.alerts, std::vector<std::string>{"The folder “" + folder.filename().string() + "” " + c.alert});
+            EXPECT_EQ(shown.details, std::vector<std::string>{c.detail});
             EXPECT_FALSE(shown.panelAccepted);
             EXPECT_TRUE(readFile(p.file) == bytes) << "written";
             EXPECT_TRUE(p.document->isDocumentEdited());

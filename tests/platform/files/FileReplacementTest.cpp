@@ -510,6 +510,47 @@ TEST_F(FileReplacement, AnotherProgramsVersionArrivingMeanwhileIsNotReplaced)
     EXPECT_EQ(readFile(file), "settings");
 }
 
+// A name the final check found free is taken only while it still is: a file
+// another program puts there between the check and the rename stays, and
+// the write is refused as for any other version arriving meanwhile. Without
+// a version to expect, whatever is there is replaced.
+TEST_F(FileReplacement, AFileArrivingAtANameFoundFreeAfterTheCheckIsNotReplaced)
+{
+    const fs::path file = folder() / "take.wav";
+    struct Case {
+        const char* name;
+        bool existedWhenAsked; // and was gone by the check
+        bool checked;
+    };
+    const Case cases[] = {
+        {"a new name", false, true},
+        {"the known version gone meanwhile", true, true},
+        {"no version to expect", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(file);
+        if (c.existedWhenAsked)
+            writeFile(file, "read");
+        ReplaceOptions options;
+        if (c.checked)
+            options.expected = ExpectedVersion::of(file);
+        options.hooks.beforeReplace = [&](const fs::path&) { fs::remove(file); };
+        options.hooks.afterCheck = [&](const fs::path& at) {
+            EXPECT_EQ(at, file);
+            writeFile(file, "theirs");
+        };
+        if (c.checked) {
+            EXPECT_THROW(writeFileGuarded(file, "mine", options), FileChangedError);
+            EXPECT_EQ(readFile(file), "theirs");
+        } else {
+            writeFileGuarded(file, "mine", options);
+            EXPECT_EQ(readFile(file), "mine");
+        }
+        EXPECT_EQ(namesIn(folder()), std::vector<std::string>{"take.wav"}) << "the temporary was left";
+    }
+}
+
 // A rewrite in place that keeps the size and puts the modification time
 // back is another version too: the change time, which no program can set
 // back, tells.

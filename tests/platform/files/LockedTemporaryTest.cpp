@@ -3,6 +3,7 @@
 // files, stay.
 #include "platform/files/AtomicFile.h"
 #include "platform/files/LockedTemporary.h"
+#include "platform/files/StagingFolder.h"
 #include "support/InChildProcess.h"
 #include "support/KilledWriter.h"
 #include "support/TestFiles.h"
@@ -101,12 +102,12 @@ fs::path handMade(const fs::path& folder, const std::string& name,
     return folder / name;
 }
 
-// The temporary a writer killed at its first write left: it stops as it
-// writes its mark.
-fs::path killedAtItsFirstWrite(const fs::path& folder, LockedTemporary::Kind kind)
+// The temporary a writer killed as it wrote its mark left, once the mark
+// held `bytes` (0: killed at its first write).
+fs::path killedWritingItsMark(const fs::path& folder, LockedTemporary::Kind kind, rlim_t bytes = 0)
 {
     test::KilledWriter killed([&] {
-        test::KilledWriter::stopAtFileSize(0);
+        test::KilledWriter::stopAtFileSize(bytes);
         std::error_code error;
         if (kind == LockedTemporary::Kind::file)
             LockedTemporary::fileFor(folder / "take.wav", error);
@@ -263,11 +264,41 @@ TEST_F(LockedTemporaryFolder, ADeadFolderWithoutAWrittenMarkGoesWhileItHoldsNoth
         {"an export killed once its folder was made",
             [](const fs::path& at) { return handMade(at, ".zorv-slices-0123456789abcdef"); }, true},
         {"an atomic save killed at its first write",
-            [](const fs::path& at) { return killedAtItsFirstWrite(at, Kind::file); }, true},
+            [](const fs::path& at) { return killedWritingItsMark(at, Kind::file); }, true},
         {"a save killed at its first write",
-            [](const fs::path& at) { return killedAtItsFirstWrite(at, Kind::saveFolder); }, true},
+            [](const fs::path& at) { return killedWritingItsMark(at, Kind::saveFolder); }, true},
         {"an export killed at its first write",
-            [](const fs::path& at) { return killedAtItsFirstWrite(at, Kind::sliceFolder); }, true},
+            [](const fs::path& at) { return killedWritingItsMark(at, Kind::sliceFolder); }, true},
+        // The mark's first line is 61 bytes, and an atomic save lists its
+        // file right after it.
+        {"an atomic save killed 1 byte into its mark",
+            [](const fs::path& at) { return killedWritingItsMark(at, Kind::file, 1); }, true},
+        {"an atomic save killed 50 bytes into its mark",
+            [](const fs::path& at) { return killedWritingItsMark(at, Kind::file, 50); }, true},
+        {"an atomic save killed listing its file",
+            [](const fs::path& at) { return killedWritingItsMark(at, Kind::file, 69); }, true},
+        {"an export killed listing its second slice",
+            [](const fs::path& at) {
+                const std::string name = ".zorv-slices-0123456789abcdef";
+                return handMade(at, name,
+                    {{".zorv-staging", "Zorv Audio Editor staging folder " + name + "\n1.wav" + '\0' + "2.w"},
+                        {"1.wav", "slice"}});
+            },
+            true},
+        {"a partial mark and a file of the person's",
+            [](const fs::path& at) {
+                return handMade(at, ".zorv-save-0123456789abcdef",
+                    {{".zorv-staging", "Zorv Audio Editor sta"}, {"mine.txt", "mine"}});
+            },
+            false},
+        {"a mark's last name cut short and the person's file of that name",
+            [](const fs::path& at) {
+                const std::string name = ".zorv-slices-0123456789abcdef";
+                return handMade(at, name,
+                    {{".zorv-staging", "Zorv Audio Editor staging folder " + name + "\n1.wav" + '\0' + "2.w"},
+                        {"1.wav", "slice"}, {"2.w", "mine"}});
+            },
+            false},
         {"an empty mark and a file of the person's",
             [](const fs::path& at) {
                 return handMade(at, ".zorv-save-0123456789abcdef", {{".zorv-staging", ""}, {"mine.txt", "mine"}});
@@ -535,6 +566,31 @@ TEST_F(LockedTemporaryFolder, WritersMakingTemporariesAtOnceEachGetOne)
 
     EXPECT_EQ(failures, std::vector<std::string>{});
     EXPECT_EQ(namesIn(folder()), std::vector<std::string>{});
+}
+
+// The race above, every time: another writer's sweep takes the folder this
+// writer has just made, still empty and not yet locked, before it is opened.
+// The writer makes another.
+TEST_F(LockedTemporaryFolder, AFolderAnotherWritersSweepTookBeforeItWasOpenedIsMadeAgain)
+{
+    std::vector<fs::path> made;
+    StagingFolder::afterMaking = [&](const fs::path& path) {
+        made.push_back(path);
+        if (made.size() > 1)
+            return;
+        // Another writer starts in the folder now, and its sweep runs.
+        std::error_code otherError;
+        EXPECT_TRUE(LockedTemporary::fileFor(folder() / "other.wav", otherError)) << otherError.message();
+        EXPECT_FALSE(fs::exists(path)) << "the other writer's sweep left the folder";
+    };
+    std::error_code error;
+    const std::optional<LockedTemporary> temporary = LockedTemporary::fileFor(folder() / "take.wav", error);
+    StagingFolder::afterMaking = nullptr;
+
+    ASSERT_TRUE(temporary) << error.message();
+    ASSERT_EQ(made.size(), 3u) << "the first, the other writer's, another";
+    EXPECT_EQ(temporary->path().parent_path(), made[2]);
+    EXPECT_EQ(namesIn(folder()), std::vector<std::string>{made[2].filename().string()});
 }
 
 TEST_F(LockedTemporaryFolder, TemporariesHeldByAnotherThreadStayAndGoOnceReleased)
