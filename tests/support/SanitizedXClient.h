@@ -1,7 +1,11 @@
 #pragma once
 
+#include "support/XDisplay.h"
+
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 namespace zorv::test {
 
@@ -15,6 +19,18 @@ inline void easeSanitizersForX(QProcessEnvironment& environment)
 {
     const QString options = environment.value(QStringLiteral("ASAN_OPTIONS"));
     environment.insert(QStringLiteral("ASAN_OPTIONS"), options + QStringLiteral(":strict_string_checks=0:detect_leaks=0"));
+}
+
+// Starts program as a client of display, with the sanitizers eased for X;
+// what it prints on stderr goes to ours, its stdout stays the test's to read.
+inline void startXClient(QProcess& process, const XDisplay& display, const QString& program,
+                         const QStringList& arguments)
+{
+    QProcessEnvironment environment = display.environment();
+    easeSanitizersForX(environment);
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, arguments);
 }
 
 } // namespace zorv::test

@@ -1,0 +1,193 @@
+#include "support/DesktopClient.h"
+
+#include "support/MainLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <xcb/xcbext.h>
+
+#include <poll.h>
+#include <sys/uio.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace zorv::test {
+
+namespace {
+
+// XTEST, which the generated xcb bindings of this system do not include:
+// its FakeInput request is sent as the protocol lays it out.
+xcb_extension_t xtestExtension{"XTEST", 0};
+
+} // namespace
+
+DesktopClient::DesktopClient(const std::string& display)
+    : connection_(xcb_connect(display.c_str(), nullptr))
+{
+}
+
+DesktopClient::~DesktopClient() { xcb_disconnect(connection_); }
+
+bool DesktopClient::connected() const { return !xcb_connection_has_error(connection_); }
+
+bool DesktopClient::hasXtest() const { return xcb_get_extension_data(connection_, &xtestExtension)->present; }
+
+bool DesktopClient::hasFocus(xcb_window_t window) const
+{
+    xcb_get_input_focus_reply_t* reply =
+        xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
+    const bool focused = reply && reply->focus == window;
+    std::free(reply);
+    return focused;
+}
+
+bool DesktopClient::answersPing(xcb_window_t window, int withinMs)
+{
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection_, root(), XCB_CW_EVENT_MASK, &mask);
+    const xcb_atom_t ping = atom("_NET_WM_PING");
+    const uint32_t stamp = serverTime();
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom("WM_PROTOCOLS");
+    message.data.data32[0] = ping;
+    message.data.data32[1] = stamp;
+    message.data.data32[2] = window;
+    xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(connection_);
+    return nextEvent(withinMs, [&](const xcb_generic_event_t* event) {
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+            return false;
+        const auto* answer = reinterpret_cast<const xcb_client_message_event_t*>(event);
+        return answer->window == root() && answer->data.data32[0] == ping && answer->data.data32[1] == stamp
+            && answer->data.data32[2] == window;
+    });
+}
+
+void DesktopClient::sendCtrlZ(xcb_window_t window)
+{
+    const std::optional<xcb_keycode_t> z = keycodeOf(0x7a); // XK_z
+    ASSERT_TRUE(z) << "no key for z on the display's keyboard";
+    for (const uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE}) {
+        xcb_key_press_event_t key{};
+        key.response_type = type;
+        key.detail = *z;
+        key.time = serverTime();
+        key.root = root();
+        key.event = window;
+        key.same_screen = 1;
+        key.state = XCB_MOD_MASK_CONTROL;
+        const uint32_t mask = type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE;
+        xcb_send_event(connection_, 0, window, mask, reinterpret_cast<const char*>(&key));
+    }
+    xcb_flush(connection_);
+}
+
+void DesktopClient::hold(const std::vector<uint32_t>& keysyms, int ms)
+{
+    std::vector<xcb_keycode_t> codes;
+    for (const uint32_t keysym : keysyms) {
+        const std::optional<xcb_keycode_t> code = keycodeOf(keysym);
+        ASSERT_TRUE(code) << "no key for keysym " << keysym << " on the display's keyboard";
+        codes.push_back(*code);
+    }
+    for (const xcb_keycode_t code : codes)
+        fakeKey(XCB_KEY_PRESS, code);
+    QThread::msleep(ms);
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+        fakeKey(XCB_KEY_RELEASE, *code);
+}
+
+xcb_window_t DesktopClient::root() const { return xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root; }
+
+xcb_atom_t DesktopClient::atom(const char* name)
+{
+    const auto cookie = xcb_intern_atom(connection_, 0, uint16_t(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection_, cookie, nullptr);
+    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return value;
+}
+
+// The server's time now, as a window manager takes it: from the
+// PropertyNotify of an empty change to a window of its own.
+uint32_t DesktopClient::serverTime()
+{
+    if (!clock_) {
+        clock_ = xcb_generate_id(connection_);
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(connection_, 0, clock_, root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    }
+    xcb_change_property(connection_, XCB_PROP_MODE_APPEND, clock_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, "");
+    xcb_flush(connection_);
+    uint32_t time = XCB_CURRENT_TIME;
+    nextEvent(mustHappenWithinMs, [&](const xcb_generic_event_t* event) {
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        time = change->time;
+        return change->window == clock_;
+    });
+    return time;
+}
+
+std::optional<xcb_keycode_t> DesktopClient::keycodeOf(uint32_t keysym)
+{
+    const xcb_setup_t* setup = xcb_get_setup(connection_);
+    const uint8_t first = setup->min_keycode;
+    const auto cookie = xcb_get_keyboard_mapping(connection_, first, uint8_t(setup->max_keycode - first + 1));
+    xcb_get_keyboard_mapping_reply_t* reply = xcb_get_keyboard_mapping_reply(connection_, cookie, nullptr);
+    if (!reply)
+        return std::nullopt;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
+    const int count = xcb_get_keyboard_mapping_keysyms_length(reply);
+    std::optional<xcb_keycode_t> code;
+    for (int i = 0; i < count && !code; i += std::max<int>(1, reply->keysyms_per_keycode))
+        if (syms[i] == keysym)
+            code = xcb_keycode_t(first + i / reply->keysyms_per_keycode);
+    std::free(reply);
+    return code;
+}
+
+// XTEST FakeInput: type, key code, delay 0, root, pointer 0,0, the core device.
+void DesktopClient::fakeKey(uint8_t type, xcb_keycode_t code)
+{
+    uint8_t request[36] = {};
+    request[4] = type;
+    request[5] = code;
+    iovec parts[4] = {};
+    parts[2] = {request, sizeof request};
+    xcb_protocol_request_t protocol{1, &xtestExtension, 2 /* FakeInput */, 1};
+    xcb_send_request(connection_, 0, parts + 2, &protocol);
+    xcb_flush(connection_);
+}
+
+// Reads events until one matches or ms pass; true when one matched.
+template <class Match>
+bool DesktopClient::nextEvent(int ms, Match match)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!xcb_connection_has_error(connection_)) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            const bool matched = match(event);
+            std::free(event);
+            if (matched)
+                return true;
+        }
+        if (deadline.hasExpired())
+            return false;
+        pollfd wait{xcb_get_file_descriptor(connection_), POLLIN, 0};
+        ::poll(&wait, 1, int(std::clamp<qint64>(deadline.remainingTime(), 1, 100)));
+    }
+    return false;
+}
+
+} // namespace zorv::test

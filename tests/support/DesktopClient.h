@@ -1,0 +1,57 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zorv::test {
+
+// Another X client on a display, doing to a window what a desktop does: it
+// pings it as a window manager does and presses keys in it, either as events
+// sent to the window or through the XTEST extension, as a keyboard presses
+// them (so that the server repeats a held key itself).
+class DesktopClient {
+public:
+    explicit DesktopClient(const std::string& display);
+    ~DesktopClient();
+    DesktopClient(const DesktopClient&) = delete;
+    DesktopClient& operator=(const DesktopClient&) = delete;
+
+    bool connected() const;
+    bool hasXtest() const;
+    bool hasFocus(xcb_window_t window) const;
+
+    // Pings window as a window manager does: WM_PROTOCOLS/_NET_WM_PING with
+    // a time of the server's and the window, sent to the window alone. The
+    // window answers, once it has handled every event the server sent it
+    // before, with the same message sent to the root window for the window
+    // manager (Qt's xcb plugin sends it for StructureNotify and
+    // SubstructureRedirect; other toolkits use SubstructureNotify): both
+    // notify masks are selected before the ping goes. True when the answer
+    // came within withinMs.
+    bool answersPing(xcb_window_t window, int withinMs);
+
+    // Presses and releases Ctrl+Z in window, as events sent to it.
+    void sendCtrlZ(xcb_window_t window);
+
+    // Presses the keys (keysyms) in order through XTEST, holds them for ms
+    // and releases them in the reverse order.
+    void hold(const std::vector<uint32_t>& keysyms, int ms);
+
+private:
+    xcb_window_t root() const;
+    xcb_atom_t atom(const char* name);
+    uint32_t serverTime();
+    std::optional<xcb_keycode_t> keycodeOf(uint32_t keysym);
+    void fakeKey(uint8_t type, xcb_keycode_t code);
+    template <class Match>
+    bool nextEvent(int ms, Match match);
+
+    xcb_connection_t* connection_;
+    xcb_window_t clock_ = XCB_WINDOW_NONE;
+};
+
+} // namespace zorv::test
