@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QStandardPaths>
 #include <QString>
@@ -16,6 +17,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace zorv::test {
 
@@ -39,11 +44,64 @@ bool endGently(QProcess& process)
     return false;
 }
 
+// Held while a display comes up: the test programs start their displays
+// one at a time, as displays starting side by side were seen to leave
+// openbox waiting on one of them without ever managing it. The lock is a
+// file beside the test programs, which all live in one folder of the build.
+class StartingAlone {
+public:
+    StartingAlone()
+        : fd_(::open(QCoreApplication::applicationDirPath().toLocal8Bit() + "/.x-display-start.lock",
+                     O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        if (fd_ >= 0)
+            ::flock(fd_, LOCK_EX);
+    }
+    ~StartingAlone()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    StartingAlone(const StartingAlone&) = delete;
+    StartingAlone& operator=(const StartingAlone&) = delete;
+
+private:
+    int fd_;
+};
+
+// How many times a display whose window manager did not come up is started
+// again before the test fails.
+constexpr int startAttempts = 3;
+
 } // namespace
+
+// Why a display cannot be had here at all: a program it needs is missing.
+static std::string missingProgram(XDisplay::Manager manager)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        return "needs Xvfb, which is not on PATH (scripts/setup installs it)";
+    if (manager == XDisplay::managed && QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+        return "needs openbox, which is not on PATH (scripts/setup installs it)";
+    return {};
+}
 
 XDisplay::XDisplay(Manager manager)
 {
-    why_ = start(manager);
+    why_ = missingProgram(manager);
+    if (!why_.empty())
+        return; // the test skips, saying why
+    const StartingAlone alone;
+    for (int attempt = 1;; ++attempt) {
+        why_ = start(manager);
+        if (started() || !windowManagerFailed_ || attempt == startAttempts)
+            break;
+        endGently(manager_);
+        if (!endGently(server_))
+            removeLeftovers();
+        windowManagerFailed_ = false;
+    }
+    if (!started())
+        ADD_FAILURE() << why_;
 }
 
 XDisplay::~XDisplay()
@@ -57,14 +115,6 @@ std::string XDisplay::start(Manager manager)
 {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    if (xvfb.isEmpty())
-        return "needs Xvfb, which is not on PATH (scripts/setup installs it)";
-    if (manager == managed && openbox.isEmpty())
-        return "needs openbox, which is not on PATH (scripts/setup installs it)";
-    auto failed = [](std::string why) {
-        ADD_FAILURE() << why;
-        return why;
-    };
 
     // Xvfb takes a free display number and prints it once it accepts clients.
     server_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
@@ -80,12 +130,12 @@ std::string XDisplay::start(Manager manager)
     bool isNumber = false;
     number_ = said.trimmed().toInt(&isNumber);
     if (!said.contains('\n') || !isNumber)
-        return failed("Xvfb did not start: " + server_.readAllStandardError().toStdString());
+        return std::string("Xvfb did not start: " + server_.readAllStandardError().toStdString());
     name_ = ":" + std::to_string(number_);
     socket_ = platform::FileStamp::of(socketOf(number_));
 
     if (!home_.isValid())
-        return failed("no home folder for the display");
+        return std::string("no home folder for the display");
     environment_ = QProcessEnvironment::systemEnvironment();
     environment_.insert(QStringLiteral("DISPLAY"), QString::fromStdString(name_));
     environment_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -97,8 +147,10 @@ std::string XDisplay::start(Manager manager)
         manager_.start(openbox, {QStringLiteral("--sm-disable")});
         while (!windowManagerRuns() && !deadline.hasExpired() && manager_.state() != QProcess::NotRunning)
             QThread::msleep(20);
-        if (!windowManagerRuns())
-            return failed("openbox did not start: " + manager_.readAllStandardError().toStdString());
+        if (!windowManagerRuns()) {
+            windowManagerFailed_ = true;
+            return std::string("openbox did not start: " + manager_.readAllStandardError().toStdString());
+        }
     }
     return {};
 }

@@ -73,6 +73,7 @@ private:
     std::string name_;
     QProcessEnvironment environment_;
     std::string why_;
+    bool windowManagerFailed_ = false;
 };
 
 } // namespace zorv::test
