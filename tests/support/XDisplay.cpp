@@ -75,29 +75,25 @@ constexpr int startAttempts = 3;
 
 } // namespace
 
-// Why a display cannot be had here at all: a program it needs is missing.
-static std::string missingProgram(XDisplay::Manager manager)
-{
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
-        return "needs Xvfb, which is not on PATH (scripts/setup installs it)";
-    if (manager == XDisplay::managed && QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
-        return "needs openbox, which is not on PATH (scripts/setup installs it)";
-    return {};
-}
-
 XDisplay::XDisplay(Manager manager)
+    : xvfb_(QStandardPaths::findExecutable(QStringLiteral("Xvfb")))
+    , openbox_(QStandardPaths::findExecutable(QStringLiteral("openbox")))
 {
-    why_ = missingProgram(manager);
-    if (!why_.empty())
-        return; // the test skips, saying why
+    // Where a program it needs is missing, the test skips, saying why.
+    if (xvfb_.isEmpty()) {
+        why_ = "needs Xvfb, which is not on PATH (scripts/setup installs it)";
+        return;
+    }
+    if (manager == managed && openbox_.isEmpty()) {
+        why_ = "needs openbox, which is not on PATH (scripts/setup installs it)";
+        return;
+    }
     const StartingAlone alone;
     for (int attempt = 1;; ++attempt) {
         why_ = start(manager);
         if (started() || !windowManagerFailed_ || attempt == startAttempts)
             break;
-        endGently(manager_);
-        if (!endGently(server_))
-            removeLeftovers();
+        end();
         windowManagerFailed_ = false;
     }
     if (!started())
@@ -106,6 +102,11 @@ XDisplay::XDisplay(Manager manager)
 
 XDisplay::~XDisplay()
 {
+    end();
+}
+
+void XDisplay::end()
+{
     endGently(manager_);
     if (!endGently(server_))
         removeLeftovers();
@@ -113,11 +114,9 @@ XDisplay::~XDisplay()
 
 std::string XDisplay::start(Manager manager)
 {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
 
     // Xvfb takes a free display number and prints it once it accepts clients.
-    server_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+    server_.start(xvfb_, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                          QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
                          QStringLiteral("1280x800x24")});
     serverPid_ = pid_t(server_.processId());
@@ -144,7 +143,7 @@ std::string XDisplay::start(Manager manager)
     environment_.insert(QStringLiteral("HOME"), home_.path());
     if (manager == managed) {
         manager_.setProcessEnvironment(environment_);
-        manager_.start(openbox, {QStringLiteral("--sm-disable")});
+        manager_.start(openbox_, {QStringLiteral("--sm-disable")});
         while (!windowManagerRuns() && !deadline.hasExpired() && manager_.state() != QProcess::NotRunning)
             QThread::msleep(20);
         if (!windowManagerRuns()) {

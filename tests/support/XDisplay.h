@@ -61,9 +61,13 @@ public:
 
 private:
     std::string start(Manager manager);
+    // Ends openbox and Xvfb, removing what a server that had to be killed left.
+    void end();
     bool windowManagerRuns() const;
     void removeLeftovers() const;
 
+    QString xvfb_;
+    QString openbox_;
     QTemporaryDir home_;
     QProcess server_;
     QProcess manager_;
