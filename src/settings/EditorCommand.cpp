@@ -10,8 +10,8 @@ namespace {
 using Group = EditorCommand::Group;
 
 constexpr std::uint64_t shift = Shortcut::shift;
-constexpr std::uint64_t option = Shortcut::option;
-constexpr std::uint64_t command = Shortcut::command;
+constexpr std::uint64_t alt = Shortcut::alt;
+constexpr std::uint64_t ctrl = Shortcut::ctrl;
 
 struct CommandInfo {
     std::string_view rawValue;
@@ -29,21 +29,21 @@ std::optional<Shortcut> keys(std::string key, std::uint64_t modifiers)
 const std::array<CommandInfo, EditorCommand::count>& table()
 {
     static const std::array<CommandInfo, EditorCommand::count> rows{{
-        {"open", Group::file, "Open…", keys("o", command)},
-        {"save", Group::file, "Save", keys("s", command)},
-        {"saveAs", Group::file, "Save As…", keys("s", shift | command)},
-        {"saveSelection", Group::file, "Save Selection As…", keys("s", shift | option)},
-        {"saveSlices", Group::file, "Save Slices…", keys("s", option | command)},
+        {"open", Group::file, "Open…", keys("o", ctrl)},
+        {"save", Group::file, "Save", keys("s", ctrl)},
+        {"saveAs", Group::file, "Save As…", keys("s", shift | ctrl)},
+        {"saveSelection", Group::file, "Save Selection As…", keys("s", shift | alt)},
+        {"saveSlices", Group::file, "Save Slices…", keys("s", alt | ctrl)},
         {"revert", Group::file, "Revert to Saved", std::nullopt},
-        {"close", Group::file, "Close", keys("w", command)},
+        {"close", Group::file, "Close", keys("w", ctrl)},
 
-        {"undo", Group::edit, "Undo", keys("z", command)},
-        {"redo", Group::edit, "Redo", keys("z", shift | command)},
-        {"cut", Group::edit, "Cut", keys("x", command)},
-        {"copy", Group::edit, "Copy", keys("c", command)},
-        {"paste", Group::edit, "Paste", keys("v", command)},
+        {"undo", Group::edit, "Undo", keys("z", ctrl)},
+        {"redo", Group::edit, "Redo", keys("z", shift | ctrl)},
+        {"cut", Group::edit, "Cut", keys("x", ctrl)},
+        {"copy", Group::edit, "Copy", keys("c", ctrl)},
+        {"paste", Group::edit, "Paste", keys("v", ctrl)},
         {"delete", Group::edit, "Delete", keys("delete", 0)},
-        {"selectAll", Group::edit, "Select All", keys("a", command)},
+        {"selectAll", Group::edit, "Select All", keys("a", ctrl)},
         {"selectNone", Group::edit, "Deselect", std::nullopt},
 
         {"playStop", Group::transport, "Play / Stop", keys("space", 0)},
@@ -63,8 +63,8 @@ const std::array<CommandInfo, EditorCommand::count>& table()
         {"stereo", Group::audio, "Convert to Stereo", std::nullopt},
         {"timeStretch", Group::audio, "Pitch / Time…", keys("p", shift)},
 
-        {"zoomIn", Group::view, "Zoom In", keys("1", command)},
-        {"zoomOut", Group::view, "Zoom Out", keys("2", command)},
+        {"zoomIn", Group::view, "Zoom In", keys("1", ctrl)},
+        {"zoomOut", Group::view, "Zoom Out", keys("2", ctrl)},
         {"zoomFit", Group::view, "Zoom to Fit", keys("a", 0)},
         {"zoomSelection", Group::view, "Zoom to Selection", keys("z", 0)},
         {"verticalZoomIn", Group::view, "Vertical Zoom In", std::nullopt},
@@ -72,15 +72,15 @@ const std::array<CommandInfo, EditorCommand::count>& table()
         {"verticalZoomReset", Group::view, "Reset Vertical Zoom", std::nullopt},
         {"toggleTimeUnit", Group::view, "Seconds / Samples", keys("v", 0)},
         {"followPlayhead", Group::view, "Follows Playhead", std::nullopt},
-        {"slicer", Group::view, "Slicer", keys("s", option)},
-        {"eq", Group::view, "EQ", keys("e", option)},
+        {"slicer", Group::view, "Slicer", keys("s", alt)},
+        {"eq", Group::view, "EQ", keys("e", alt)},
 
-        {"editLoop", Group::loop, "Edit Loop", keys("l", option)},
+        {"editLoop", Group::loop, "Edit Loop", keys("l", alt)},
         {"findLoop", Group::loop, "Find Loops", std::nullopt},
         {"playLoopJoint", Group::loop, "Play Loop Joint", keys("j", 0)},
         {"applyLoopCrossfade", Group::loop, "Apply Loop Crossfade", std::nullopt},
 
-        {"spectral", Group::spectral, "Spectral", keys("f", option)},
+        {"spectral", Group::spectral, "Spectral", keys("f", alt)},
         {"spectralSwapBrush", Group::spectral, "Swap Attenuate / Accentuate", keys("x", 0)},
         {"spectralClear", Group::spectral, "Clear Spectrum", std::nullopt},
         {"spectralReset", Group::spectral, "Reset Spectrum", std::nullopt},

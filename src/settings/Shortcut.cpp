@@ -79,11 +79,11 @@ std::string Shortcut::displayString() const
 {
     // Qt's order, so a tooltip reads like the menu item beside it.
     QString text;
-    if (modifiers & control)
+    if (modifiers & meta)
         text += QStringLiteral("Meta+");
-    if (modifiers & command)
+    if (modifiers & ctrl)
         text += QStringLiteral("Ctrl+");
-    if (modifiers & option)
+    if (modifiers & alt)
         text += QStringLiteral("Alt+");
     if (modifiers & shift)
         text += QStringLiteral("Shift+");
@@ -115,11 +115,11 @@ std::uint64_t Shortcut::modifiersFromQt(Qt::KeyboardModifiers modifiers)
     if (modifiers & Qt::ShiftModifier)
         flags |= shift;
     if (modifiers & Qt::MetaModifier)
-        flags |= control;
+        flags |= meta;
     if (modifiers & Qt::AltModifier)
-        flags |= option;
+        flags |= alt;
     if (modifiers & Qt::ControlModifier)
-        flags |= command;
+        flags |= ctrl;
     if (modifiers & Qt::KeypadModifier)
         flags |= numericPad;
     return flags;
@@ -130,11 +130,11 @@ Qt::KeyboardModifiers Shortcut::qtModifiers(std::uint64_t modifiers)
     Qt::KeyboardModifiers qt;
     if (modifiers & shift)
         qt |= Qt::ShiftModifier;
-    if (modifiers & control)
+    if (modifiers & meta)
         qt |= Qt::MetaModifier;
-    if (modifiers & option)
+    if (modifiers & alt)
         qt |= Qt::AltModifier;
-    if (modifiers & command)
+    if (modifiers & ctrl)
         qt |= Qt::ControlModifier;
     return qt;
 }

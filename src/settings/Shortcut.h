@@ -17,23 +17,22 @@ struct KeyPress;
 //
 // `key` is a special key's name ("space", "delete", "return", …; see
 // SpecialKey) or the one character the key types with no modifier applied,
-// lower-cased ("s", "1", "=", "é"). `modifiers` keeps the flag bits of the
-// stored form: shift, control, option and command. On this desktop command is
-// Ctrl, option is Alt and control is Meta (Super); only the bits keep the
-// stored names, so shortcuts saved anywhere read back the same.
+// lower-cased ("s", "1", "=", "é"). `modifiers` holds Shift, Ctrl, Alt and
+// Meta (Super) as the flag bits of the stored form, so that shortcuts saved
+// anywhere read back the same.
 struct Shortcut {
     std::string key;
     std::uint64_t modifiers = 0;
 
     static constexpr std::uint64_t shift = 0x20000;
-    static constexpr std::uint64_t control = 0x40000; // Meta
-    static constexpr std::uint64_t option = 0x80000;  // Alt
-    static constexpr std::uint64_t command = 0x100000; // Ctrl
+    static constexpr std::uint64_t meta = 0x40000;
+    static constexpr std::uint64_t alt = 0x80000;
+    static constexpr std::uint64_t ctrl = 0x100000;
     // Set on key presses from the numeric keypad; never part of a shortcut.
     static constexpr std::uint64_t numericPad = 0x200000;
     // The four bits a shortcut keeps; everything else a key press carries
     // (keypad, caps lock, device bits) is masked away.
-    static constexpr std::uint64_t modifierMask = shift | control | option | command;
+    static constexpr std::uint64_t modifierMask = shift | meta | alt | ctrl;
 
     // The shortcut a key press names: the key's name with the press's
     // modifiers masked to the four bits. None when the press names no key

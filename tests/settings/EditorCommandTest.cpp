@@ -89,7 +89,7 @@ TEST(EditorCommand, DefaultShortcutsAreDistinctAndUseNoControl)
         EXPECT_EQ(shortcut.has_value(), !withoutDefault.contains(std::string(command.rawValue())));
         if (!shortcut)
             continue;
-        EXPECT_EQ(shortcut->modifiers & ~(Shortcut::shift | Shortcut::option | Shortcut::command), 0u);
+        EXPECT_EQ(shortcut->modifiers & ~(Shortcut::shift | Shortcut::alt | Shortcut::ctrl), 0u);
         EXPECT_TRUE(defaults.insert(*shortcut).second) << "default shortcut used twice";
     }
     EXPECT_EQ(defaults.size(), 38u);
@@ -98,22 +98,22 @@ TEST(EditorCommand, DefaultShortcutsAreDistinctAndUseNoControl)
 TEST(EditorCommand, DefaultShortcutsOfTheTable)
 {
     using C = EditorCommand;
-    const std::uint64_t shift = Shortcut::shift, option = Shortcut::option, command = Shortcut::command;
+    const std::uint64_t shift = Shortcut::shift, alt = Shortcut::alt, ctrl = Shortcut::ctrl;
     const std::vector<std::pair<EditorCommand, Shortcut>> table{
         // The seven "s" shortcuts differ only in their modifiers.
-        {C::save, {"s", command}},
-        {C::saveAs, {"s", shift | command}},
-        {C::saveSelection, {"s", shift | option}},
-        {C::saveSlices, {"s", option | command}},
+        {C::save, {"s", ctrl}},
+        {C::saveAs, {"s", shift | ctrl}},
+        {C::saveSelection, {"s", shift | alt}},
+        {C::saveSlices, {"s", alt | ctrl}},
         {C::silence, {"s", shift}},
         {C::playSliceUnderMouse, {"s", 0}},
-        {C::slicer, {"s", option}},
+        {C::slicer, {"s", alt}},
         // A named key without modifiers is a shortcut, not the absence of one.
         {C::delete_, {"delete", 0}},
         {C::playStop, {"space", 0}},
-        {C::zoomIn, {"1", command}},
+        {C::zoomIn, {"1", ctrl}},
         {C::goToStart, {"1", 0}},
-        {C::spectral, {"f", option}},
+        {C::spectral, {"f", alt}},
         {C::timeStretch, {"p", shift}},
     };
     for (const auto& [cmd, shortcut] : table)

@@ -19,8 +19,8 @@ using namespace zorv;
 namespace {
 
 constexpr std::uint64_t S = Shortcut::shift;
-constexpr std::uint64_t M = Shortcut::control;
-constexpr std::uint64_t C = Shortcut::command;
+constexpr std::uint64_t M = Shortcut::meta;
+constexpr std::uint64_t C = Shortcut::ctrl;
 
 // XKB keycodes (evdev) of the keys used below.
 namespace keycode {

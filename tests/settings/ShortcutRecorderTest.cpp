@@ -11,7 +11,7 @@ using namespace zorv;
 
 namespace {
 
-constexpr std::uint64_t C = Shortcut::command;
+constexpr std::uint64_t C = Shortcut::ctrl;
 using Cmd = EditorCommand;
 
 class ShortcutRecorderTest : public ::testing::Test {

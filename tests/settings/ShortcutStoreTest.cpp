@@ -18,7 +18,7 @@ using namespace zorv;
 namespace {
 
 constexpr std::uint64_t S = Shortcut::shift;
-constexpr std::uint64_t C = Shortcut::command;
+constexpr std::uint64_t C = Shortcut::ctrl;
 using Cmd = EditorCommand;
 
 class ShortcutStoreTest : public ::testing::Test {

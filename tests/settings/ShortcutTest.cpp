@@ -12,9 +12,9 @@ using namespace zorv;
 namespace {
 
 constexpr std::uint64_t S = Shortcut::shift;
-constexpr std::uint64_t M = Shortcut::control; // Meta
-constexpr std::uint64_t A = Shortcut::option;  // Alt
-constexpr std::uint64_t C = Shortcut::command; // Ctrl
+constexpr std::uint64_t M = Shortcut::meta; // Meta
+constexpr std::uint64_t A = Shortcut::alt;  // Alt
+constexpr std::uint64_t C = Shortcut::ctrl; // Ctrl
 constexpr std::uint64_t capsLock = 0x10000;
 constexpr std::uint64_t function = 0x800000;
 

@@ -120,12 +120,12 @@ bool AudioDocument::handleDialogKey(const Shortcut& pressed, std::string_view ch
     if (stepDialog)
         return true;
     if (!fieldFocused) {
-        if (modifiers & (Shortcut::control | Shortcut::option | Shortcut::command))
+        if (modifiers & (Shortcut::meta | Shortcut::alt | Shortcut::ctrl))
             return true;
         model_->typeAhead(characters, key == "delete");
         return true;
     }
-    if (modifiers & Shortcut::command)
+    if (modifiers & Shortcut::ctrl)
         return !isFieldEditingKey(key);
     return false;
 }

@@ -217,7 +217,7 @@ KeyRouter::Outcome KeyRouter::routeToDocument(const QKeyEvent& event, bool repea
             target.endTextEditing();
             return Outcome::consumed;
         }
-        if (!(shortcut.modifiers & Shortcut::command))
+        if (!(shortcut.modifiers & Shortcut::ctrl))
             return Outcome::returned; // typing, arrows, delete and return reach the field
         if (const auto action = TextActions::forShortcut(shortcut)) {
             TextActions::send(*action, *text);

@@ -20,12 +20,12 @@ std::optional<Action> forShortcut(const Shortcut& shortcut)
         Action action;
     };
     static constexpr std::array<Entry, 6> table{{
-        {"x", Shortcut::command, Action::cut},
-        {"c", Shortcut::command, Action::copy},
-        {"v", Shortcut::command, Action::paste},
-        {"a", Shortcut::command, Action::selectAll},
-        {"z", Shortcut::command, Action::undo},
-        {"z", Shortcut::shift | Shortcut::command, Action::redo},
+        {"x", Shortcut::ctrl, Action::cut},
+        {"c", Shortcut::ctrl, Action::copy},
+        {"v", Shortcut::ctrl, Action::paste},
+        {"a", Shortcut::ctrl, Action::selectAll},
+        {"z", Shortcut::ctrl, Action::undo},
+        {"z", Shortcut::shift | Shortcut::ctrl, Action::redo},
     }};
     for (const Entry& entry : table)
         if (shortcut.key == entry.key && shortcut.modifiers == entry.modifiers)

@@ -328,7 +328,7 @@ TEST_P(DialogKeys, AreRoutedByDialogKindAndFocus)
 }
 
 constexpr auto shift = Shortcut::shift;
-constexpr auto command = Shortcut::command;
+constexpr auto ctrl = Shortcut::ctrl;
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, DialogKeys,
@@ -336,9 +336,9 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"upNudges", Dialog::gain, {"up", 0}, "", false, true, true},
                     KeyCase{"letterSwallowedByStepDialog", Dialog::mono, {"q", 0}, "q", false, true, true},
                     KeyCase{"rightStepsMono", Dialog::mono, {"right", 0}, "", false, true, true},
-                    KeyCase{"commandKeySwallowedWithoutField", Dialog::gain, {"b", command}, "b", false, true, true},
-                    KeyCase{"copyGoesToTheField", Dialog::normalize, {"c", command}, "c", true, false, true},
-                    KeyCase{"otherCommandKeySwallowed", Dialog::normalize, {"b", command}, "b", true, true, true},
+                    KeyCase{"commandKeySwallowedWithoutField", Dialog::gain, {"b", ctrl}, "b", false, true, true},
+                    KeyCase{"copyGoesToTheField", Dialog::normalize, {"c", ctrl}, "c", true, false, true},
+                    KeyCase{"otherCommandKeySwallowed", Dialog::normalize, {"b", ctrl}, "b", true, true, true},
                     KeyCase{"plainKeyGoesToTheField", Dialog::normalize, {"5", 0}, "5", true, false, true},
                     KeyCase{"shiftUpInStretch", Dialog::timeStretch, {"up", shift}, "", false, true, true}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -602,7 +602,7 @@ TEST_F(AppDelegateTest, MenuShortcutsFollowTheStoreAtOnce)
     EXPECT_EQ(menuItem(bar, QStringLiteral("revert"))->shortcut(), QKeySequence());
 
     ShortcutStore& store = ShortcutStore::shared();
-    store.store(Shortcut{"k", Shortcut::command | Shortcut::option}, EditorCommand::reverse);
+    store.store(Shortcut{"k", Shortcut::ctrl | Shortcut::alt}, EditorCommand::reverse);
     store.store(std::nullopt, EditorCommand::save);
     store.save();
     EXPECT_EQ(reverse->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+K")));
@@ -907,7 +907,7 @@ TEST_F(AppDelegateTest, TheApplicationsShortcutsWorkInThePreferencesWindowAndThe
     delegate_->showPreferences(std::nullopt);
     ASSERT_NE(preferences, nullptr);
     // Open on a shortcut recorded while the window is open.
-    ShortcutStore::shared().store(Shortcut{"k", Shortcut::command | Shortcut::option}, EditorCommand::open);
+    ShortcutStore::shared().store(Shortcut{"k", Shortcut::ctrl | Shortcut::alt}, EditorCommand::open);
     ShortcutStore::shared().save();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&preferences->window, test::mustHappenWithinMs));
     preferences->field->setFocus();
@@ -1053,7 +1053,7 @@ TEST_F(DocumentKeysTest, HeldZoomRepeatsAndHeldReverseRunsOnce)
 TEST_F(DocumentKeysTest, APressWhoseCommandRunsADialogRunsItOnce)
 {
     // A shortcut recorded for Save As: the router and the menu item both have it.
-    ShortcutStore::shared().store(Shortcut{"k", Shortcut::command | Shortcut::option}, EditorCommand::saveAs);
+    ShortcutStore::shared().store(Shortcut{"k", Shortcut::ctrl | Shortcut::alt}, EditorCommand::saveAs);
     ShortcutStore::shared().save();
     ASSERT_EQ(menuItem(*window_->menuBar(), QStringLiteral("saveAs"))->shortcut(),
               QKeySequence(QStringLiteral("Ctrl+Alt+K")));
@@ -1147,7 +1147,7 @@ TEST_F(DocumentKeysTest, SaveSlicesOverEarlierSlicesAsksOnceAndWritesOnce)
 // with the menu item carrying the same keys.
 TEST_F(DocumentKeysTest, APressWhoseCommandOpensNothingRunsItOnce)
 {
-    ShortcutStore::shared().store(Shortcut{"k", Shortcut::command | Shortcut::option}, EditorCommand::reverse);
+    ShortcutStore::shared().store(Shortcut{"k", Shortcut::ctrl | Shortcut::alt}, EditorCommand::reverse);
     ShortcutStore::shared().save();
     ASSERT_EQ(menuItem(*window_->menuBar(), QStringLiteral("reverse"))->shortcut(),
               QKeySequence(QStringLiteral("Ctrl+Alt+K")));

@@ -254,7 +254,7 @@ TEST_F(KeyRouterTest, WhileRecordingEveryKeyGoesToTheRecorder)
     recorder_.recording.set(EditorCommand::reverse);
     QTest::keyClick(window_.sink, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(recorder_.recording.peek());
-    EXPECT_EQ(store_.shortcut(EditorCommand::reverse), (Shortcut{"q", Shortcut::command}));
+    EXPECT_EQ(store_.shortcut(EditorCommand::reverse), (Shortcut{"q", Shortcut::ctrl}));
     EXPECT_EQ(window_.quitTriggered, 0);
 
     recorder_.recording.set(EditorCommand::reverse);
@@ -269,11 +269,11 @@ TEST_F(KeyRouterTest, OverridesDecideWhichCommandAKeyRuns)
     // Play/stop moved to P: space is handed back, P plays.
     store_.store(Shortcut{"p", 0}, EditorCommand::playStop);
     // Zoom in on Ctrl+=: Ctrl with the keypad's + tries = as well.
-    store_.store(Shortcut{"=", Shortcut::command}, EditorCommand::zoomIn);
+    store_.store(Shortcut{"=", Shortcut::ctrl}, EditorCommand::zoomIn);
     // Reverse has no shortcut any more: Shift+R runs nothing.
     store_.store(std::nullopt, EditorCommand::reverse);
     // Normalize takes undo's key; undo, declared first, still wins.
-    store_.store(Shortcut{"z", Shortcut::command}, EditorCommand::normalize);
+    store_.store(Shortcut{"z", Shortcut::ctrl}, EditorCommand::normalize);
 
     QTest::keyClick(window_.sink, Qt::Key_Space);
     QTest::keyClick(window_.sink, Qt::Key_P);

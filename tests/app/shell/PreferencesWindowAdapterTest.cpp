@@ -122,7 +122,7 @@ TEST_F(PreferencesWindowAdapterTest, KeyPressesReachTheRecorderUntilTheWindowClo
     QTest::mouseClick(&pane.row(EditorCommand::revert).recordButton(), Qt::LeftButton);
     QTest::keyClick(&pane.row(EditorCommand::revert).recordButton(), Qt::Key_R,
                     Qt::ControlModifier | Qt::ShiftModifier);
-    const Shortcut recorded{"r", Shortcut::command | Shortcut::shift};
+    const Shortcut recorded{"r", Shortcut::ctrl | Shortcut::shift};
     EXPECT_EQ(ShortcutStore::shared().shortcut(EditorCommand::revert), std::optional(recorded));
     EXPECT_EQ(ShortcutRecorder::shared().recording.peek(), std::nullopt);
 
@@ -179,7 +179,7 @@ TEST_F(PreferencesWindowAdapterTest, APaneKeyGivenToACommandRunsTheCommand)
     delegate_->showPreferences(PreferencesTab::audio);
     QApplication::setActiveWindow(&window());
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window(), test::mustHappenWithinMs));
-    ShortcutStore::shared().store(Shortcut{"pageDown", Shortcut::command}, EditorCommand::close);
+    ShortcutStore::shared().store(Shortcut{"pageDown", Shortcut::ctrl}, EditorCommand::close);
     ShortcutStore::shared().save();
     QTest::keyClick(&window(), Qt::Key_PageDown, Qt::ControlModifier);
     EXPECT_FALSE(window().isVisible());
@@ -238,7 +238,7 @@ TEST_F(PreferencesWindowAdapterTest, RecordingTakesThePaneKeys)
     QTest::keyClick(&pane.row(EditorCommand::revert).recordButton(), Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(window().selected(), PreferencesTab::shortcuts);
     EXPECT_EQ(ShortcutStore::shared().shortcut(EditorCommand::revert),
-              std::optional(Shortcut{"tab", Shortcut::command}));
+              std::optional(Shortcut{"tab", Shortcut::ctrl}));
     EXPECT_EQ(ShortcutRecorder::shared().recording.peek(), std::nullopt);
 
     // Recording done, the same key shows the next pane.

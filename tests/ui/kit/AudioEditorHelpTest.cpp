@@ -39,7 +39,7 @@ TEST_F(Help, DeferredToolTipFollowsShortcutChangesWithoutRebuilding)
     DeferredToolTip::install(&widget, [help] { return help("Undo", "undo"); });
     const QString before = DeferredToolTip::textOf(&widget);
 
-    store.store(Shortcut{"u", Shortcut::command | Shortcut::shift}, EditorCommand::undo);
+    store.store(Shortcut{"u", Shortcut::ctrl | Shortcut::shift}, EditorCommand::undo);
     EXPECT_NE(DeferredToolTip::textOf(&widget), before);
     EXPECT_EQ(DeferredToolTip::textOf(&widget), "Undo (Ctrl+Shift+U)");
 

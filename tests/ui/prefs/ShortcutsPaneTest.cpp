@@ -23,7 +23,7 @@ namespace {
 
 namespace Actions = ui::ShortcutsPaneActions;
 
-const Shortcut ctrlS{"s", Shortcut::command};
+const Shortcut ctrlS{"s", Shortcut::ctrl};
 
 class ShortcutsPaneTest : public ::testing::Test {
 protected:
@@ -119,7 +119,7 @@ TEST_F(ShortcutsPaneTest, ResetTakesTheDefaultBackFromWhoeverHoldsItAndSaysSo)
 TEST_F(ShortcutsPaneTest, ResetOfACommandWithoutDefaultRemovesItsShortcut)
 {
     sandbox.recorder.notice.set("old");
-    sandbox.shortcuts.store(Shortcut{"r", Shortcut::command | Shortcut::shift}, EditorCommand::revert);
+    sandbox.shortcuts.store(Shortcut{"r", Shortcut::ctrl | Shortcut::shift}, EditorCommand::revert);
     Actions::reset(EditorCommand::revert, sandbox.shortcuts, sandbox.recorder);
     EXPECT_EQ(sandbox.shortcuts.shortcut(EditorCommand::revert), std::nullopt);
     EXPECT_FALSE(sandbox.shortcuts.isCustom(EditorCommand::revert));
