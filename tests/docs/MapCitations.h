@@ -33,6 +33,7 @@ struct Citation {
     int line; // from 1
     Kind kind;
     std::string text; // a path, a file name, "Suite.Name" or a name
+    std::string file; // a test's: the test file the page says holds it, or none
 };
 
 // The page's citations, line by line.
