@@ -71,7 +71,8 @@ void addPathsOfLine(std::string_view line, std::size_t start, int number, std::v
                 const std::size_t comma = items.find(',');
                 const std::string_view item = trimmed(items.substr(0, comma));
                 if (!item.empty() && item.find(ellipsis) == std::string_view::npos)
-                    citations.push_back({start + i, {number, Citation::Kind::path, std::string(path) + "/" + std::string(item), {}}});
+                    citations.push_back(
+                        {start + i, {number, Citation::Kind::path, std::string(path) + "/" + std::string(item), {}}});
                 items = comma == std::string_view::npos ? std::string_view() : items.substr(comma + 1);
             }
             end = close;
@@ -121,8 +122,8 @@ bool endsTheList(std::string_view page, const std::vector<bool>& quoted, std::si
         || page.substr(at, 2) == "\n\n";
 }
 
-// Whether the text from at on, past white space and one "(…)", begins with
-// " — ".
+// Whether the text from at on, past white space, backticks and one "(…)",
+// begins with "—".
 bool dashFollows(std::string_view page, std::size_t at)
 {
     const auto skipSpace = [&] {

@@ -119,7 +119,9 @@ public:
             const std::string_view token = at(i);
             Scope& scope = scopes.back();
             if (token == "{") {
-                scopes.push_back(!pending ? Scope{} : pending->empty() ? Scope{scope.name, scope.named} : Scope{*pending, true});
+                scopes.push_back(!pending          ? Scope{}
+                                     : pending->empty() ? Scope{scope.name, scope.named}
+                                                        : Scope{*pending, true});
                 pending.reset();
             } else if (token == "}") {
                 if (scopes.size() > 1)
@@ -168,9 +170,10 @@ private:
     std::optional<std::string_view> scopeNamed(std::size_t i, std::optional<std::string_view> pending) const
     {
         const std::string_view keyword = at(i);
-        if (keyword == "extern")
-            return i + 2 < tokens_.size() && tokens_[i + 1].quoted && at(i + 2) == "{" ? std::optional(std::string_view())
-                                                                                         : pending;
+        if (keyword == "extern") {
+            const bool opensABlock = i + 2 < tokens_.size() && tokens_[i + 1].quoted && at(i + 2) == "{";
+            return opensABlock ? std::optional(std::string_view()) : pending;
+        }
         if (keyword == "namespace" && at(i + 1) == "{")
             return std::string_view();
         std::size_t named = i + 1;
@@ -179,7 +182,8 @@ private:
         if (isIn(keyword, {"class", "struct"}) && i > 0 && at(i - 1) == "enum")
             return pending;
         const std::string_view name = at(named);
-        if (name.empty() || !isWordStart(name[0]) || !isIn(at(named + 1) == "final" ? at(named + 2) : at(named + 1), {"{", ":"}))
+        const std::string_view after = at(named + 1) == "final" ? at(named + 2) : at(named + 1);
+        if (name.empty() || !isWordStart(name[0]) || !isIn(after, {"{", ":"}))
             return std::nullopt;
         return partsOf(name).back();
     }

@@ -239,7 +239,7 @@ TEST(DocumentSaving, ASaveOverTheFileSizeLimitFailsAndTheEditorGoesOn)
         s.model().setLoop({fileLoop.lower, 9000});
         rlimit limit {};
         ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
-        const rlimit unlimited = limit;
+        const rlimit before = limit;
         limit.rlim_cur = original.size() / 4;
         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
 
@@ -249,12 +249,14 @@ TEST(DocumentSaving, ASaveOverTheFileSizeLimitFailsAndTheEditorGoesOn)
         EXPECT_TRUE(s.document->isDocumentEdited());
         ASSERT_EQ(s.dialogs.alerts.size(), 1u);
         EXPECT_TRUE(s.dialogs.alerts[0].contains(QStringLiteral("Take.wav"))) << s.dialogs.alerts[0].toStdString();
-        EXPECT_EQ(namesStartingWith(s.folder.path(""), ".zorv-"), std::vector<std::string>{}) << "the save left its temporary";
+        EXPECT_EQ(namesStartingWith(s.folder.path(""), ".zorv-"), std::vector<std::string>{})
+            << "the save left its temporary";
 
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
         s.document->perform(E::save);
         EXPECT_FALSE(s.document->isDocumentEdited());
-        EXPECT_EQ(AudioFileCodec::editorPositions(ContentsReader::read(s.file)).loop, (FrameRange{fileLoop.lower, 9000}));
+        const AudioFileContents saved = ContentsReader::read(s.file);
+        EXPECT_EQ(AudioFileCodec::editorPositions(saved).loop, (FrameRange{fileLoop.lower, 9000}));
         EXPECT_EQ(s.dialogs.alerts.size(), 1u);
         EXPECT_EQ(namesStartingWith(s.folder.path(""), ".zorv-"), std::vector<std::string>{});
     });

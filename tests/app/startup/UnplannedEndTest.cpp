@@ -161,7 +161,8 @@ TEST_F(UnplannedEnd, AFileSizeLimitEndsNothing)
 
     EXPECT_TRUE(openedInTime(big));
     ASSERT_EQ(editor_.state(), QProcess::Running)
-        << (editor_.exitStatus() == QProcess::CrashExit ? "ended by signal " : "ended with status ") << editor_.exitCode();
+        << (editor_.exitStatus() == QProcess::CrashExit ? "ended by signal " : "ended with status ")
+        << editor_.exitCode();
     editor_.terminate();
     EXPECT_EQ(endStatus(), 128 + 15);
 }
