@@ -23,6 +23,9 @@
 
 int main(int argc, char** argv)
 {
+    // A write past a file-size limit fails instead of ending the run
+    // (docs/ARCHITECTURE.md, "File safety").
+    zorv::UnplannedEnd::neverEndAtTheFileSizeLimit();
     QApplication::setApplicationName(QStringLiteral("Zorv Audio Editor"));
     QApplication::setApplicationVersion(QStringLiteral(ZORV_VERSION));
     const zorv::CommandLine commandLine = zorv::CommandLine::read(zorv::Launch::argumentsOf(argc, argv));

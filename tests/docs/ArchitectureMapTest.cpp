@@ -38,7 +38,8 @@ std::vector<std::string> missingIn(const std::string& page, const RepositoryInde
     std::vector<std::string> missing;
     for (const Citation& citation : citationsIn(page))
         if (!resolves(citation, repository))
-            missing.push_back(std::to_string(citation.line) + ": " + kindOf(citation) + " " + citation.text);
+            missing.push_back(std::to_string(citation.line) + ": " + kindOf(citation) + " " + citation.text
+                              + (citation.file.empty() ? "" : " in " + citation.file));
     return missing;
 }
 
@@ -104,6 +105,72 @@ TEST(ArchitectureMap, CitationsAreFoundByTheConventionAndEachMissingOneByItsLine
         "10: test Gone.Twice",
     };
     EXPECT_EQ(missingIn(page, repository), expected);
+}
+
+// What only looks like a citation of the repository below: each case is a
+// small page of citations that must resolve, then ones that must not, each
+// line of the second kind missing as given.
+TEST(ArchitectureMap, ACitationResolvesOnlyAsTheCodeHoldsIt)
+{
+    RepositoryIndex repository;
+    repository.addFile("src/platform/files/LockFile.h", "#include <string>\n"
+                                                        "namespace zorv::platform {\n"
+                                                        "class LockFile {\n"
+                                                        "public:\n"
+                                                        "    enum class Mode { shared, exclusive };\n"
+                                                        "    bool release(Mode mode = Mode::shared);\n"
+                                                        "    std::string name() const { return std::string(\"x\"); }\n"
+                                                        "private:\n"
+                                                        "    int held_ = 0;\n"
+                                                        "};\n"
+                                                        "void lock(LockFile& file);\n"
+                                                        "}\n");
+    repository.addFile("tests/platform/files/LockFileTest.cpp", "TEST(LockFile, HoldsOnce) {}\n");
+    repository.addFile("tests/platform/files/StampTest.cpp", "TEST(Stamp, ChangesWithTheFile) {}\n");
+    repository.addFile("tests/layering/CMakeLists.txt", "# A probe per layer.\n"
+                                                        "function(probe name kind)\n"
+                                                        "  add_test(NAME Layering.${name}.${kind}Builds COMMAND true)\n"
+                                                        "endfunction()\n"
+                                                        "probe(Layers Include)\n"
+                                                        "foreach(part IN ITEMS One Two)\n"
+                                                        "  add_test(NAME Layering.Parts.${part} COMMAND true)\n"
+                                                        "endforeach()\n");
+    struct Case {
+        const char* what;
+        std::string page;
+        std::vector<std::string> missing;
+    };
+    const Case cases[] = {
+        {"a test beside a test file that does not hold it",
+         "tests/platform/files/LockFileTest.cpp — `LockFile.HoldsOnce`; `Stamp.*`,\n"
+         "`Stamp.ChangesWithTheFile` (tests/platform/files/StampTest.cpp); `LockFile.HoldsOnce`.\n"
+         "tests/platform/files/StampTest.cpp (the stamp) — `LockFile.HoldsOnce`, `…HoldsOnce`; `LockFile.*`\n"
+         "(`tests/platform/files/StampTest.cpp`). `Stamp.ChangesWithTheFile` (tests/platform/files/LockFileTest.cpp)\n",
+         {"3: test LockFile.HoldsOnce in tests/platform/files/StampTest.cpp",
+          "3: test LockFile.HoldsOnce in tests/platform/files/StampTest.cpp",
+          "3: test LockFile.* in tests/platform/files/StampTest.cpp",
+          "4: test Stamp.ChangesWithTheFile in tests/platform/files/LockFileTest.cpp"}},
+        {"a member its class does not declare",
+         "`LockFile::release`, `LockFile::name`, `LockFile::held_`, `LockFile::Mode::exclusive`\n"
+         "`LockFile::string`, `LockFile::mode`, `LockFile::Mode::release`, `LockFile::x`\n",
+         {"2: name LockFile::string", "2: name LockFile::mode", "2: name LockFile::Mode::release",
+          "2: name LockFile::x"}},
+        {"a name its namespace does not declare",
+         "`platform::lock`, `platform::LockFile`, `zorv::platform::LockFile::release`\n"
+         "`platform::release`, `zorv::LockFile`, `platform::shared`, `platform::string`\n",
+         {"2: name platform::release", "2: name zorv::LockFile", "2: name platform::shared",
+          "2: name platform::string"}},
+        {"a CMake test name the variables in it are never given",
+         "`Layering.Layers.IncludeBuilds`, `Layering.Layers.*`, `Layering.Parts.One`, `Layering.Parts.Two`\n"
+         "`Layering.probe.IncludeBuilds`, `Layering.Layers.kindBuilds`, `Layering.COMMAND.*`, "
+         "`Layering.Parts.ITEMS`, `Layering.Parts.part`\n",
+         {"2: test Layering.probe.IncludeBuilds", "2: test Layering.Layers.kindBuilds", "2: test Layering.COMMAND.*",
+          "2: test Layering.Parts.ITEMS", "2: test Layering.Parts.part"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(missingIn(c.page, repository), c.missing);
+    }
 }
 
 } // namespace

@@ -22,7 +22,13 @@ namespace zorv::test {
 // - a test: in backticks, Suite.Name with Suite in CamelCase (an upper-case
 //   letter first, a lower-case one in it) and Name a word or "*" (any test of
 //   the suite); "Layering.Layers.*" as CTest names it. "…Name" in backticks is
-//   Name in the suite of the test cited last.
+//   Name in the suite of the test cited last. Where the page says which
+//   file holds a test, it must be in that file: a path of a file under
+//   tests/ followed by " — " gives the file of the tests cited after it, up
+//   to the next ";" or the end of the sentence ("tests/x/LockFileTest.cpp —
+//   `LockFile.Holds`, `…Frees`"); such a path right after "(" gives the file
+//   of the tests cited before it since the last such end, the ones without
+//   a file yet ("`LockFile.Holds` (tests/x/LockFileTest.cpp)").
 // - a name: any other C++ name in backticks, qualified or not, "()" after
 //   it allowed ("onMain", "AppDelegate::quit", "synchronize()"); found as
 //   RepositoryIndex::hasName says.
@@ -33,6 +39,7 @@ struct Citation {
     int line; // from 1
     Kind kind;
     std::string text; // a path, a file name, "Suite.Name" or a name
+    std::string file; // a test's: the test file the page says holds it, or none
 };
 
 // The page's citations, line by line.

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "docs/CMakeCommands.h"
+
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -36,42 +38,47 @@ public:
     // A file of that name in any folder.
     bool hasFileNamed(std::string_view name) const;
     // A test Suite.Name: TEST, TEST_F, TEST_P or TYPED_TEST in the code, or
-    // add_test(NAME …) in a CMake file. name "*" asks for any test of suite.
-    bool hasTest(std::string_view suite, std::string_view name) const;
-    // A name of the code: a word ("onMain"); or a qualified one ("A::b"),
-    // written so somewhere or b being a word of a file that declares A (a
-    // member declared in its class, a function in its namespace).
+    // add_test(NAME …) in a CMake file, in the file at path `in` where one
+    // is given. name "*" asks for any test of suite.
+    bool hasTest(std::string_view suite, std::string_view name, std::string_view in = {}) const;
+    // A name of the code: a word ("onMain"); or a qualified one ("A::B::c"),
+    // written so somewhere or each name in it declared in the one before:
+    // a member in the braces of its class, struct or enum, or a name at the
+    // top of its namespace's (a function, a type, a variable).
     bool hasName(std::string_view name) const;
 
 private:
-    // A CMake test name, its ${…} parts matched by any word of its file.
+    // A CMake test name; a ${…} in it stands for the values that variable
+    // is given (valuesOf).
     struct CTestName {
         std::string suite; // before its last "."
         std::string name;
         int file;
+        std::string function;             // the function or macro that adds it, lower case, or none
+        std::vector<std::string> parameters; // that function's
     };
 
     void indexCode(std::string_view code, int file, bool searchWords, bool isCpp);
     void indexCTests(std::string_view code, int file);
-    bool isWordOf(std::string_view word, int file) const;
-    bool matchesCTest(std::string_view pattern, std::string_view text, int file) const;
+    bool holds(const std::vector<int>& files, std::string_view path) const; // one of files is at path, or path is ""
+    std::vector<std::string> valuesOf(std::string_view variable, const CTestName& test) const;
+    bool matchesCTest(std::string_view pattern, std::string_view text, const CTestName& test) const;
 
     std::set<std::string, std::less<>> paths_;
     std::set<std::string, std::less<>> fileNames_;
-    std::set<std::string, std::less<>> tests_;  // "Suite.Name"
-    std::set<std::string, std::less<>> suites_;
+    std::vector<std::string> filePaths_; // by file number
+    std::map<std::string, std::vector<int>, std::less<>> tests_;  // "Suite.Name": the files holding it
+    std::map<std::string, std::vector<int>, std::less<>> suites_;
     std::vector<CTestName> ctests_;
+    std::map<int, std::vector<CMakeCommand>> cmakeCommands_; // by file number
     // Looked up by string_view without making a string.
     struct Hash {
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
     };
-    using Files = std::unordered_map<std::string, std::vector<int>, Hash, std::equal_to<>>; // ascending
-
-    Files filesOfWord_;
-    Files declaringFiles_;
-    std::unordered_set<std::string, Hash, std::equal_to<>> qualifiedNames_; // "A::b", "A::B::c", …
-    int files_ = 0;
+    using Names = std::unordered_set<std::string, Hash, std::equal_to<>>;
+    Names words_;
+    Names qualifiedNames_; // "A::b", "A::B::c", … as written, and "A::b" for each b declared in A
 };
 
 } // namespace zorv::test

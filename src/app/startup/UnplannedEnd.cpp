@@ -33,6 +33,14 @@ void onTerminate(int)
 
 } // namespace
 
+void neverEndAtTheFileSizeLimit()
+{
+    // Ignored rather than handled: the failing call then returns EFBIG to
+    // whoever wrote (a save, the settings, the sound server's shared memory,
+    // which falls back to private memory).
+    ::signal(SIGXFSZ, SIG_IGN);
+}
+
 void endLoopOnTerminate()
 {
     int ends[2];

@@ -2,8 +2,15 @@
 
 // The ends of a run that do not come through Quit: SIGTERM and a lost
 // display. Neither asks about unsaved changes; what each keeps: see
-// docs/ARCHITECTURE.md, "Ending a run".
+// docs/ARCHITECTURE.md, "Ending a run". And one that must never come: a
+// file-size limit.
 namespace zorv::UnplannedEnd {
+
+// From now on a write past the file-size limit (`ulimit -f`) fails with
+// EFBIG, a failure its writer reports, instead of ending the process with
+// SIGXFSZ and every window's unsaved changes with it. First thing in main,
+// before anything is written and before any thread starts.
+void neverEndAtTheFileSizeLimit();
 
 // From now on SIGTERM (a logout, `kill`) ends the event loop with status
 // 143 (128 + the signal), asking nothing, and main goes on after the loop.

@@ -9,12 +9,14 @@
 #include "app/saving/SaveAsFormat.h"
 #include "app/saving/SavePanelFields.h"
 #include "app/saving/SliceExporter.h"
+#include "app/startup/UnplannedEnd.h"
 #include "audio/codec/AudioFileLoopEditing.h"
 #include "audio/codec/ByteOrder.h"
 #include "audio/file/ContentsReader.h"
 #include "audio/file/ContentsWriter.h"
 #include "audio/flac/FlacTestStreams.h"
 #include "support/Fixtures.h"
+#include "support/InChildProcess.h"
 #include "support/TestFiles.h"
 
 #include <QAbstractButton>
@@ -29,6 +31,8 @@
 #include <functional>
 #include <initializer_list>
 #include <string_view>
+
+#include <sys/resource.h>
 
 namespace zorv {
 namespace {
@@ -221,6 +225,41 @@ TEST(DocumentSaving, ASaveIntoAReadOnlyFolderLeavesTheOriginalAndTheDocumentEdit
     ASSERT_EQ(s.dialogs.alerts.size(), 1u);
     EXPECT_FALSE(s.dialogs.alerts[0].trimmed().isEmpty());
     EXPECT_EQ(s.document->fileURL(), s.file);
+}
+
+// A file-size limit (`ulimit -f`) below the file: in a process set up as the
+// editor's start sets itself up, the save fails as any failed save does and
+// the process goes on; a save once the limit is lifted writes the file.
+TEST(DocumentSaving, ASaveOverTheFileSizeLimitFailsAndTheEditorGoesOn)
+{
+    inChildProcess([] {
+        UnplannedEnd::neverEndAtTheFileSizeLimit();
+        SavingDocument s(loopFile, "Take.wav");
+        const std::string original = readFile(s.file);
+        s.model().setLoop({fileLoop.lower, 9000});
+        rlimit limit {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const rlimit before = limit;
+        limit.rlim_cur = original.size() / 4;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+
+        s.document->perform(E::save);
+
+        EXPECT_EQ(readFile(s.file), original);
+        EXPECT_TRUE(s.document->isDocumentEdited());
+        ASSERT_EQ(s.dialogs.alerts.size(), 1u);
+        EXPECT_TRUE(s.dialogs.alerts[0].contains(QStringLiteral("Take.wav"))) << s.dialogs.alerts[0].toStdString();
+        EXPECT_EQ(namesStartingWith(s.folder.path(""), ".zorv-"), std::vector<std::string>{})
+            << "the save left its temporary";
+
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+        s.document->perform(E::save);
+        EXPECT_FALSE(s.document->isDocumentEdited());
+        const AudioFileContents saved = ContentsReader::read(s.file);
+        EXPECT_EQ(AudioFileCodec::editorPositions(saved).loop, (FrameRange{fileLoop.lower, 9000}));
+        EXPECT_EQ(s.dialogs.alerts.size(), 1u);
+        EXPECT_EQ(namesStartingWith(s.folder.path(""), ".zorv-"), std::vector<std::string>{});
+    });
 }
 
 TEST(DocumentSaving, SaveAsAiff16TakesTheNewFormatNameAndTitle)

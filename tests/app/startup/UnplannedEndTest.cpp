@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace zorv {
@@ -53,8 +54,9 @@ protected:
     fs::path runtime() const { return session() / "runtime"; }
     fs::path settings() const { return session() / "config" / "Zorv Vired" / "Zorv Audio Editor.json"; }
 
-    // Starts the editor on a.wav on the Qt platform given.
-    void start(const QString& platform, const QString& display = {})
+    // Starts the editor on a file of the test's folder (a.wav) on the Qt
+    // platform given.
+    void start(const QString& platform, const QString& display = {}, const QString& file = QStringLiteral("a.wav"))
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
@@ -67,7 +69,7 @@ protected:
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((session() / "config").string()));
         editor_.setProcessEnvironment(environment);
         editor_.setWorkingDirectory(QString::fromStdString(a_.parent_path().string()));
-        editor_.start(QStringLiteral(ZORV_EDITOR_PROGRAM), {QStringLiteral("a.wav")});
+        editor_.start(QStringLiteral(ZORV_EDITOR_PROGRAM), {file});
     }
 
     // Waits, while the editor runs, until it said that it could not write
@@ -91,6 +93,22 @@ protected:
         return ended && editor_.exitStatus() == QProcess::NormalExit ? editor_.exitCode() : -1;
     }
 
+    // Waits, while the editor runs, until its settings have file in Open
+    // Recent.
+    bool openedInTime(const fs::path& file)
+    {
+        QDeadlineTimer deadline(waitMs);
+        while (!deadline.hasExpired() && editor_.state() != QProcess::NotRunning) {
+            std::ifstream in(settings());
+            const std::string text(std::istreambuf_iterator<char>(in), {});
+            if (text.find(file.string()) != std::string::npos)
+                return true;
+            editor_.waitForReadyRead(50);
+            said_ += editor_.readAllStandardError().toStdString();
+        }
+        return false;
+    }
+
     // The text of the journals beside the settings.
     std::string journals() const
     {
@@ -107,10 +125,10 @@ protected:
     fs::path a_;
     QProcess editor_;
     std::string said_;
+    test::TestFolder files_;
 
 private:
     QTemporaryDir session_;
-    test::TestFolder files_;
 };
 
 TEST_F(UnplannedEnd, SigtermKeepsTheSettingsLikeQuit)
@@ -123,6 +141,30 @@ TEST_F(UnplannedEnd, SigtermKeepsTheSettingsLikeQuit)
     editor_.terminate();
     EXPECT_EQ(endStatus(), 128 + 15);
     EXPECT_NE(journals().find("\"key\""), std::string::npos) << journals();
+}
+
+// A file-size limit (`ulimit -f`) below what the start writes (the sound
+// server's shared memory) and below the size of the file opened: the editor
+// opens the file and runs on until it is ended.
+TEST_F(UnplannedEnd, AFileSizeLimitEndsNothing)
+{
+    constexpr rlim_t limit = 1 << 20;
+    const fs::path big = files_.writeWav("big.wav", test::rampBuffer(600000, 2, 44100));
+    ASSERT_GT(fs::file_size(big), limit);
+    editor_.setChildProcessModifier([] {
+        rlimit fileSize {};
+        ::getrlimit(RLIMIT_FSIZE, &fileSize);
+        fileSize.rlim_cur = limit;
+        ::setrlimit(RLIMIT_FSIZE, &fileSize);
+    });
+    start(QStringLiteral("offscreen"), {}, QStringLiteral("big.wav"));
+
+    EXPECT_TRUE(openedInTime(big));
+    ASSERT_EQ(editor_.state(), QProcess::Running)
+        << (editor_.exitStatus() == QProcess::CrashExit ? "ended by signal " : "ended with status ")
+        << editor_.exitCode();
+    editor_.terminate();
+    EXPECT_EQ(endStatus(), 128 + 15);
 }
 
 TEST_F(UnplannedEnd, ALostDisplayKeepsTheSettingsLikeQuit)
