@@ -16,9 +16,13 @@ namespace zorv::Trash {
 std::size_t longestName(const std::filesystem::path& folder);
 
 // Why the Trash could not take the file, as far as can be known before
-// trying: its record would not fit in a file name, or the Trash cannot be
-// written. Nothing when the move can be tried. (The system's move never
-// returns in those two cases: it keeps retrying the record.)
+// trying: its record would not fit in a file name, the Trash cannot be
+// written, or the only Trash there is for it is on another volume (the
+// file is on a volume other than the home folder's where no Trash of its
+// own can be had). Nothing when the move can be tried. (The system's move
+// never returns in the first two cases: it keeps retrying the record; in
+// the last it fails once everything else is done.) The Trash is the one
+// the system's move chooses, after the desktop's Trash convention.
 std::optional<std::string> problem(const std::filesystem::path& file);
 
 // Moves the file to the Trash; answers where it now is. Throws
