@@ -54,17 +54,16 @@ public:
     // Moves `earlier` to the Trash in order, then gives every added slice its
     // name in the folder. An earlier file that is gone already (another
     // program removed it) is passed over. When a step fails, what was done
-    // is undone (the trashed files come back, the slices in place go back
-    // to the hidden folder: only those whose names still lead to the file
-    // placed, as its stamp tells, so that a file another program put at
-    // such a name meanwhile stays, even one that took the slice's inode
-    // number after it was removed) and the
-    // failure is thrown. A file another program put meanwhile where an
-    // earlier file was, or at a name that was free, is never trashed or
-    // replaced: SliceNameTakenError is thrown. Found among the earlier
-    // files, everything is undone as above; found at a slice's name, the
-    // export stops there and leaves the slices already in place where they
-    // are, and the earlier files in the Trash.
+    // is undone and the failure is thrown: the slices in place go back to
+    // the hidden folder, only those whose names still lead to the file
+    // placed, as its stamp tells (so a file another program put at such a
+    // name meanwhile stays, even one that took the slice's inode number),
+    // and the trashed files come back where their names are free. A file
+    // another program put meanwhile where an earlier file was, or at a name
+    // that was free, is never trashed or replaced: SliceNameTakenError is
+    // thrown. Found among the earlier files, everything is undone as above;
+    // found at a slice's name, the export stops there and leaves the slices
+    // already in place where they are, and the earlier files in the Trash.
     void replace(const std::vector<EarlierFile>& earlier);
 
     // Test seam: run with the name each slice has just taken in the folder.

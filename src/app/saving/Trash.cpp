@@ -46,7 +46,7 @@ void ensureHomeTrash()
 fs::path nearestExisting(fs::path folder)
 {
     std::error_code error;
-    while (!fs::is_directory(folder, error) && folder.has_relative_path())
+    while (!folder.empty() && !fs::is_directory(folder, error) && folder != folder.parent_path())
         folder = folder.parent_path();
     return folder;
 }
@@ -111,7 +111,8 @@ std::optional<std::string> otherVolumeProblem(const fs::path& file, const fs::pa
 std::size_t longestName(const fs::path& folder)
 {
     constexpr std::size_t recordRoom = std::string_view("-0001.trashinfo").size();
-    const long max = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    const fs::path existing = nearestExisting(folder);
+    const long max = ::pathconf(existing.empty() ? "." : existing.c_str(), _PC_NAME_MAX);
     const std::size_t limit = max > 0 ? std::size_t(max) : std::size_t(NAME_MAX);
     return limit > recordRoom ? limit - recordRoom : 0;
 }
@@ -124,7 +125,7 @@ std::optional<std::string> problem(const fs::path& file)
     std::optional<QStorageInfo> otherVolume;
     fs::path trash = homeTrash();
     const QStorageInfo volume(QString::fromStdString(fs::absolute(file).string()));
-    if (volume != QStorageInfo(QDir::home())) {
+    if (volume.isValid() && volume != QStorageInfo(QDir::home())) {
         if (auto own = volumeTrash(fs::path(volume.rootPath().toStdString())))
             trash = *own;
         else
@@ -138,7 +139,7 @@ std::optional<std::string> problem(const fs::path& file)
         if (::faccessat(AT_FDCWD, nearestExisting(folder).c_str(), W_OK, AT_EACCESS) != 0)
             return "The Trash cannot be written: " + std::generic_category().message(errno) + ".";
     }
-    if (file.filename().string().size() > longestName(nearestExisting(records)))
+    if (file.filename().string().size() > longestName(records))
         return "“" + file.filename().string() + "” cannot be moved to the Trash: its name is too long.";
     return std::nullopt;
 }

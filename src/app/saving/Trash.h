@@ -9,7 +9,8 @@
 // back out of it when an operation that trashed them is undone.
 namespace zorv::Trash {
 
-// The longest name a file in `folder` (an existing folder) can have and
+// The longest name a file in `folder` (or, while it is not made yet, in the
+// nearest folder above it) can have and
 // still go to a Trash on the same file system: the file system's limit less
 // the room for the record the Trash keeps of it, "<name>.trashinfo" or
 // "<name>-0001.trashinfo" when it already holds a file of that name.
