@@ -24,11 +24,11 @@
 #include <cmath>
 #include <functional>
 #include <optional>
-#include <sched.h>
 
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/fs.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -933,7 +933,6 @@ TEST(SliceExporter, ALeftoverThatCannotBeRemovedStaysAndTheExportGoesOn)
     EXPECT_EQ(folderEntries(leftover), inside);
     EXPECT_EQ(readBytes(leftover / "1.wav"), text("half a slice"));
 }
-
 
 // A failure after some slices took their names (here the second slice's
 // staged file was taken away) backs the export out: only the slices that
