@@ -110,6 +110,13 @@ bool confirmSavingOverChangedFile(QWidget* window, const QString& fileName, cons
         QString(), QStringLiteral("Save Anyway"), run);
 }
 
+bool confirmSavingOverAppearedFile(QWidget* window, const QString& fileName, const DialogRunner& run)
+{
+    return confirmed(window,
+        QStringLiteral("A file named “%1” appeared in the folder while it was being saved.").arg(fileName), QString(),
+        QStringLiteral("Save Anyway"), run);
+}
+
 void presentFileOpenElsewhere(QWidget* window, const QString& fileName, const DialogRunner& run)
 {
     inform(window, QMessageBox::Warning, QStringLiteral("The file “%1” is open in another window.").arg(fileName),
@@ -223,6 +230,9 @@ bool writeAskingAboutChanges(QWidget* window, const std::filesystem::path& file,
     platform::ExpectedVersion expected, const std::function<void(const platform::ExpectedVersion&)>& write,
     const DialogRunner& run)
 {
+    // A name that was free when the person chose it was nobody's file they
+    // opened: what came there appeared, whatever each retry expects.
+    const bool newName = expected == platform::ExpectedVersion::absent();
     for (;;) {
         bool changedMeanwhile = false;
         const bool written = writeReportingErrors(window, [&] {
@@ -234,7 +244,9 @@ bool writeAskingAboutChanges(QWidget* window, const std::filesystem::path& file,
         }, run);
         if (!changedMeanwhile)
             return written;
-        if (!confirmSavingOverChangedFile(window, QString::fromStdString(file.filename().string()), run))
+        const QString name = QString::fromStdString(file.filename().string());
+        if (!(newName ? confirmSavingOverAppearedFile(window, name, run)
+                      : confirmSavingOverChangedFile(window, name, run)))
             return false;
         expected = platform::ExpectedVersion::of(file);
     }

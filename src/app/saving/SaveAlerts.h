@@ -51,6 +51,12 @@ bool confirmRevert(QWidget* window, const QString& documentName, const DialogRun
 // Anyway", false for "Cancel" or any other end of the alert.
 bool confirmSavingOverChangedFile(QWidget* window, const QString& fileName, const DialogRunner& run = runDialogModally);
 
+// Asked before a Save As or Save Selection to a name that was free when the
+// person chose it writes over a file another program put there meanwhile:
+// "A file named “take.wav” appeared in the folder while it was being
+// saved." True for "Save Anyway", false for "Cancel" or any other end.
+bool confirmSavingOverAppearedFile(QWidget* window, const QString& fileName, const DialogRunner& run = runDialogModally);
+
 // Tells that a Save As chose a file that another window has open, so
 // nothing was written.
 void presentFileOpenElsewhere(QWidget* window, const QString& fileName, const DialogRunner& run = runDialogModally);
@@ -111,7 +117,8 @@ bool writeReportingErrors(QWidget* window, const std::function<void()>& write,
 
 // Runs a write that may replace only the version `expected` allows. When
 // another program's version arrived meanwhile (platform::FileChangedError:
-// nothing was replaced), asks as confirmSavingOverChangedFile does and, on
+// nothing was replaced), asks as confirmSavingOverChangedFile does (as
+// confirmSavingOverAppearedFile where `expected` is no file) and, on
 // "Save Anyway", writes again, expecting what is at `file` when the person
 // answered (no file counts too: one that appears during that write asks
 // again). Other errors as writeReportingErrors. True when written.

@@ -54,15 +54,6 @@ void createFolder(const fs::path& folder)
         throw std::runtime_error("The folder “" + lastComponent(folder) + "” could not be created: " + error.message() + ".");
 }
 
-// The folder itself, or the nearest folder above it when it is not made yet.
-fs::path nearestExisting(fs::path folder)
-{
-    std::error_code error;
-    while (!folder.empty() && !fs::is_directory(folder, error) && folder != folder.parent_path())
-        folder = folder.parent_path();
-    return folder;
-}
-
 // Asks `refuse` about every file the export would move to the Trash or
 // write over, up to the first it turns down.
 bool refusesAny(const Export& request, const fs::path& folder, const std::vector<std::string>& names,
@@ -166,7 +157,7 @@ std::optional<std::string> nameProblem(const std::string& name, int64_t count, c
     // The last slice's name is the longest: its number has the most digits.
     const std::string suffix = sliceFileStem("", count - 1, count) + "." + extension;
     const std::size_t length = sliceFileStem(name, count - 1, count).size() + 1 + extension.size();
-    const std::size_t longest = Trash::longestName(nearestExisting(folder));
+    const std::size_t longest = Trash::longestName(folder);
     if (length > longest)
         return "The slices name is too long: with “" + suffix + "” added it makes a file name of "
             + std::to_string(length) + " bytes, and slice files here can have at most " + std::to_string(longest)

@@ -2,9 +2,14 @@
 
 #include "app/saving/Trash.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/files/FileDescriptor.h"
 
+#include <cerrno>
 #include <stdexcept>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace zorv {
 
@@ -61,7 +66,7 @@ void SliceStaging::add(const std::string& fileName, const std::function<void(con
         throw std::runtime_error("“" + fileName + "” could not be written: "
             + replacedPath(error.what(), waiting, folder_ / fileName));
     }
-    added_.emplace_back(fileName, waiting);
+    added_.push_back({fileName, waiting, std::nullopt});
 }
 
 EarlierFile EarlierFile::at(const fs::path& path)
@@ -75,13 +80,42 @@ void SliceStaging::trash(const std::vector<EarlierFile>& earlier,
     std::vector<std::pair<fs::path, fs::path>>& trashed) const
 {
     for (const EarlierFile& file : earlier) {
+        // Gone already: there is nothing left to keep of it.
+        struct stat entry {};
+        if (::lstat(file.path.c_str(), &entry) != 0 && errno == ENOENT)
+            continue;
         const std::optional<platform::FileStamp> now = platform::FileStamp::of(file.path);
-        // A file gone is the Trash's to report.
         if (now && now != file.stamp)
             throw SliceNameTakenError("“" + file.path.filename().string()
                 + "” changed while the slices were being written, so it was not moved to the Trash and nothing "
                   "there was changed. No slice was saved.");
         trashed.emplace_back(file.path, Trash::move(file.path));
+    }
+}
+
+// Gives the slice its name where no file has it, noting its stamp there.
+std::error_code SliceStaging::place(Added& slice) const
+{
+    const platform::FileDescriptor held(::open(slice.waiting.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const std::error_code error = platform::renameWithoutReplacing(slice.waiting, folder_ / slice.name);
+    // The rename moved its change time: the stamp is taken after it.
+    if (!error && held.isOpen())
+        slice.placed = platform::FileStamp::ofOpen(held.get());
+    return error;
+}
+
+// Moves the first `placed` slices back into the hidden folder, last first,
+// so that the names are free for the earlier files to come back to. A name
+// that no longer leads to the slice placed there holds another program's
+// file, which stays.
+void SliceStaging::unplace(size_t placed) const
+{
+    std::error_code ignored;
+    while (placed > 0) {
+        const Added& slice = added_[--placed];
+        const fs::path at = folder_ / slice.name;
+        if (slice.placed && platform::FileStamp::of(at) == slice.placed)
+            fs::rename(at, slice.waiting, ignored);
     }
 }
 
@@ -102,27 +136,25 @@ void SliceStaging::replace(const std::vector<EarlierFile>& earlier)
     try {
         trash(earlier, trashed);
         for (; placed < added_.size(); ++placed) {
-            const auto& [name, waiting] = added_[placed];
-            const std::error_code error = platform::renameWithoutReplacing(waiting, folder_ / name);
+            Added& slice = added_[placed];
+            const std::error_code error = place(slice);
             if (error == std::errc::file_exists)
                 break;
             if (error)
-                throw std::runtime_error("“" + name + "” could not be written: " + error.message() + ".");
+                throw std::runtime_error("“" + slice.name + "” could not be written: " + error.message() + ".");
+            if (afterPlacing)
+                afterPlacing(slice.name);
         }
     } catch (...) {
         // Back out in reverse: the new slices leave the names the earlier
         // files come back to.
-        std::error_code ignored;
-        while (placed > 0) {
-            --placed;
-            fs::rename(folder_ / added_[placed].first, added_[placed].second, ignored);
-        }
+        unplace(placed);
         for (auto it = trashed.rbegin(); it != trashed.rend(); ++it)
             Trash::restore(it->second, it->first);
         throw;
     }
     if (placed < added_.size())
-        throw takenName(added_[placed].first, placed, !trashed.empty());
+        throw takenName(added_[placed].name, placed, !trashed.empty());
 }
 
 } // namespace zorv

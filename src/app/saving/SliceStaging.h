@@ -52,28 +52,45 @@ public:
     void add(const std::string& fileName, const std::function<void(const std::filesystem::path&)>& write);
 
     // Moves `earlier` to the Trash in order, then gives every added slice its
-    // name in the folder. When a step fails, what was done is undone (the
-    // trashed files come back) and the failure is thrown. A file another
-    // program put meanwhile where an earlier file was, or at a name that
-    // was free, is never trashed or replaced: SliceNameTakenError is thrown.
-    // Found among the earlier files, everything is undone as above; found
-    // at a slice's name, the export stops there and leaves the slices
-    // already in place where they are (moving them back by name could move
-    // yet another program's file), and the earlier files in the Trash.
+    // name in the folder. An earlier file that is gone already (another
+    // program removed it) is passed over. When a step fails, what was done
+    // is undone and the failure is thrown: the slices in place go back to
+    // the hidden folder, only those whose names still lead to the file
+    // placed, as its stamp tells (so a file another program put at such a
+    // name meanwhile stays, even one that took the slice's inode number),
+    // and the trashed files come back where their names are free. A file
+    // another program put meanwhile where an earlier file was, or at a name
+    // that was free, is never trashed or replaced: SliceNameTakenError is
+    // thrown. Found among the earlier files, everything is undone as above;
+    // found at a slice's name, the export stops there and leaves the slices
+    // already in place where they are, and the earlier files in the Trash.
     void replace(const std::vector<EarlierFile>& earlier);
 
+    // Test seam: run with the name each slice has just taken in the folder.
+    static inline std::function<void(const std::string& name)> afterPlacing;
+
 private:
+    // An added slice: its final name, where it waits, and once it took that
+    // name the stamp it had there (taken through the file itself, so that
+    // it is the slice's, not what else came to the name).
+    struct Added {
+        std::string name;
+        std::filesystem::path waiting;
+        std::optional<platform::FileStamp> placed;
+    };
+
     std::runtime_error unwritableFolder(const std::error_code& error) const;
     void trash(const std::vector<EarlierFile>& earlier,
         std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& trashed) const;
+    std::error_code place(Added& slice) const;
+    void unplace(size_t placed) const;
     SliceNameTakenError takenName(const std::string& name, size_t placed, bool trashedAny) const;
 
     std::filesystem::path folder_;
     // The hidden folder: held while it exists, so that no other save into
     // the folder takes it for one left by an export that died.
     std::optional<platform::LockedTemporary> staging_;
-    // The final name of each added slice and where it waits.
-    std::vector<std::pair<std::string, std::filesystem::path>> added_;
+    std::vector<Added> added_;
 };
 
 } // namespace zorv

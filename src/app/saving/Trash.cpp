@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QStorageInfo>
 
 #include <cerrno>
 #include <climits>
@@ -13,6 +14,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zorv::Trash {
@@ -40,12 +42,77 @@ void ensureHomeTrash()
     QFile::setPermissions(trash, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+// The folder itself when it exists, else the nearest one above it.
+fs::path nearestExisting(fs::path folder)
+{
+    std::error_code error;
+    while (!folder.empty() && !fs::is_directory(folder, error) && folder != folder.parent_path())
+        folder = folder.parent_path();
+    return folder;
+}
+
+// The folder `name` in top when it is a folder (links followed) or can be
+// made there now; nothing otherwise.
+std::optional<fs::path> folderThatCanBeHad(const fs::path& top, const std::string& name)
+{
+    const fs::path folder = top / name;
+    std::error_code error;
+    if (fs::is_directory(folder, error))
+        return folder;
+    if (!fs::exists(fs::symlink_status(folder, error))
+        && ::faccessat(AT_FDCWD, top.c_str(), W_OK | X_OK, AT_EACCESS) == 0)
+        return folder;
+    return std::nullopt;
+}
+
+// The Trash of the volume `top` (one other than the home folder's) as the
+// desktop's Trash convention has the system's move take it, which makes it
+// when missing: "$top/.Trash/$uid" where "$top/.Trash" is a folder with the
+// sticky bit and no link, else "$top/.Trash-$uid". Nothing where neither can
+// be had: the move then takes the home Trash.
+std::optional<fs::path> volumeTrash(const fs::path& top)
+{
+    const std::string uid = std::to_string(::getuid());
+    struct stat shared {};
+    if (::lstat((top / ".Trash").c_str(), &shared) == 0 && S_ISDIR(shared.st_mode) && (shared.st_mode & S_ISVTX)) {
+        if (auto trash = folderThatCanBeHad(top / ".Trash", uid))
+            return trash;
+    }
+    return folderThatCanBeHad(top, ".Trash-" + uid);
+}
+
+// The device of the folder, or of the nearest one above it not made yet.
+std::optional<dev_t> deviceOf(const fs::path& folder)
+{
+    struct stat info {};
+    if (::stat(nearestExisting(folder).c_str(), &info) != 0)
+        return std::nullopt;
+    return info.st_dev;
+}
+
+// Why a file on another volume than its Trash's cannot go there (a move is
+// a rename, which never crosses volumes); nothing when it can.
+std::optional<std::string> otherVolumeProblem(const fs::path& file, const fs::path& trash,
+    const std::optional<QStorageInfo>& volume)
+{
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0 || deviceOf(trash) == info.st_dev)
+        return std::nullopt;
+    const std::string folder = fs::absolute(file).parent_path().filename().string();
+    if (!volume)
+        return "The files in “" + folder + "” cannot be moved to the Trash: the Trash is on another volume.";
+    return "The files in “" + folder + "” cannot be moved to the Trash: the volume they are on has no Trash you "
+        "may use and none can be made in “" + volume->rootPath().toStdString() + "”, and your own Trash is on "
+        "another volume. Nothing was changed; move or delete them yourself first.";
+}
+
 } // namespace
 
 std::size_t longestName(const fs::path& folder)
 {
     constexpr std::size_t recordRoom = std::string_view("-0001.trashinfo").size();
-    const long max = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    const fs::path existing = nearestExisting(folder);
+    const long max = ::pathconf(existing.empty() ? "." : existing.c_str(), _PC_NAME_MAX);
     const std::size_t limit = max > 0 ? std::size_t(max) : std::size_t(NAME_MAX);
     return limit > recordRoom ? limit - recordRoom : 0;
 }
@@ -53,9 +120,23 @@ std::size_t longestName(const fs::path& folder)
 std::optional<std::string> problem(const fs::path& file)
 {
     ensureHomeTrash();
-    const fs::path records = homeTrash() / "info";
-    for (const fs::path& folder : {records, homeTrash() / "files"}) {
-        if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0)
+    // The Trash the system's move chooses: the volume's own for a file on
+    // another volume than the home folder's, where it can be had.
+    std::optional<QStorageInfo> otherVolume;
+    fs::path trash = homeTrash();
+    const QStorageInfo volume(QString::fromStdString(fs::absolute(file).string()));
+    if (volume.isValid() && volume != QStorageInfo(QDir::home())) {
+        if (auto own = volumeTrash(fs::path(volume.rootPath().toStdString())))
+            trash = *own;
+        else
+            otherVolume = volume;
+    }
+    if (auto problem = otherVolumeProblem(file, trash, otherVolume))
+        return problem;
+    const fs::path records = trash / "info";
+    for (const fs::path& folder : {records, trash / "files"}) {
+        // A folder not made yet is made in the nearest one there is.
+        if (::faccessat(AT_FDCWD, nearestExisting(folder).c_str(), W_OK, AT_EACCESS) != 0)
             return "The Trash cannot be written: " + std::generic_category().message(errno) + ".";
     }
     if (file.filename().string().size() > longestName(records))

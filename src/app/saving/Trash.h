@@ -9,16 +9,21 @@
 // back out of it when an operation that trashed them is undone.
 namespace zorv::Trash {
 
-// The longest name a file in `folder` (an existing folder) can have and
+// The longest name a file in `folder` (or, while it is not made yet, in the
+// nearest folder above it) can have and
 // still go to a Trash on the same file system: the file system's limit less
 // the room for the record the Trash keeps of it, "<name>.trashinfo" or
 // "<name>-0001.trashinfo" when it already holds a file of that name.
 std::size_t longestName(const std::filesystem::path& folder);
 
 // Why the Trash could not take the file, as far as can be known before
-// trying: its record would not fit in a file name, or the Trash cannot be
-// written. Nothing when the move can be tried. (The system's move never
-// returns in those two cases: it keeps retrying the record.)
+// trying: its record would not fit in a file name, the Trash cannot be
+// written, or the only Trash there is for it is on another volume (the
+// file is on a volume other than the home folder's where no Trash of its
+// own can be had). Nothing when the move can be tried. (The system's move
+// never returns in the first two cases: it keeps retrying the record; in
+// the last it fails once everything else is done.) The Trash is the one
+// the system's move chooses, after the desktop's Trash convention.
 std::optional<std::string> problem(const std::filesystem::path& file);
 
 // Moves the file to the Trash; answers where it now is. Throws

@@ -2,6 +2,7 @@
 
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileIdentity.h"
+#include "platform/files/FolderEntries.h"
 #include "platform/files/StagingFolder.h"
 #include "platform/files/StagingMark.h"
 #include "platform/files/StagingSweep.h"
@@ -69,14 +70,29 @@ std::optional<fs::path> LockedTemporary::stage(const std::string& name, std::err
     return folderPath_ / name;
 }
 
+namespace {
+
+// Removes the open folder, made as name, with what is still in it, wherever
+// it is now: the folder it was made in may have been moved or renamed
+// meanwhile, and its new place would keep it. Its parent is found from the
+// folder itself. A folder that no longer has its name there stays.
+void removeHeldFolder(int fd, const std::string& name)
+{
+    const FileDescriptor parent(::openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!parent.isOpen() || !isStillAt(fd, parent.get(), name.c_str()))
+        return;
+    removeEverythingIn(fd);
+    ::unlinkat(parent.get(), name.c_str(), AT_REMOVEDIR);
+}
+
+} // namespace
+
 void LockedTemporary::release()
 {
     file_.close();
     mark_.close();
-    if (folder_.isOpen() && isStillAt(folder_.get(), folderPath_)) {
-        std::error_code ignored;
-        fs::remove_all(folderPath_, ignored);
-    }
+    if (folder_.isOpen())
+        removeHeldFolder(folder_.get(), folderPath_.filename().string());
     folder_.close();
 }
 

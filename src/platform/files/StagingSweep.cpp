@@ -2,16 +2,15 @@
 
 #include "platform/files/FileDescriptor.h"
 #include "platform/files/FileIdentity.h"
+#include "platform/files/FolderEntries.h"
 #include "platform/files/StagingFolder.h"
 #include "platform/files/StagingMark.h"
 
 #include <cerrno>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -39,25 +38,6 @@ int lockNow(int fd)
 int openFolderAt(int folder, const char* name)
 {
     return ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-}
-
-// The names in an open folder, "." and ".." left out.
-std::vector<std::string> entriesOf(int fd)
-{
-    std::vector<std::string> names;
-    const int copy = ::dup(fd);
-    DIR* listing = copy >= 0 ? ::fdopendir(copy) : nullptr;
-    if (!listing) {
-        if (copy >= 0)
-            ::close(copy);
-        return names;
-    }
-    ::rewinddir(listing);
-    while (const dirent* entry = ::readdir(listing))
-        if (std::string_view name = entry->d_name; name != "." && name != "..")
-            names.emplace_back(name);
-    ::closedir(listing);
-    return names;
 }
 
 // What an entry of a staging folder is to the sweep.

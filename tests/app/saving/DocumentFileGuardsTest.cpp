@@ -211,6 +211,12 @@ QString changedQuestion(const std::string& name)
         .arg(QString::fromStdString(name));
 }
 
+QString appearedQuestion(const std::string& name)
+{
+    return QStringLiteral("A file named “%1” appeared in the folder while it was being saved.")
+        .arg(QString::fromStdString(name));
+}
+
 // A document over a copy of a file written by another program, in the
 // folder as `name`.
 std::shared_ptr<AudioDocument> documentOver(RecordingPlayer& player, const TestFolder& folder, FakeWindows& windows,
@@ -335,7 +341,8 @@ DialogRunner choosingName(const QString& name, DialogRunner alerts)
 // Save As and Save Selection replace only what was at the chosen name when
 // the person chose it: another program's file that arrives there during the
 // write, over a file or where there was none, stops the save and asks as
-// Save does.
+// Save does; at a name that was free, it asks about the file that appeared
+// there, which the person never opened.
 TEST(SaveOverChangedFile, SaveAsAndSaveSelectionAskWhenAVersionArrivesWhileTheFileIsWritten)
 {
     for (const E command : {E::saveAs, E::saveSelection}) {
@@ -367,7 +374,9 @@ TEST(SaveOverChangedFile, SaveAsAndSaveSelectionAskWhenAVersionArrivesWhileTheFi
                 document->perform(command);
 
                 ASSERT_EQ(asked.size(), 1u);
-                EXPECT_EQ(asked[0].text, changedQuestion("other.wav"));
+                EXPECT_EQ(asked[0].text, existed ? changedQuestion("other.wav") : appearedQuestion("other.wav"));
+                EXPECT_EQ(sorted(asked[0].buttons),
+                    (std::vector<QString>{QStringLiteral("Cancel"), QStringLiteral("Save Anyway")}));
                 EXPECT_TRUE(leftovers(folder.path("")).empty());
                 const bool written = std::string(button) == "Save Anyway";
                 if (!written)

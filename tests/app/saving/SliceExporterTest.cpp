@@ -22,8 +22,15 @@
 
 #include <cerrno>
 #include <cmath>
+#include <functional>
+#include <optional>
 
+#include <fcntl.h>
 #include <grp.h>
+#include <linux/fs.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,6 +131,58 @@ struct ShownDialogs {
             return int(QDialog::Rejected);
         };
     }
+};
+
+// Makes a file append-only for its lifetime: it cannot be renamed or
+// removed, by root neither. whyNot() tells why it could not be made so
+// (only root may, on a file system that keeps the flag).
+class AppendOnly {
+public:
+    explicit AppendOnly(fs::path file) : file_(std::move(file)) { set_ = change(true); }
+    ~AppendOnly()
+    {
+        if (set_)
+            change(false);
+    }
+    AppendOnly(const AppendOnly&) = delete;
+    AppendOnly& operator=(const AppendOnly&) = delete;
+
+    std::optional<std::string> whyNot() const
+    {
+        if (set_)
+            return std::nullopt;
+        return "cannot make " + file_.string() + " append-only (root only, where the file system keeps the flag)";
+    }
+
+private:
+    bool change(bool on) const
+    {
+        const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+        int flags = 0;
+        bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (done) {
+            flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (fd >= 0)
+            ::close(fd);
+        return done;
+    }
+
+    fs::path file_;
+    bool set_ = false;
+};
+
+// Runs `hook` with the name each slice has just taken, while this lives.
+class AfterPlacing {
+public:
+    explicit AfterPlacing(std::function<void(const std::string&)> hook)
+    {
+        SliceStaging::afterPlacing = std::move(hook);
+    }
+    ~AfterPlacing() { SliceStaging::afterPlacing = nullptr; }
+    AfterPlacing(const AfterPlacing&) = delete;
+    AfterPlacing& operator=(const AfterPlacing&) = delete;
 };
 
 std::vector<FrameRange> evenSlices(int64_t count, int64_t frames)
@@ -608,26 +667,49 @@ TEST(SliceExporter, ASliceWriteFailingPartWayKeepsTheEarlierSlicesAndAddsNoneOfT
     EXPECT_EQ(s.inTrash(), std::vector<fs::path>{});
 }
 
+// An earlier slice the system cannot move: it is append-only, which nobody,
+// root included, may rename, while its content may still be written. Its
+// move fails once the first file went to the Trash.
 TEST(SliceExporter, ATrashMoveFailingPartWayPutsBackWhatWentToTheTrash)
+{
+    SliceDocument s;
+    s.writeEarlierSlices(3);
+    const AppendOnly stuck(s.slicesFolder() / "Kick-02.wav");
+    if (stuck.whyNot())
+        GTEST_SKIP() << *stuck.whyNot();
+    ShownDialogs shown;
+    auto request = s.request(evenSlices(3, wavFrames), "Kick");
+    request.run = shown.runner();
+    EXPECT_FALSE(SliceExporter::run(request));
+    ASSERT_EQ(shown.alerts.size(), 1u);
+    EXPECT_EQ(shown.alerts[0], "“Kick-02.wav” could not be moved to the Trash.");
+    s.expectEarlierSlices({"Kick-01.wav", "Kick-02.wav", "Kick-03.wav"});
+    EXPECT_EQ(s.inTrash(), std::vector<fs::path>{});
+}
+
+// Earlier slices another program removed while the question was up are
+// simply gone: the export passes over them and goes on.
+TEST(SliceExporter, EarlierSlicesRemovedMeanwhileAreGoneAndTheExportGoesOn)
 {
     SliceDocument s;
     s.writeEarlierSlices(3);
     ShownDialogs shown;
     auto request = s.request(evenSlices(3, wavFrames), "Kick");
     request.run = shown.runner();
-    // Another program takes the second file away while the question is up:
-    // its move fails after the first file went to the Trash.
     request.confirmReplace = [&](const fs::path&, const std::vector<fs::path>&) {
         fs::remove(s.slicesFolder() / "Kick-02.wav");
         return true;
     };
-    EXPECT_FALSE(SliceExporter::run(request));
-    ASSERT_EQ(shown.alerts.size(), 1u);
-    EXPECT_EQ(shown.alerts[0], "“Kick-02.wav” could not be moved to the Trash.");
-    EXPECT_EQ(folderEntries(s.slicesFolder()), (std::vector<fs::path>{"Kick-01.wav", "Kick-03.wav"}));
-    EXPECT_EQ(readBytes(s.slicesFolder() / "Kick-01.wav"), text("old 1"));
-    EXPECT_EQ(readBytes(s.slicesFolder() / "Kick-03.wav"), text("old 3"));
-    EXPECT_EQ(s.inTrash(), std::vector<fs::path>{});
+    const auto notice = SliceExporter::run(request);
+    ASSERT_TRUE(notice) << (shown.alerts.empty() ? "" : shown.alerts[0]);
+    EXPECT_EQ(notice->text, "Saved 3 slices to “Drums.slices”");
+    EXPECT_EQ(shown.alerts, std::vector<std::string>{});
+    EXPECT_EQ(folderEntries(s.slicesFolder()), (std::vector<fs::path>{"Kick-01.wav", "Kick-02.wav", "Kick-03.wav"}));
+    for (const fs::path& name : folderEntries(s.slicesFolder()))
+        EXPECT_GT(readContents(s.slicesFolder() / name).buffer.frameCount(), 0) << name;
+    EXPECT_EQ(folderEntries(s.trash() / "files"), (std::vector<fs::path>{"Kick-01.wav", "Kick-03.wav"}));
+    EXPECT_EQ(readBytes(s.trashed("Kick-01.wav")), text("old 1"));
+    EXPECT_EQ(readBytes(s.trashed("Kick-03.wav")), text("old 3"));
 }
 
 // Another program puts a file at one of the export's names after the export
@@ -850,6 +932,141 @@ TEST(SliceExporter, ALeftoverThatCannotBeRemovedStaysAndTheExportGoesOn)
     EXPECT_EQ(folderEntries(s.slicesFolder()), (std::vector<fs::path>{leftover.filename(), "Kick-01.wav", "Kick-02.wav"}));
     EXPECT_EQ(folderEntries(leftover), inside);
     EXPECT_EQ(readBytes(leftover / "1.wav"), text("half a slice"));
+}
+
+// A failure after some slices took their names (here the second slice's
+// staged file was taken away) backs the export out: only the slices that
+// are still the files it placed go back to the hidden folder. Another
+// program's file put at a placed slice's name meanwhile stays, and so the
+// earlier file of that name stays in the Trash; the others come back.
+TEST(SliceExporter, BackingOutLeavesAFileAnotherProgramPutAtAPlacedSlicesName)
+{
+    for (const int earlierCount : {0, 3}) {
+        SCOPED_TRACE(earlierCount);
+        SliceDocument s;
+        s.writeEarlierSlices(earlierCount);
+        ShownDialogs shown;
+        auto request = s.request(evenSlices(3, wavFrames), "Kick");
+        request.run = shown.runner();
+        const AfterPlacing hook([&](const std::string& name) {
+            if (name != "Kick-01.wav")
+                return;
+            fs::remove(s.slicesFolder() / name);
+            writeFile(s.slicesFolder() / name, text("theirs"));
+            const std::vector<fs::path> staging = stagingFolders(s.slicesFolder());
+            ASSERT_EQ(staging.size(), 1u);
+            fs::remove(s.slicesFolder() / staging[0] / "2.wav");
+        });
+
+        EXPECT_FALSE(SliceExporter::run(request));
+        EXPECT_EQ(shown.alerts,
+            std::vector<std::string>{"“Kick-02.wav” could not be written: No such file or directory."});
+        EXPECT_EQ(readBytes(s.slicesFolder() / "Kick-01.wav"), text("theirs"));
+        std::vector<fs::path> expected{"Kick-01.wav"};
+        if (earlierCount > 0) {
+            expected.insert(expected.end(), {"Kick-02.wav", "Kick-03.wav"});
+            EXPECT_EQ(readBytes(s.slicesFolder() / "Kick-02.wav"), text("old 2"));
+            EXPECT_EQ(readBytes(s.slicesFolder() / "Kick-03.wav"), text("old 3"));
+            EXPECT_EQ(folderEntries(s.trash() / "files"), std::vector<fs::path>{"Kick-01.wav"});
+            EXPECT_EQ(readBytes(s.trashed("Kick-01.wav")), text("old 1"));
+        } else {
+            EXPECT_EQ(s.inTrash(), std::vector<fs::path>{});
+        }
+        EXPECT_EQ(folderEntries(s.slicesFolder()), expected);
+    }
+}
+
+// The slices folder is moved away while the export puts its slices in
+// place: the export stops, and its hidden folder with what it staged is
+// removed where the folder went, not left there.
+TEST(SliceExporter, AnExportWhoseFolderMovedAwayLeavesNoHiddenFolderInIt)
+{
+    SliceDocument s;
+    fs::create_directories(s.slicesFolder());
+    const fs::path moved = s.folder / "Moved.slices";
+    ShownDialogs shown;
+    auto request = s.request(evenSlices(3, wavFrames), "Kick");
+    request.run = shown.runner();
+    const AfterPlacing hook([&](const std::string& name) {
+        if (name == "Kick-01.wav")
+            fs::rename(s.slicesFolder(), moved);
+    });
+
+    EXPECT_FALSE(SliceExporter::run(request));
+    EXPECT_EQ(shown.alerts, std::vector<std::string>{"“Kick-02.wav” could not be written: No such file or directory."});
+    EXPECT_EQ(folderEntries(moved), std::vector<fs::path>{"Kick-01.wav"});
+    EXPECT_FALSE(fs::exists(s.slicesFolder()));
+}
+
+// Earlier slices on a volume of their own (a tmpfs), whose top folder the
+// exporter may not write in: no Trash can be made there, and the home Trash
+// is on another volume, which a move to the Trash cannot cross. The export
+// says so before it stages anything or asks about replacing them, naming
+// their folder. Where the volume has a Trash for the exporter, they go
+// there.
+TEST(SliceExporter, EarlierSlicesOnAVolumeWithoutAUsableTrashAreRefusedBeforeAnythingIsStaged)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: only root mounts a volume and acts as another user";
+    const Saver exporter = ordinarySaver();
+    for (const bool volumeTrash : {false, true}) {
+        SCOPED_TRACE(volumeTrash ? "with a Trash of the exporter's on the volume" : "no Trash can be made there");
+        TempFolder place;
+        ASSERT_EQ(::chmod(place.path().c_str(), 0755), 0);
+        inChildProcess([&] {
+            // A mount of this child's own, gone with it.
+            ASSERT_EQ(::unshare(CLONE_NEWNS), 0) << std::strerror(errno);
+            ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
+            ASSERT_EQ(::mount("zorv-test", place.path().c_str(), "tmpfs", 0, "mode=0755"), 0) << std::strerror(errno);
+            SliceDocument s;
+            s.file = place.path() / "Drums.wav";
+            writeFile(s.file, cueSmplListWav());
+            const std::vector<fs::path> earlier = s.writeEarlierSlices(2);
+            for (const fs::path& path : {s.slicesFolder(), s.slicesFolder() / earlier[0], s.slicesFolder() / earlier[1],
+                     s.home.path()})
+                ASSERT_EQ(::chown(path.c_str(), exporter.uid, exporter.primary), 0) << std::strerror(errno);
+            const fs::path ownTrash = place.path() / (".Trash-" + std::to_string(exporter.uid));
+            if (volumeTrash) {
+                fs::create_directory(ownTrash);
+                ASSERT_EQ(::chown(ownTrash.c_str(), exporter.uid, exporter.primary), 0) << std::strerror(errno);
+                ASSERT_EQ(::chmod(ownTrash.c_str(), 0700), 0);
+            }
+
+            ShownDialogs shown;
+            bool asked = false;
+            auto request = s.request(evenSlices(2, wavFrames), "Kick");
+            request.run = shown.runner();
+            // Answered Cancel where no question should come: a missing
+            // refusal would otherwise stage and fail only at the Trash.
+            request.confirmReplace = [&](const fs::path&, const std::vector<fs::path>&) {
+                asked = true;
+                return volumeTrash;
+            };
+            std::optional<AudioEditorNotice> notice;
+            {
+                const ActingAs acting(exporter);
+                ASSERT_TRUE(acting.ok());
+                notice = SliceExporter::run(request);
+            }
+            if (volumeTrash) {
+                EXPECT_TRUE(notice);
+                EXPECT_EQ(shown.alerts, std::vector<std::string>{});
+                EXPECT_EQ(folderEntries(ownTrash / "files"), earlier);
+                EXPECT_EQ(readBytes(ownTrash / "files" / earlier[1]), text("old 2"));
+                return;
+            }
+            EXPECT_FALSE(notice);
+            EXPECT_FALSE(asked) << "asked about replacing files no Trash can take";
+            EXPECT_EQ(shown.alerts,
+                std::vector<std::string>{"The files in “Drums.slices” cannot be moved to the Trash: the volume they "
+                                         "are on has no Trash you may use and none can be made in “"
+                    + place.path().string()
+                    + "”, and your own Trash is on another volume. Nothing was changed; move or delete them yourself "
+                      "first."});
+            s.expectEarlierSlices(earlier);
+            EXPECT_EQ(s.inTrash(), std::vector<fs::path>{});
+        });
+    }
 }
 
 } // namespace

@@ -627,5 +627,46 @@ TEST_F(LockedTemporaryFolder, TemporariesHeldByAnotherThreadStayAndGoOnceRelease
     EXPECT_EQ(namesIn(folder()), std::vector<std::string> {"other.txt"});
 }
 
+
+// The folder a temporary was made in is moved or renamed while its writer
+// holds it: the temporary goes all the same, with what was staged in it (a
+// slice folder's writer's save folder too), from where the folder is now.
+// What else the folder holds stays.
+TEST_F(LockedTemporaryFolder, ATemporaryGoesFromWhereverItsFolderWasMoved)
+{
+    for (const LockedTemporary::Kind kind :
+        {LockedTemporary::Kind::file, LockedTemporary::Kind::saveFolder, LockedTemporary::Kind::sliceFolder}) {
+        SCOPED_TRACE(int(kind));
+        const fs::path before = folder() / "before", after = folder() / "after";
+        fs::create_directory(before);
+        writeFile(before / "take.wav", "the person's");
+        {
+            std::error_code error;
+            std::optional<LockedTemporary> held = kind == LockedTemporary::Kind::file
+                ? LockedTemporary::fileFor(before / "take.wav", error)
+                : LockedTemporary::folderIn(before, kind, error);
+            ASSERT_TRUE(held) << error.message();
+            if (kind == LockedTemporary::Kind::file) {
+                writeFile(held->path(), "half of it");
+            } else {
+                const auto staged = held->stage("1.wav", error);
+                ASSERT_TRUE(staged) << error.message();
+                writeFile(*staged, "a slice");
+                // A slice's own writer, still at work in it.
+                std::optional<LockedTemporary> writer = LockedTemporary::fileFor(held->path() / "2.wav", error);
+                ASSERT_TRUE(writer) << error.message();
+                fs::rename(before, after);
+                writer.reset();
+                fs::rename(after, before);
+            }
+            fs::rename(before, after);
+            ASSERT_EQ(namesStartingWith(after, ".zorv-").size(), 1u);
+        }
+        EXPECT_EQ(namesIn(after), std::vector<std::string>{"take.wav"});
+        EXPECT_EQ(readFile(after / "take.wav"), "the person's");
+        fs::remove_all(after);
+    }
+}
+
 } // namespace
 } // namespace zorv::platform
