@@ -18,10 +18,11 @@ namespace fs = std::filesystem;
 } // namespace
 
 InstanceChannelWatcher::InstanceChannelWatcher(InstanceChannelFiles files, InstanceChannelElection& election,
-                                               InstanceChannelServer& server)
+                                               InstanceChannelServer& server, const InstanceChannelSteps& afterStep)
     : files_(std::move(files))
     , election_(election)
     , server_(server)
+    , afterStep_(afterStep)
 {
     folderPoll_.setSingleShot(true);
     folderPoll_.setInterval(folderPollInterval);
@@ -48,6 +49,8 @@ bool InstanceChannelWatcher::serve()
             return false;
         }
     }
+    if (afterStep_)
+        afterStep_(InstanceChannelStep::lockChecked);
     if (!server_.listen())
         return false;
     folderWatcher_ = std::make_unique<QFileSystemWatcher>(QStringList{QFile::decodeName(files_.folder().c_str())});

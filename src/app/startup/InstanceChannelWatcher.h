@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/startup/InstanceChannelFiles.h"
+#include "app/startup/InstanceChannelStep.h"
 
 #include <QTimer>
 
@@ -23,8 +24,10 @@ class InstanceChannelServer;
 // the folder itself went, it tries again once the folder is back.
 class InstanceChannelWatcher final {
 public:
+    // `afterStep` is run once the lock is found to be the editor's, and must
+    // outlive the watcher.
     InstanceChannelWatcher(InstanceChannelFiles files, InstanceChannelElection& election,
-                           InstanceChannelServer& server);
+                           InstanceChannelServer& server, const InstanceChannelSteps& afterStep);
     ~InstanceChannelWatcher();
     InstanceChannelWatcher(const InstanceChannelWatcher&) = delete;
     InstanceChannelWatcher& operator=(const InstanceChannelWatcher&) = delete;
@@ -43,6 +46,7 @@ private:
     InstanceChannelFiles files_;
     InstanceChannelElection& election_;
     InstanceChannelServer& server_;
+    const InstanceChannelSteps& afterStep_;
     std::unique_ptr<QFileSystemWatcher> folderWatcher_;
     QTimer folderPoll_;
 };
