@@ -68,6 +68,8 @@ InstanceChannel::Outcome InstanceChannel::start(const std::vector<std::filesyste
     for (;;) {
         switch (election_.elect()) {
         case Election::won:
+            if (afterStep)
+                afterStep(InstanceChannelStep::elected);
             return listen() ? Outcome::serving : Outcome::alone;
         case Election::failed:
             return Outcome::alone;
@@ -123,8 +125,8 @@ bool InstanceChannel::listen()
         [this, &listening] {
             server_ = std::make_unique<InstanceChannelServer>(
                 files_, stallPatience_, [this](std::vector<fs::path> files) { inbox_.put(std::move(files)); },
-                beforeReadingConfirmation);
-            watcher_ = std::make_unique<InstanceChannelWatcher>(files_, election_, *server_);
+                beforeReadingConfirmation, afterStep);
+            watcher_ = std::make_unique<InstanceChannelWatcher>(files_, election_, *server_, afterStep);
             listening = watcher_->serve();
         },
         Qt::BlockingQueuedConnection);

@@ -3,6 +3,7 @@
 #include "app/startup/InstanceChannelElection.h"
 #include "app/startup/InstanceChannelFiles.h"
 #include "app/startup/InstanceChannelInbox.h"
+#include "app/startup/InstanceChannelStep.h"
 
 #include <chrono>
 #include <filesystem>
@@ -91,6 +92,10 @@ public:
     // for its start's confirmation, right before it reads that confirmation.
     // Set before serving.
     std::function<void()> beforeReadingConfirmation;
+    // Test seam: run after each step of taking the session and of listening
+    // again (InstanceChannelStep), on the thread that took it. Set before
+    // start.
+    InstanceChannelSteps afterStep;
 
     std::filesystem::path socketPath() const { return files_.socket(); }
     std::filesystem::path lockPath() const { return files_.lock(); }

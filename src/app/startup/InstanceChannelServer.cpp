@@ -33,11 +33,13 @@ bool fromThisUser(qintptr socket)
 
 InstanceChannelServer::InstanceChannelServer(InstanceChannelFiles files, std::chrono::milliseconds stallPatience,
                                              InstanceChannelConnection::Take take,
-                                             const std::function<void()>& beforeReadingConfirmation)
+                                             const std::function<void()>& beforeReadingConfirmation,
+                                             const InstanceChannelSteps& afterStep)
     : files_(std::move(files))
     , stallPatience_(stallPatience)
     , take_(std::move(take))
     , beforeReadingConfirmation_(beforeReadingConfirmation)
+    , afterStep_(afterStep)
 {
 }
 
@@ -56,20 +58,26 @@ bool InstanceChannelServer::listen()
     const QString bindingName = QFile::decodeName(binding.c_str());
     QLocalServer::removeServer(bindingName);
     server_ = std::make_unique<QLocalServer>();
-    std::string failure;
     if (!server_->listen(bindingName))
-        failure = server_->errorString().toStdString();
-    else if (socketFile_ = platform::FileIdentity::at(binding); !socketFile_ || ::rename(binding.c_str(), files_.socket().c_str()) != 0)
-        failure = std::strerror(errno);
-    if (!failure.empty()) {
-        platform::log("Zorv Audio Editor: cannot listen on " + files_.socket().string() + " (" + failure
-                      + "); this editor runs on its own");
-        socketFile_.reset();
-        server_.reset();
-        return false;
-    }
+        return cannotListen(server_->errorString().toStdString());
+    if (afterStep_)
+        afterStep_(InstanceChannelStep::bound);
+    socketFile_ = platform::FileIdentity::at(binding);
+    if (!socketFile_ || ::rename(binding.c_str(), files_.socket().c_str()) != 0)
+        return cannotListen(std::strerror(errno));
+    if (afterStep_)
+        afterStep_(InstanceChannelStep::inPlace);
     QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] { acceptConnections(); });
     return true;
+}
+
+bool InstanceChannelServer::cannotListen(const std::string& why)
+{
+    platform::log("Zorv Audio Editor: cannot listen on " + files_.socket().string() + " (" + why
+                  + "); this editor runs on its own");
+    socketFile_.reset();
+    server_.reset();
+    return false;
 }
 
 bool InstanceChannelServer::ownsSocket() const

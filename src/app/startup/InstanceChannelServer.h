@@ -2,6 +2,7 @@
 
 #include "app/startup/InstanceChannelConnection.h"
 #include "app/startup/InstanceChannelFiles.h"
+#include "app/startup/InstanceChannelStep.h"
 #include "platform/files/FileIdentity.h"
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -26,10 +28,12 @@ namespace zorv {
 class InstanceChannelServer final {
 public:
     // `take` and `beforeReadingConfirmation` as InstanceChannelConnection
-    // has them; they must outlive the server.
+    // has them; `afterStep` is run once the server is bound and once its
+    // socket is in place. They must outlive the server.
     InstanceChannelServer(InstanceChannelFiles files, std::chrono::milliseconds stallPatience,
                           InstanceChannelConnection::Take take,
-                          const std::function<void()>& beforeReadingConfirmation);
+                          const std::function<void()>& beforeReadingConfirmation,
+                          const InstanceChannelSteps& afterStep);
     ~InstanceChannelServer();
     InstanceChannelServer(const InstanceChannelServer&) = delete;
     InstanceChannelServer& operator=(const InstanceChannelServer&) = delete;
@@ -44,6 +48,8 @@ public:
     void close();
 
 private:
+    // Logs why it cannot listen, and stops: false.
+    bool cannotListen(const std::string& why);
     void acceptConnections();
     void removeOwnSocket();
 
@@ -51,6 +57,7 @@ private:
     std::chrono::milliseconds stallPatience_;
     InstanceChannelConnection::Take take_;
     const std::function<void()>& beforeReadingConfirmation_;
+    const InstanceChannelSteps& afterStep_;
     std::unique_ptr<QLocalServer> server_;
     // The socket file this server made, while it listens.
     std::optional<platform::FileIdentity> socketFile_;

@@ -18,10 +18,11 @@ namespace fs = std::filesystem;
 } // namespace
 
 InstanceChannelWatcher::InstanceChannelWatcher(InstanceChannelFiles files, InstanceChannelElection& election,
-                                               InstanceChannelServer& server)
+                                               InstanceChannelServer& server, const InstanceChannelSteps& afterStep)
     : files_(std::move(files))
     , election_(election)
     , server_(server)
+    , afterStep_(afterStep)
 {
     folderPoll_.setSingleShot(true);
     folderPoll_.setInterval(folderPollInterval);
@@ -38,22 +39,40 @@ InstanceChannelWatcher::~InstanceChannelWatcher() = default;
 
 bool InstanceChannelWatcher::serve()
 {
-    // The lock file may have gone with the socket (a cleaner emptied the
-    // folder): this editor serves only while it holds the lock of the one
-    // that is there, which it may take again.
-    if (!election_.holdsLockFile()) {
-        if (election_.elect() != InstanceChannelElection::Result::won) {
-            platform::log("Zorv Audio Editor: " + files_.lock().string()
-                          + " is no longer this editor's; later starts no longer reach it");
-            return false;
-        }
-    }
-    if (!server_.listen())
+    // Watched from before the lock and the socket are looked at and made, so
+    // a removal at any moment from then on is reported; one before is found
+    // by the look at the lock file that follows (the socket is made after).
+    watchFolder();
+    if (!holdLockFile() || !server_.listen()) {
+        folderWatcher_.reset();
         return false;
-    folderWatcher_ = std::make_unique<QFileSystemWatcher>(QStringList{QFile::decodeName(files_.folder().c_str())});
+    }
+    return true;
+}
+
+void InstanceChannelWatcher::watchFolder()
+{
+    folderWatcher_ = std::make_unique<QFileSystemWatcher>();
     // Queued: listening again deletes the watcher.
     QObject::connect(folderWatcher_.get(), &QFileSystemWatcher::directoryChanged, folderWatcher_.get(),
                      [this] { listenAgainWhenGone(); }, Qt::QueuedConnection);
+    // A folder that is not there is not watched; no lock file can be had in
+    // it either.
+    folderWatcher_->addPath(QFile::decodeName(files_.folder().c_str()));
+}
+
+bool InstanceChannelWatcher::holdLockFile()
+{
+    // The lock file may have gone with the socket (a cleaner emptied the
+    // folder): this editor serves only while it holds the lock of the one
+    // that is there, which it may take again.
+    if (!election_.holdsLockFile() && election_.elect() != InstanceChannelElection::Result::won) {
+        platform::log("Zorv Audio Editor: " + files_.lock().string()
+                      + " is no longer this editor's; later starts no longer reach it");
+        return false;
+    }
+    if (afterStep_)
+        afterStep_(InstanceChannelStep::lockChecked);
     return true;
 }
 

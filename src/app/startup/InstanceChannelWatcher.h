@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/startup/InstanceChannelFiles.h"
+#include "app/startup/InstanceChannelStep.h"
 
 #include <QTimer>
 
@@ -16,23 +17,31 @@ class InstanceChannelServer;
 
 // Keeps the session's editor served, on the channel's thread (made, used and
 // destroyed there). It serves only while it holds the lock of the lock file
-// that is there, which it takes again when that file was replaced. It then
-// watches the folder: when the socket or the lock file there is no longer
+// that is there, which it takes again when that file was replaced. It watches
+// the folder from before it looks at the lock and listens, so a removal at
+// any moment is seen: when the socket or the lock file there is no longer
 // the editor's own (a cleaner, a person removed or replaced it), it listens
 // again; when it cannot, it lets the lock go for the next editor, and where
 // the folder itself went, it tries again once the folder is back.
 class InstanceChannelWatcher final {
 public:
+    // `afterStep` is run once the lock is found to be the editor's, and must
+    // outlive the watcher.
     InstanceChannelWatcher(InstanceChannelFiles files, InstanceChannelElection& election,
-                           InstanceChannelServer& server);
+                           InstanceChannelServer& server, const InstanceChannelSteps& afterStep);
     ~InstanceChannelWatcher();
     InstanceChannelWatcher(const InstanceChannelWatcher&) = delete;
     InstanceChannelWatcher& operator=(const InstanceChannelWatcher&) = delete;
 
-    // Listens and watches the folder; false when it cannot serve.
+    // Watches the folder, then listens; false when it cannot serve.
     bool serve();
 
 private:
+    // Watches the folder anew.
+    void watchFolder();
+    // Holds the lock of the lock file there, taking it again when that file
+    // is another; false (logged) when it cannot.
+    bool holdLockFile();
     // Called when the folder changed.
     void listenAgainWhenGone();
     void serveAgainOrLetGo();
@@ -43,6 +52,7 @@ private:
     InstanceChannelFiles files_;
     InstanceChannelElection& election_;
     InstanceChannelServer& server_;
+    const InstanceChannelSteps& afterStep_;
     std::unique_ptr<QFileSystemWatcher> folderWatcher_;
     QTimer folderPoll_;
 };

@@ -580,6 +580,58 @@ TEST(InstanceChannel, AStartWaitingWhileTheLockFileIsReplacedIsNotElectedByTheOl
     EXPECT_EQ(outcome, Outcome::unanswered) << "elected by a lock file that is no longer there";
 }
 
+// A cleaner of the runtime folder may remove the socket or the lock file at
+// any moment, while a start takes the session too: that editor listens again,
+// and a later start hands its files to it rather than becoming a second one.
+TEST(InstanceChannel, AnEditorWhoseSocketOrLockWentAsItTookTheSessionListensAgain)
+{
+    using Step = InstanceChannelStep;
+    const std::pair<Step, const char*> steps[] = {
+        {Step::elected, "elected"},
+        {Step::lockChecked, "lock checked"},
+        {Step::bound, "bound"},
+        {Step::inPlace, "socket in place"},
+    };
+    for (const auto& [step, stepName] : steps) {
+        for (const char* removedName : {"socket", "lock"}) {
+            SCOPED_TRACE(std::string(removedName) + " removed once " + stepName);
+            QTemporaryDir runtime;
+            const fs::path socket = pathOf(runtime) / "taken.socket";
+            const fs::path lock = pathOf(runtime) / "taken.lock";
+            const fs::path removed = std::string(removedName) == "socket" ? socket : lock;
+            // A socket is there at every step: before the editor's own is
+            // moved into place, the dead one of an editor killed earlier.
+            ::close(listeningAt(socket));
+            ASSERT_TRUE(fs::is_socket(socket));
+
+            InstanceChannel editor(pathOf(runtime), "taken");
+            std::atomic<bool> gone = false;
+            editor.afterStep = [&](Step at) {
+                if (at == step && !gone)
+                    gone = fs::remove(removed);
+            };
+            ASSERT_EQ(editor.start({}), Outcome::serving);
+            EXPECT_TRUE(gone);
+            std::vector<Paths> requests;
+            editor.onRequest = [&](const std::vector<fs::path>& files) {
+                requests.push_back(Paths(files.begin(), files.end()));
+            };
+            // Listening again, the editor makes the lock file before its socket.
+            EXPECT_TRUE(test::runMainLoopUntil([&] { return fs::is_socket(socket) && fs::exists(lock); }));
+
+            Outcome outcome = Outcome::alone;
+            std::thread later([&] {
+                InstanceChannel start(pathOf(runtime), "taken");
+                outcome = start.start({"/later.wav"});
+            });
+            later.join();
+            EXPECT_EQ(outcome, Outcome::handedOff);
+            EXPECT_TRUE(test::runMainLoopUntil([&] { return !requests.empty(); }));
+            EXPECT_EQ(requests, std::vector<Paths>{{"/later.wav"}});
+        }
+    }
+}
+
 TEST(InstanceChannel, WithoutASocketEveryStartRunsOnItsOwn)
 {
     // A socket's path is limited to 107 bytes.
