@@ -72,12 +72,13 @@ void AudioDocument::saveDocument()
     // it as long work and still checks the version before it replaces the
     // file.
     const platform::TimelyStamp now = platform::stampWithin(destination);
-    if (!now.answered)
+    if (!now.answered) {
         SaveAlerts::presentDiskNotAnswering(windowWidget(), destination, runDialog);
-    // Marking the file read-only changed it too; whichever way it changed,
-    // a file that cannot be written is not asked about.
-    else if (SaveAlerts::refusedBeforeAsking(windowWidget(), destination, runDialog))
+    } else if (SaveAlerts::refusedBeforeAsking(windowWidget(), destination, runDialog)) {
+        // Marking the file read-only changed it too; whichever way it
+        // changed, a file that cannot be written is not asked about.
         return;
+    }
     // Without a version of its own (none known: no file), anything found
     // there is another program's.
     platform::ExpectedVersion expected = fileStamp_ ? platform::ExpectedVersion::version(*fileStamp_)

@@ -2,6 +2,7 @@
 // answer, the call is left to finish, and no second call about the same file
 // starts while it has not, so calls stuck in the kernel never pile up.
 #include "platform/files/FileSystemDeadline.h"
+#include "support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@ constexpr std::chrono::milliseconds kAmple{30000};
 
 TEST(FileSystemDeadline, AStuckCallIsLeftToFinishAndNoOtherAboutItsFileStartsMeanwhile)
 {
+    const test::HangGuard guard("a call that does not answer");
     std::promise<void> release;
     const std::shared_future<void> answers = release.get_future().share();
     std::atomic<int> stuckRuns = 0;
