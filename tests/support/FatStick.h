@@ -62,6 +62,21 @@ public:
         mount(readOnly);
     }
 
+    // Stops its file system's process, so that a call on the stick waits in
+    // the kernel as on a stick that stopped answering; resume() lets it go
+    // on. Once the kernel's cache of what it last answered has gone (a
+    // second), every call on it waits. Safe from another thread.
+    void pause() const
+    {
+        if (pid_ > 0)
+            ::kill(pid_, SIGSTOP);
+    }
+    void resume() const
+    {
+        if (pid_ > 0)
+            ::kill(pid_, SIGCONT);
+    }
+
     // Unmounts it lazily, so that a call stuck on it cannot hold this one,
     // and ends its file system's process, which ends such a call: the
     // process's own end once the mount has gone, else a signal. Safe from
@@ -70,6 +85,7 @@ public:
     {
         if (pid_ <= 0)
             return;
+        resume();
         for (std::vector<std::string> way : {std::vector<std::string>{"fusermount", "-uz"},
                  std::vector<std::string>{"fusermount3", "-uz"}, std::vector<std::string>{"umount", "-l"}}) {
             way.push_back(path_.string());

@@ -10,6 +10,7 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/files/FileReplacement.h"
 #include "platform/files/FileStamp.h"
+#include "platform/files/FileSystemDeadline.h"
 #include "platform/threads/Dispatch.h"
 #include "settings/EditorCommand.h"
 #include "settings/Shortcut.h"
@@ -95,7 +96,7 @@ public:
     void read(const std::filesystem::path& file);
     // Loads the model, then makes the window (nothing when the factory is empty).
     void makeWindowControllers(const WindowFactory& factory);
-    // Re-reads the file on the main thread: the model starts afresh (playback
+    // Re-reads the file as long work: the model starts afresh (playback
     // stopped, history emptied) and the edited mark clears. Throws as
     // readContents and leaves the document as it was then. Needs a file URL.
     void revertToSaved();
@@ -117,7 +118,9 @@ public:
     std::string statusText() const;
     // The file was changed or replaced on disk since the document read or
     // last wrote it (by stamp). A file that is gone counts as unchanged:
-    // writing it loses nothing of anybody's.
+    // writing it loses nothing of anybody's. Asked within the file system's
+    // patience (FileSystemDeadline.h): one that does not answer in time
+    // counts as no change known.
     bool fileChangedOnDisk() const;
 
     // ---- Edited mark ------------------------------------------------------
@@ -240,6 +243,9 @@ private:
     QWidget* windowWidget() const;
     void showSaveAsPanel();
     bool confirmSavingOverChangedFile();
+    // Whether the file as its file system answered differs from the one the
+    // document read or wrote; nothing known (no answer, no file) is no change.
+    bool changedOnDisk(const platform::TimelyStamp& now) const;
     // What the writer of Save and Save As is given: the version it may
     // replace, and the test seams.
     platform::ReplaceOptions options(const platform::ExpectedVersion& expected) const;

@@ -1,6 +1,8 @@
 #include "app/document/AudioDocument.h"
 
 #include "platform/files/DocumentPath.h"
+#include "platform/files/FileSystemDeadline.h"
+#include "platform/threads/LongWork.h"
 
 #include "audio/codec/AudioFileCodec.h"
 #include "audio/codec/AudioFileLoopEditing.h"
@@ -8,6 +10,7 @@
 #include "platform/text/NumberFormat.h"
 
 #include <cmath>
+#include <utility>
 
 namespace zorv {
 
@@ -29,11 +32,21 @@ void AudioDocument::adoptRead(const std::filesystem::path& file, AudioFileConten
         loadModel();
 }
 
+namespace {
+
+// The file's contents with its stamp, taken before reading: a change while
+// it is read counts as a change. Any thread.
+std::pair<std::optional<platform::FileStamp>, AudioFileContents> stampedRead(const std::filesystem::path& file)
+{
+    std::optional<platform::FileStamp> stamp = platform::FileStamp::of(file);
+    return {stamp, AudioDocument::readContents(file)};
+}
+
+} // namespace
+
 void AudioDocument::read(const std::filesystem::path& file)
 {
-    // Stamped before reading: a change while it is read counts as a change.
-    std::optional<platform::FileStamp> stamp = platform::FileStamp::of(file);
-    AudioFileContents contents = readContents(file);
+    auto [stamp, contents] = stampedRead(file);
     adoptRead(file, std::move(contents), stamp);
 }
 
@@ -49,16 +62,22 @@ void AudioDocument::revertToSaved()
 {
     if (!fileURL_)
         return;
-    read(*fileURL_);
+    // Read as long work: the file may be long, or on a disk that does not
+    // answer, and the windows stay alive meanwhile.
+    const std::filesystem::path file = *fileURL_;
+    auto [stamp, contents] = platform::longWork([&file] { return stampedRead(file); });
+    adoptRead(file, std::move(contents), stamp);
     updateEditedState();
 }
 
 bool AudioDocument::fileChangedOnDisk() const
 {
-    if (!fileURL_ || !fileStamp_)
-        return false;
-    const std::optional<platform::FileStamp> now = platform::FileStamp::of(*fileURL_);
-    return now && *now != *fileStamp_;
+    return fileURL_ && fileStamp_ && changedOnDisk(platform::stampWithin(*fileURL_));
+}
+
+bool AudioDocument::changedOnDisk(const platform::TimelyStamp& now) const
+{
+    return fileStamp_ && now.stamp && *now.stamp != *fileStamp_;
 }
 
 void AudioDocument::loadModel()

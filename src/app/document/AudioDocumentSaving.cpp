@@ -67,16 +67,27 @@ void AudioDocument::saveDocument()
     // document read or wrote, or the one there when they chose to save over
     // it.
     const std::filesystem::path destination = *fileURL_;
-    // Marking the file read-only changed it too; whichever way it changed,
-    // a file that cannot be written is not asked about.
-    if (SaveAlerts::refusedBeforeAsking(windowWidget(), destination, runDialog))
+    // Asked within the file system's patience: a disk that does not answer
+    // is told once and counts as no change known; the write then waits for
+    // it as long work and still checks the version before it replaces the
+    // file.
+    const platform::TimelyStamp now = platform::stampWithin(destination);
+    if (!now.answered) {
+        SaveAlerts::presentDiskNotAnswering(windowWidget(), destination, runDialog);
+    } else if (SaveAlerts::refusedBeforeAsking(windowWidget(), destination, runDialog)) {
+        // Marking the file read-only changed it too; whichever way it
+        // changed, a file that cannot be written is not asked about.
         return;
-    platform::ExpectedVersion expected =
-        fileStamp_ ? platform::ExpectedVersion::version(*fileStamp_) : platform::ExpectedVersion::of(destination);
-    if (fileChangedOnDisk()) {
+    }
+    // Without a version of its own (none known: no file), anything found
+    // there is another program's.
+    platform::ExpectedVersion expected = fileStamp_ ? platform::ExpectedVersion::version(*fileStamp_)
+        : now.stamp                                 ? platform::ExpectedVersion::version(*now.stamp)
+                                                    : platform::ExpectedVersion::absent();
+    if (changedOnDisk(now)) {
         if (!confirmSavingOverChangedFile())
             return;
-        expected = platform::ExpectedVersion::of(destination);
+        expected = platform::ExpectedVersion::ofWithin(destination);
     }
     SaveAlerts::writeAskingAboutChanges(windowWidget(), destination, expected,
         [&](const platform::ExpectedVersion& version) {
@@ -146,6 +157,8 @@ void AudioDocument::revertDocumentToSaved()
     const auto self = shared_from_this();
     if (!fileURL_ || !SaveAlerts::confirmRevert(windowWidget(), fileNameText(displayName()), runDialog))
         return;
+    if (!platform::stampWithin(*fileURL_).answered)
+        SaveAlerts::presentDiskNotAnswering(windowWidget(), *fileURL_, runDialog);
     try {
         revertToSaved();
     } catch (const std::exception& error) {

@@ -1,5 +1,7 @@
 #include "app/saving/SaveAlerts.h"
 
+#include "platform/files/FileSystemDeadline.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -180,6 +182,16 @@ void presentClosedFolder(QWidget* window, const platform::ClosedFolderError& err
         run);
 }
 
+void presentDiskNotAnswering(QWidget* window, const std::filesystem::path& file, const DialogRunner& run)
+{
+    if (!window)
+        return;
+    const std::filesystem::path folder = file.parent_path();
+    const QString name = QString::fromStdString(folder.has_filename() ? folder.filename().string() : folder.string());
+    inform(window, QMessageBox::Warning, QStringLiteral("The disk of the folder “%1” does not answer.").arg(name),
+        QStringLiteral("The editor waits until it answers, then goes on."), run);
+}
+
 namespace {
 
 // Runs attempt; when it refuses the file before anything is written (the
@@ -208,7 +220,10 @@ bool presentedRefusal(QWidget* window, const std::function<void()>& attempt, con
 bool refusedBeforeAsking(QWidget* window, const std::filesystem::path& file, const DialogRunner& run)
 {
     try {
-        return presentedRefusal(window, [&] { platform::replacementTarget(file, {}); }, run);
+        return presentedRefusal(window, [&] {
+            if (!platform::finishedWithin(file, [file] { platform::replacementTarget(file, {}); }))
+                presentDiskNotAnswering(window, file, run);
+        }, run);
     } catch (const std::exception&) {
         // Any other reason the file cannot be written is the writer's to
         // report.
@@ -248,7 +263,7 @@ bool writeAskingAboutChanges(QWidget* window, const std::filesystem::path& file,
         if (!(newName ? confirmSavingOverAppearedFile(window, name, run)
                       : confirmSavingOverChangedFile(window, name, run)))
             return false;
-        expected = platform::ExpectedVersion::of(file);
+        expected = platform::ExpectedVersion::ofWithin(file);
     }
 }
 

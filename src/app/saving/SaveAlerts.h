@@ -101,12 +101,21 @@ void presentLostRights(QWidget* window, const platform::LostRightsError& error,
 void presentClosedFolder(QWidget* window, const platform::ClosedFolderError& error,
     const DialogRunner& run = runDialogModally);
 
+// Tells that the file system holding `file` did not answer in a moment (a
+// stick or a network mount that stopped answering), so what the person asked
+// for waits for it: "The disk of the folder “music” does not answer.".
+// Shown once per command that needs it. Nothing is shown without a window.
+void presentDiskNotAnswering(QWidget* window, const std::filesystem::path& file,
+    const DialogRunner& run = runDialogModally);
+
 // Tells, as above, that nothing will be written when the person may not
 // write the file (links followed), may not create files in its folder, a
 // link on the way is not followed, or the file's owner or group cannot
 // stay: true then. Asked before any question whose answer could only lead
 // to that refusal (whether to replace the file, whether to save over another
-// program's version).
+// program's version). Where the file system does not answer within its
+// patience, tells so (presentDiskNotAnswering) and answers false: the writer
+// makes the same checks as it writes.
 bool refusedBeforeAsking(QWidget* window, const std::filesystem::path& file,
     const DialogRunner& run = runDialogModally);
 

@@ -42,7 +42,7 @@ std::optional<SaveAsChoice> runSaveAsPanel(const SaveAsPanelRequest& request)
     // panel was answered.
     const std::filesystem::path file =
         DocumentPath::absolute(SaveAsFormat::nameWithExtension(files.first().toStdString(), accessory.format()));
-    return SaveAsChoice{file, accessory.format(), platform::ExpectedVersion::of(file)};
+    return SaveAsChoice{file, accessory.format(), platform::ExpectedVersion::ofWithin(file)};
 }
 
 } // namespace zorv

@@ -70,7 +70,7 @@ std::optional<std::filesystem::path> run(const Command& command)
     if (!destination || (command.refuse && command.refuse(*command.window, *destination)))
         return std::nullopt;
     const bool written = SaveAlerts::writeAskingAboutChanges(command.window, *destination,
-        platform::ExpectedVersion::of(*destination), [&](const platform::ExpectedVersion& expected) {
+        platform::ExpectedVersion::ofWithin(*destination), [&](const platform::ExpectedVersion& expected) {
             platform::ReplaceOptions options;
             options.expected = expected;
             options.hooks = command.hooks;

@@ -1,6 +1,7 @@
 #include "platform/files/DocumentPath.h"
 
 #include "platform/files/FileStamp.h"
+#include "platform/files/FileSystemDeadline.h"
 
 #include <optional>
 #include <string>
@@ -89,11 +90,15 @@ std::filesystem::path absolute(const std::filesystem::path& file)
 
 bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b)
 {
-    const auto first = platform::FileStamp::of(a);
-    const auto second = platform::FileStamp::of(b);
-    if (first && second)
-        return first->device == second->device && first->inode == second->inode;
-    return !first && !second && DocumentPath::absolute(a) == DocumentPath::absolute(b);
+    const platform::TimelyStamp first = platform::stampWithin(a);
+    const platform::TimelyStamp second = platform::stampWithin(b);
+    // The paths a document or a panel holds are absolute already, so their
+    // names compare without asking the file system that did not answer.
+    if (!first.answered || !second.answered)
+        return a == b;
+    if (first.stamp && second.stamp)
+        return first.stamp->device == second.stamp->device && first.stamp->inode == second.stamp->inode;
+    return !first.stamp && !second.stamp && DocumentPath::absolute(a) == DocumentPath::absolute(b);
 }
 
 } // namespace zorv::DocumentPath

@@ -25,6 +25,9 @@ std::filesystem::path absolute(const std::filesystem::path& file);
 // Whether two paths name one file: the same device and inode (symbolic
 // links followed) where both exist, the same absolute path where neither
 // does. A hard link, a symbolic link and the file's own name are one file.
+// Each is asked within the file system's patience (FileSystemDeadline.h),
+// since every caller is a window; where one did not answer in time, only
+// the same name counts as the same file.
 bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 
 } // namespace zorv::DocumentPath

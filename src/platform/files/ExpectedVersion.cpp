@@ -1,5 +1,7 @@
 #include "platform/files/ExpectedVersion.h"
 
+#include "platform/files/FileSystemDeadline.h"
+
 namespace zorv::platform {
 
 ExpectedVersion ExpectedVersion::absent()
@@ -21,6 +23,12 @@ ExpectedVersion ExpectedVersion::of(const std::filesystem::path& file)
 {
     const std::optional<FileStamp> now = FileStamp::of(file);
     return now ? version(*now) : absent();
+}
+
+ExpectedVersion ExpectedVersion::ofWithin(const std::filesystem::path& file)
+{
+    const TimelyStamp now = stampWithin(file);
+    return now.answered && now.stamp ? version(*now.stamp) : absent();
 }
 
 bool ExpectedVersion::matches(const std::optional<FileStamp>& now) const

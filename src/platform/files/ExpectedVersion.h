@@ -23,6 +23,11 @@ public:
     static ExpectedVersion version(const FileStamp& stamp);
     // What is at file now: its version, or no file.
     static ExpectedVersion of(const std::filesystem::path& file);
+    // As `of`, asked within the file system's patience (FileSystemDeadline.h),
+    // for a window: where it did not answer in time, no file, so that
+    // whatever is found there when the file is replaced is asked about as
+    // another program's version.
+    static ExpectedVersion ofWithin(const std::filesystem::path& file);
 
     // Whether the file as it is now (its stamp; nothing when there is no
     // file) is the one expected.

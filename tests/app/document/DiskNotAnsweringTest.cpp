@@ -1,0 +1,231 @@
+// A document on a disk that stopped answering (a FAT stick whose file
+// system's process was stopped, as a stick or a network mount hangs): the
+// windows go on acting — other documents open, are found by their files and
+// save — while its own file counts as no change known; a command that needs
+// that disk tells so once and waits for it as long work, and a save there
+// still replaces only the version the document knows.
+#include "DocumentTestSupport.h"
+
+#include "app/document/AlertAnswers.h"
+#include "app/document/DocumentController.h"
+#include "support/FatStick.h"
+#include "support/HangGuard.h"
+#include "support/MainLoop.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include <sys/stat.h>
+
+namespace zorv {
+namespace {
+
+using namespace test;
+namespace fs = std::filesystem;
+
+const QString kNotAnswering = QStringLiteral("The disk of the folder “stick” does not answer.");
+
+class DiskNotAnswering : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (stick.whyNot())
+            GTEST_SKIP() << *stick.whyNot();
+        onStick = stick.path() / "take.wav";
+        writeWav(onStick, rampBuffer(4410, 1, 44100));
+        stuck = open(onStick);
+        ASSERT_TRUE(stuck);
+    }
+    void TearDown() override
+    {
+        stick.resume();
+        if (probe.joinable())
+            probe.join();
+    }
+
+    static ByteString wavOf(const AudioEditorBuffer& buffer) { return AudioFileCodec::encodeWAV(buffer, pcm16); }
+    static void writeWav(const fs::path& file, const AudioEditorBuffer& buffer)
+    {
+        const ByteString bytes = wavOf(buffer);
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    static ByteString bytesOf(const fs::path& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return ByteString(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // Another program's version of the document's file, put in its place as
+    // programs save (fusefat mishandles a file rewritten in place).
+    void replaceOnStick(const AudioEditorBuffer& buffer) const
+    {
+        const fs::path theirs = stick.path() / "theirs.wav";
+        writeWav(theirs, buffer);
+        fs::rename(theirs, onStick);
+    }
+
+    std::shared_ptr<AudioDocument> open(const fs::path& file)
+    {
+        std::shared_ptr<AudioDocument> opened;
+        bool done = false;
+        controller.openDocument(file, [&](std::shared_ptr<AudioDocument> document, std::optional<std::string>) {
+            opened = std::move(document);
+            done = true;
+        });
+        EXPECT_TRUE(runMainLoopUntil([&] { return done; }));
+        return opened;
+    }
+
+    // Stops the stick and waits until the kernel no longer answers for it
+    // from what it last heard (a second or so): a stat of the document's file
+    // then waits, as a thread of the test's own shows (it is still waiting at
+    // the end).
+    void stopAnswering()
+    {
+        stick.pause();
+        for (int tries = 0; tries < 20; ++tries) {
+            probed = false;
+            probe = std::thread([this] {
+                struct stat info {};
+                ::stat(onStick.c_str(), &info);
+                probed = true;
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            if (!probed)
+                return;
+            probe.join();
+        }
+        FAIL() << "the stick still answers";
+    }
+
+    // Ends the program, freeing the stick, where the code waits on it.
+    HangGuard guardFor(const char* what)
+    {
+        return HangGuard(what, HangGuard::fewDeadlinesLimit, [this] { stick.tearDown(); });
+    }
+
+    TestFolder folder;
+    FatStick stick{folder.path(""), 4096};
+    RecordingPlayer player;
+    FakeWindows windows;
+    DocumentController controller{windows.factory(), player, folder.defaults()};
+    fs::path onStick;
+    std::shared_ptr<AudioDocument> stuck;
+    std::thread probe;
+    std::atomic<bool> probed = false;
+};
+
+TEST_F(DiskNotAnswering, OtherWindowsGoOnActingAndItsFileCountsAsNoChangeKnown)
+{
+    const fs::path localFile = folder.writeWav("local.wav", rampBuffer(2000, 1, 44100));
+    const auto local = open(localFile);
+    ASSERT_TRUE(local);
+    // Changed on the stick before it stopped: not known while it does not answer.
+    replaceOnStick(rampBuffer(3000, 1, 44100));
+    stopAnswering();
+    const HangGuard guard = guardFor("the windows beside a document on a stick that does not answer");
+
+    EXPECT_FALSE(stuck->fileChangedOnDisk());
+    // Another file opens, and each document is found by its file.
+    const auto other = open(folder.writeWav("other.wav", rampBuffer(1000, 2, 48000)));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->model().frameCount(), 1000);
+    EXPECT_EQ(controller.documentFor(localFile), local);
+    EXPECT_EQ(controller.documentFor(onStick), stuck);
+    EXPECT_EQ(controller.documents().size(), 3u);
+    // A local document saves, asking nothing.
+    std::vector<AskedAlert> asked;
+    local->runDialog = answeringAlerts(QStringLiteral("Cancel"), asked);
+    local->model().select({0, 100});
+    local->model().silence();
+    local->saveDocument();
+    EXPECT_TRUE(asked.empty());
+    EXPECT_FALSE(local->isDocumentEdited());
+    EXPECT_EQ(AudioDocument::readContents(localFile).buffer, local->model().buffer.peek());
+
+    EXPECT_FALSE(probed) << "the stick answered meanwhile";
+}
+
+// The save tells once that the disk does not answer; the stick answers again
+// as the person reads it, and the save goes on: the file it knows is
+// replaced, another program's version is asked about first.
+TEST_F(DiskNotAnswering, ASaveThereTellsOnceAndReplacesOnlyTheVersionItKnowsOnceTheDiskAnswers)
+{
+    for (const bool changedBeforeItStopped : {false, true}) {
+        SCOPED_TRACE(changedBeforeItStopped ? "another program's version" : "the document's own version");
+        if (changedBeforeItStopped) {
+            stuck = open(onStick);
+            ASSERT_TRUE(stuck);
+        }
+        QWidget shown;
+        static_cast<FakeWindow*>(stuck->window())->parent = &shown;
+        stuck->model().select({0, 100});
+        stuck->model().silence();
+        if (changedBeforeItStopped)
+            replaceOnStick(rampBuffer(3000, 1, 44100));
+        stopAnswering();
+        const HangGuard guard = guardFor("a save on a stick that does not answer");
+        std::vector<AskedAlert> asked;
+        const DialogRunner answer = answeringAlerts(QStringLiteral("Cancel"), asked);
+        stuck->runDialog = [&](QDialog& dialog) {
+            stick.resume();
+            return answer(dialog);
+        };
+
+        stuck->saveDocument();
+
+        ASSERT_GE(asked.size(), 1u);
+        EXPECT_EQ(asked[0].text, kNotAnswering);
+        if (changedBeforeItStopped) {
+            ASSERT_EQ(asked.size(), 2u);
+            EXPECT_EQ(asked[1].text, QStringLiteral("The file “take.wav” has been changed by another application "
+                                                    "since you opened or saved it."));
+            EXPECT_EQ(bytesOf(onStick), wavOf(rampBuffer(3000, 1, 44100)));
+            EXPECT_TRUE(stuck->isDocumentEdited());
+        } else {
+            EXPECT_EQ(asked.size(), 1u);
+            EXPECT_EQ(AudioDocument::readContents(onStick).buffer, stuck->model().buffer.peek());
+            EXPECT_FALSE(stuck->isDocumentEdited());
+        }
+        probe.join();
+        controller.closeDocument(*stuck);
+    }
+}
+
+// Revert reads the file as long work, after telling once that its disk does
+// not answer.
+TEST_F(DiskNotAnswering, RevertTellsOnceAndReadsOnceTheDiskAnswers)
+{
+    QWidget shown;
+    static_cast<FakeWindow*>(stuck->window())->parent = &shown;
+    const AudioEditorBuffer saved = stuck->model().buffer.peek();
+    stuck->model().select({0, 100});
+    stuck->model().silence();
+    stopAnswering();
+    const HangGuard guard = guardFor("a revert on a stick that does not answer");
+    std::vector<AskedAlert> asked;
+    const DialogRunner answer = answeringAlerts(QStringLiteral("Revert"), asked);
+    stuck->runDialog = [&](QDialog& dialog) {
+        if (!asked.empty())
+            stick.resume();
+        return answer(dialog);
+    };
+
+    stuck->revertDocumentToSaved();
+
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].text, kNotAnswering);
+    EXPECT_EQ(stuck->model().buffer.peek(), saved);
+    EXPECT_FALSE(stuck->isDocumentEdited());
+}
+
+} // namespace
+} // namespace zorv

@@ -1,0 +1,60 @@
+// A file-system call with a deadline: past it the caller goes on without the
+// answer, the call is left to finish, and no second call about the same file
+// starts while it has not, so calls stuck in the kernel never pile up.
+#include "platform/files/FileSystemDeadline.h"
+#include "support/HangGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <stdexcept>
+#include <thread>
+
+namespace zorv::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Far above any time a call that does not wait takes: never reached by one.
+constexpr std::chrono::milliseconds kAmple{30000};
+
+TEST(FileSystemDeadline, AStuckCallIsLeftToFinishAndNoOtherAboutItsFileStartsMeanwhile)
+{
+    const test::HangGuard guard("a call that does not answer");
+    std::promise<void> release;
+    const std::shared_future<void> answers = release.get_future().share();
+    std::atomic<int> stuckRuns = 0;
+    EXPECT_FALSE(finishedWithin("/stick/take.wav", [answers, &stuckRuns] {
+        ++stuckRuns;
+        answers.wait();
+    }, 50ms));
+
+    std::atomic<int> laterRuns = 0;
+    EXPECT_FALSE(finishedWithin("/stick/take.wav", [&laterRuns] { ++laterRuns; }, kAmple));
+    EXPECT_EQ(answerWithin<int>("/stick/take.wav", [] { return 1; }, kAmple), std::nullopt);
+    EXPECT_EQ(laterRuns, 0) << "a second call about a file whose call is stuck started";
+    // Another file is asked as ever.
+    EXPECT_EQ(answerWithin<int>("/stick/other.wav", [] { return 2; }, kAmple), 2);
+
+    release.set_value();
+    // Once the stuck call finished, its file is asked again.
+    const auto until = std::chrono::steady_clock::now() + kAmple;
+    while (!finishedWithin("/stick/take.wav", [&laterRuns] { ++laterRuns; }, kAmple)
+           && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(laterRuns, 1);
+    EXPECT_EQ(stuckRuns, 1);
+}
+
+TEST(FileSystemDeadline, WhatACallInTimeThrowsIsThrownToTheCaller)
+{
+    EXPECT_THROW(finishedWithin("/music/take.wav", [] { throw std::runtime_error("Input/output error"); }, kAmple),
+                 std::runtime_error);
+    // The file is free again afterwards.
+    EXPECT_EQ(answerWithin<int>("/music/take.wav", [] { return 3; }, kAmple), 3);
+}
+
+} // namespace
+} // namespace zorv::platform
