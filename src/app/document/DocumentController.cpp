@@ -30,30 +30,6 @@ std::shared_ptr<AudioDocument> DocumentController::documentFor(const std::filesy
     return nullptr;
 }
 
-std::shared_ptr<AudioDocument> DocumentController::documentForWindow(const DocumentWindow* window) const
-{
-    if (!window)
-        return nullptr;
-    for (const auto& document : documents_)
-        if (document->window() == window)
-            return document;
-    return nullptr;
-}
-
-std::shared_ptr<AudioDocument> DocumentController::currentDocument() const
-{
-    for (const auto& document : documents_)
-        if (document->window() && document->window()->isActive())
-            return document;
-    return nullptr;
-}
-
-bool DocumentController::hasEditedDocuments() const
-{
-    return std::any_of(documents_.begin(), documents_.end(),
-                       [](const auto& document) { return document->isDocumentEdited(); });
-}
-
 void DocumentController::openDocument(const std::filesystem::path& file, OpenCompletion completion)
 {
     const std::filesystem::path key = DocumentPath::absolute(file);

@@ -34,10 +34,6 @@ public:
     // The open document of a file, whichever of its names it was opened by
     // and is asked for by (DocumentPath::sameFile), else nothing.
     std::shared_ptr<AudioDocument> documentFor(const std::filesystem::path& file) const;
-    std::shared_ptr<AudioDocument> documentForWindow(const DocumentWindow* window) const;
-    // The document whose window is active, else nothing.
-    std::shared_ptr<AudioDocument> currentDocument() const;
-    bool hasEditedDocuments() const;
 
     // Opens a file (made absolute first): an open document of it, by any of
     // its names, comes to the front; otherwise the file is decoded on a

@@ -20,8 +20,6 @@ public:
     virtual void endTextEditing() = 0;
     // Closes the window the way its close button does.
     virtual void performClose() = 0;
-    // The window is the active one of the application.
-    virtual bool isActive() const = 0;
     // Shows the window in front of the others (a file opened a second time).
     virtual void bringToFront() = 0;
     // The edited mark changed (shown as the window's modified flag).

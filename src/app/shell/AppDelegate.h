@@ -105,7 +105,6 @@ public:
     void openLaterStart(const std::vector<std::filesystem::path>& files);
 
     DocumentController& documents() { return *controller_; }
-    KeyRouter& keyRouter() { return *router_; }
     // Opens still waiting for their file to be read.
     int pendingOpens() const { return int(beingOpened_.size()); }
     // After the event loop ended by itself (SIGTERM): files whose windows

@@ -39,11 +39,11 @@ DocumentRootView::DocumentRootView(AudioDocument& document, const EditorFactory&
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    editor_ = editorFactory ? editorFactory(document, AudioEditorLayout::documentWindow(), help()) : nullptr;
-    if (!editor_)
-        editor_ = placeholder(document);
-    editor_->setParent(this);
-    layout->addWidget(editor_);
+    QWidget* editor = editorFactory ? editorFactory(document, AudioEditorLayout::documentWindow(), help()) : nullptr;
+    if (!editor)
+        editor = placeholder(document);
+    editor->setParent(this);
+    layout->addWidget(editor);
 }
 
 DocumentRootView::Help DocumentRootView::help()

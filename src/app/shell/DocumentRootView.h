@@ -28,13 +28,8 @@ public:
 
     DocumentRootView(AudioDocument& document, const EditorFactory& editorFactory, QWidget* parent = nullptr);
 
-    QWidget* editorView() const { return editor_; }
-
     // The tooltip rule over the process's shortcut store, looked up on every call.
     static Help help();
-
-private:
-    QWidget* editor_ = nullptr;
 };
 
 } // namespace zorv

@@ -283,11 +283,6 @@ void DocumentWindowController::performClose()
     close();
 }
 
-bool DocumentWindowController::isActive() const
-{
-    return isActiveWindow();
-}
-
 void DocumentWindowController::bringToFront()
 {
     if (isMinimized())

@@ -93,7 +93,6 @@ public:
     bool hasAttachedSheet() const override;
     void endTextEditing() override;
     void performClose() override;
-    bool isActive() const override;
     void bringToFront() override;
     void editedChanged(bool edited) override;
     void fileChanged() override;

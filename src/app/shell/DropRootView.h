@@ -26,8 +26,6 @@ public:
     DropRootView(DropWindowState& state, std::function<void()> open, QWidget* parent = nullptr);
 
     QAbstractButton& openButton() const { return *openButton_; }
-    // How far the targeted look has come in, 0 (idle) to 1 (targeted).
-    double targetedAmount() const { return amount_; }
 
     // The frame's rectangle inside a view of this size.
     static QRectF frameRect(const QSizeF& size);

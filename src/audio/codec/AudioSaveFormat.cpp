@@ -15,15 +15,6 @@ std::string_view AudioSaveFormat::rawValue(Container container)
     return {};
 }
 
-std::optional<AudioSaveFormat::Container> AudioSaveFormat::containerFromRawValue(std::string_view raw)
-{
-    for (Container c : {Container::wav, Container::aiff, Container::flac}) {
-        if (raw == rawValue(c))
-            return c;
-    }
-    return std::nullopt;
-}
-
 std::string AudioSaveFormat::id() const
 {
     return std::string(rawValue(container)) + std::to_string(bits) + (float_ ? "f" : "");

@@ -22,8 +22,6 @@ struct AudioSaveFormat {
 
     // "wav", "aiff", "flac".
     static std::string_view rawValue(Container container);
-    // Exactly one of the three raw values; nothing for any other text.
-    static std::optional<Container> containerFromRawValue(std::string_view raw);
 
     // Container, bits, and "f" when float: wav16, wav24, wav32f, aiff16, ...
     // Persisted under "save_as_format".

@@ -108,8 +108,9 @@ private:
 };
 
 // A change time as a journal or the file holds it: a whole number above 0,
-// read as DefaultsClock::seen says (one ahead of the clock counts as made
-// when first seen); nothing for anything else, or for no value.
+// read as DefaultsClock::seen says (one ahead of the clock counts as older
+// than any the clock has reached); nothing for anything else, or for no
+// value.
 std::optional<std::int64_t> storedTime(const DefaultsValue* value);
 
 // A change of a key and when it was made (DefaultsClock.h).

@@ -4,8 +4,6 @@
 #include <atomic>
 #include <chrono>
 #include <limits>
-#include <map>
-#include <mutex>
 
 namespace zorv::platform::DefaultsClock {
 
@@ -27,12 +25,6 @@ void observe(std::int64_t time)
     }
 }
 
-// Each time seen ahead of the clock, and the time it counts as. Kept for the
-// process, so a time read again (the file is read at every write) counts as
-// the same moment: a change made here after it was first seen stays newer.
-std::mutex aheadMutex;
-std::map<std::int64_t, std::int64_t> ahead;
-
 } // namespace
 
 std::int64_t now()
@@ -49,14 +41,10 @@ std::int64_t now()
 
 std::int64_t seen(std::int64_t stored)
 {
-    std::lock_guard lock(aheadMutex);
-    if (const auto found = ahead.find(stored); found != ahead.end())
-        return found->second;
-    if (stored <= clock()) {
-        observe(stored);
-        return stored;
-    }
-    return ahead.emplace(stored, now()).first->second;
+    if (stored > clock())
+        return kAhead;
+    observe(stored);
+    return stored;
 }
 
 } // namespace zorv::platform::DefaultsClock

@@ -69,12 +69,6 @@ void AudioEditorNumberField::setPredicate(Predicate isValid)
     filter_->isValid = isValid ? std::move(isValid) : [](const std::string&) { return true; };
 }
 
-void AudioEditorNumberField::setBinding(ValueBinding<std::string> text)
-{
-    text_ = std::move(text);
-    sync_.start();
-}
-
 void AudioEditorNumberField::syncFromBinding()
 {
     if (!text_.get)

@@ -35,8 +35,6 @@ public:
     // the focus selection stay as the field was made.
     void setColor(const QColor& color);
     void setPredicate(Predicate isValid);
-    void setBinding(ValueBinding<std::string> text);
-    bool selectsOnFocus() const { return selectsOnFocus_; }
 
     // Brings the shown text in step with the binding (see above). The field
     // does this by itself whenever the bound property changes.

@@ -44,7 +44,6 @@ public:
     StepperGesture(StepperRule rule, ValueBinding<int64_t> value, ShiftSource shiftDown, Clock clock);
 
     const StepperRule& rule() const { return rule_; }
-    void setRule(const StepperRule& rule) { rule_ = rule; }
 
     // A change of the drag, starting with the press itself (translation 0):
     // writes the value every time, also when it is unchanged.
@@ -53,8 +52,6 @@ public:
     void dragEnded(double translationX, double translationY);
     // Whole scroll steps, positive for up.
     void scrollSteps(int64_t steps);
-
-    bool isDragging() const { return dragStart_.has_value(); }
 
 private:
     struct Anchor {

@@ -51,7 +51,6 @@ public:
     ui::EditorButton* dbRangeChip() const { return chip_; }
     QWidget* graph() const { return graph_; }
     EqBandStrip* bandStrip() const { return strip_; }
-    EqWheelEditing& wheelEditing() { return *wheel_; }
 
     // One scroll event at `point` (view coordinates): what the wheel probe calls.
     void wheel(QPointF point, double deltaY, bool shift);
@@ -72,7 +71,6 @@ private:
     void placeChildren();
     void refresh();
     void setHoverKnob(std::optional<EqKnobID> knob);
-    void applyLooks();
 
     EqModel& model_;
     EqTheme theme_;

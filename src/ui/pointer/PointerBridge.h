@@ -82,11 +82,9 @@ public:
     // The magnifying-glass cursor, made once.
     static const QCursor& zoomCursor();
 
-    bool isDragging() const { return dragging_; }
     // A middle press taken as an alternate left press is in progress, in any
     // host (there is one pointer): read with the keyboard's Alt state.
     static bool alternateButtonHeld();
-    double magnifyScale() const { return magnifyScale_; }
 
     // Precise scroll deltas per axis are held back until their sum in the
     // gesture exceeds this many points.

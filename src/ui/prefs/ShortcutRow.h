@@ -30,7 +30,6 @@ public:
     // What the row shows now.
     const ShortcutRowState& state() const { return state_; }
 
-    QLabel& titleLabel() const { return *title_; }
     QToolButton& resetButton() const { return *reset_; }
     QPushButton& recordButton() const { return *record_; }
     QToolButton& clearButton() const { return *clear_; }

@@ -17,9 +17,6 @@ class AudioEditorBarDivider final : public QWidget {
 public:
     AudioEditorBarDivider(const AudioEditorTheme& theme, const AudioEditorLayout& layout, QWidget* parent = nullptr);
 
-    // The line's x inside the widget.
-    double lineX() const { return padding_; }
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 

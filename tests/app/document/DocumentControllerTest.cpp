@@ -55,8 +55,6 @@ TEST_F(Controller, OpensAFileIntoADocumentWithItsWindowOnTheMainThread)
     ASSERT_EQ(windows.made, 1);
     EXPECT_EQ(result.document->window(), windows.last);
     EXPECT_EQ(controller.documents(), (std::vector<std::shared_ptr<AudioDocument>>{result.document}));
-    EXPECT_EQ(controller.documentForWindow(windows.last), result.document);
-    EXPECT_EQ(controller.documentForWindow(nullptr), nullptr);
 }
 
 TEST_F(Controller, AFileOpenedAgainComesToTheFrontOnce)
@@ -89,21 +87,6 @@ TEST_F(Controller, AFileThatCannotBeReadReportsItsMessageAndOpensNothing)
     EXPECT_EQ(windows.made, 0);
 }
 
-TEST_F(Controller, TheCurrentDocumentIsTheOneWhoseWindowIsActive)
-{
-    Opened a, b;
-    open(folder.writeWav("a.wav", rampBuffer(100, 1, 44100)), a);
-    FakeWindow* windowA = windows.last;
-    open(folder.writeWav("b.wav", rampBuffer(100, 1, 44100)), b);
-    FakeWindow* windowB = windows.last;
-    EXPECT_EQ(controller.currentDocument(), nullptr);
-    windowB->active = true;
-    EXPECT_EQ(controller.currentDocument(), b.document);
-    windowB->active = false;
-    windowA->active = true;
-    EXPECT_EQ(controller.currentDocument(), a.document);
-}
-
 TEST_F(Controller, ClosingForgetsTheDocumentAndStopsItsPlayback)
 {
     Opened a, b;
@@ -112,13 +95,11 @@ TEST_F(Controller, ClosingForgetsTheDocumentAndStopsItsPlayback)
     a.document->startPlayback();
     a.document->model().select({0, 10});
     a.document->model().silence();
-    EXPECT_TRUE(controller.hasEditedDocuments());
 
     controller.closeDocument(*a.document);
     EXPECT_FALSE(player.isPlaying());
     EXPECT_EQ(a.document->window(), nullptr);
     EXPECT_EQ(controller.documents(), (std::vector<std::shared_ptr<AudioDocument>>{b.document}));
-    EXPECT_FALSE(controller.hasEditedDocuments());
     EXPECT_EQ(controller.documentFor(folder.path("a.wav")), nullptr);
 }
 

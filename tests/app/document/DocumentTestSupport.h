@@ -145,7 +145,6 @@ struct FakeWindow final : DocumentWindow {
     std::vector<bool> eqPanel;
     std::vector<bool> editedMarks;
     bool sheet = false;
-    bool active = false;
     int textEditingEnded = 0;
     int closes = 0;
     int raised = 0;
@@ -158,7 +157,6 @@ struct FakeWindow final : DocumentWindow {
     bool hasAttachedSheet() const override { return sheet; }
     void endTextEditing() override { ++textEditingEnded; }
     void performClose() override { ++closes; }
-    bool isActive() const override { return active; }
     void bringToFront() override { ++raised; }
     void editedChanged(bool edited) override { editedMarks.push_back(edited); }
     void fileChanged() override { ++fileChanges; }

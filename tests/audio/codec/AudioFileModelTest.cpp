@@ -38,10 +38,6 @@ TEST(AudioSaveFormat, IdentifierAndRawValues)
     EXPECT_EQ((AudioSaveFormat{C::wav, 32, false}.id()), "wav32");
     EXPECT_EQ((AudioSaveFormat{C::aiff, 24, false}.id()), "aiff24");
     EXPECT_EQ((AudioSaveFormat{C::flac, 16, false}.id()), "flac16");
-    for (C c : {C::wav, C::aiff, C::flac})
-        EXPECT_EQ(AudioSaveFormat::containerFromRawValue(AudioSaveFormat::rawValue(c)), c);
-    EXPECT_EQ(AudioSaveFormat::containerFromRawValue("WAV"), std::nullopt);
-    EXPECT_EQ(AudioSaveFormat::containerFromRawValue("aif"), std::nullopt);
 }
 
 AudioFileFormat nativeFormat(AudioContainer container, AudioSampleEncoding e)

@@ -817,6 +817,75 @@ TEST_F(UserDefaultsMerge, TheLaterChangeWinsBesideATimeAheadOfTheClock)
     }
 }
 
+// A time ahead of this machine's clock, left by a clock that once ran ahead,
+// where an editor changes the key and quits while another program holds the
+// lock. The next editor, in another process, starts once the lock is free,
+// later than that change: the change still counts as the newer, in what the
+// next editor holds and in the file its first write leaves.
+TEST_F(UserDefaultsMerge, AJournalledChangeIsNewerThanATimeAheadOfTheClockForAnEditorStartedLater)
+{
+    const std::string olderJournal = file().filename().string() + ".pending-00000000000000000001-1-1";
+    struct Case {
+        const char* what;
+        // The file, and a journal when not empty, before the first editor
+        // starts; "TIME" stands for the time ahead of the clock.
+        std::string fileText;
+        std::string journalText;
+        // The first editor's change, and what the key holds after it.
+        const char* key;
+        std::function<void(UserDefaults&)> change;
+        DefaultsValue expected;
+    };
+    const Case cases[] = {
+        {"the key's time in the file",
+            "{\"revert\": \"Ctrl+R\", \"$change times\": {\"revert\": TIME}}", "", "revert",
+            [](UserDefaults& first) { first.set("revert", "Ctrl+Shift+R"); }, "Ctrl+Shift+R"},
+        {"an entry's time in the file",
+            "{\"recent\": [\"/b.wav\", \"/a.wav\"], "
+            "\"$change times\": {\"recent\": {\"time\": TIME, \"entries\": [[\"/a.wav\", TIME]]}}}",
+            "", "recent", [](UserDefaults& first) { first.change("recent", DefaultsChange::putFirst("/a.wav", 10)); },
+            Array {"/a.wav", "/b.wav"}},
+        {"a journal's, read by both editors", "{\"revert\": \"Ctrl+R\"}",
+            "{\"changes\": [{\"key\": \"revert\", \"change\": \"set\", \"value\": \"Ctrl+Alt+R\", \"time\": TIME}]}",
+            "revert", [](UserDefaults& first) { first.set("revert", "Ctrl+Shift+R"); }, "Ctrl+Shift+R"},
+    };
+    // 2200-01-01; one this process has not seen yet in each case.
+    std::int64_t ahead = 7258118400000000000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& name : namesIn(folder()))
+            fs::remove_all(folder() / name);
+        const auto withTime = [time = std::to_string(++ahead)](std::string text) {
+            for (std::size_t at = text.find("TIME"); at != std::string::npos; at = text.find("TIME", at))
+                text.replace(at, 4, time);
+            return text;
+        };
+        writeFile(file(), withTime(c.fileText));
+        if (!c.journalText.empty())
+            writeFile(folder() / olderJournal, withTime(c.journalText));
+        const std::size_t journalsBefore = journalsIn(folder(), file()).size();
+        LogCapture log;
+        {
+            zorv::test::HeldLock lock(file());
+            ASSERT_TRUE(lock.held());
+            const pid_t first = startChild([&] {
+                quitWithLockHeld(file(), c.change);
+                return true;
+            });
+            ASSERT_EQ(waitForChild(first), "exited 0");
+            ASSERT_EQ(journalsIn(folder(), file()).size(), journalsBefore + 1) << "the change is journalled";
+        }
+
+        UserDefaults next(file());
+        EXPECT_EQ(next.object(c.key), c.expected) << "the journal is applied at start";
+        next.set("unrelated", 1);
+
+        EXPECT_EQ(next.object(c.key), c.expected);
+        EXPECT_EQ(UserDefaults(file()).object(c.key), c.expected);
+        EXPECT_EQ(journalsIn(folder(), file()), std::vector<std::string> {});
+    }
+}
+
 TEST_F(UserDefaultsMerge, WithTheFileBrokenANewerChangeInMemoryWinsOverAnOlderJournal)
 {
     writeFile(file(), "{\"theme\": \"light\"}");
