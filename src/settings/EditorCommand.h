@@ -67,7 +67,6 @@ public:
         Menu menu;
         std::uint8_t section = 0;
         std::int8_t rank = 0;
-        friend constexpr bool operator==(const MenuPlace&, const MenuPlace&) = default;
     };
 
     constexpr EditorCommand(Case value) noexcept : value_(value) {}
