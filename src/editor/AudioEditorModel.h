@@ -292,6 +292,8 @@ public:
     void push(Snapshot snapshot);
     void undo();
     void redo();
+    bool canUndo() const;
+    bool canRedo() const;
     void restore(const Snapshot& snapshot);
     void select(FrameRange range);
     void selectAll(bool fit);
@@ -321,8 +323,15 @@ public:
     void zoomToFit();
     void zoomToSelection();
     void pan(double points, double width);
+    // verticalZoomDb steps by 3 dB between these.
+    static constexpr int64_t minVerticalZoomDb = -12;
+    static constexpr int64_t maxVerticalZoomDb = 36;
     void verticalZoomIn();
     void verticalZoomOut();
+    // Zooming in or out needs samples; the reset only a zoom other than 0.
+    bool canVerticalZoomIn() const;
+    bool canVerticalZoomOut() const;
+    bool canResetVerticalZoom() const;
     void toggleTimeUnit();
     void reveal(double frame);
     // The selection when the frame under x lies inside it.
@@ -335,7 +344,11 @@ public:
 
     // --- Edit commands (AudioEditorModelCommands.cpp) --------------------
     // Each command that changes samples is one undoable commit; a command
-    // whose precondition fails does nothing.
+    // whose precondition fails does nothing. The can… and has… tests below
+    // are what the menus and the editor view's buttons enable them by.
+    // The buffer holds at least one sample.
+    bool hasAudio() const;
+    bool hasSelection() const;
     // The selection when there is one, else the whole audio; nothing without samples.
     std::optional<FrameRange> activeRange() const;
     // A selection shorter than the whole audio (cutting everything is refused).
@@ -343,6 +356,8 @@ public:
     void cut();
     void copy();
     void paste();
+    // Samples of its own and copied audio of at least one frame.
+    bool canPaste() const;
     // Removes the selection; the clipboard is untouched. ("delete" is a keyword.)
     void delete_();
     void fadeIn();
@@ -351,6 +366,10 @@ public:
     void reverse();
     void trim();
     void convertToStereo();
+    // Two channels or more.
+    bool canConvertToMono() const;
+    // One channel with samples.
+    bool canConvertToStereo() const;
     void applyEq(const EqSettings& settings);
     void toggleEq();
 

@@ -26,6 +26,16 @@ AudioEditorBuffer removingFrames(const AudioEditorBuffer& audio, FrameRange rang
 
 } // namespace
 
+bool AudioEditorModel::hasAudio() const
+{
+    return !buffer.get().isEmpty();
+}
+
+bool AudioEditorModel::hasSelection() const
+{
+    return selection.get().has_value();
+}
+
 std::optional<FrameRange> AudioEditorModel::activeRange() const
 {
     if (const auto& current = selection.get())
@@ -117,6 +127,11 @@ void AudioEditorModel::paste()
     commit(std::move(pasted->audio), at + pasted->count, FrameRange{at, at + pasted->count}, pasted->change);
 }
 
+bool AudioEditorModel::canPaste() const
+{
+    return hasAudio() && !clipboard.isEmpty();
+}
+
 void AudioEditorModel::delete_()
 {
     if (const auto range = cutRange())
@@ -180,11 +195,21 @@ void AudioEditorModel::trim()
 
 void AudioEditorModel::convertToStereo()
 {
-    const AudioEditorBuffer& audio = buffer.get();
-    if (audio.channels != 1 || audio.isEmpty())
+    if (!canConvertToStereo())
         return;
-    AudioEditorBuffer stereo = platform::longWork([audio] { return AudioEditorOps::withChannels(audio, 2); });
+    AudioEditorBuffer stereo =
+        platform::longWork([audio = buffer.get()] { return AudioEditorOps::withChannels(audio, 2); });
     commit(std::move(stereo), cursorFrame.get(), selection.get(), AudioEditorLengthChange::none());
+}
+
+bool AudioEditorModel::canConvertToMono() const
+{
+    return buffer.get().channels >= 2;
+}
+
+bool AudioEditorModel::canConvertToStereo() const
+{
+    return hasAudio() && buffer.get().channels == 1;
 }
 
 void AudioEditorModel::applyEq(const EqSettings& settings)

@@ -129,7 +129,7 @@ void AudioEditorModel::openNormalizeDialog()
 
 void AudioEditorModel::openMonoDialog()
 {
-    if (buffer.get().channels >= 2)
+    if (canConvertToMono())
         dialog.set(Dialog::mono);
 }
 

@@ -66,6 +66,16 @@ void AudioEditorModel::redo()
     undoOrRedo(false);
 }
 
+bool AudioEditorModel::canUndo() const
+{
+    return !undoStack.get().empty();
+}
+
+bool AudioEditorModel::canRedo() const
+{
+    return !redoStack.get().empty();
+}
+
 // Undo and redo are one procedure with the stacks swapped; moving a step
 // between the stacks never trims either.
 void AudioEditorModel::undoOrRedo(bool isUndo)

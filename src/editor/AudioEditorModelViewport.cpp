@@ -114,12 +114,27 @@ void AudioEditorModel::pan(double points, double width)
 
 void AudioEditorModel::verticalZoomIn()
 {
-    verticalZoomDb.set(std::min<int64_t>(36, verticalZoomDb.get() + 3));
+    verticalZoomDb.set(std::min<int64_t>(maxVerticalZoomDb, verticalZoomDb.get() + 3));
 }
 
 void AudioEditorModel::verticalZoomOut()
 {
-    verticalZoomDb.set(std::max<int64_t>(-12, verticalZoomDb.get() - 3));
+    verticalZoomDb.set(std::max<int64_t>(minVerticalZoomDb, verticalZoomDb.get() - 3));
+}
+
+bool AudioEditorModel::canVerticalZoomIn() const
+{
+    return hasAudio() && verticalZoomDb.get() < maxVerticalZoomDb;
+}
+
+bool AudioEditorModel::canVerticalZoomOut() const
+{
+    return hasAudio() && verticalZoomDb.get() > minVerticalZoomDb;
+}
+
+bool AudioEditorModel::canResetVerticalZoom() const
+{
+    return verticalZoomDb.get() != 0;
 }
 
 void AudioEditorModel::toggleTimeUnit()

@@ -20,6 +20,11 @@ namespace zorv {
 // Declaration order matters: every search over the commands (key matching,
 // the recorder's conflict rule, the Shortcuts pane) walks allCases() in this
 // order and takes the first hit.
+//
+// A command is one case below and one row of the table in EditorCommand.cpp
+// (raw value, title, group, default shortcut, menu place); what it does and
+// when it is enabled is its row of DocumentCommandTable (app/document). The
+// menu bar places its item from the row; nothing else lists the commands.
 class EditorCommand {
 public:
     enum class Case : std::uint8_t {
@@ -41,12 +46,28 @@ public:
     };
     using enum Case;
 
-    static constexpr std::size_t count = 49;
+    // Counted from the last case: a case added after it moves this too.
+    static constexpr std::size_t count = static_cast<std::size_t>(spectralReset) + 1;
 
     // The groups, in the order the Shortcuts pane shows them; each takes a
     // contiguous run of the commands.
     enum class Group : std::uint8_t { file, edit, transport, audio, view, loop, spectral };
     static constexpr std::size_t groupCount = 7;
+
+    // The menus of the menu bar that hold command items, in bar order.
+    enum class Menu : std::uint8_t { file, edit, transport, audio, view };
+    static constexpr std::size_t menuCount = 5;
+
+    // Where a command's item stands in the menu bar: its menu, the run of
+    // items between two separators there (numbered from 0; an unused number
+    // leaves no empty run) and its rank in that run. A run lists its items by
+    // rank, then in declaration order, so only an item that stands before a
+    // command declared earlier needs a rank.
+    struct MenuPlace {
+        Menu menu;
+        std::uint8_t section = 0;
+        std::int8_t rank = 0;
+    };
 
     constexpr EditorCommand(Case value) noexcept : value_(value) {}
 
@@ -66,8 +87,16 @@ public:
     // The built-in shortcut; the current one comes from the shortcut store.
     const std::optional<Shortcut>& defaultShortcut() const;
 
+    MenuPlace menuPlace() const;
+
     // The commands of one group, in declaration order.
     static std::vector<EditorCommand> commands(Group group);
+
+    // The items of one menu, run by run, each run in its order (MenuPlace).
+    static std::vector<std::vector<EditorCommand>> menuSections(Menu menu);
+    // A menu's title in the menu bar ("File" … "View").
+    static std::string_view title(Menu menu);
+    static const std::array<Menu, menuCount>& allMenus();
 
     // A group's raw value, which is also its display name ("File" … "Spectral").
     static std::string_view rawValue(Group group);

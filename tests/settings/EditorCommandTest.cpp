@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -132,4 +133,49 @@ TEST(EditorCommand, TitlesAreUniqueAndUseTheEllipsisCharacter)
     EXPECT_EQ(EditorCommand(EditorCommand::timeStretch).title(), "Pitch / Time\u2026");
     EXPECT_EQ(EditorCommand(EditorCommand::revert).title(), "Revert to Saved");
     EXPECT_EQ(EditorCommand(EditorCommand::spectralSwapBrush).title(), "Swap Attenuate / Accentuate");
+}
+
+// The command items of the menu bar, menu by menu and run by run (a run lies
+// between two separators), as the menu bar lists them; every command has one
+// place.
+TEST(EditorCommand, MenuPlacesLayOutTheMenusRunByRun)
+{
+    using M = EditorCommand::Menu;
+    using Runs = std::vector<std::vector<std::string>>;
+    const std::vector<std::tuple<M, const char*, Runs>> menus{
+        {M::file, "File", {{"open"}, {"close", "save", "saveAs", "saveSelection", "saveSlices", "revert"}}},
+        {M::edit, "Edit", {{"undo", "redo"}, {"cut", "copy", "paste", "delete", "selectAll", "selectNone"}}},
+        {M::transport, "Transport",
+         {{"playStop", "loop", "playSliceUnderMouse", "playLoopJoint"}, {"goToStart", "goToEnd"}}},
+        {M::audio, "Audio",
+         {{"gain", "normalize"},
+          {"fadeIn", "fadeOut", "silence", "reverse"},
+          {"trim", "mono", "stereo", "timeStretch"},
+          {"findLoop", "applyLoopCrossfade"},
+          {"spectralSwapBrush", "spectralClear", "spectralReset"}}},
+        {M::view, "View",
+         {{"zoomIn", "zoomOut", "zoomFit", "zoomSelection"},
+          {"verticalZoomIn", "verticalZoomOut", "verticalZoomReset"},
+          {"toggleTimeUnit", "followPlayhead"},
+          {"slicer", "editLoop", "spectral", "eq"}}},
+    };
+    ASSERT_EQ(EditorCommand::allMenus().size(), menus.size());
+    std::multiset<std::string> placed;
+    for (std::size_t m = 0; m < menus.size(); ++m) {
+        const auto& [menu, title, expected] = menus[m];
+        SCOPED_TRACE(title);
+        EXPECT_EQ(EditorCommand::allMenus()[m], menu);
+        EXPECT_EQ(EditorCommand::title(menu), title);
+        Runs runs;
+        for (const auto& run : EditorCommand::menuSections(menu)) {
+            runs.emplace_back();
+            for (EditorCommand command : run) {
+                EXPECT_EQ(command.menuPlace().menu, menu) << command.rawValue();
+                runs.back().emplace_back(command.rawValue());
+                placed.insert(std::string(command.rawValue()));
+            }
+        }
+        EXPECT_EQ(runs, expected);
+    }
+    EXPECT_EQ(placed, std::multiset<std::string>(rawValues.begin(), rawValues.end()));
 }

@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QVariant>
 
+#include <string>
+
 namespace zorv::CommandMenuItem {
 
 std::optional<EditorCommand> commandOf(const QAction& action)
@@ -19,6 +21,11 @@ void mark(QAction& action, const char* rawValue)
 {
     action.setData(QString::fromUtf8(rawValue));
     action.setProperty(performsEditorCommand, true);
+}
+
+void mark(QAction& action, EditorCommand command)
+{
+    mark(action, std::string(command.rawValue()).c_str());
 }
 
 std::optional<bool> validate(const AudioDocument& document, QAction& action)

@@ -11,9 +11,10 @@ namespace zorv {
 class AudioDocument;
 
 // Menu items of editor commands. A command item carries the command's raw
-// value as its data and is marked with the property below; the Open, Close,
-// Save and Revert items carry their raw value too (for their shortcuts) but
-// are not marked, and are validated by their own owners.
+// value as its data and is marked with the property below; the Open and Close
+// items carry their raw value too (for their shortcuts) but are not marked:
+// they act in any window, with a document or without, and are validated by
+// their own owners.
 namespace CommandMenuItem {
 
 inline constexpr const char* performsEditorCommand = "performsEditorCommand";
@@ -23,6 +24,7 @@ std::optional<EditorCommand> commandOf(const QAction& action);
 
 // Marks an action as a command item carrying the raw value.
 void mark(QAction& action, const char* rawValue);
+void mark(QAction& action, EditorCommand command);
 
 // Validation of one item against the document: nothing when the item is not
 // a command item naming a command (its owner validates it); otherwise the

@@ -10,29 +10,23 @@ using Doc = AudioDocument;
 
 // ---- Tests ------------------------------------------------------------------
 
+using M = AudioEditorModel;
+
 bool always(const Doc&)
 {
     return true;
 }
 
-bool audioPresent(const Doc& d)
+// A test the model answers itself: the editor view's buttons ask it too.
+template <bool (AudioEditorModel::*test)() const>
+bool model(const Doc& d)
 {
-    return !d.model().buffer.get().isEmpty();
-}
-
-bool hasSelection(const Doc& d)
-{
-    return d.model().selection.get().has_value();
+    return (d.model().*test)();
 }
 
 bool hasActiveRange(const Doc& d)
 {
     return d.model().activeRange().has_value();
-}
-
-bool canCut(const Doc& d)
-{
-    return d.model().canCut();
 }
 
 bool noSheet(const Doc& d)
@@ -43,7 +37,7 @@ bool noSheet(const Doc& d)
 
 bool editLoopWithAudio(const Doc& d)
 {
-    return audioPresent(d) && d.model().editLoopEnabled.get();
+    return d.model().hasAudio() && d.model().editLoopEnabled.get();
 }
 
 bool canSave(const Doc& d)
@@ -58,7 +52,7 @@ bool canSaveAs(const Doc& d)
 
 bool canSaveSelection(const Doc& d)
 {
-    return hasSelection(d) && canSaveAs(d);
+    return d.model().hasSelection() && canSaveAs(d);
 }
 
 bool canSaveSlices(const Doc& d)
@@ -71,60 +65,14 @@ bool canRevert(const Doc& d)
     return d.isDocumentEdited() && d.fileURL().has_value();
 }
 
-bool canUndo(const Doc& d)
-{
-    return !d.model().undoStack.get().empty();
-}
-
-bool canRedo(const Doc& d)
-{
-    return !d.model().redoStack.get().empty();
-}
-
-bool canPaste(const Doc& d)
-{
-    const auto& copied = AudioEditorModel::clipboard.contents();
-    return audioPresent(d) && copied && copied->sampleCount() > 0;
-}
-
 bool hasSliceUnderMouse(const Doc& d)
 {
     return d.model().sliceUnderMouse().has_value();
 }
 
-bool canMakeMono(const Doc& d)
-{
-    return d.model().buffer.get().channels >= 2;
-}
-
-bool canMakeStereo(const Doc& d)
-{
-    return audioPresent(d) && d.model().buffer.get().channels == 1;
-}
-
-bool canZoomIn(const Doc& d)
-{
-    return d.model().canZoomIn();
-}
-
 bool canZoomOut(const Doc& d)
 {
     return d.model().zoom.get() > 1;
-}
-
-bool canZoomInVertically(const Doc& d)
-{
-    return audioPresent(d) && d.model().verticalZoomDb.get() < 36;
-}
-
-bool canZoomOutVertically(const Doc& d)
-{
-    return audioPresent(d) && d.model().verticalZoomDb.get() > -12;
-}
-
-bool canResetVerticalZoom(const Doc& d)
-{
-    return d.model().verticalZoomDb.get() != 0;
 }
 
 bool canApplyLoopCrossfade(const Doc& d)
@@ -136,6 +84,9 @@ bool spectralOn(const Doc& d)
 {
     return d.model().spectralEnabled.get();
 }
+
+constexpr auto audioPresent = model<&M::hasAudio>;
+constexpr auto hasSelection = model<&M::hasSelection>;
 
 // ---- Actions ----------------------------------------------------------------
 
@@ -191,9 +142,10 @@ void flipFollowPlayhead(Doc&)
 }
 
 using E = EditorCommand;
-using M = AudioEditorModel;
 
-const std::array<DocumentCommandEntry, EditorCommand::count> table{{
+// One row per command, in declaration order: a missing row, or one out of
+// place, fails the build (below).
+constexpr std::array<DocumentCommandEntry, EditorCommand::count> table{{
     // File
     {E::open, always, openPanel},
     {E::save, canSave, [](Doc& d) { d.saveDocument(); }},
@@ -203,12 +155,12 @@ const std::array<DocumentCommandEntry, EditorCommand::count> table{{
     {E::revert, canRevert, [](Doc& d) { d.revertDocumentToSaved(); }},
     {E::close, always, closeWindow},
     // Edit
-    {E::undo, canUndo, [](Doc& d) { d.model().undo(); }},
-    {E::redo, canRedo, [](Doc& d) { d.model().redo(); }},
-    {E::cut, canCut, [](Doc& d) { d.model().cut(); }},
+    {E::undo, model<&M::canUndo>, [](Doc& d) { d.model().undo(); }},
+    {E::redo, model<&M::canRedo>, [](Doc& d) { d.model().redo(); }},
+    {E::cut, model<&M::canCut>, [](Doc& d) { d.model().cut(); }},
     {E::copy, hasSelection, [](Doc& d) { d.model().copy(); }},
-    {E::paste, canPaste, [](Doc& d) { d.model().paste(); }},
-    {E::delete_, canCut, [](Doc& d) { d.model().delete_(); }},
+    {E::paste, model<&M::canPaste>, [](Doc& d) { d.model().paste(); }},
+    {E::delete_, model<&M::canCut>, [](Doc& d) { d.model().delete_(); }},
     {E::selectAll, audioPresent, [](Doc& d) { d.model().selectAll(false); }},
     {E::selectNone, hasSelection, [](Doc& d) { d.model().selectNone(); }},
     // Transport
@@ -225,17 +177,17 @@ const std::array<DocumentCommandEntry, EditorCommand::count> table{{
     {E::silence, hasSelection, [](Doc& d) { d.model().silence(); }},
     {E::reverse, hasActiveRange, [](Doc& d) { d.model().reverse(); }},
     {E::trim, hasSelection, [](Doc& d) { d.model().trim(); }},
-    {E::mono, canMakeMono, [](Doc& d) { d.model().openMonoDialog(); }},
-    {E::stereo, canMakeStereo, [](Doc& d) { d.model().convertToStereo(); }},
+    {E::mono, model<&M::canConvertToMono>, [](Doc& d) { d.model().openMonoDialog(); }},
+    {E::stereo, model<&M::canConvertToStereo>, [](Doc& d) { d.model().convertToStereo(); }},
     {E::timeStretch, hasActiveRange, [](Doc& d) { d.model().openStretchDialog(); }},
     // View
-    {E::zoomIn, canZoomIn, [](Doc& d) { d.model().setZoom(d.model().zoom.peek() * 2, d.model().zoomAnchor()); }},
+    {E::zoomIn, model<&M::canZoomIn>, [](Doc& d) { d.model().setZoom(d.model().zoom.peek() * 2, d.model().zoomAnchor()); }},
     {E::zoomOut, canZoomOut, [](Doc& d) { d.model().setZoom(d.model().zoom.peek() * 0.5, d.model().zoomAnchor()); }},
     {E::zoomFit, audioPresent, [](Doc& d) { d.model().zoomToFit(); }},
     {E::zoomSelection, hasSelection, [](Doc& d) { d.model().zoomToSelection(); }},
-    {E::verticalZoomIn, canZoomInVertically, [](Doc& d) { d.model().verticalZoomIn(); }},
-    {E::verticalZoomOut, canZoomOutVertically, [](Doc& d) { d.model().verticalZoomOut(); }},
-    {E::verticalZoomReset, canResetVerticalZoom, [](Doc& d) { d.model().verticalZoomDb.set(0); }},
+    {E::verticalZoomIn, model<&M::canVerticalZoomIn>, [](Doc& d) { d.model().verticalZoomIn(); }},
+    {E::verticalZoomOut, model<&M::canVerticalZoomOut>, [](Doc& d) { d.model().verticalZoomOut(); }},
+    {E::verticalZoomReset, model<&M::canResetVerticalZoom>, [](Doc& d) { d.model().verticalZoomDb.set(0); }},
     {E::toggleTimeUnit, audioPresent, [](Doc& d) { d.model().toggleTimeUnit(); }},
     {E::followPlayhead, always, flipFollowPlayhead},
     {E::slicer, audioPresent, afterTextEditing<&M::toggleSlicer>},
@@ -248,9 +200,18 @@ const std::array<DocumentCommandEntry, EditorCommand::count> table{{
     // Spectral
     {E::spectral, audioPresent, afterTextEditing<&M::toggleSpectral>},
     {E::spectralSwapBrush, spectralOn, swapBrush},
-    {E::spectralClear, [](const Doc& d) { return d.model().canClearSpectrum(); }, [](Doc& d) { d.model().setSpectrum(0); }},
-    {E::spectralReset, [](const Doc& d) { return d.model().canResetSpectrum(); }, [](Doc& d) { d.model().setSpectrum(1); }},
+    {E::spectralClear, model<&M::canClearSpectrum>, [](Doc& d) { d.model().setSpectrum(0); }},
+    {E::spectralReset, model<&M::canResetSpectrum>, [](Doc& d) { d.model().setSpectrum(1); }},
 }};
+
+constexpr bool oneRowPerCommandInOrder()
+{
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if (table[i].command.index() != i)
+            return false;
+    return true;
+}
+static_assert(oneRowPerCommandInOrder(), "each command's row stands at its place in the declaration");
 
 } // namespace
 

@@ -9,7 +9,9 @@ namespace zorv {
 class AudioDocument;
 
 // Each editor command's test and action on a document, one entry per command
-// in declaration order (entry i is allCases()[i]).
+// in declaration order (entry i is allCases()[i], checked when it builds).
+// A command's test is the model's own where the rule concerns the audio
+// alone, so the editor view's buttons ask the model the same question.
 struct DocumentCommandEntry {
     EditorCommand command;
     bool (*enabled)(const AudioDocument& document);

@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
-#include <initializer_list>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -39,19 +38,20 @@ constexpr const char* openingOrder = "zorvOpeningOrder";
 const QKeySequence settingsKeys(Qt::ControlModifier | Qt::Key_Comma);
 const QKeySequence quitKeys(Qt::ControlModifier | Qt::Key_Q);
 
-using Group = std::initializer_list<const char*>;
+using Menu = EditorCommand::Menu;
 
-QString titleOf(const char* rawValue)
-{
-    return QString::fromUtf8(EditorCommand::fromRawValue(rawValue)->title());
-}
+// What the items of one window's menu bar act on.
+struct ItemTargets {
+    QWidget& window;
+    ShellActions& shell;
+    DocumentLookup document;
+};
 
 // An item that performs its editor command on the window's document.
-QAction* commandItem(QMenu& menu, const char* rawValue, const DocumentLookup& document,
-                     const QString& title = {})
+QAction* commandItem(QMenu& menu, EditorCommand command, const DocumentLookup& document)
 {
-    QAction* action = menu.addAction(title.isEmpty() ? titleOf(rawValue) : title);
-    CommandMenuItem::mark(*action, rawValue);
+    QAction* action = menu.addAction(QString::fromUtf8(command.title()));
+    CommandMenuItem::mark(*action, command);
     QObject::connect(action, &QAction::triggered, action, [action, document] {
         if (AudioDocument* target = document())
             CommandMenuItem::perform(*target, *action);
@@ -61,10 +61,10 @@ QAction* commandItem(QMenu& menu, const char* rawValue, const DocumentLookup& do
 
 // An item with an action of its own that still takes its command's shortcut.
 template <class Fn>
-QAction* ownItem(QMenu& menu, const QString& title, const char* rawValue, Fn&& triggered)
+QAction* ownItem(QMenu& menu, EditorCommand command, Fn&& triggered)
 {
-    QAction* action = menu.addAction(title);
-    action->setData(QString::fromUtf8(rawValue));
+    QAction* action = menu.addAction(QString::fromUtf8(command.title()));
+    action->setData(QString::fromUtf8(command.rawValue()));
     QObject::connect(action, &QAction::triggered, action, std::forward<Fn>(triggered));
     return action;
 }
@@ -78,14 +78,20 @@ QAction* fixedItem(QMenu& menu, const QString& title, const QKeySequence& keys, 
     return action;
 }
 
-void addGroups(QMenu& menu, std::initializer_list<Group> groups, const DocumentLookup& document)
+// Open and Close are the application's: they act in any window, with a
+// document or without (the drop window). Every other command goes to the
+// window's document.
+void addItem(QMenu& menu, EditorCommand command, const ItemTargets& targets)
 {
-    bool first = true;
-    for (const Group& group : groups) {
-        if (!std::exchange(first, false))
-            menu.addSeparator();
-        for (const char* rawValue : group)
-            commandItem(menu, rawValue, document);
+    if (command == EditorCommand::open) {
+        ownItem(menu, command, [&shell = targets.shell] { shell.runOpenPanel(); });
+    } else if (command == EditorCommand::close) {
+        ownItem(menu, command, [target = QPointer<QWidget>(&targets.window)] {
+            if (target)
+                target->close();
+        });
+    } else {
+        commandItem(menu, command, targets.document);
     }
 }
 
@@ -134,59 +140,47 @@ void fillRecentMenu(QMenu& recent, const QWidget& window, ShellActions& shell)
     QObject::connect(clear, &QAction::triggered, clear, [&shell] { shell.recentDocuments().clear(); });
 }
 
-void buildFileMenu(QMenuBar& bar, QWidget& window, ShellActions& shell, const DocumentLookup& document)
+void addOpenRecent(QMenu& menu, QWidget& window, ShellActions& shell)
 {
-    QMenu* menu = addMenu(bar, QStringLiteral("File"), document);
-    ownItem(*menu, QStringLiteral("Open…"), "open", [&shell] { shell.runOpenPanel(); });
-    QMenu* recent = menu->addMenu(QStringLiteral("Open Recent"));
+    QMenu* recent = menu.addMenu(QStringLiteral("Open Recent"));
     recent->setToolTipsVisible(true); // each item's full path
     QObject::connect(recent, &QMenu::aboutToShow, recent,
                      [recent, &window, &shell] { fillRecentMenu(*recent, window, shell); });
     fillRecentMenu(*recent, window, shell);
-    menu->addSeparator();
-    QPointer<QWidget> target(&window);
-    ownItem(*menu, QStringLiteral("Close"), "close", [target] {
-        if (target)
-            target->close();
-    });
-    ownItem(*menu, QStringLiteral("Save"), "save", [document] {
-        if (AudioDocument* doc = document())
-            doc->perform(EditorCommand::save);
-    });
-    commandItem(*menu, "saveAs", document);
-    commandItem(*menu, "saveSelection", document);
-    commandItem(*menu, "saveSlices", document);
-    ownItem(*menu, QStringLiteral("Revert to Saved"), "revert", [document] {
-        if (AudioDocument* doc = document())
-            doc->perform(EditorCommand::revert);
-    });
 }
 
-void buildViewMenu(QMenuBar& bar, QWidget& window, const DocumentLookup& document)
+void addFullScreen(QMenu& menu, QWidget& window)
 {
-    QMenu* menu = addMenu(bar, QStringLiteral("View"), document);
-    addGroups(*menu, {{"zoomIn", "zoomOut", "zoomFit", "zoomSelection"},
-                      {"verticalZoomIn", "verticalZoomOut", "verticalZoomReset"}},
-              document);
-    menu->addSeparator();
-    commandItem(*menu, "toggleTimeUnit", document, QStringLiteral("Seconds / Samples"));
-    commandItem(*menu, "followPlayhead", document, QStringLiteral("Follows Playhead"));
-    menu->addSeparator();
-    commandItem(*menu, "slicer", document, QStringLiteral("Slicer"));
-    commandItem(*menu, "editLoop", document);
-    commandItem(*menu, "spectral", document, QStringLiteral("Spectral"));
-    commandItem(*menu, "eq", document, QStringLiteral("EQ"));
-    menu->addSeparator();
+    menu.addSeparator();
     QPointer<QWidget> target(&window);
-    QAction* fullScreen = fixedItem(*menu, QStringLiteral("Enter Full Screen"),
+    QAction* fullScreen = fixedItem(menu, QStringLiteral("Enter Full Screen"),
                                     QKeySequence(Qt::MetaModifier | Qt::ControlModifier | Qt::Key_F), [target] {
                                         if (target)
                                             target->setWindowState(target->windowState() ^ Qt::WindowFullScreen);
                                     });
-    QObject::connect(menu, &QMenu::aboutToShow, fullScreen, [fullScreen, target] {
+    QObject::connect(&menu, &QMenu::aboutToShow, fullScreen, [fullScreen, target] {
         const bool full = target && target->isFullScreen();
         fullScreen->setText(full ? QStringLiteral("Exit Full Screen") : QStringLiteral("Enter Full Screen"));
     });
+}
+
+// A menu of commands: the items of `which` run by run, a separator between
+// runs, and the menu's own items: Open Recent after File's first run (Open),
+// full screen at the end of View.
+void buildCommandMenu(QMenuBar& bar, Menu which, const ItemTargets& targets)
+{
+    QMenu* menu = addMenu(bar, QString::fromUtf8(EditorCommand::title(which)), targets.document);
+    const auto runs = EditorCommand::menuSections(which);
+    for (std::size_t run = 0; run < runs.size(); ++run) {
+        if (run > 0)
+            menu->addSeparator();
+        for (EditorCommand command : runs[run])
+            addItem(*menu, command, targets);
+        if (which == Menu::file && run == 0)
+            addOpenRecent(*menu, targets.window, targets.shell);
+    }
+    if (which == Menu::view)
+        addFullScreen(*menu, targets.window);
 }
 
 // The shown windows with menu bars, in the order they were opened.
@@ -312,19 +306,9 @@ void build(QMenuBar& bar, QWidget& window, ShellActions& shell, DocumentLookup d
     window.setProperty(openingOrder, ++opened);
     MenuBarKeys::withoutAltNavigation(bar);
     buildApplicationMenu(bar, shell, document);
-    buildFileMenu(bar, window, shell, document);
-    addGroups(*addMenu(bar, QStringLiteral("Edit"), document),
-              {{"undo", "redo"}, {"cut", "copy", "paste", "delete", "selectAll", "selectNone"}}, document);
-    addGroups(*addMenu(bar, QStringLiteral("Transport"), document),
-              {{"playStop", "loop", "playSliceUnderMouse", "playLoopJoint"}, {"goToStart", "goToEnd"}}, document);
-    addGroups(*addMenu(bar, QStringLiteral("Audio"), document),
-              {{"gain", "normalize"},
-               {"fadeIn", "fadeOut", "silence", "reverse"},
-               {"trim", "mono", "stereo", "timeStretch"},
-               {"findLoop", "applyLoopCrossfade"},
-               {"spectralSwapBrush", "spectralClear", "spectralReset"}},
-              document);
-    buildViewMenu(bar, window, document);
+    const ItemTargets targets{window, shell, document};
+    for (Menu which : EditorCommand::allMenus())
+        buildCommandMenu(bar, which, targets);
     buildWindowMenu(bar, window, document);
     QMenu* help = addMenu(bar, QStringLiteral("Help"), document);
     fixedItem(*help, QStringLiteral("Keyboard Shortcuts…"), {},
@@ -387,12 +371,8 @@ void validate(QWidget& menu, AudioDocument* document)
             action->setEnabled(value == EditorCommand::open || value == EditorCommand::close);
             continue;
         }
-        if (const auto enabled = CommandMenuItem::validate(*document, *action))
-            action->setEnabled(*enabled);
-        else if (command->value() == EditorCommand::save || command->value() == EditorCommand::revert)
-            action->setEnabled(document->isEnabled(*command));
-        else
-            action->setEnabled(true);
+        // Open and Close, which are no command items, work in every window.
+        action->setEnabled(CommandMenuItem::validate(*document, *action).value_or(true));
     }
 }
 

@@ -15,6 +15,9 @@ class ShortcutStore;
 // menu bar, so the "first responder" of a menu item is the window's own
 // document (none for the drop window).
 //
+// The File, Edit, Transport, Audio and View menus hold one item per editor
+// command, titled and placed as the command's row says (EditorCommand's
+// MenuPlace); only their other items are written here.
 // Command items carry their command's raw value as data (CommandMenuItem
 // marks those that perform it); their shortcuts come from the shortcut store
 // and are rewritten by applyShortcuts() after every change of the store.

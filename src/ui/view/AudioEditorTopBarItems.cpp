@@ -9,102 +9,90 @@ namespace {
 
 using Item = AudioEditorTopBarItem;
 
-constexpr std::int64_t minVerticalZoomDb = -12;
-constexpr std::int64_t maxVerticalZoomDb = 36;
-
-struct Facts {
-    bool hasSamples;
-    bool hasSelection;
-    bool hasActiveRange;
-    std::int64_t channels;
-    std::int64_t verticalZoomDb;
-};
-
-Facts factsOf(const AudioEditorModel& model)
-{
-    const AudioEditorBuffer& buffer = model.buffer.get();
-    return {!buffer.isEmpty(), model.selection.get().has_value(), model.activeRange().has_value(),
-            buffer.channels, model.verticalZoomDb.get()};
-}
-
 AudioEditorTopBarControl make(Item item, const char* label, const char* title, std::string command, bool enabled,
                               bool active = false)
 {
     return {item, QString::fromUtf8(label), QString::fromUtf8(title), std::move(command), enabled, active};
 }
 
-AudioEditorTopBarControl leftControl(const AudioEditorModel& model, Item item, const Facts& f)
+// Each control is enabled by the model's own test of its command, the one
+// the menus use, but for two: the loop toggle works without audio, and play
+// asks for an active range.
+AudioEditorTopBarControl leftControl(const AudioEditorModel& model, Item item)
 {
+    const bool hasAudio = model.hasAudio();
     switch (item) {
     case Item::playStop: {
         const bool playing = model.previewPlaying.get();
-        return make(item, playing ? "stop.fill" : "play.fill", "Play / Stop", "playStop", f.hasActiveRange, playing);
+        return make(item, playing ? "stop.fill" : "play.fill", "Play / Stop", "playStop",
+                    model.activeRange().has_value(), playing);
     }
     case Item::loop:
         return make(item, "loop", "Loop (Cycle)", "loop", true, model.loopEnabled.get());
     case Item::eq:
-        return make(item, "EQ", "EQ: heard live, written into the audio by Apply", "eq", f.hasSamples,
+        return make(item, "EQ", "EQ: heard live, written into the audio by Apply", "eq", hasAudio,
                     model.eqEnabled.get());
     case Item::undo:
-        return make(item, "arrow.uturn.backward", "Undo", "undo", !model.undoStack.get().empty());
+        return make(item, "arrow.uturn.backward", "Undo", "undo", model.canUndo());
     case Item::redo:
-        return make(item, "arrow.uturn.forward", "Redo", "redo", !model.redoStack.get().empty());
+        return make(item, "arrow.uturn.forward", "Redo", "redo", model.canRedo());
     case Item::cut:
         return make(item, "scissors", "Cut", "cut", model.canCut());
     case Item::copy:
-        return make(item, "doc.on.doc", "Copy", "copy", f.hasSelection);
+        return make(item, "doc.on.doc", "Copy", "copy", model.hasSelection());
     case Item::paste:
         // The clipboard is shared: a copy in any window rebuilds this bar.
-        return make(item, "doc.on.clipboard", "Paste", "paste",
-                    !AudioEditorModel::clipboard.isEmpty() && f.hasSamples);
+        return make(item, "doc.on.clipboard", "Paste", "paste", model.canPaste());
     case Item::zoomOut:
         return make(item, "minus.magnifyingglass", "Vertical zoom out", "verticalZoomOut",
-                    f.hasSamples && f.verticalZoomDb > minVerticalZoomDb);
+                    model.canVerticalZoomOut());
     case Item::zoomReset: {
         AudioEditorTopBarControl control = make(item, "1.magnifyingglass", "", "verticalZoomReset",
-                                                f.verticalZoomDb != 0);
-        control.title = verticalZoomResetTitle(f.verticalZoomDb);
+                                                model.canResetVerticalZoom());
+        control.title = verticalZoomResetTitle(model.verticalZoomDb.get());
         return control;
     }
     case Item::zoomIn:
-        return make(item, "plus.magnifyingglass", "Vertical zoom in", "verticalZoomIn",
-                    f.hasSamples && f.verticalZoomDb < maxVerticalZoomDb);
+        return make(item, "plus.magnifyingglass", "Vertical zoom in", "verticalZoomIn", model.canVerticalZoomIn());
     case Item::slicer:
-        return make(item, "Slicer", "Slicer", "slicer", f.hasSamples, model.slicerEnabled.get());
+        return make(item, "Slicer", "Slicer", "slicer", hasAudio, model.slicerEnabled.get());
     case Item::editLoop:
-        return make(item, "Edit Loop", "Edit Loop: loop points, joint view, crossfade", "editLoop", f.hasSamples,
+        return make(item, "Edit Loop", "Edit Loop: loop points, joint view, crossfade", "editLoop", hasAudio,
                     model.editLoopEnabled.get());
     case Item::spectral:
         return make(item, "Spectral", "Spectral: paint on the spectrum (attenuate / accentuate)", "spectral",
-                    f.hasSamples, model.spectralEnabled.get());
+                    hasAudio, model.spectralEnabled.get());
     default:
         return {};
     }
 }
 
-AudioEditorTopBarControl rightControl(Item item, const Facts& f)
+AudioEditorTopBarControl rightControl(const AudioEditorModel& model, Item item)
 {
+    const bool hasSelection = model.hasSelection();
+    const bool hasActiveRange = model.activeRange().has_value();
     switch (item) {
     case Item::stereo:
-        return make(item, "Stereo", "Convert to Stereo: the channel on both sides", "stereo", true);
+        return make(item, "Stereo", "Convert to Stereo: the channel on both sides", "stereo",
+                    model.canConvertToStereo());
     case Item::mono:
-        return make(item, "Mono", "Convert to Mono\u2026", "mono", f.channels >= 2);
+        return make(item, "Mono", "Convert to Mono\u2026", "mono", model.canConvertToMono());
     case Item::trim:
-        return make(item, "Trim", "Trim to selection", "trim", f.hasSelection);
+        return make(item, "Trim", "Trim to selection", "trim", hasSelection);
     case Item::gain:
-        return make(item, "Gain", "Gain\u2026", "gain", f.hasActiveRange);
+        return make(item, "Gain", "Gain\u2026", "gain", hasActiveRange);
     case Item::normalize:
-        return make(item, "Normalize", "Normalize\u2026", "normalize", f.hasActiveRange);
+        return make(item, "Normalize", "Normalize\u2026", "normalize", hasActiveRange);
     case Item::reverse:
-        return make(item, "Reverse", "Reverse", "reverse", f.hasActiveRange);
+        return make(item, "Reverse", "Reverse", "reverse", hasActiveRange);
     case Item::silence:
-        return make(item, "Silence", "Silence", "silence", f.hasSelection);
+        return make(item, "Silence", "Silence", "silence", hasSelection);
     case Item::fadeIn:
-        return make(item, "Fade In", "Fade in", "fadeIn", f.hasSelection);
+        return make(item, "Fade In", "Fade in", "fadeIn", hasSelection);
     case Item::fadeOut:
-        return make(item, "Fade Out", "Fade out", "fadeOut", f.hasSelection);
+        return make(item, "Fade Out", "Fade out", "fadeOut", hasSelection);
     case Item::pitchTime:
-        return make(item, "Pitch / Time", "Pitch / Time\u2026", "timeStretch", f.hasActiveRange);
+        return make(item, "Pitch / Time", "Pitch / Time\u2026", "timeStretch", hasActiveRange);
     default:
         return {};
     }
@@ -119,14 +107,12 @@ bool isRightItem(Item item)
 
 AudioEditorTopBarControl topBarControl(const AudioEditorModel& model, AudioEditorTopBarItem item)
 {
-    const Facts facts = factsOf(model);
-    return isRightItem(item) ? rightControl(item, facts) : leftControl(model, item, facts);
+    return isRightItem(item) ? rightControl(model, item) : leftControl(model, item);
 }
 
 AudioEditorTopBarItem monoOrStereoItem(const AudioEditorModel& model)
 {
-    const AudioEditorBuffer& buffer = model.buffer.get();
-    return buffer.channels == 1 && !buffer.isEmpty() ? Item::stereo : Item::mono;
+    return model.canConvertToStereo() ? Item::stereo : Item::mono;
 }
 
 QString verticalZoomResetTitle(std::int64_t verticalZoomDb)

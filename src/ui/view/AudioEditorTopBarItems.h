@@ -15,7 +15,8 @@ namespace zorv::ui {
 // The top bar's controls as data: what each is called, which command its
 // tooltip names, whether it is enabled and switched on, and what a click
 // does. The widgets draw from this and nothing else, so the bar's rules live
-// (and are tested) here.
+// (and are tested) here; a control is enabled by the model's test of its
+// command (AudioEditorModel::canPaste, …), which the menus ask too.
 enum class AudioEditorTopBarItem : std::uint8_t {
     playStop, loop, eq, undo, redo, cut, copy, paste,
     zoomOut, zoomReset, zoomIn,
