@@ -60,13 +60,16 @@ QWidget* focusIn(QWidget* window)
 
 } // namespace
 
-KeyRouter::KeyRouter(ShortcutStore& store, ShortcutRecorder& recorder, bool platformFlagsEveryRepeat)
+KeyRouter::KeyRouter(ShortcutStore& store, ShortcutRecorder& recorder, bool platformFlagsEveryRepeat,
+                     NativeKeyWatch::KeysDown keysDown)
     : store_(store)
     , recorder_(recorder)
     , repeats_(platformFlagsEveryRepeat)
 {
-    // A release may go to another window, or to another application.
-    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { repeats_.forgetKeysDown(); });
+    if (platformFlagsEveryRepeat)
+        return;
+    nativeKeys_ = std::make_unique<NativeKeyWatch>(repeats_, std::move(keysDown));
+    QCoreApplication::instance()->installNativeEventFilter(nativeKeys_.get()); // removed as it goes
 }
 
 bool KeyRouter::repeatsWhileHeld(EditorCommand command)
@@ -101,7 +104,6 @@ bool KeyRouter::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyPress:
         return filterKeyPress(static_cast<QKeyEvent&>(*event), watched);
     case QEvent::KeyRelease:
-        repeats_.released(static_cast<const QKeyEvent&>(*event));
         // The press is over; an event at the same address is a new one.
         override_.reset();
         keyPress_.reset();
@@ -184,7 +186,7 @@ KeyRouter::Outcome KeyRouter::route(const QKeyEvent& event, QObject* receiver, b
     // F10 names no shortcut (no function key does), so no command can take
     // it: it is left for the menu bar.
     if (!shortcut)
-        return MenuBarKeys::isMenuKey(event) ? openMenuBar(*window) : Outcome::returned;
+        return MenuBarKeys::isMenuKey(event) ? openMenuBar(*window, repeat) : Outcome::returned;
 
     auto* target = dynamic_cast<KeyTarget*>(window);
     if (!target) {
@@ -237,7 +239,7 @@ KeyRouter::Outcome KeyRouter::routeToDocument(const QKeyEvent& event, bool repea
     return Outcome::consumed;
 }
 
-KeyRouter::Outcome KeyRouter::openMenuBar(QWidget& window)
+KeyRouter::Outcome KeyRouter::openMenuBar(QWidget& window, bool repeat)
 {
     if (auto* target = dynamic_cast<KeyTarget*>(&window)) {
         if (target->hasAttachedSheet())
@@ -245,6 +247,8 @@ KeyRouter::Outcome KeyRouter::openMenuBar(QWidget& window)
         if (target->hasOpenDialog())
             return Outcome::consumed; // the open value dialog swallows it, as every key it leaves
     }
+    if (repeat)
+        return Outcome::consumed; // held, it opens the menu once
     return MenuBarKeys::openFirstMenu(window) ? Outcome::consumed : Outcome::returned;
 }
 
