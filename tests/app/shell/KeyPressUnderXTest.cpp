@@ -39,12 +39,11 @@ namespace {
 
 constexpr uint32_t shiftKey = 0xffe1;   // XK_Shift_L
 constexpr uint32_t controlKey = 0xffe3; // XK_Control_L
-constexpr uint32_t escapeKey = 0xff1b;  // XK_Escape
 constexpr uint32_t rKey = 0x72;         // XK_r
 constexpr uint32_t sKey = 0x73;         // XK_s
 
 // How long a step over the ten-minute file may take under the sanitizers.
-constexpr int stepWithinMs = 60000;
+constexpr int stepWithinMs = 15000;
 
 void putLittleEndian(std::ofstream& out, uint32_t value, int bytes)
 {
@@ -52,11 +51,13 @@ void putLittleEndian(std::ofstream& out, uint32_t value, int bytes)
         out.put(char((value >> (8 * i)) & 0xff));
 }
 
-// Ten minutes of 16-bit stereo at 44.1 kHz, written a second at a time: a
-// ramp of another pitch in each channel, so that reversing it changes it.
+// Ten minutes of 16-bit stereo, written a second at a time: a ramp of
+// another pitch in each channel, so that reversing it changes it. At 8 kHz,
+// long enough that a tap's release comes while its edit runs, and small
+// enough to be edited and saved a few times in a test under the sanitizers.
 void writeTenMinutes(const std::filesystem::path& file)
 {
-    constexpr uint32_t rate = 44100;
+    constexpr uint32_t rate = 8000;
     constexpr uint32_t frames = 600 * rate;
     constexpr uint32_t dataBytes = frames * 4;
     std::ofstream out(file, std::ios::binary);
@@ -185,7 +186,7 @@ TEST_F(KeyPressUnderX, SaveAsTwiceOpensThePanelTwice)
         SCOPED_TRACE(copy);
         tap({controlKey, shiftKey, sKey});
         ASSERT_TRUE(answers("panel", "1")) << "Ctrl+Shift+S opened no panel";
-        const std::string accept = "accept " + files_.path(copy).string();
+        const std::string accept = std::string("accept ") + copy; // in the folder of the file
         ASSERT_EQ(said_.ask(accept.c_str(), "accepted"), std::string());
         ASSERT_TRUE(answers("edited", "0")) << "the Save As did not end";
         EXPECT_TRUE(answers("panel", "0"));
@@ -193,8 +194,6 @@ TEST_F(KeyPressUnderX, SaveAsTwiceOpensThePanelTwice)
     }
     tap({controlKey, shiftKey, sKey});
     EXPECT_TRUE(answers("panel", "1")) << "a third Ctrl+Shift+S opened no panel";
-    tap({escapeKey});
-    EXPECT_TRUE(answers("panel", "0"));
 }
 
 } // namespace

@@ -24,14 +24,16 @@
 //   "edited" prints "edited 1" when the document has changes not saved,
 //           else "edited 0", or "edited busy" while long work runs.
 //   "panel" prints "panel 1" while a file panel is shown, else "panel 0".
-//   "accept PATH" chooses PATH in the file panel shown and accepts it, then
-//           prints "accepted" (or "panel 0" when none is shown).
+//   "accept NAME" types NAME in the name field of the file panel shown and
+//           accepts it, then prints "accepted" (or "panel 0" when none is
+//           shown).
 //   "popup" prints "popup TITLE", the title of the menu dropped down, or
 //           "popup -" when none is.
 //   "quit"  ends it with status 0.
 // It ends with status 1 when the file did not open in time.
 #include "app/shell/EditorViewFactory.h"
 #include "app/shell/AppDelegate.h"
+#include "app/saving/SavePanelFields.h"
 #include "platform/observation/NotificationCenter.h"
 #include "platform/threads/Dispatch.h"
 #include "platform/threads/LongWork.h"
@@ -149,7 +151,7 @@ int main(int argc, char** argv)
                 say("panel 0");
                 return;
             }
-            panel->selectFile(QString::fromStdString(command.substr(std::string_view("accept ").size())));
+            zorv::SavePanelFields::setName(*panel, QString::fromStdString(command.substr(std::string_view("accept ").size())));
             say("accepted");
             static_cast<QDialog*>(panel)->accept(); // as its Save button does
         } else if (command == "popup") {
