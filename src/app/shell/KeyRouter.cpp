@@ -186,7 +186,7 @@ KeyRouter::Outcome KeyRouter::route(const QKeyEvent& event, QObject* receiver, b
     // F10 names no shortcut (no function key does), so no command can take
     // it: it is left for the menu bar.
     if (!shortcut)
-        return MenuBarKeys::isMenuKey(event) ? openMenuBar(*window, repeat) : Outcome::returned;
+        return MenuBarKeys::isMenuKey(event) ? openMenuBar(*window) : Outcome::returned;
 
     auto* target = dynamic_cast<KeyTarget*>(window);
     if (!target) {
@@ -239,7 +239,7 @@ KeyRouter::Outcome KeyRouter::routeToDocument(const QKeyEvent& event, bool repea
     return Outcome::consumed;
 }
 
-KeyRouter::Outcome KeyRouter::openMenuBar(QWidget& window, bool repeat)
+KeyRouter::Outcome KeyRouter::openMenuBar(QWidget& window)
 {
     if (auto* target = dynamic_cast<KeyTarget*>(&window)) {
         if (target->hasAttachedSheet())
@@ -247,8 +247,6 @@ KeyRouter::Outcome KeyRouter::openMenuBar(QWidget& window, bool repeat)
         if (target->hasOpenDialog())
             return Outcome::consumed; // the open value dialog swallows it, as every key it leaves
     }
-    if (repeat)
-        return Outcome::consumed; // held, it opens the menu once
     return MenuBarKeys::openFirstMenu(window) ? Outcome::consumed : Outcome::returned;
 }
 

@@ -39,7 +39,7 @@ class ShortcutStore;
 // routing returns, so none of its later events runs the command again.
 //
 // Holding a key runs its command once: a repeat of the key (KeyRepeatTracker,
-// which on X11 watches the window system's key events) runs nothing, unless
+// fed on X11 from the window system's own key events) runs nothing, unless
 // its command is undo, redo, zoom in or zoom out. The same holds for menu
 // items and other shortcuts that do not repeat (QAction::autoRepeat false):
 // Qt's shortcut map goes by Qt's own repeat flag, so the router also drops
@@ -93,7 +93,7 @@ private:
     Outcome routeToDocument(const QKeyEvent& event, bool repeat, const Shortcut& shortcut, KeyTarget& target,
                             QWidget* window);
     // F10 in the active window.
-    static Outcome openMenuBar(QWidget& window, bool repeat);
+    static Outcome openMenuBar(QWidget& window);
 
     ShortcutStore& store_;
     ShortcutRecorder& recorder_;

@@ -629,6 +629,33 @@ TEST_F(KeyRouterUnderX11Test, OfEveryCommandOnlyUndoRedoAndZoomRunAgainWhileTheK
     store_.resetAll();
 }
 
+// F10 held drops the first menu down once, and leaves it down.
+TEST_F(KeyRouterUnderX11Test, AHeldF10OpensTheFirstMenuOnce)
+{
+    const XKey f10{Qt::Key_F10, Qt::NoModifier, QString(), 76};
+    for (const RepeatForm form : bothForms) {
+        SCOPED_TRACE(nameOf(form));
+        int shown = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(window_.firstMenu, &QMenu::aboutToShow, [&shown] { ++shown; });
+        const quint64 start = serverTime;
+        serverTime += 2000;
+        deliverX11(window_, QEvent::KeyPress, f10, start);
+        for (quint64 time = start + 660; time <= start + 740; time += 40) {
+            if (form == RepeatForm::releaseAndPress)
+                deliverX11(window_, QEvent::KeyRelease, f10, time);
+            deliverX11(window_, QEvent::KeyPress, f10, time);
+        }
+        deliverX11(window_, QEvent::KeyRelease, f10, start + 900);
+        QObject::disconnect(counting);
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(QApplication::activePopupWidget(), window_.firstMenu);
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        window_.sink->setFocus();
+    }
+}
+
 // A focused field passes Ctrl+S on to the editor: held, it saves once; held
 // typing still repeats in the field. An open value dialog plays and stops
 // on play/stop's key itself: held, once; its arrows nudge at every repeat.
