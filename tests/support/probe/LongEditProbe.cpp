@@ -151,7 +151,8 @@ int main(int argc, char** argv)
                 say("panel 0");
                 return;
             }
-            zorv::SavePanelFields::setName(*panel, QString::fromStdString(command.substr(std::string_view("accept ").size())));
+            const std::string name = command.substr(std::string_view("accept ").size());
+            zorv::SavePanelFields::setName(*panel, QString::fromStdString(name));
             say("accepted");
             static_cast<QDialog*>(panel)->accept(); // as its Save button does
         } else if (command == "popup") {
