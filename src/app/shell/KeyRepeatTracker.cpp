@@ -15,45 +15,46 @@ KeyRepeatTracker::KeyRepeatTracker(bool platformFlagsEveryRepeat)
 {
 }
 
-bool KeyRepeatTracker::tracked(const QKeyEvent& event)
+void KeyRepeatTracker::nativePressed(quint32 keyCode, quint64 time)
 {
-    return event.nativeScanCode() != 0 && event.timestamp() != 0;
-}
-
-bool KeyRepeatTracker::pressed(const QKeyEvent& press)
-{
-    if (platformFlagsEveryRepeat_ || !tracked(press))
-        return press.isAutoRepeat();
-    Key& key = keys_[press.nativeScanCode()];
-    if (key.down && key.pressTime == press.timestamp())
-        return key.repeat; // the same press, told again
-    // A press told after its own release: a command it ran had a modal
-    // dialog's event loop take the release before the press was delivered.
-    // (X11 times wrap after 49 days, when this may take one press for such.)
-    if (key.hasReleaseTime && press.timestamp() < key.releaseTime)
-        return key.repeat;
-    key.repeat = press.isAutoRepeat() || key.down || (key.hasReleaseTime && key.releaseTime == press.timestamp());
+    Key& key = keys_[keyCode];
+    const bool repeat = key.down || (key.hasReleaseTime && key.releaseTime == time);
     key.down = true;
-    key.pressTime = press.timestamp();
-    return key.repeat;
+    answers_.push_back({keyCode, time, repeat});
+    if (answers_.size() > answersKept)
+        answers_.pop_front();
 }
 
-void KeyRepeatTracker::released(const QKeyEvent& release)
+void KeyRepeatTracker::nativeReleased(quint32 keyCode, quint64 time)
 {
-    if (platformFlagsEveryRepeat_ || !tracked(release))
-        return;
-    Key& key = keys_[release.nativeScanCode()];
+    Key& key = keys_[keyCode];
     key.down = false;
     key.hasReleaseTime = true;
-    key.releaseTime = release.timestamp();
+    key.releaseTime = time;
 }
 
-void KeyRepeatTracker::forgetKeysDown()
+void KeyRepeatTracker::keepOnlyKeysDown(const KeysDown& down)
 {
     // The release times stay: a press that shares one is a repeat wherever
     // its release went.
     for (auto& [code, key] : keys_)
-        key.down = false;
+        if (code >= down.size() || !down.test(code))
+            key.down = false;
+}
+
+bool KeyRepeatTracker::pressed(const QKeyEvent& press) const
+{
+    // Qt never flags a press the person made.
+    if (platformFlagsEveryRepeat_ || press.isAutoRepeat() || press.timestamp() == 0)
+        return press.isAutoRepeat();
+    // A key event of an open menu carries no key code: its time alone finds
+    // its press (two keys pressed in the same millisecond are rare, and then
+    // the later one answers).
+    const quint32 code = press.nativeScanCode();
+    for (auto answer = answers_.rbegin(); answer != answers_.rend(); ++answer)
+        if (answer->time == press.timestamp() && (code == 0 || answer->keyCode == code))
+            return answer->repeat;
+    return false;
 }
 
 } // namespace zorv

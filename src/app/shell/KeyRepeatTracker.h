@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <bitset>
+#include <deque>
 #include <unordered_map>
 
 class QKeyEvent;
@@ -9,7 +11,8 @@ class QKeyEvent;
 namespace zorv {
 
 // Tells a key press the person made from one the keyboard repeats while the
-// key is held, the same on every desktop.
+// key is held, the same on every desktop. The one place that knows which
+// keys are down.
 //
 // Qt's own repeat flag cannot be trusted on X11: Qt calls a release a repeat
 // only when the repeat's press is already waiting in its queue as it reads
@@ -17,47 +20,61 @@ namespace zorv {
 // comes as a new press. What X11 does send is reliable: a repeat is a release
 // and a press of the key carrying the same server time (a real release and a
 // later real press never share one), or, with XKB's detectable auto-repeat,
-// a press of a key with no release since its last press. So a press is a
-// repeat when Qt says so, when its key (by native scan code) is still down,
-// or when it carries the time of that key's last release. Where the platform
-// flags every repeat itself (Wayland), or where a press has no scan code or
-// no time to go by (synthesised events), Qt's flag alone decides.
+// a press of a key with no release since its last press.
 //
-// It is told of every press and release the application gets. One press
-// may be told more than once (its ShortcutOverride, then its KeyPress, each
-// also while Qt propagates it to the focus widget's parents): a press of the
-// key that is down with the time of the press that put it down is the same
-// press again, and keeps its first answer. A release may be lost to a window
-// a modal dialog blocks or to another application, so which keys are down
-// is forgotten when the focus moves to another window or leaves the
-// application; a key held across that move with detectable auto-repeat runs
-// its command once more at most. Main thread only.
+// So on X11 the tracker is told of the window system's key events
+// themselves (NativeKeyWatch), each once, in the order the server sent
+// them, before Qt makes key events of them: nothing the application does
+// with the key events later (held back during long work, taken by a modal
+// dialog's loop, a popup menu or a drag) can lose a release. Each native
+// press is answered there and then, and the key events Qt makes of it (its
+// ShortcutOverride, its KeyPress, each maybe told again while Qt propagates
+// it, maybe only after the key's next release was read) look the answer up
+// by key code and time. Keys released while another application had the
+// keyboard are taken up when the application has it again, as the server
+// says which keys are down.
+//
+// Where the platform flags every repeat itself (Wayland, offscreen), or
+// where no native press answers a key event (synthesised events), Qt's flag
+// decides. Main thread only.
 class KeyRepeatTracker final {
 public:
-    // False where Qt's flag is to be checked against the keys' times: on X11.
+    // X11 key codes run from 8 to 255.
+    using KeysDown = std::bitset<256>;
+
+    // False where the window system's key events are to be watched: on X11.
     static bool platformFlagsEveryRepeat();
 
     explicit KeyRepeatTracker(bool platformFlagsEveryRepeat);
 
+    // The window system's key events, in the order it sent them.
+    void nativePressed(quint32 keyCode, quint64 time);
+    void nativeReleased(quint32 keyCode, quint64 time);
+    // The keys the window system says are down now, for keys whose release
+    // went to another application. Keys not in it are up.
+    void keepOnlyKeysDown(const KeysDown& down);
+
     // A press (a KeyPress or a ShortcutOverride event): whether it repeats.
-    bool pressed(const QKeyEvent& press);
-    void released(const QKeyEvent& release);
-    // The focus moved: releases may have gone elsewhere.
-    void forgetKeysDown();
+    bool pressed(const QKeyEvent& press) const;
 
 private:
     struct Key {
         bool down = false;
-        quint64 pressTime = 0;
         bool hasReleaseTime = false;
         quint64 releaseTime = 0;
-        // The answer given for the press that put it down.
+    };
+    // A native press and the answer it was given.
+    struct Answer {
+        quint32 keyCode = 0;
+        quint64 time = 0;
         bool repeat = false;
     };
-    static bool tracked(const QKeyEvent& event);
+    // Far more presses than Qt reads in one batch before it delivers them.
+    static constexpr std::size_t answersKept = 64;
 
     bool platformFlagsEveryRepeat_;
     std::unordered_map<quint32, Key> keys_;
+    std::deque<Answer> answers_; // the newest last
 };
 
 } // namespace zorv

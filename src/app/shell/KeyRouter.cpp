@@ -60,13 +60,16 @@ QWidget* focusIn(QWidget* window)
 
 } // namespace
 
-KeyRouter::KeyRouter(ShortcutStore& store, ShortcutRecorder& recorder, bool platformFlagsEveryRepeat)
+KeyRouter::KeyRouter(ShortcutStore& store, ShortcutRecorder& recorder, bool platformFlagsEveryRepeat,
+                     NativeKeyWatch::KeysDown keysDown)
     : store_(store)
     , recorder_(recorder)
     , repeats_(platformFlagsEveryRepeat)
 {
-    // A release may go to another window, or to another application.
-    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { repeats_.forgetKeysDown(); });
+    if (platformFlagsEveryRepeat)
+        return;
+    nativeKeys_ = std::make_unique<NativeKeyWatch>(repeats_, std::move(keysDown));
+    QCoreApplication::instance()->installNativeEventFilter(nativeKeys_.get()); // removed as it goes
 }
 
 bool KeyRouter::repeatsWhileHeld(EditorCommand command)
@@ -101,7 +104,6 @@ bool KeyRouter::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyPress:
         return filterKeyPress(static_cast<QKeyEvent&>(*event), watched);
     case QEvent::KeyRelease:
-        repeats_.released(static_cast<const QKeyEvent&>(*event));
         // The press is over; an event at the same address is a new one.
         override_.reset();
         keyPress_.reset();

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "app/shell/KeyRepeatTracker.h"
+#include "app/shell/NativeKeyWatch.h"
 #include "settings/EditorCommand.h"
 #include "settings/Shortcut.h"
 
 #include <QObject>
 
+#include <memory>
 #include <optional>
 
 class QKeyEvent;
@@ -37,7 +39,7 @@ class ShortcutStore;
 // routing returns, so none of its later events runs the command again.
 //
 // Holding a key runs its command once: a repeat of the key (KeyRepeatTracker,
-// which the router tells of every press and release) runs nothing, unless
+// fed on X11 from the window system's own key events) runs nothing, unless
 // its command is undo, redo, zoom in or zoom out. The same holds for menu
 // items and other shortcuts that do not repeat (QAction::autoRepeat false):
 // Qt's shortcut map goes by Qt's own repeat flag, so the router also drops
@@ -47,8 +49,12 @@ class KeyRouter final : public QObject {
 public:
     enum class Outcome { consumed, returned };
 
+    // Where the platform does not flag every repeat (X11), the window
+    // system's key events are watched while the router lives; keysDown asks
+    // which keys are down when a window gets the focus.
     KeyRouter(ShortcutStore& store, ShortcutRecorder& recorder,
-              bool platformFlagsEveryRepeat = KeyRepeatTracker::platformFlagsEveryRepeat());
+              bool platformFlagsEveryRepeat = KeyRepeatTracker::platformFlagsEveryRepeat(),
+              NativeKeyWatch::KeysDown keysDown = NativeKeyWatch::serverKeysDown);
 
     // Undo, redo, zoom in and zoom out: the commands a held key runs again
     // at every repeat.
@@ -92,6 +98,7 @@ private:
     ShortcutStore& store_;
     ShortcutRecorder& recorder_;
     KeyRepeatTracker repeats_;
+    std::unique_ptr<NativeKeyWatch> nativeKeys_;
     // The override being delivered, and whether its key press is still to come.
     std::optional<Press> override_;
     std::optional<Outcome> overrideOutcome_;

@@ -1,8 +1,9 @@
 // Keys held down on a real X display with a window manager, pressed through
 // the XTEST extension as a keyboard presses them, so that the X server
 // repeats them itself (after 660 ms, 25 times a second): a held Shift+I over
-// a selected file fades it in once, in one undo step, while a held zoom-in
-// key zooms at every repeat. Skipped where Xvfb or openbox is missing.
+// a selected file fades it in once, in one undo step, with a menu open or
+// not, while a held zoom-in key zooms at every repeat. Skipped where Xvfb or
+// openbox is missing.
 
 #include "app/document/DocumentTestSupport.h"
 #include "support/ChildProcess.h"
@@ -32,6 +33,8 @@ constexpr uint32_t shiftKey = 0xffe1;   // XK_Shift_L
 constexpr uint32_t controlKey = 0xffe3; // XK_Control_L
 constexpr uint32_t iKey = 0x69;         // XK_i
 constexpr uint32_t oneKey = 0x31;       // XK_1
+constexpr uint32_t f10Key = 0xffc7;     // XK_F10
+constexpr uint32_t rightKey = 0xff53;   // XK_Right
 
 struct EditorState {
     std::size_t steps = 0;
@@ -39,62 +42,109 @@ struct EditorState {
     double middle = 0;
 };
 
-TEST(HeldKeyUnderX, AHeldFadeInFadesOnceAndAHeldZoomInZoomsAtEveryRepeat)
-{
-    test::XDisplay display(test::XDisplay::managed);
-    if (!display.started())
-        GTEST_SKIP() << display.whyNot();
-    test::DesktopClient keyboard(display.name());
-    ASSERT_TRUE(keyboard.connected());
-    if (!keyboard.hasXtest())
-        GTEST_SKIP() << "the X server has no XTEST extension";
+// A probe over two seconds at one level, all of it selected: one fade-in
+// leaves the middle sample at sin(pi/4) = 0.707 of it, two at 0.5.
+class HeldKeyUnderX : public ::testing::Test {
+protected:
+    static constexpr float level = 0.5F;
 
-    // Two seconds at one level: one fade-in leaves the middle sample at
-    // sin(pi/4) = 0.707 of it, two at 0.5.
-    constexpr float level = 0.5F;
-    test::TestFolder files;
-    const auto file =
-        files.writeWav("take.wav", AudioEditorBuffer(SampleVector(2 * 44100, level), 1, 44100));
-    test::ChildProcess editor;
-    test::startXClient(*editor, display, QStringLiteral(ZORV_LONG_EDIT_PROBE), {QString::fromStdString(file.string())});
-    const QDeadlineTimer deadline(4 * test::mustHappenWithinMs);
-    test::ProbeLines said(*editor, deadline);
-    const std::optional<std::string> shown = said.take("window");
-    ASSERT_TRUE(shown) << "the probe's window was not shown";
-    const auto window = xcb_window_t(std::stoul(*shown));
-    ASSERT_TRUE(test::runMainLoopUntil([&] { return keyboard.hasFocus(window); })) << "the window has no focus";
-    ASSERT_TRUE(said.ask("select", "selected"));
-    auto state = [&]() -> std::optional<EditorState> {
+    void SetUp() override
+    {
+        if (!display_.started())
+            GTEST_SKIP() << display_.whyNot();
+        keyboard_.emplace(display_.name());
+        ASSERT_TRUE(keyboard_->connected());
+        if (!keyboard_->hasXtest())
+            GTEST_SKIP() << "the X server has no XTEST extension";
+        const auto file = files_.writeWav("take.wav", AudioEditorBuffer(SampleVector(2 * 44100, level), 1, 44100));
+        test::startXClient(*editor_, display_, QStringLiteral(ZORV_LONG_EDIT_PROBE),
+                           {QString::fromStdString(file.string())});
+        const std::optional<std::string> shown = said_.take("window");
+        ASSERT_TRUE(shown) << "the probe's window was not shown";
+        window_ = xcb_window_t(std::stoul(*shown));
+        ASSERT_TRUE(test::runMainLoopUntil([&] { return keyboard_->hasFocus(window_); })) << "the window has no focus";
+        ASSERT_TRUE(said_.ask("select", "selected"));
+    }
+    void TearDown() override
+    {
+        if (editor_->state() == QProcess::NotRunning)
+            return;
+        editor_->write("quit\n");
+        ASSERT_TRUE(editor_->waitForFinished(test::mustHappenWithinMs));
+        EXPECT_EQ(editor_->exitCode(), 0);
+    }
+
+    std::optional<EditorState> state()
+    {
         // Every key the server sent is handled by the time the window answers.
-        if (!keyboard.answersPing(window, test::mustHappenWithinMs))
+        if (!keyboard_->answersPing(window_, test::mustHappenWithinMs))
             return std::nullopt;
-        const std::optional<std::string> line = said.ask("state", "state");
+        const std::optional<std::string> line = said_.ask("state", "state");
         if (!line)
             return std::nullopt;
         EditorState read;
         std::istringstream(*line) >> read.steps >> read.zoom >> read.middle;
         return read;
-    };
+    }
+    // The title of the menu dropped down, "-" for none, once every key sent
+    // before was handled.
+    std::optional<std::string> popup()
+    {
+        if (!keyboard_->answersPing(window_, test::mustHappenWithinMs))
+            return std::nullopt;
+        return said_.ask("popup", "popup");
+    }
 
+    test::XDisplay display_{test::XDisplay::managed};
+    std::optional<test::DesktopClient> keyboard_;
+    test::TestFolder files_;
+    test::ChildProcess editor_;
+    QDeadlineTimer deadline_{4 * test::mustHappenWithinMs};
+    test::ProbeLines said_{*editor_, deadline_};
+    xcb_window_t window_ = XCB_WINDOW_NONE;
+};
+
+TEST_F(HeldKeyUnderX, AHeldFadeInFadesOnceAndAHeldZoomInZoomsAtEveryRepeat)
+{
     // Selecting is a step of the undo history too.
     const std::optional<EditorState> selected = state();
     ASSERT_TRUE(selected);
 
-    keyboard.hold({shiftKey, iKey}, 1500);
+    keyboard_->hold({shiftKey, iKey}, 1500);
     const std::optional<EditorState> faded = state();
     ASSERT_TRUE(faded);
     EXPECT_EQ(faded->steps, selected->steps + 1) << "the held Shift+I faded in more than once";
     EXPECT_NEAR(faded->middle / level, 0.7071, 0.01) << "not the middle of one fade-in";
 
-    keyboard.hold({controlKey, oneKey}, 1500);
+    keyboard_->hold({controlKey, oneKey}, 1500);
     const std::optional<EditorState> zoomed = state();
     ASSERT_TRUE(zoomed);
     EXPECT_GE(zoomed->zoom, 8.0) << "the held zoom-in key zoomed in once or twice only";
     EXPECT_EQ(zoomed->steps, faded->steps);
+}
 
-    editor->write("quit\n");
-    ASSERT_TRUE(editor->waitForFinished(test::mustHappenWithinMs));
-    EXPECT_EQ(editor->exitCode(), 0);
+// F10 held drops the first menu down once; moved to the Audio menu, a held
+// Shift+I fades in once there too, the menu open all the while.
+TEST_F(HeldKeyUnderX, UnderAnOpenMenuAHeldFadeInFadesOnce)
+{
+    const std::optional<EditorState> selected = state();
+    ASSERT_TRUE(selected);
+    keyboard_->hold({f10Key}, 1500);
+    const std::optional<std::string> first = popup();
+    ASSERT_TRUE(first);
+    EXPECT_NE(*first, "-") << "the held F10 left no menu open";
+    std::string shown = *first;
+    for (int right = 0; right < 8 && shown != "Audio"; ++right) {
+        keyboard_->hold({rightKey}, 0);
+        shown = popup().value_or("");
+    }
+    ASSERT_EQ(shown, "Audio");
+
+    keyboard_->hold({shiftKey, iKey}, 1500);
+    const std::optional<EditorState> faded = state();
+    ASSERT_TRUE(faded);
+    EXPECT_EQ(faded->steps, selected->steps + 1) << "the held Shift+I did not fade in once under the open menu";
+    EXPECT_NEAR(faded->middle / level, 0.7071, 0.01) << "not the middle of one fade-in";
 }
 
 } // namespace

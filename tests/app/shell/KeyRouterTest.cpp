@@ -8,12 +8,14 @@
 #include "app/shell/ShellTestSupport.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/observation/NotificationCenter.h"
+#include "platform/threads/LongWork.h"
 #include "settings/ShortcutRecorder.h"
 #include "settings/ShortcutStore.h"
 #include "support/MainLoop.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -23,13 +25,18 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QtTest/qtestspontaneevent.h>
 #include <QVBoxLayout>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <semaphore>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zorv {
@@ -101,7 +108,14 @@ public:
         return dialogConsumes;
     }
     bool hasOpenDialog() const override { return dialogOpen; }
-    void perform(EditorCommand command) override { performed.push_back(command); }
+    // Called as the next command runs, as long work or a modal dialog would be.
+    std::function<void()> whilePerforming;
+    void perform(EditorCommand command) override
+    {
+        performed.push_back(command);
+        if (const auto hook = std::exchange(whilePerforming, nullptr))
+            hook();
+    }
 };
 
 class KeyRouterTest : public ::testing::Test {
@@ -406,18 +420,44 @@ QAction* shortcutActionOf(QWidget& window, const XKey& key)
     return found == actions.end() ? nullptr : *found;
 }
 
+// The X server's key event of `type` (XCB_KEY_PRESS, XCB_KEY_RELEASE or
+// XCB_FOCUS_IN), given to the application's filters of the window
+// system's events as Qt's X11 platform gives it.
+void nativeEvent(uint8_t type, quint32 keyCode = 0, quint64 time = 0)
+{
+    xcb_key_press_event_t event{}; // a focus event is read by its type alone
+    event.response_type = type;
+    event.detail = xcb_keycode_t(keyCode);
+    event.time = xcb_timestamp_t(time);
+    qintptr result = 0;
+    QAbstractEventDispatcher::instance()->filterNativeEvent(QByteArrayLiteral("xcb_generic_event_t"), &event, &result);
+}
+
+// How Qt's X11 platform tells the key events it makes of the server's:
+// right after the server's event, the usual; the server's events of a
+// whole hold first and each press only after the key's next release (Qt
+// reads a batch before it delivers, and a modal dialog's loop may take a
+// release before the press is fully delivered); without the key code, as
+// under an open menu; or with no server event seen at all, where only Qt's
+// own flag marks a repeat.
+enum class Told { withNative, late, withoutKeyCode, qtFlagOnly };
+
 // Delivers a key event as Qt's X11 platform does, with the server's time
 // and key code: a press goes first to the focus widget as a ShortcutOverride;
 // when that is not taken and the key is a shortcut of the window, Qt's
 // shortcut map sends the action a shortcut event (unless Qt flagged the press
 // as a repeat and the action does not repeat) and no key press follows;
 // otherwise the focus widget gets the key press. A release goes to the focus
-// widget.
-void deliverX11(QWidget& window, QEvent::Type type, const XKey& key, quint64 time, bool qtRepeatFlag = false)
+// widget. The server's event goes first, unless told otherwise.
+void deliverX11(QWidget& window, QEvent::Type type, const XKey& key, quint64 time, bool qtRepeatFlag = false,
+                Told told = Told::withNative)
 {
+    if (told == Told::withNative || told == Told::withoutKeyCode)
+        nativeEvent(type == QEvent::KeyPress ? XCB_KEY_PRESS : XCB_KEY_RELEASE, key.scanCode, time);
+    const quint32 scanCode = told == Told::withoutKeyCode ? 0 : key.scanCode;
     QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
     if (type == QEvent::KeyPress) {
-        QKeyEvent override(QEvent::ShortcutOverride, key.key, key.modifiers, key.scanCode, 0, 0, key.text,
+        QKeyEvent override(QEvent::ShortcutOverride, key.key, key.modifiers, scanCode, 0, 0, key.text,
                            qtRepeatFlag);
         override.setTimestamp(time);
         QSpontaneKeyEvent::setSpontaneous(&override);
@@ -431,7 +471,7 @@ void deliverX11(QWidget& window, QEvent::Type type, const XKey& key, quint64 tim
             return;
         }
     }
-    QKeyEvent delivered(type, key.key, key.modifiers, key.scanCode, 0, 0, key.text, qtRepeatFlag);
+    QKeyEvent delivered(type, key.key, key.modifiers, scanCode, 0, 0, key.text, qtRepeatFlag);
     delivered.setTimestamp(time);
     // Spontaneous, as the platform's are: Qt sends a key press that is not a
     // shortcut override (without the key code) first.
@@ -449,19 +489,43 @@ quint64 serverTime = 1000;
 // 200 ms later.
 enum class RepeatForm { releaseAndPress, pressesOnly };
 
-void holdX11(QWidget& window, const XKey& key, RepeatForm form)
+void holdX11(QWidget& window, const XKey& key, RepeatForm form, Told told = Told::withNative)
 {
+    struct Event {
+        QEvent::Type type;
+        quint64 time;
+        bool repeat;
+    };
     const quint64 start = serverTime;
-    deliverX11(window, QEvent::KeyPress, key, start);
+    std::vector<Event> events{{QEvent::KeyPress, start, false}};
     for (quint64 time = start + 660; time <= start + 740; time += 40) {
         if (form == RepeatForm::releaseAndPress)
-            deliverX11(window, QEvent::KeyRelease, key, time);
-        deliverX11(window, QEvent::KeyPress, key, time);
+            events.push_back({QEvent::KeyRelease, time, true});
+        events.push_back({QEvent::KeyPress, time, true});
     }
-    deliverX11(window, QEvent::KeyRelease, key, start + 900);
-    deliverX11(window, QEvent::KeyPress, key, start + 1100);
-    deliverX11(window, QEvent::KeyRelease, key, start + 1180);
+    events.push_back({QEvent::KeyRelease, start + 900, false});
+    events.push_back({QEvent::KeyPress, start + 1100, false});
+    events.push_back({QEvent::KeyRelease, start + 1180, false});
     serverTime = start + 2000;
+
+    if (told != Told::late) {
+        for (const Event& event : events)
+            deliverX11(window, event.type, key, event.time, told == Told::qtFlagOnly && event.repeat, told);
+        return;
+    }
+    for (const Event& event : events)
+        nativeEvent(event.type == QEvent::KeyPress ? XCB_KEY_PRESS : XCB_KEY_RELEASE, key.scanCode, event.time);
+    // Each press told after the release that follows it.
+    auto untold = events.begin();
+    for (auto press = events.begin(); press != events.end(); ++press) {
+        if (press->type != QEvent::KeyPress)
+            continue;
+        untold = std::find_if(std::max(untold, press), events.end(),
+                              [](const Event& e) { return e.type == QEvent::KeyRelease; });
+        if (untold != events.end())
+            deliverX11(window, QEvent::KeyRelease, key, (untold++)->time, false, told);
+        deliverX11(window, QEvent::KeyPress, key, press->time, false, told);
+    }
 }
 
 // The router as it runs on X11, where Qt's repeat flag is checked against
@@ -476,7 +540,9 @@ protected:
     }
     void TearDown() override { qApp->removeEventFilter(&x11Router_); }
 
-    KeyRouter x11Router_{store_, recorder_, false};
+    // What the server says of the keys down when a window gets the focus.
+    std::optional<KeyRepeatTracker::KeysDown> serverKeysDown_;
+    KeyRouter x11Router_{store_, recorder_, false, [this] { return serverKeysDown_; }};
 };
 
 const XKey shiftR{Qt::Key_R, Qt::ShiftModifier, QStringLiteral("R"), 27};
@@ -500,8 +566,18 @@ const char* nameOf(RepeatForm form)
     return form == RepeatForm::releaseAndPress ? "release and press" : "presses only";
 }
 
+const Told everyTelling[] = {Told::withNative, Told::late, Told::withoutKeyCode, Told::qtFlagOnly};
+
+std::string nameOf(RepeatForm form, Told told)
+{
+    const char* const tellings[] = {"told with the server's event", "told late", "told without key code",
+                                    "Qt's flag only"};
+    return std::string(nameOf(form)) + ", " + tellings[int(told)];
+}
+
 // Each hold is one press, three repeats and a second press: a command that
-// runs once per press runs twice, undo, redo and zoom in five times.
+// runs once per press runs twice, undo, redo and zoom in five times,
+// however Qt tells the presses.
 TEST_F(KeyRouterUnderX11Test, AHeldKeyRunsItsCommandOnceButUndoRedoAndZoomAtEveryRepeat)
 {
     struct Case {
@@ -520,13 +596,64 @@ TEST_F(KeyRouterUnderX11Test, AHeldKeyRunsItsCommandOnceButUndoRedoAndZoomAtEver
         {"zoom in", ctrl1, EditorCommand::zoomIn, 5},
     };
     for (const RepeatForm form : bothForms)
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + ", " + nameOf(form));
+        for (const Told told : everyTelling)
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + ", " + nameOf(form, told));
+                window_.performed.clear();
+                holdX11(window_, c.key, form, told);
+                EXPECT_EQ(window_.performed, std::vector<EditorCommand>(c.runs, c.command));
+                EXPECT_TRUE(window_.sink->keys.empty()) << "a swallowed repeat reached the widget";
+            }
+}
+
+// Every command, on a key of its own: only undo, redo, zoom in and zoom out
+// run at every repeat of a held key.
+TEST_F(KeyRouterUnderX11Test, OfEveryCommandOnlyUndoRedoAndZoomRunAgainWhileTheKeyIsHeld)
+{
+    const std::vector<std::string> repeating{"undo", "redo", "zoomIn", "zoomOut"};
+    // A key no command has by default.
+    const XKey key{Qt::Key_K, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier, QStringLiteral("K"), 45};
+    const Shortcut shortcut{"k", Shortcut::ctrl | Shortcut::alt | Shortcut::shift};
+    for (const EditorCommand command : EditorCommand::allCases()) {
+        SCOPED_TRACE(command.rawValue());
+        store_.resetAll();
+        store_.store(shortcut, command);
+        const bool repeats = std::find(repeating.begin(), repeating.end(), command.rawValue()) != repeating.end();
+        for (const RepeatForm form : bothForms) {
+            SCOPED_TRACE(nameOf(form));
             window_.performed.clear();
-            holdX11(window_, c.key, form);
-            EXPECT_EQ(window_.performed, std::vector<EditorCommand>(c.runs, c.command));
-            EXPECT_TRUE(window_.sink->keys.empty()) << "a swallowed repeat reached the widget";
+            holdX11(window_, key, form);
+            EXPECT_EQ(window_.performed, std::vector<EditorCommand>(repeats ? 5 : 2, command));
         }
+    }
+    store_.resetAll();
+}
+
+// F10 held drops the first menu down once, and leaves it down.
+TEST_F(KeyRouterUnderX11Test, AHeldF10OpensTheFirstMenuOnce)
+{
+    const XKey f10{Qt::Key_F10, Qt::NoModifier, QString(), 76};
+    for (const RepeatForm form : bothForms) {
+        SCOPED_TRACE(nameOf(form));
+        int shown = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(window_.firstMenu, &QMenu::aboutToShow, [&shown] { ++shown; });
+        const quint64 start = serverTime;
+        serverTime += 2000;
+        deliverX11(window_, QEvent::KeyPress, f10, start);
+        for (quint64 time = start + 660; time <= start + 740; time += 40) {
+            if (form == RepeatForm::releaseAndPress)
+                deliverX11(window_, QEvent::KeyRelease, f10, time);
+            deliverX11(window_, QEvent::KeyPress, f10, time);
+        }
+        deliverX11(window_, QEvent::KeyRelease, f10, start + 900);
+        QObject::disconnect(counting);
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(QApplication::activePopupWidget(), window_.firstMenu);
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        window_.sink->setFocus();
+    }
 }
 
 // A focused field passes Ctrl+S on to the editor: held, it saves once; held
@@ -604,20 +731,169 @@ TEST_F(KeyRouterUnderX11Test, AHeldMenuShortcutRunsItsItemOnceButZoomAtEveryRepe
     }
 }
 
-// A release that went elsewhere (the focus moved to another window while
-// the key was down) does not make the key's next press a repeat.
-TEST_F(KeyRouterUnderX11Test, AKeyWhoseReleaseWentElsewhereRunsAgainWhenPressed)
+// Every item of the menu bar and every shortcut of a window without menus
+// that has a key, held: only Undo, Redo, Zoom In and Zoom Out run again at
+// its repeats. The items' own actions are set aside; each counts its runs.
+TEST_F(KeyRouterUnderX11Test, OfEveryMenuItemOnlyUndoRedoAndZoomRunAgainWhileTheKeyIsHeld)
 {
-    deliverX11(window_, QEvent::KeyPress, shiftR, serverTime);
-    QWidget other;
-    other.show();
-    QApplication::setActiveWindow(&other);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, test::mustHappenWithinMs));
-    QApplication::setActiveWindow(&window_);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_, test::mustHappenWithinMs));
-    window_.sink->setFocus();
-    deliverX11(window_, QEvent::KeyPress, shiftR, serverTime += 2000);
-    EXPECT_EQ(window_.performed, commands({EditorCommand::reverse, EditorCommand::reverse}));
+    const QStringList repeating{QStringLiteral("Undo"), QStringLiteral("Redo"), QStringLiteral("Zoom In"),
+                                QStringLiteral("Zoom Out")};
+    test::RecordingShell shell;
+    QMainWindow menuWindow;
+    MainMenu::build(*menuWindow.menuBar(), menuWindow, shell, [] { return nullptr; });
+    QWidget preferences;
+    MainMenu::addApplicationShortcuts(preferences, shell);
+
+    QStringList held;
+    for (QWidget* window : {static_cast<QWidget*>(&menuWindow), &preferences}) {
+        window->show();
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, test::mustHappenWithinMs));
+        quint32 keyCode = 8;
+        for (QAction* action : window->findChildren<QAction*>()) {
+            if (action->shortcut().isEmpty() || action->menu())
+                continue;
+            SCOPED_TRACE(action->text().toStdString());
+            held << action->text();
+            const QKeyCombination keys = action->shortcut()[0];
+            const XKey key{keys.key(), keys.keyboardModifiers(), QKeySequence(keys.key()).toString().toLower(),
+                           keyCode++};
+            int runs = 0;
+            QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+            QObject::connect(action, &QAction::triggered, action, [&runs] { ++runs; });
+            action->setEnabled(true);
+            for (const RepeatForm form : bothForms) {
+                SCOPED_TRACE(nameOf(form));
+                runs = 0;
+                holdX11(*window, key, form);
+                EXPECT_EQ(runs, repeating.contains(action->text()) ? 5 : 2);
+            }
+        }
+        window->hide();
+    }
+    // The items named in the rule, and the fixed ones, were among them.
+    for (const QString& title : repeating + QStringList{QStringLiteral("Quit Zorv Audio Editor"),
+                                                        QStringLiteral("Settings…"), QStringLiteral("Open…"),
+                                                        QStringLiteral("Close"), QStringLiteral("Minimize")})
+        EXPECT_TRUE(held.contains(title)) << title.toStdString();
+}
+
+// Long work holds back every key event Qt delivers while it runs (here the
+// work of the Shift+R that started it). The server's events meanwhile still
+// count: a press then runs nothing, and a key released then is up after.
+TEST_F(KeyRouterUnderX11Test, KeysOfTheServerCountWhileLongWorkHoldsTheirEventsBack)
+{
+    enum class When { during, after };
+    struct Step {
+        When when;
+        QEvent::Type type;
+        quint64 at; // ms after the press that started the work
+    };
+    constexpr auto press = QEvent::KeyPress;
+    constexpr auto release = QEvent::KeyRelease;
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::size_t runs;
+    };
+    // Each ends with a press 1000 ms on: a new press, which runs.
+    const Case cases[] = {
+        {"released during the work",
+         {{When::during, release, 100}, {When::after, press, 1000}, {When::after, release, 1100}},
+         2},
+        {"pressed and released during the work",
+         {{When::during, release, 100},
+          {When::during, press, 300},
+          {When::during, release, 400},
+          {When::after, press, 1000},
+          {When::after, release, 1100}},
+         2},
+        {"pressed during the work, released after",
+         {{When::during, release, 100},
+          {When::during, press, 300},
+          {When::after, release, 600},
+          {When::after, press, 1000},
+          {When::after, release, 1100}},
+         2},
+        {"held through the work, repeated as presses",
+         {{When::during, press, 660},
+          {When::during, press, 700},
+          {When::after, press, 740},
+          {When::after, release, 900},
+          {When::after, press, 1000},
+          {When::after, release, 1100}},
+         2},
+        {"held through the work, repeated as releases and presses",
+         {{When::during, release, 660},
+          {When::during, press, 660},
+          {When::after, release, 700},
+          {When::after, press, 700},
+          {When::after, release, 900},
+          {When::after, press, 1000},
+          {When::after, release, 1100}},
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window_.performed.clear();
+        const quint64 start = serverTime;
+        serverTime += 5000;
+        auto deliver = [&](When when) {
+            for (const Step& step : c.steps)
+                if (step.when == when)
+                    deliverX11(window_, step.type, shiftR, start + step.at);
+        };
+        bool workRan = false;
+        window_.whilePerforming = [&] {
+            std::binary_semaphore delivered{0};
+            // Timers go on while the work runs, the person's input does not.
+            QTimer::singleShot(0, [&] {
+                deliver(When::during);
+                delivered.release();
+            });
+            platform::runLongWork([&] { delivered.acquire(); });
+            workRan = true;
+        };
+        deliverX11(window_, press, shiftR, start);
+        ASSERT_TRUE(workRan);
+        EXPECT_EQ(window_.performed.size(), 1u) << "a press held back during the work ran its command";
+        deliver(When::after);
+        EXPECT_EQ(window_.performed, std::vector<EditorCommand>(c.runs, EditorCommand::reverse));
+        EXPECT_TRUE(window_.sink->keys.empty());
+    }
+}
+
+// A key whose release went to another application (the focus left while
+// it was down) is up once a window has the focus again and the server says
+// so; a key still down then (held while its window closed, say) repeats.
+TEST_F(KeyRouterUnderX11Test, WhenAWindowGetsTheFocusTheServerSaysWhichKeysAreDown)
+{
+    struct Case {
+        const char* name;
+        bool downAtFocus;
+        std::size_t runs; // of the press before and the one after
+    };
+    const Case cases[] = {
+        {"released elsewhere", false, 2},
+        {"still down, repeated as XKB repeats", true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window_.performed.clear();
+        const quint64 start = serverTime;
+        serverTime += 5000;
+        deliverX11(window_, QEvent::KeyPress, shiftR, start);
+        KeyRepeatTracker::KeysDown down;
+        down[shiftR.scanCode] = c.downAtFocus;
+        serverKeysDown_ = down;
+        nativeEvent(XCB_FOCUS_IN);
+        // No release came: the press is a new one or a repeat.
+        const quint64 next = start + 700;
+        deliverX11(window_, QEvent::KeyPress, shiftR, next);
+        deliverX11(window_, QEvent::KeyRelease, shiftR, next + 100);
+        EXPECT_EQ(window_.performed, std::vector<EditorCommand>(c.runs, EditorCommand::reverse));
+    }
+    serverKeysDown_.reset();
 }
 
 } // namespace

@@ -19,10 +19,21 @@
 //   "select" runs Select All, then prints "selected".
 //   "state" prints "state STEPS ZOOM MIDDLE" (the undo steps, the zoom
 //           factor, the sample of the first channel at the middle frame).
+//   "hash"  prints "hash STEPS HASH" (the undo steps, the hash of the audio
+//           as "done" gives it), or "hash busy" while long work runs.
+//   "edited" prints "edited 1" when the document has changes not saved,
+//           else "edited 0", or "edited busy" while long work runs.
+//   "panel" prints "panel 1" while a file panel is shown, else "panel 0".
+//   "accept NAME" types NAME in the name field of the file panel shown and
+//           accepts it, then prints "accepted" (or "panel 0" when none is
+//           shown).
+//   "popup" prints "popup TITLE", the title of the menu dropped down, or
+//           "popup -" when none is.
 //   "quit"  ends it with status 0.
 // It ends with status 1 when the file did not open in time.
 #include "app/shell/EditorViewFactory.h"
 #include "app/shell/AppDelegate.h"
+#include "app/saving/SavePanelFields.h"
 #include "platform/observation/NotificationCenter.h"
 #include "platform/threads/Dispatch.h"
 #include "platform/threads/LongWork.h"
@@ -32,6 +43,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDeadlineTimer>
+#include <QFileDialog>
+#include <QMenu>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWindow>
@@ -39,6 +52,7 @@
 #include <clocale>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include <unistd.h>
 
@@ -104,6 +118,13 @@ int main(int argc, char** argv)
     };
     auto steps = [&model] { return std::to_string(model.undoStack.peek().size()); };
 
+    auto shownPanel = []() -> QFileDialog* {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* panel = qobject_cast<QFileDialog*>(widget); panel && panel->isVisible())
+                return panel;
+        return nullptr;
+    };
+
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         const std::string command = readLine();
@@ -114,6 +135,29 @@ int main(int argc, char** argv)
         } else if (command == "select") {
             document.perform(zorv::EditorCommand::selectAll);
             say("selected");
+        } else if (command == "hash") {
+            say("hash "
+                + (zorv::platform::longWorkRunning()
+                       ? std::string("busy")
+                       : steps() + " " + zorv::test::sampleHash(model.buffer.peek().samples())));
+        } else if (command == "edited") {
+            say(std::string("edited ")
+                + (zorv::platform::longWorkRunning() ? "busy" : document.isDocumentEdited() ? "1" : "0"));
+        } else if (command == "panel") {
+            say(std::string("panel ") + (shownPanel() ? "1" : "0"));
+        } else if (command.starts_with("accept ")) {
+            QFileDialog* panel = shownPanel();
+            if (!panel) {
+                say("panel 0");
+                return;
+            }
+            const std::string name = command.substr(std::string_view("accept ").size());
+            zorv::SavePanelFields::setName(*panel, QString::fromStdString(name));
+            say("accepted");
+            static_cast<QDialog*>(panel)->accept(); // as its Save button does
+        } else if (command == "popup") {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            say("popup " + (menu ? menu->title().toStdString() : std::string("-")));
         } else if (command == "state") {
             const zorv::AudioEditorBuffer& audio = model.buffer.peek();
             const float middle = audio.isEmpty() ? 0.0F : audio.sample(audio.frameCount() / 2, 0);
