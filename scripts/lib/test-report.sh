@@ -42,13 +42,26 @@ leftover_candidates() {
   } 2>/dev/null | LC_ALL=C sort
 }
 
-# What is in /tmp or the Trash now that was not before the run. An entry
-# that goes within moments (another program's, a compiler's) is not
-# counted; one that stays is, as the run cannot tell it from its own.
+# Whether a running process has the entry (or something in it) open, works
+# in it or was given its name.
+in_use() { # <path>
+  [[ -n $(find /proc/[0-9]*/fd /proc/[0-9]*/cwd -maxdepth 1 \( -lname "$1" -o -lname "$1/*" \) \
+          -print -quit 2>/dev/null) ]] || grep -qsF -- "$1" /proc/[0-9]*/cmdline
+}
+
+# What is in /tmp or the Trash now that was not before the run. The run's
+# own processes have ended: an entry that goes within seconds, or that a
+# running process still uses, is another program's (a compiler's, another
+# run's) and not counted. Any other is, as the run cannot tell it from its own.
 leftovers() { # <leftover_candidates before the run>
-  local new
+  local new entry
   new=$(LC_ALL=C comm -13 <(echo "$1") <(leftover_candidates))
-  [[ -n $new ]] || return 0
-  sleep 2
-  LC_ALL=C comm -12 <(echo "$new") <(leftover_candidates)
+  for _ in 1 2 3 4 5; do
+    [[ -n $new ]] || return 0
+    sleep 2
+    new=$(while read -r entry; do
+            in_use "$entry" || echo "$entry"
+          done < <(LC_ALL=C comm -12 <(echo "$new") <(leftover_candidates)))
+  done
+  echo "$new"
 }

@@ -81,7 +81,12 @@ foreach(type IN LISTS MimeType)
 endforeach()
 
 # Staged for a package (DESTDIR), the files land under the staging folder
-# and no database is made there: the package's own install makes them.
+# and no database is made, neither there nor at the prefix: the package's
+# own install makes them.
+set(databases share/mime/mime.cache share/mime/globs2 share/applications/mimeinfo.cache)
+foreach(database IN LISTS databases)
+  file(REMOVE ${PREFIX}/${database})
+endforeach()
 execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${STAGING} ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
   RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(failed)
@@ -91,6 +96,11 @@ if(NOT EXISTS ${STAGING}${PREFIX}/share/mime/packages/example.zorv.AudioEditor.x
   message(FATAL_ERROR "the MIME package was not staged under ${STAGING}")
 endif()
 file(GLOB_RECURSE made ${STAGING}/*mime.cache ${STAGING}/*globs2 ${STAGING}/*mimeinfo.cache)
+foreach(database IN LISTS databases)
+  if(EXISTS ${PREFIX}/${database})
+    list(APPEND made ${PREFIX}/${database})
+  endif()
+endforeach()
 if(made)
   message(FATAL_ERROR "a staged install made databases: ${made}")
 endif()

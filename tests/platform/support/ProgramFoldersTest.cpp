@@ -115,12 +115,13 @@ TEST(ProgramFolders, GoWithAllTheyHoldWhenTheProgramThatMadeThemEnds)
     }
     EXPECT_TRUE(isPrivateFolder(std::getenv("XDG_RUNTIME_DIR")));
     // A name that is not UTF-8, deep in the temporary files.
-    fs::create_directories(fs::temp_directory_path() / "deep");
-    test::writeFile(fs::temp_directory_path() / "deep" / "caf\xe9.wav", "RIFF");
+    const fs::path file = fs::temp_directory_path() / "deep" / "caf\xe9.wav";
+    fs::create_directories(file.parent_path());
+    test::writeFile(file, "RIFF");
 
     // A child forked by a test ends without taking them along.
     test::inChildProcess([&] { folders.reset(); });
-    EXPECT_TRUE(fs::exists(fs::temp_directory_path() / "deep" / "caf\xe9.wav"));
+    EXPECT_TRUE(fs::exists(file));
     folders.reset();
     EXPECT_FALSE(fs::exists(fs::symlink_status(root)));
 }
