@@ -24,14 +24,17 @@ PA
     export PULSE_RUNTIME_PATH=$test_pulse_dir/runtime
     mode=()
   fi
-  pulseaudio "${mode[@]}" -n -F "$test_pulse_dir/daemon.pa" --daemonize=no \
+  # The daemon and pactl keep their cookie in its folder, not in the home of
+  # the person running the tests.
+  local own=(env -u XDG_CONFIG_HOME HOME="$test_pulse_dir")
+  "${own[@]}" pulseaudio "${mode[@]}" -n -F "$test_pulse_dir/daemon.pa" --daemonize=no \
     --exit-idle-time=-1 --disallow-exit --disable-shm=yes --use-pid-file=no \
     --log-target=file:"$test_pulse_dir/log" >/dev/null 2>&1 &
   test_pulse_pid=$!
   export PULSE_SERVER=unix:$socket
   export ZORV_TEST_PULSE_SERVER=$PULSE_SERVER
   for _ in $(seq 50); do
-    pactl info >/dev/null 2>&1 && return 0
+    "${own[@]}" pactl info >/dev/null 2>&1 && return 0
     sleep 0.1
   done
   echo "test: the PulseAudio test daemon did not start; playback tests will be skipped" >&2

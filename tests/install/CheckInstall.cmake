@@ -1,5 +1,6 @@
-# cmake -DBUILD=<build folder> -DPREFIX=<scratch prefix> -DVALIDATE=<desktop-file-validate> -P CheckInstall.cmake
-file(REMOVE_RECURSE ${PREFIX})
+# cmake -DBUILD=<build folder> -DPREFIX=<scratch prefix> -DSTAGING=<scratch DESTDIR>
+#       -DVALIDATE=<desktop-file-validate> -P CheckInstall.cmake
+file(REMOVE_RECURSE ${PREFIX} ${STAGING})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
   RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(failed)
@@ -58,3 +59,48 @@ expect_file(share/icons/hicolor/scalable/apps/${Icon}.svg)
 foreach(size 16 24 32 48 64 128 256)
   expect_file(share/icons/hicolor/${size}x${size}/apps/${Icon}.png)
 endforeach()
+
+# The MIME database knows the extra extensions, and the desktop database
+# lists the entry for every type it names: only these reach the desktop.
+expect_file(share/mime/mime.cache)
+file(READ ${PREFIX}/share/mime/globs2 globs)
+foreach(extension wave bwf)
+  if(NOT globs MATCHES "\n[0-9]+:audio/x-wav:\\*\\.${extension}\n")
+    message(FATAL_ERROR "the MIME database lacks *.${extension}:\n${globs}")
+  endif()
+endforeach()
+expect_file(share/applications/mimeinfo.cache)
+file(READ ${PREFIX}/share/applications/mimeinfo.cache offered)
+get_filename_component(id ${entry} NAME)
+string(REPLACE "." "\\." id "${id}")
+foreach(type IN LISTS MimeType)
+  string(REPLACE "." "\\." pattern "${type}")
+  if(type AND NOT offered MATCHES "\n${pattern}=([^\n]*;)?${id};")
+    message(FATAL_ERROR "the desktop database does not offer the editor for ${type}:\n${offered}")
+  endif()
+endforeach()
+
+# Staged for a package (DESTDIR), the files land under the staging folder
+# and no database is made, neither there nor at the prefix: the package's
+# own install makes them.
+set(databases share/mime/mime.cache share/mime/globs2 share/applications/mimeinfo.cache)
+foreach(database IN LISTS databases)
+  file(REMOVE ${PREFIX}/${database})
+endforeach()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${STAGING} ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
+  RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(failed)
+  message(FATAL_ERROR "cmake --install into a staging folder failed:\n${out}")
+endif()
+if(NOT EXISTS ${STAGING}${PREFIX}/share/mime/packages/example.zorv.AudioEditor.xml)
+  message(FATAL_ERROR "the MIME package was not staged under ${STAGING}")
+endif()
+file(GLOB_RECURSE made ${STAGING}/*mime.cache ${STAGING}/*globs2 ${STAGING}/*mimeinfo.cache)
+foreach(database IN LISTS databases)
+  if(EXISTS ${PREFIX}/${database})
+    list(APPEND made ${PREFIX}/${database})
+  endif()
+endforeach()
+if(made)
+  message(FATAL_ERROR "a staged install made databases: ${made}")
+endif()

@@ -5,12 +5,11 @@
 #include "playback/AudioDevices.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/observation/NotificationCenter.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
-#include <unistd.h>
 
 using namespace zorv;
 using namespace zorv::test;
@@ -21,15 +20,12 @@ namespace {
 class AudioDevicesTest : public testing::Test {
 protected:
     AudioDevicesTest()
-        : file_(std::filesystem::temp_directory_path()
-                / ("zorv-devices-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".json"))
-        , defaults(file_)
+        : defaults(folder_ / "settings.json")
     {
         system.sinkList = std::vector<AudioSink>{{7, "sink.speakers", "Speakers", 48000},
                                                  {3, "sink.usb", "USB Headset", 44100}};
         system.defaultSink = 7;
     }
-    ~AudioDevicesTest() override { std::filesystem::remove(file_); }
 
     std::unique_ptr<AudioDevices> makeDevices() { return std::make_unique<AudioDevices>(system, defaults); }
 
@@ -51,8 +47,7 @@ protected:
         return changes;
     }
 
-    static inline int counter = 0;
-    std::filesystem::path file_;
+    TempFolder folder_;
 
 public:
     FakeAudioOutputSystem system;

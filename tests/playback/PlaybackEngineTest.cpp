@@ -9,14 +9,13 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/system/Log.h"
 #include "support/MainLoop.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 using namespace zorv;
 using namespace zorv::test;
@@ -26,9 +25,7 @@ namespace {
 class PlaybackEngineTest : public testing::Test {
 protected:
     PlaybackEngineTest()
-        : file_(std::filesystem::temp_directory_path()
-                / ("zorv-engine-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".json"))
-        , defaults_(file_)
+        : defaults_(folder_ / "settings.json")
     {
         system.sinkList = std::vector<platform::AudioSink>{{1, "sink.a", "A", 44100}, {2, "sink.b", "B", 48000}};
         system.defaultSink = 1;
@@ -40,7 +37,6 @@ protected:
     {
         engine.reset();
         devices.reset();
-        std::filesystem::remove(file_);
     }
 
     void play(const AudioEditorBuffer& buffer, FrameRange range, int64_t start, bool loop = false,
@@ -55,8 +51,7 @@ protected:
         return runMainLoopUntil([&] { return client->calls.size() > before; });
     }
 
-    static inline int counter = 0;
-    std::filesystem::path file_;
+    TempFolder folder_;
     platform::UserDefaults defaults_;
 
 public:

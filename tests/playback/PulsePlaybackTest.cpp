@@ -17,6 +17,7 @@
 #include "support/MainLoop.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SilentSoundServer.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -121,9 +122,7 @@ class PrivateServer {
 public:
     PrivateServer()
     {
-        // Without the tests' own settings folder, where the daemon, once it
-        // has dropped to its own user, could not keep its cookie.
-        std::istringstream started(run("env -u XDG_CONFIG_HOME bash -c 'source " ZORV_SCRIPTS_DIR "/lib/test-pulse.sh && start_test_pulse >&2 "
+        std::istringstream started(run("bash -c 'source " ZORV_SCRIPTS_DIR "/lib/test-pulse.sh && start_test_pulse >&2 "
                                        "&& echo \"$test_pulse_pid $test_pulse_dir $ZORV_TEST_PULSE_SERVER\"'"));
         started >> pid_ >> dir_ >> server_;
         if (!server_.empty())
@@ -178,8 +177,8 @@ protected:
     {
         if (!std::getenv("ZORV_TEST_PULSE_SERVER"))
             GTEST_SKIP() << "no test PulseAudio daemon (ZORV_TEST_PULSE_SERVER is not set)";
-        file_ = std::filesystem::temp_directory_path() / ("zorv-pulse-" + std::to_string(::getpid()) + ".json");
-        defaults_ = std::make_unique<platform::UserDefaults>(file_);
+        folder_ = std::make_unique<TempFolder>();
+        defaults_ = std::make_unique<platform::UserDefaults>(*folder_ / "settings.json");
         devices = std::make_unique<AudioDevices>(platform::AudioOutputSystem::pulse(), *defaults_);
         engine = std::make_unique<PlaybackEngine>(*devices, platform::AudioOutputSystem::pulse());
         client = std::make_shared<RecordingClient>();
@@ -189,8 +188,7 @@ protected:
         engine.reset();
         devices.reset();
         defaults_.reset();
-        if (!file_.empty())
-            std::filesystem::remove(file_);
+        folder_.reset();
     }
 
     const AudioOutputDevice* output(const std::string& uid) const
@@ -200,7 +198,7 @@ protected:
         return found == list.end() ? nullptr : &*found;
     }
 
-    std::filesystem::path file_;
+    std::unique_ptr<TempFolder> folder_;
     std::unique_ptr<platform::UserDefaults> defaults_;
 
 public:
@@ -230,7 +228,7 @@ protected:
         server = std::make_unique<PrivateServer>();
         ASSERT_TRUE(server->running()) << "the private PulseAudio daemon did not start";
         system = std::make_unique<platform::PulseOutputSystem>();
-        defaults_ = std::make_unique<platform::UserDefaults>(file_);
+        defaults_ = std::make_unique<platform::UserDefaults>(folder_ / "settings.json");
         devices = std::make_unique<AudioDevices>(*system, *defaults_);
         engine = std::make_unique<PlaybackEngine>(*devices, *system);
     }
@@ -241,7 +239,6 @@ protected:
         defaults_.reset();
         system.reset();
         server.reset();
-        std::filesystem::remove(file_);
     }
 
     std::optional<uint32_t> idOf(const std::string& uid) const
@@ -252,8 +249,7 @@ protected:
         return std::nullopt;
     }
 
-    const std::filesystem::path file_
-        = std::filesystem::temp_directory_path() / ("zorv-pulse-private-" + std::to_string(::getpid()) + ".json");
+    TempFolder folder_;
     std::unique_ptr<platform::UserDefaults> defaults_;
 
 public:
@@ -369,8 +365,8 @@ TEST(PulseHungServer, TheListComesBackEmptyAndPlaySaysWhy)
     SilentSoundServer server;
     ASSERT_FALSE(server.address().empty());
     ScopedEnvironment pulseServer("PULSE_SERVER", server.address());
-    const std::filesystem::path file
-        = std::filesystem::temp_directory_path() / ("zorv-pulse-silent-" + std::to_string(::getpid()) + ".json");
+    const TempFolder folder;
+    const std::filesystem::path file = folder / "settings.json";
     {
         HangGuard guard("the device list and Play on a server that never answers", HangGuard::fewDeadlinesLimit);
         platform::PulseOutputSystem system;
@@ -389,7 +385,6 @@ TEST(PulseHungServer, TheListComesBackEmptyAndPlaySaysWhy)
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].rfind(PlaybackEngine::failurePrefix, 0), 0u) << lines[0];
     }
-    std::filesystem::remove(file);
 }
 
 TEST_F(PulseDevices, AStoppedServerLeavesTheListAndTheDefault)

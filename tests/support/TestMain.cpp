@@ -1,6 +1,8 @@
-// The main of every test program: a QApplication on the offscreen platform
-// (main-thread dispatch and widgets need one) and the user settings pointed at
-// a temporary folder, so no test reads or writes a person's real settings.
+// The main of every test program: folders of the program's own for
+// everything it writes (ProgramFolders.h), so no test reads or writes a
+// person's real home, settings, Trash or /tmp, and a QApplication on the
+// offscreen platform (main-thread dispatch and widgets need one).
+#include "support/ProgramFolders.h"
 #include "support/TestScreens.h"
 
 #include "platform/threads/Dispatch.h"
@@ -9,21 +11,23 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <clocale>
 #include <cstdlib>
+#include <iostream>
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir configHome;
-    if (!configHome.isValid())
+    // Made first and removed last: the application may write there as it ends.
+    const zorv::test::ProgramFolders folders;
+    if (folders.error()) {
+        std::cerr << "no folders of the test program's own: " << *folders.error() << '\n';
         return 2;
-    qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
+    }
     // The offscreen platform with the test screens (TestScreens.h).
     const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
     if (platform.isEmpty() || platform == QStringLiteral("offscreen")) {
-        const QString screens = configHome.filePath(QStringLiteral("screens.json"));
+        const QString screens = QFile::decodeName((folders.root() / "screens.json").c_str());
         QFile file(screens);
         if (!file.open(QIODevice::WriteOnly) || file.write(zorv::test::offscreenScreensJson()) < 0)
             return 2;

@@ -8,10 +8,9 @@
 #include "app/document/DocumentWindow.h"
 #include "audio/codec/AudioFileCodec.h"
 #include "platform/defaults/UserDefaults.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <QTemporaryDir>
 
 #include <cmath>
 #include <filesystem>
@@ -195,7 +194,6 @@ inline const AudioSampleEncoding pcm16{AudioSampleEncoding::Kind::int_, 2, 16, f
 // so that the editor settings a test changes (looping, ...) reach no other test.
 class TestFolder {
 public:
-    TestFolder() { EXPECT_TRUE(dir_.isValid()); }
     platform::UserDefaults& defaults() const
     {
         if (!defaults_)
@@ -204,7 +202,7 @@ public:
     }
     std::filesystem::path path(const std::string& name) const
     {
-        return std::filesystem::path(dir_.path().toStdString()) / name;
+        return dir_ / name;
     }
     std::filesystem::path write(const std::string& name, const ByteString& bytes) const
     {
@@ -220,7 +218,7 @@ public:
     }
 
 private:
-    QTemporaryDir dir_;
+    TempFolder dir_;
     mutable std::unique_ptr<platform::UserDefaults> defaults_;
 };
 

@@ -8,11 +8,11 @@
 #include "audio/sndfile/PlatformAudioFile.h"
 #include "platform/files/AtomicFile.h"
 #include "support/ScopedEnvironment.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdlib>
@@ -92,16 +92,5 @@ inline std::vector<std::filesystem::path> folderEntries(const std::filesystem::p
     std::sort(entries.begin(), entries.end());
     return entries;
 }
-
-// A temporary folder as a path.
-class TempFolder {
-public:
-    TempFolder() { EXPECT_TRUE(dir_.isValid()); }
-    std::filesystem::path path() const { return std::filesystem::path(dir_.path().toStdString()); }
-    std::filesystem::path operator/(const std::string& name) const { return path() / name; }
-
-private:
-    QTemporaryDir dir_;
-};
 
 } // namespace zorv::test

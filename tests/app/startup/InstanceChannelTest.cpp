@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -1032,7 +1033,9 @@ protected:
     void SetUp() override { fs::create_directories(scratch("tmp")); }
 
 private:
-    QTemporaryDir scratch_;
+    // A short name: our own folder, two levels down, must leave room for
+    // the socket names in a socket address.
+    QTemporaryDir scratch_{QDir::tempPath() + QStringLiteral("/XXXXXX")};
 };
 
 TEST_F(InstanceChannelFolder, TheRuntimeFolderWhenItIsPrivateElseOneOfOurOwn)

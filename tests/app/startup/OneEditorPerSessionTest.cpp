@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -229,7 +230,9 @@ protected:
     std::vector<std::pair<QString, std::string>> environment_;
 
 private:
-    QTemporaryDir session_;
+    // A short name: our own runtime folder, two levels down, must leave
+    // room for the socket names in a socket address.
+    QTemporaryDir session_{QDir::tempPath() + QStringLiteral("/XXXXXX")};
     test::TestFolder files_;
     // Each start with its settings folder.
     std::vector<std::pair<std::unique_ptr<QProcess>, fs::path>> started_;

@@ -1,0 +1,82 @@
+#include "support/ProgramFolders.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <system_error>
+
+#include <unistd.h>
+
+namespace zorv::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The variable and the folder under the root it names, with the folder's mode.
+struct Variable {
+    const char* name;
+    const char* folder;
+    fs::perms mode;
+};
+
+constexpr fs::perms privateMode = fs::perms::owner_all;
+// As /tmp: tests acting as other users make files there too.
+constexpr fs::perms sharedMode = fs::perms::all | fs::perms::sticky_bit;
+
+constexpr Variable variables[] = {
+    {"HOME", "home", privateMode},
+    {"XDG_DATA_HOME", "home/.local/share", privateMode},
+    {"XDG_STATE_HOME", "home/.local/state", privateMode},
+    {"XDG_CONFIG_HOME", "home/.config", privateMode},
+    {"XDG_CACHE_HOME", "home/.cache", privateMode},
+    {"XDG_RUNTIME_DIR", "run", privateMode},
+    {"TMPDIR", "tmp", sharedMode},
+};
+
+} // namespace
+
+ProgramFolders::ProgramFolders()
+    : owner_(::getpid())
+{
+    error_ = make();
+}
+
+std::optional<std::string> ProgramFolders::make()
+{
+    std::error_code error;
+    const fs::path base = fs::temp_directory_path(error);
+    if (error)
+        return "no temporary folder: " + error.message();
+    // A short name: sockets the tests make in folders of their own under
+    // TMPDIR and XDG_RUNTIME_DIR must fit a socket address.
+    std::string name = (base / "zorv-XXXXXX").string();
+    if (!::mkdtemp(name.data()))
+        return "cannot make a folder in " + base.string() + ": " + std::strerror(errno);
+    root_ = name;
+    // Other users reach the shared temporary folder through it.
+    fs::permissions(root_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec, error);
+    for (const Variable& variable : variables) {
+        const fs::path folder = root_ / variable.folder;
+        fs::create_directories(folder, error);
+        if (!error)
+            fs::permissions(folder, variable.mode, error);
+        if (error)
+            return "cannot make " + folder.string() + ": " + error.message();
+        ::setenv(variable.name, folder.c_str(), 1);
+    }
+    return std::nullopt;
+}
+
+ProgramFolders::~ProgramFolders()
+{
+    if (root_.empty() || ::getpid() != owner_)
+        return;
+    std::error_code error;
+    fs::remove_all(root_, error);
+    if (error)
+        std::cerr << "cannot remove the test program's folder " << root_ << ": " << error.message() << '\n';
+}
+
+} // namespace zorv::test
