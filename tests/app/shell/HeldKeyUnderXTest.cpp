@@ -5,36 +5,18 @@
 // not, while a held zoom-in key zooms at every repeat. Skipped where Xvfb or
 // openbox is missing.
 
-#include "app/document/DocumentTestSupport.h"
-#include "support/ChildProcess.h"
-#include "support/DesktopClient.h"
-#include "support/MainLoop.h"
-#include "support/ProbeLines.h"
-#include "support/SanitizedXClient.h"
-#include "support/XDisplay.h"
+#include "app/shell/ProbeWindowUnderXTest.h"
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
-#include <QProcess>
-#include <QString>
-
-#include <xcb/xcb.h>
-
-#include <cstdint>
+#include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
 
 namespace zorv {
 namespace {
-
-constexpr uint32_t shiftKey = 0xffe1;   // XK_Shift_L
-constexpr uint32_t controlKey = 0xffe3; // XK_Control_L
-constexpr uint32_t iKey = 0x69;         // XK_i
-constexpr uint32_t oneKey = 0x31;       // XK_1
-constexpr uint32_t f10Key = 0xffc7;     // XK_F10
-constexpr uint32_t rightKey = 0xff53;   // XK_Right
 
 struct EditorState {
     std::size_t steps = 0;
@@ -44,34 +26,18 @@ struct EditorState {
 
 // A probe over two seconds at one level, all of it selected: one fade-in
 // leaves the middle sample at sin(pi/4) = 0.707 of it, two at 0.5.
-class HeldKeyUnderX : public ::testing::Test {
+class HeldKeyUnderX : public test::ProbeWindowUnderXTest {
 protected:
     static constexpr float level = 0.5F;
 
-    void SetUp() override
+    HeldKeyUnderX()
+        : ProbeWindowUnderXTest(4 * test::mustHappenWithinMs, test::mustHappenWithinMs)
     {
-        if (!display_.started())
-            GTEST_SKIP() << display_.whyNot();
-        keyboard_.emplace(display_.name());
-        ASSERT_TRUE(keyboard_->connected());
-        if (!keyboard_->hasXtest())
-            GTEST_SKIP() << "the X server has no XTEST extension";
-        const auto file = files_.writeWav("take.wav", AudioEditorBuffer(SampleVector(2 * 44100, level), 1, 44100));
-        test::startXClient(*editor_, display_, QStringLiteral(ZORV_LONG_EDIT_PROBE),
-                           {QString::fromStdString(file.string())});
-        const std::optional<std::string> shown = said_.take("window");
-        ASSERT_TRUE(shown) << "the probe's window was not shown";
-        window_ = xcb_window_t(std::stoul(*shown));
-        ASSERT_TRUE(test::runMainLoopUntil([&] { return keyboard_->hasFocus(window_); })) << "the window has no focus";
-        ASSERT_TRUE(said_.ask("select", "selected"));
     }
-    void TearDown() override
+
+    std::filesystem::path writeFile() override
     {
-        if (editor_->state() == QProcess::NotRunning)
-            return;
-        editor_->write("quit\n");
-        ASSERT_TRUE(editor_->waitForFinished(test::mustHappenWithinMs));
-        EXPECT_EQ(editor_->exitCode(), 0);
+        return files_.writeWav("take.wav", AudioEditorBuffer(SampleVector(2 * 44100, level), 1, 44100));
     }
 
     std::optional<EditorState> state()
@@ -94,14 +60,6 @@ protected:
             return std::nullopt;
         return said_.ask("popup", "popup");
     }
-
-    test::XDisplay display_{test::XDisplay::managed};
-    std::optional<test::DesktopClient> keyboard_;
-    test::TestFolder files_;
-    test::ChildProcess editor_;
-    QDeadlineTimer deadline_{4 * test::mustHappenWithinMs};
-    test::ProbeLines said_{*editor_, deadline_};
-    xcb_window_t window_ = XCB_WINDOW_NONE;
 };
 
 TEST_F(HeldKeyUnderX, AHeldFadeInFadesOnceAndAHeldZoomInZoomsAtEveryRepeat)

@@ -4,118 +4,54 @@
 // panel has the keyboard, and the next press of the key still runs its
 // command. Skipped where Xvfb or openbox is missing.
 
-#include "app/document/DocumentTestSupport.h"
+#include "app/shell/ProbeWindowUnderXTest.h"
 #include "audio/codec/AudioFileCodec.h"
 #include "audio/codec/MappedFile.h"
-#include "support/ChildProcess.h"
-#include "support/DesktopClient.h"
-#include "support/MainLoop.h"
-#include "support/ProbeLines.h"
-#include "support/SanitizedXClient.h"
-#include "support/XDisplay.h"
 #include "support/probe/SampleHash.h"
 
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
-#include <QProcess>
-#include <QString>
 #include <QThread>
 
-#include <xcb/xcb.h>
-
-#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace zorv {
 namespace {
 
-constexpr uint32_t shiftKey = 0xffe1;   // XK_Shift_L
-constexpr uint32_t controlKey = 0xffe3; // XK_Control_L
-constexpr uint32_t rKey = 0x72;         // XK_r
-constexpr uint32_t sKey = 0x73;         // XK_s
-
 // How long a step over the ten-minute file may take under the sanitizers.
 constexpr int stepWithinMs = 15000;
 
-void putLittleEndian(std::ofstream& out, uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.put(char((value >> (8 * i)) & 0xff));
-}
-
-// Ten minutes of 16-bit stereo, written a second at a time: a ramp of
-// another pitch in each channel, so that reversing it changes it. At 8 kHz,
-// long enough that a tap's release comes while its edit runs, and small
-// enough to be edited and saved a few times in a test under the sanitizers.
-void writeTenMinutes(const std::filesystem::path& file)
+// Ten minutes of 16-bit stereo: a ramp of another pitch in each channel, so
+// that reversing it changes it. At 8 kHz, long enough that a tap's release
+// comes while its edit runs, and small enough to be edited and saved a few
+// times in a test under the sanitizers.
+AudioEditorBuffer tenMinutes()
 {
     constexpr uint32_t rate = 8000;
     constexpr uint32_t frames = 600 * rate;
-    constexpr uint32_t dataBytes = frames * 4;
-    std::ofstream out(file, std::ios::binary);
-    out.write("RIFF", 4);
-    putLittleEndian(out, 36 + dataBytes, 4);
-    out.write("WAVEfmt ", 8);
-    putLittleEndian(out, 16, 4);
-    putLittleEndian(out, 1, 2); // PCM
-    putLittleEndian(out, 2, 2);
-    putLittleEndian(out, rate, 4);
-    putLittleEndian(out, rate * 4, 4);
-    putLittleEndian(out, 4, 2);
-    putLittleEndian(out, 16, 2);
-    out.write("data", 4);
-    putLittleEndian(out, dataBytes, 4);
-    std::vector<char> second(rate * 4);
-    for (uint32_t start = 0; start < frames; start += rate) {
-        for (uint32_t i = 0; i < rate; ++i) {
-            const uint32_t frame = start + i;
-            const auto left = uint16_t(frame * 3);
-            const auto right = uint16_t(frame * 7 + 1000);
-            second[4 * i] = char(left & 0xff);
-            second[4 * i + 1] = char(left >> 8);
-            second[4 * i + 2] = char(right & 0xff);
-            second[4 * i + 3] = char(right >> 8);
-        }
-        out.write(second.data(), std::streamsize(second.size()));
+    SampleVector samples(2 * std::size_t(frames));
+    for (uint32_t frame = 0; frame < frames; ++frame) {
+        // The 16-bit values wrap around; a float of n / 32768 stores n.
+        samples[2 * frame] = float(int16_t(uint16_t(frame * 3))) / 32768.0F;
+        samples[2 * frame + 1] = float(int16_t(uint16_t(frame * 7 + 1000))) / 32768.0F;
     }
-    ASSERT_TRUE(out.good()) << "the test file was not written";
+    return AudioEditorBuffer(std::move(samples), 2, rate);
 }
 
-class KeyPressUnderX : public ::testing::Test {
+class KeyPressUnderX : public test::ProbeWindowUnderXTest {
 protected:
-    void SetUp() override
+    KeyPressUnderX()
+        : ProbeWindowUnderXTest(10 * stepWithinMs, stepWithinMs)
     {
-        if (!display_.started())
-            GTEST_SKIP() << display_.whyNot();
-        keyboard_.emplace(display_.name());
-        ASSERT_TRUE(keyboard_->connected());
-        if (!keyboard_->hasXtest())
-            GTEST_SKIP() << "the X server has no XTEST extension";
-        writeTenMinutes(file_);
-        test::startXClient(*editor_, display_, QStringLiteral(ZORV_LONG_EDIT_PROBE),
-                           {QString::fromStdString(file_.string())});
-        const std::optional<std::string> shown = said_.take("window");
-        ASSERT_TRUE(shown) << "the probe's window was not shown";
-        window_ = xcb_window_t(std::stoul(*shown));
-        ASSERT_TRUE(test::runMainLoopUntil([&] { return keyboard_->hasFocus(window_); })) << "the window has no focus";
-        ASSERT_TRUE(said_.ask("select", "selected"));
     }
-    void TearDown() override
-    {
-        if (editor_->state() == QProcess::NotRunning)
-            return;
-        editor_->write("quit\n");
-        EXPECT_TRUE(editor_->waitForFinished(stepWithinMs));
-        EXPECT_EQ(editor_->exitCode(), 0);
-    }
+
+    std::filesystem::path writeFile() override { return files_.writeWav("ten minutes.wav", tenMinutes()); }
 
     void tap(const std::vector<uint32_t>& keys) { keyboard_->hold(keys, 0); }
 
@@ -133,15 +69,6 @@ protected:
     }
 
     std::optional<std::string> steps() { return said_.ask("steps", "steps"); }
-
-    test::XDisplay display_{test::XDisplay::managed};
-    std::optional<test::DesktopClient> keyboard_;
-    test::TestFolder files_;
-    std::filesystem::path file_ = files_.path("ten minutes.wav");
-    test::ChildProcess editor_;
-    QDeadlineTimer deadline_{10 * stepWithinMs};
-    test::ProbeLines said_{*editor_, deadline_};
-    xcb_window_t window_ = XCB_WINDOW_NONE;
 };
 
 std::string plus(const std::string& steps, int more) { return std::to_string(std::stoi(steps) + more); }

@@ -1,0 +1,92 @@
+#pragma once
+
+// A test fixture showing the long-edit probe's window on an X display of the
+// test's own, managed by openbox, with its file selected and the keyboard's
+// focus, and a keyboard that presses keys in it through XTEST. Skipped where
+// Xvfb, openbox or XTEST is missing.
+
+#include "app/document/DocumentTestSupport.h"
+#include "support/ChildProcess.h"
+#include "support/DesktopClient.h"
+#include "support/MainLoop.h"
+#include "support/ProbeLines.h"
+#include "support/SanitizedXClient.h"
+#include "support/XDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QString>
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace zorv::test {
+
+class ProbeWindowUnderXTest : public ::testing::Test {
+protected:
+    // The keys pressed, as X key symbols.
+    static constexpr uint32_t shiftKey = 0xffe1;   // XK_Shift_L
+    static constexpr uint32_t controlKey = 0xffe3; // XK_Control_L
+    static constexpr uint32_t f10Key = 0xffc7;     // XK_F10
+    static constexpr uint32_t rightKey = 0xff53;   // XK_Right
+    static constexpr uint32_t oneKey = 0x31;       // XK_1
+    static constexpr uint32_t iKey = 0x69;         // XK_i
+    static constexpr uint32_t rKey = 0x72;         // XK_r
+    static constexpr uint32_t sKey = 0x73;         // XK_s
+
+    // Every line of the probe's is read within withinMs of the fixture's
+    // making; it is given quitWithinMs to end once asked to.
+    ProbeWindowUnderXTest(int withinMs, int quitWithinMs)
+        : deadline_(withinMs)
+        , quitWithinMs_(quitWithinMs)
+    {
+    }
+
+    // Writes the file the probe opens, in files_, and returns its path.
+    virtual std::filesystem::path writeFile() = 0;
+
+    void SetUp() override
+    {
+        if (!display_.started())
+            GTEST_SKIP() << display_.whyNot();
+        keyboard_.emplace(display_.name());
+        ASSERT_TRUE(keyboard_->connected());
+        if (!keyboard_->hasXtest())
+            GTEST_SKIP() << "the X server has no XTEST extension";
+        file_ = writeFile();
+        startXClient(*editor_, display_, QStringLiteral(ZORV_LONG_EDIT_PROBE), {QString::fromStdString(file_.string())});
+        const std::optional<std::string> shown = said_.take("window");
+        ASSERT_TRUE(shown) << "the probe's window was not shown";
+        window_ = xcb_window_t(std::stoul(*shown));
+        ASSERT_TRUE(runMainLoopUntil([&] { return keyboard_->hasFocus(window_); })) << "the window has no focus";
+        ASSERT_TRUE(said_.ask("select", "selected"));
+    }
+    void TearDown() override
+    {
+        if (editor_->state() == QProcess::NotRunning)
+            return;
+        editor_->write("quit\n");
+        ASSERT_TRUE(editor_->waitForFinished(quitWithinMs_));
+        EXPECT_EQ(editor_->exitCode(), 0);
+    }
+
+    XDisplay display_{XDisplay::managed};
+    std::optional<DesktopClient> keyboard_;
+    TestFolder files_;
+    std::filesystem::path file_;
+    ChildProcess editor_;
+    QDeadlineTimer deadline_;
+    ProbeLines said_{*editor_, deadline_};
+    xcb_window_t window_ = XCB_WINDOW_NONE;
+
+private:
+    int quitWithinMs_;
+};
+
+} // namespace zorv::test
