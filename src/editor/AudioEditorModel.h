@@ -320,6 +320,7 @@ public:
     void zoomIn();
     void zoomOut();
     bool canZoomIn() const;
+    bool canZoomOut() const;
     void zoomToFit();
     void zoomToSelection();
     void pan(double points, double width);

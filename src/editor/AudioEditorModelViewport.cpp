@@ -87,6 +87,11 @@ bool AudioEditorModel::canZoomIn() const
     return !buffer.get().isEmpty() && zoom.get() < zoomLimit();
 }
 
+bool AudioEditorModel::canZoomOut() const
+{
+    return zoom.get() > 1;
+}
+
 void AudioEditorModel::zoomToFit()
 {
     zoom.set(1.0);

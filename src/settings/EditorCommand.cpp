@@ -94,7 +94,7 @@ constexpr std::array<CommandRow, EditorCommand::count> rows{{
     {E::spectralSwapBrush, "spectralSwapBrush", "Swap Attenuate / Accentuate", Group::spectral, keys("x", 0),
      {Menu::audio, 4}},
     {E::spectralClear, "spectralClear", "Clear Spectrum", Group::spectral, none, {Menu::audio, 4}},
-        {E::spectralReset, "spectralReset", "Reset Spectrum", Group::spectral, none, {Menu::audio, 4}},
+    {E::spectralReset, "spectralReset", "Reset Spectrum", Group::spectral, none, {Menu::audio, 4}},
 }};
 
 constexpr bool inDeclarationOrderInContiguousGroups()

@@ -1,13 +1,13 @@
 #include "settings/SessionKeymap.h"
 
 #include "settings/KeyboardLayout.h"
+#include "settings/X11Connection.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QGuiApplication>
 
 #if QT_CONFIG(xcb)
-#include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 #endif
 
@@ -29,7 +29,7 @@ class X11Keymap final : public QAbstractNativeEventFilter {
 public:
     const KeyboardLayout* current()
     {
-        xcb_connection_t* connection = qtConnection();
+        xcb_connection_t* connection = qtX11Connection();
         if (!connection)
             return nullptr;
         if (connection != connection_) {
@@ -60,13 +60,6 @@ public:
     }
 
 private:
-    static xcb_connection_t* qtConnection()
-    {
-        auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-        auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-        return x11 ? x11->connection() : nullptr;
-    }
-
     static std::uint8_t xkbFirstEvent(xcb_connection_t* connection)
     {
         static constexpr char name[] = "XKEYBOARD";

@@ -70,11 +70,6 @@ bool hasSliceUnderMouse(const Doc& d)
     return d.model().sliceUnderMouse().has_value();
 }
 
-bool canZoomOut(const Doc& d)
-{
-    return d.model().zoom.get() > 1;
-}
-
 bool canApplyLoopCrossfade(const Doc& d)
 {
     return d.model().editLoopEnabled.get() && d.model().loopCrossfadeFrames() > 0;
@@ -181,8 +176,8 @@ constexpr std::array<DocumentCommandEntry, EditorCommand::count> table{{
     {E::stereo, model<&M::canConvertToStereo>, [](Doc& d) { d.model().convertToStereo(); }},
     {E::timeStretch, hasActiveRange, [](Doc& d) { d.model().openStretchDialog(); }},
     // View
-    {E::zoomIn, model<&M::canZoomIn>, [](Doc& d) { d.model().setZoom(d.model().zoom.peek() * 2, d.model().zoomAnchor()); }},
-    {E::zoomOut, canZoomOut, [](Doc& d) { d.model().setZoom(d.model().zoom.peek() * 0.5, d.model().zoomAnchor()); }},
+    {E::zoomIn, model<&M::canZoomIn>, [](Doc& d) { d.model().zoomIn(); }},
+    {E::zoomOut, model<&M::canZoomOut>, [](Doc& d) { d.model().zoomOut(); }},
     {E::zoomFit, audioPresent, [](Doc& d) { d.model().zoomToFit(); }},
     {E::zoomSelection, hasSelection, [](Doc& d) { d.model().zoomToSelection(); }},
     {E::verticalZoomIn, model<&M::canVerticalZoomIn>, [](Doc& d) { d.model().verticalZoomIn(); }},

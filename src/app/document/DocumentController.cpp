@@ -24,8 +24,10 @@ DocumentController::~DocumentController()
 
 std::shared_ptr<AudioDocument> DocumentController::documentFor(const std::filesystem::path& file) const
 {
+    // The file is asked about once, whatever the number of documents.
+    const platform::TimelyStamp stamp = platform::stampWithin(file);
     for (const auto& document : documents_)
-        if (document->fileURL() && DocumentPath::sameFile(*document->fileURL(), file))
+        if (document->fileURL() && DocumentPath::sameFile(file, stamp, *document->fileURL()))
             return document;
     return nullptr;
 }

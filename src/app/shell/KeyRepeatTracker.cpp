@@ -15,31 +15,26 @@ KeyRepeatTracker::KeyRepeatTracker(bool platformFlagsEveryRepeat)
 {
 }
 
-void KeyRepeatTracker::nativePressed(quint32 keyCode, quint64 time)
+void KeyRepeatTracker::nativePressed(quint8 keyCode, quint64 time)
 {
-    Key& key = keys_[keyCode];
-    const bool repeat = key.down || (key.hasReleaseTime && key.releaseTime == time);
-    key.down = true;
+    const bool repeat = down_.test(keyCode) || releaseTimes_[keyCode] == time;
+    down_.set(keyCode);
     answers_.push_back({keyCode, time, repeat});
     if (answers_.size() > answersKept)
         answers_.pop_front();
 }
 
-void KeyRepeatTracker::nativeReleased(quint32 keyCode, quint64 time)
+void KeyRepeatTracker::nativeReleased(quint8 keyCode, quint64 time)
 {
-    Key& key = keys_[keyCode];
-    key.down = false;
-    key.hasReleaseTime = true;
-    key.releaseTime = time;
+    down_.reset(keyCode);
+    releaseTimes_[keyCode] = time;
 }
 
 void KeyRepeatTracker::keepOnlyKeysDown(const KeysDown& down)
 {
     // The release times stay: a press that shares one is a repeat wherever
     // its release went.
-    for (auto& [code, key] : keys_)
-        if (code >= down.size() || !down.test(code))
-            key.down = false;
+    down_ &= down;
 }
 
 bool KeyRepeatTracker::pressed(const QKeyEvent& press) const

@@ -2,9 +2,10 @@
 
 #include <QtGlobal>
 
+#include <array>
 #include <bitset>
 #include <deque>
-#include <unordered_map>
+#include <optional>
 
 class QKeyEvent;
 
@@ -48,8 +49,8 @@ public:
     explicit KeyRepeatTracker(bool platformFlagsEveryRepeat);
 
     // The window system's key events, in the order it sent them.
-    void nativePressed(quint32 keyCode, quint64 time);
-    void nativeReleased(quint32 keyCode, quint64 time);
+    void nativePressed(quint8 keyCode, quint64 time);
+    void nativeReleased(quint8 keyCode, quint64 time);
     // The keys the window system says are down now, for keys whose release
     // went to another application. Keys not in it are up.
     void keepOnlyKeysDown(const KeysDown& down);
@@ -58,11 +59,6 @@ public:
     bool pressed(const QKeyEvent& press) const;
 
 private:
-    struct Key {
-        bool down = false;
-        bool hasReleaseTime = false;
-        quint64 releaseTime = 0;
-    };
     // A native press and the answer it was given.
     struct Answer {
         quint32 keyCode = 0;
@@ -73,7 +69,9 @@ private:
     static constexpr std::size_t answersKept = 64;
 
     bool platformFlagsEveryRepeat_;
-    std::unordered_map<quint32, Key> keys_;
+    KeysDown down_;
+    // The server time of each key's last release, once one was seen.
+    std::array<std::optional<quint64>, 256> releaseTimes_;
     std::deque<Answer> answers_; // the newest last
 };
 

@@ -1,6 +1,8 @@
 #include "app/shell/NativeKeyWatch.h"
 
-#include <QGuiApplication>
+#include "settings/X11Connection.h"
+
+#include <QByteArray>
 
 #include <xcb/xcb.h>
 
@@ -11,9 +13,7 @@ namespace zorv {
 
 std::optional<KeyRepeatTracker::KeysDown> NativeKeyWatch::serverKeysDown()
 {
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = qtX11Connection();
     if (!connection)
         return std::nullopt;
     const std::unique_ptr<xcb_query_keymap_reply_t, decltype(&std::free)> reply(

@@ -90,7 +90,11 @@ std::filesystem::path absolute(const std::filesystem::path& file)
 
 bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b)
 {
-    const platform::TimelyStamp first = platform::stampWithin(a);
+    return sameFile(a, platform::stampWithin(a), b);
+}
+
+bool sameFile(const std::filesystem::path& a, const platform::TimelyStamp& first, const std::filesystem::path& b)
+{
     const platform::TimelyStamp second = platform::stampWithin(b);
     // The paths a document or a panel holds are absolute already, so their
     // names compare without asking the file system that did not answer.

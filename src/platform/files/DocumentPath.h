@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/FileSystemDeadline.h"
+
 #include <filesystem>
 
 // The form in which a document holds its file, and which file that is.
@@ -29,5 +31,8 @@ std::filesystem::path absolute(const std::filesystem::path& file);
 // since every caller is a window; where one did not answer in time, only
 // the same name counts as the same file.
 bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+// The same, with a's stamp as it was just asked (stampWithin), for a path
+// compared with many.
+bool sameFile(const std::filesystem::path& a, const platform::TimelyStamp& aStamp, const std::filesystem::path& b);
 
 } // namespace zorv::DocumentPath

@@ -16,8 +16,9 @@ AudioEditorTopBarControl make(Item item, const char* label, const char* title, s
 }
 
 // Each control is enabled by the model's own test of its command, the one
-// the menus use, but for two: the loop toggle works without audio, and play
-// asks for an active range.
+// the menus use, but for three: the loop toggle works without audio, play
+// asks for an active range, and Stereo, shown only where it applies, is
+// always enabled.
 AudioEditorTopBarControl leftControl(const AudioEditorModel& model, Item item)
 {
     const bool hasAudio = model.hasAudio();
@@ -73,8 +74,7 @@ AudioEditorTopBarControl rightControl(const AudioEditorModel& model, Item item)
     const bool hasActiveRange = model.activeRange().has_value();
     switch (item) {
     case Item::stereo:
-        return make(item, "Stereo", "Convert to Stereo: the channel on both sides", "stereo",
-                    model.canConvertToStereo());
+        return make(item, "Stereo", "Convert to Stereo: the channel on both sides", "stereo", true);
     case Item::mono:
         return make(item, "Mono", "Convert to Mono\u2026", "mono", model.canConvertToMono());
     case Item::trim:
