@@ -108,13 +108,14 @@ TEST_F(WaveAreaTest, spectralModeCapsTheSelectionOverTheSpectrogram)
 
 TEST_F(WaveAreaTest, markersSharingAColumnLookLikeTheirLinesLaidOverEachOther)
 {
-    model.loadSilence(1000, 1, 1000, {500, 200, 500, 700, 500});
+    // Columns clear of the grid's sixteenths; three markers at 520, one at 200.
+    model.loadSilence(1000, 1, 1000, {520, 200, 520, 700, 520});
     const QImage image = grab();
     const QColor bg = test::opaque(Key::waveBg);
     const QColor line = themed(Key::waveMarker, 0.45);
     EXPECT_TRUE(near(image.pixelColor(200, 5), over(line, bg)));
-    EXPECT_TRUE(near(image.pixelColor(500, 5), over(line, over(line, over(line, bg)))));
-    EXPECT_TRUE(near(image.pixelColor(501, 5), bg));
+    EXPECT_TRUE(near(image.pixelColor(520, 5), over(line, over(line, over(line, bg)))));
+    EXPECT_TRUE(near(image.pixelColor(521, 5), bg));
 }
 
 // 100,000 markers, one on every frame in a shuffled file order, shown over
