@@ -6,9 +6,9 @@
 #include "CodecBenchFile.h"
 
 #include "app/document/AudioDocument.h"
-#include "app/document/DocumentPlayer.h"
 #include "platform/defaults/UserDefaults.h"
 #include "support/Bench.h"
+#include "support/SilentPlayer.h"
 
 #include <memory>
 
@@ -16,28 +16,10 @@ namespace {
 
 using namespace zorv;
 
-// Nothing plays while a document opens; the engine is not needed.
-class SilentPlayer final : public DocumentPlayer {
-public:
-    bool isPlayingFor(const Client&) const override { return false; }
-    void play(const AudioEditorBuffer&, FrameRange, int64_t, bool, int64_t, bool, Fades, const std::optional<EqSettings>&,
-              std::weak_ptr<Client> client) override
-    {
-        if (auto target = client.lock())
-            target->playbackStarted();
-    }
-    void stop() override {}
-    void updateLoop(FrameRange, int64_t, bool) override {}
-    bool replaceAudio(const AudioEditorBuffer&, const Client&) override { return false; }
-    void setEq(const std::optional<EqSettings>&, const Client&) override {}
-    bool readAnalyzer(const Client&, std::span<float>, std::span<float>) override { return false; }
-    bool setLooping(bool, const Client&) override { return false; }
-};
-
 void openZorv(benchmark::State& state)
 {
     const std::filesystem::path& path = bench::hourWavFile();
-    SilentPlayer player;
+    bench::SilentPlayer player;
     platform::UserDefaults defaults(bench::codecBenchFolder().path() / "defaults.json");
     for (auto _ : state) {
         auto document = AudioDocument::create(player, defaults);

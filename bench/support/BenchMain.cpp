@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 
 #include <clocale>
 #include <cstdio>
@@ -16,8 +16,12 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    // Some code under measurement dispatches through the application's event loop.
-    QCoreApplication app(argc, argv);
+    // Some code under measurement dispatches through the application's event
+    // loop, and some paints the editor's views: a widget application, on the
+    // offscreen platform unless another is named.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
 
     // Colour only on a terminal, so that logs and pipes stay plain text.

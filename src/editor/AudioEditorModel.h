@@ -2,6 +2,7 @@
 
 #include "audio/buffer/AudioEditorBuffer.h"
 #include "audio/buffer/AudioEditorLengthChange.h"
+#include "audio/buffer/AudioEditorMarkers.h"
 #include "audio/buffer/AudioEditorMonoSource.h"
 #include "audio/buffer/AudioEditorPeaks.h"
 #include "audio/buffer/AudioEditorPlayhead.h"
@@ -130,7 +131,8 @@ public:
     platform::Observable<int64_t> generation{0};
     // The audible content and loop; the document is edited while it differs from the saved one.
     platform::Observable<int64_t> contentVersion{0};
-    platform::Observable<std::vector<int64_t>> markerFrames;
+    // In file order, with an ascending copy for the views; shared, never copied.
+    platform::Observable<AudioEditorMarkers> markerFrames;
     platform::Observable<int64_t> cursorFrame{0};
     // Effect: a present selection is copied into lastSelection.
     platform::Observable<std::optional<FrameRange>> selection;
@@ -337,7 +339,13 @@ public:
     void reveal(double frame);
     // The selection when the frame under x lies inside it.
     std::optional<FrameRange> selectionAt(double x, double width) const;
+    // The markers the views draw: markerFrames, then the loop's start and end
+    // (shownLoopPoints). Views take them from those two rather than from this
+    // list, which copies every marker.
     std::vector<int64_t> shownMarkerFrames() const;
+    // The loop points while they are drawn as markers: neither loop-edit nor
+    // slice mode is on.
+    std::optional<FrameRange> shownLoopPoints() const;
 
     // --- Spectral state (AudioEditorModelSpectral.cpp) -------------------
     void syncSpectral();

@@ -11,10 +11,7 @@ void AudioEditorModel::commit(AudioEditorBuffer newBuffer, int64_t cursor, std::
     push(currentSnapshot(true));
     const int64_t frames = newBuffer.frameCount();
 
-    std::vector<int64_t> markers = markerFrames.get();
-    for (int64_t& marker : markers)
-        marker = change.map(marker, frames);
-    markerFrames.set(std::move(markers));
+    markerFrames.set(markerFrames.get().carried(change, frames));
 
     if (const auto loop = loopPoints.get()) {
         // The loop keeps at least one frame, and starts inside the new audio.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/buffer/AudioEditorBuffer.h"
+#include "audio/buffer/AudioEditorMarkers.h"
 #include "audio/buffer/FrameRange.h"
 #include "dsp/spectral/AudioEditorSpectralState.h"
 
@@ -19,7 +20,7 @@ struct AudioEditorModelSnapshot {
     int64_t cursor = 0;
     std::optional<FrameRange> selection;
     int64_t version = 0;
-    std::vector<int64_t> markers;
+    AudioEditorMarkers markers; // shared with the model, not copied
     std::vector<FrameRange> slices;
     std::optional<FrameRange> loop;
     // Kept only when it belonged to the buffer generation current at capture.

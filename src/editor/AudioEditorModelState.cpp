@@ -51,7 +51,7 @@ void AudioEditorModel::load(AudioEditorBuffer newBuffer, std::vector<int64_t> ma
 
     for (int64_t& marker : markers)
         marker = std::min(std::max<int64_t>(marker, 0), frames);
-    markerFrames.set(std::move(markers));
+    markerFrames.set(AudioEditorMarkers(std::move(markers)));
     loopPoints.set(loop ? audio.clampedRange(*loop) : std::nullopt);
     loopFound.set(std::nullopt);
     loopFindNotice.set(std::nullopt);

@@ -174,13 +174,20 @@ std::optional<FrameRange> AudioEditorModel::selectionAt(double x, double width) 
 
 std::vector<int64_t> AudioEditorModel::shownMarkerFrames() const
 {
-    std::vector<int64_t> frames = markerFrames.get();
-    const auto loop = loopPoints.get();
-    if (loop && !editLoopEnabled.get() && !slicerEnabled.get()) {
+    std::vector<int64_t> frames = markerFrames.get().inFileOrder();
+    if (const auto loop = shownLoopPoints()) {
         frames.push_back(loop->lower);
         frames.push_back(loop->upper);
     }
     return frames;
+}
+
+std::optional<FrameRange> AudioEditorModel::shownLoopPoints() const
+{
+    const auto loop = loopPoints.get();
+    if (loop && !editLoopEnabled.get() && !slicerEnabled.get())
+        return loop;
+    return std::nullopt;
 }
 
 } // namespace zorv

@@ -169,7 +169,7 @@ TEST_F(CommandsFixture, PasteOverASelectionReplacesItAndMovesMarkersInside)
     EXPECT_EQ(model->frameCount(), 1010);
     EXPECT_EQ(model->selection.peek(), (FrameRange{500, 510}));
     EXPECT_EQ(model->cursorFrame.peek(), 510);
-    EXPECT_EQ(model->markerFrames.peek(), (std::vector<int64_t>{100, 500, 610}));
+    EXPECT_EQ(model->markerFrames.peek().inFileOrder(), (std::vector<int64_t>{100, 500, 610}));
     EXPECT_EQ(model->buffer.peek().sample(499, 0), 499.0f);
     EXPECT_EQ(model->buffer.peek().sample(500, 0), 1.0f);
     EXPECT_EQ(model->buffer.peek().sample(510, 0), 1500.0f);

@@ -40,7 +40,7 @@ struct CommitFixture : ::testing::Test {
 TEST_F(CommitFixture, LoadClampsWhatTheFileSays)
 {
     model->load(test::rampBuffer(1000), {-5, 10, 1100}, FrameRange{900, 1500}, FrameRange{200, 300}, 5000);
-    EXPECT_EQ(model->markerFrames.peek(), (std::vector<int64_t>{0, 10, 1000}));
+    EXPECT_EQ(model->markerFrames.peek().inFileOrder(), (std::vector<int64_t>{0, 10, 1000}));
     EXPECT_EQ(model->loopPoints.peek(), (FrameRange{900, 1000}));
     EXPECT_EQ(model->selection.peek(), (FrameRange{200, 300}));
     EXPECT_EQ(model->lastSelection.peek(), (FrameRange{200, 300}));
@@ -81,11 +81,18 @@ TEST_F(CommitFixture, MarkersAndLoopFollowEachKindOfChange)
     for (const auto& c : cases) {
         load(1000, {50, 100, 150, 200, 250, 300}, FrameRange{100, 200});
         model->commit(test::rampBuffer(c.newFrames), 0, std::nullopt, c.change);
-        EXPECT_EQ(model->markerFrames.peek(), c.markers) << c.name;
+        EXPECT_EQ(model->markerFrames.peek().inFileOrder(), c.markers) << c.name;
         EXPECT_EQ(model->loopPoints.peek(), c.loop) << c.name;
+
+        // Markers stored in another order keep it; their ascending list follows too.
+        load(1000, {300, 250, 200, 150, 100, 50}, FrameRange{100, 200});
+        model->commit(test::rampBuffer(c.newFrames), 0, std::nullopt, c.change);
+        EXPECT_EQ(model->markerFrames.peek().inFileOrder(), std::vector<int64_t>(c.markers.rbegin(), c.markers.rend()))
+            << c.name;
+        EXPECT_EQ(model->markerFrames.peek().ascending(), c.markers) << c.name;
     }
     // The document hears of each edit through the audio callback, never the loop one.
-    EXPECT_EQ(audioChanges.size(), 8u);
+    EXPECT_EQ(audioChanges.size(), 16u);
     EXPECT_EQ(loopReports, 0);
 
     // An edit that empties the file keeps a one-frame loop at 0.

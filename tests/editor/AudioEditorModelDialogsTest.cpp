@@ -362,15 +362,15 @@ TEST_F(DialogFixture, StretchCarriesMarkersAndLoopWithTheAudioAndUndoGivesThemBa
         model->openStretchDialog();
         model->nudgeDialog(c.percent - 100);
         model->confirmDialog();
-        EXPECT_EQ(model->markerFrames.peek(), c.movedMarkers) << c.name;
+        EXPECT_EQ(model->markerFrames.peek().inFileOrder(), c.movedMarkers) << c.name;
         EXPECT_EQ(model->loopPoints.peek(), c.movedLoop) << c.name;
 
         model->undo();
         EXPECT_EQ(model->frameCount(), 4000) << c.name;
-        EXPECT_EQ(model->markerFrames.peek(), c.markers) << c.name;
+        EXPECT_EQ(model->markerFrames.peek().inFileOrder(), c.markers) << c.name;
         EXPECT_EQ(model->loopPoints.peek(), c.loop) << c.name;
         model->redo();
-        EXPECT_EQ(model->markerFrames.peek(), c.movedMarkers) << c.name;
+        EXPECT_EQ(model->markerFrames.peek().inFileOrder(), c.movedMarkers) << c.name;
         EXPECT_EQ(model->loopPoints.peek(), c.movedLoop) << c.name;
     }
 }

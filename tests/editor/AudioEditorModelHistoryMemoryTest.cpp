@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 namespace zorv {
@@ -93,6 +94,56 @@ TEST(AudioEditorModelHistoryMemory, LightStepsAndOneCutHoldOneExtraBuffer)
         checkHistory(edited, loaded);
         EXPECT_EQ(undoStackBytes(*model), 4 * loaded.sampleCount());
     }
+}
+
+// The address of every marker list the model holds, its own and each step's:
+// one per storage, however many steps share it.
+std::set<const int64_t*> markerStorages(const AudioEditorModel& model)
+{
+    std::set<const int64_t*> held{model.markerFrames.peek().inFileOrder().data()};
+    for (const auto* stack : {&model.undoStack.peek(), &model.redoStack.peek()})
+        for (const auto& snapshot : *stack)
+            held.insert(snapshot.markers.inFileOrder().data());
+    return held;
+}
+
+// A file of 100,000 markers: steps share the model's markers instead of each
+// holding a copy of all of them, so a light step costs the same whatever the
+// file holds, and undo and redo hand the kept lists back as they are.
+TEST(AudioEditorModelHistoryMemory, StepsShareTheMarkersRatherThanCopyThem)
+{
+    test::ModelSandbox sandbox;
+    auto model = sandbox.makeModel();
+    constexpr int64_t frames = 100'000;
+    std::vector<int64_t> markers(frames);
+    for (int64_t i = 0; i < frames; ++i)
+        markers[size_t(i)] = (i * 7919) % frames; // every frame once, not in order
+    model->load(test::rampBuffer(frames), markers, std::nullopt, std::nullopt, 0);
+    const int64_t* loaded = model->markerFrames.peek().inFileOrder().data();
+
+    for (int64_t i = 0; i < 5; ++i) {
+        model->select(FrameRange{100 * i, 100 * i + 50});
+        model->selectNone();
+    }
+    ASSERT_EQ(model->undoStack.peek().size(), 10u);
+    EXPECT_EQ(markerStorages(*model), std::set<const int64_t*>{loaded});
+
+    // Cut frames 2,000 ..< 3,000: the markers move, once, into a list of their own.
+    const auto samples = model->buffer.peek().samples();
+    SampleVector kept(samples.begin(), samples.begin() + 2000);
+    kept.insert(kept.end(), samples.begin() + 3000, samples.end());
+    model->commit(AudioEditorBuffer(std::move(kept), 1, model->buffer.peek().sampleRate), 2000, std::nullopt,
+                  AudioEditorLengthChange::removed({2000, 3000}));
+    const int64_t* cut = model->markerFrames.peek().inFileOrder().data();
+    EXPECT_EQ(markerStorages(*model), (std::set<const int64_t*>{loaded, cut}));
+
+    model->undo();
+    EXPECT_EQ(model->markerFrames.peek().inFileOrder().data(), loaded);
+    EXPECT_EQ(model->markerFrames.peek().inFileOrder(), markers);
+    EXPECT_EQ(markerStorages(*model), (std::set<const int64_t*>{loaded, cut}));
+    model->redo();
+    EXPECT_EQ(model->markerFrames.peek().inFileOrder().data(), cut);
+    EXPECT_EQ(markerStorages(*model), (std::set<const int64_t*>{loaded, cut}));
 }
 
 // Installing audio of the same shape as the current one announces the buffer

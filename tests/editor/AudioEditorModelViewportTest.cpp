@@ -132,7 +132,7 @@ TEST_F(ViewportFixture, FramesUnderPositions)
     model->verticalZoomOut();
     EXPECT_EQ(model->verticalZoomDb.peek(), -12);
 
-    model->markerFrames.set({50});
+    model->markerFrames.set(AudioEditorMarkers({50}));
     model->loopPoints.set(FrameRange{100, 200});
     EXPECT_EQ(model->shownMarkerFrames(), (std::vector<int64_t>{50, 100, 200}));
     model->editLoopEnabled.set(true);

@@ -36,7 +36,7 @@ QString fileNameText(const std::string& name)
 
 SaveSource saveSource(const AudioEditorModel& model)
 {
-    return {model.buffer.peek(), model.markerFrames.peek(), model.loopPoints.peek()};
+    return {model.buffer.peek(), model.markerFrames.peek().inFileOrder(), model.loopPoints.peek()};
 }
 
 // DocumentSaver::save as long work, on what the caller holds: nothing

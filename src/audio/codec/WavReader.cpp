@@ -73,6 +73,10 @@ CuePoints readCuePoints(const Bytes& b, const std::vector<RawChunk>& chunks, Pos
     }
     const int64_t at = cue.chunk->start;
     const int64_t records = std::min<int64_t>(b.u32(at, false), (cue.chunk->size - 4) / 24);
+    // Sized once: a cue chunk may hold millions of records, two fields each.
+    cue.fields.reserve(size_t(2 * records));
+    cue.indexByID.reserve(size_t(records));
+    table.positions.reserve(table.positions.size() + size_t(records));
     for (int64_t r = 0; r < records; ++r) {
         const int64_t rec = 4 + 24 * r;
         const uint32_t id = b.u32(at + rec, false);
@@ -152,13 +156,13 @@ AudioFileContents readWAV(std::span<const uint8_t> data)
         format.encoding.description(), "wav"};
 
     PositionTable table{frames, {}};
-    const CuePoints cue = readCuePoints(b, raws, table);
+    CuePoints cue = readCuePoints(b, raws, table);
     for (const RawChunk& raw : raws) {
         AudioFileChunk chunk{raw.id, {}, {}};
         if (raw.id != "data") {
             chunk.data = detail::payloadOf(b, raw);
             if (&raw == cue.chunk)
-                chunk.fields = cue.fields;
+                chunk.fields = std::move(cue.fields);
             else if (raw.id == "smpl")
                 readSamplerLoops(b, raw, table, chunk, contents.loop);
             else if (raw.id == "LIST")

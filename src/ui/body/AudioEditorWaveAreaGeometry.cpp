@@ -44,20 +44,52 @@ std::vector<VerticalGridLine> verticalGridLines(int64_t frameCount, const AudioE
     return verticalGridLines(frameCount, FrameMapping::of(model, width));
 }
 
-std::vector<double> markerXs(const std::vector<int64_t>& frames, const FrameMapping& map)
+std::vector<MarkerColumn> markerColumns(const std::vector<int64_t>& ascending, const FrameMapping& map)
 {
-    std::vector<double> xs;
-    for (int64_t f : frames) {
-        const double m = roundHalfAway(map.x(static_cast<double>(f))) + 0.5;
-        if (m >= 0 && m <= map.width)
-            xs.push_back(m);
+    // The centre never decreases along ascending frames, so every search
+    // below runs over a partitioned range.
+    const auto centre = [&map](int64_t frame) { return columnCentreAfter(map.x(static_cast<double>(frame))); };
+    std::vector<MarkerColumn> columns;
+    auto first = std::partition_point(ascending.begin(), ascending.end(),
+                                      [&](int64_t frame) { return centre(frame) < 0; });
+    while (first != ascending.end()) {
+        const double m = centre(*first);
+        if (!(m <= map.width))
+            break;
+        const auto next =
+            std::partition_point(first, ascending.end(), [&](int64_t frame) { return centre(frame) <= m; });
+        columns.push_back({m, next - first});
+        first = next;
     }
-    return xs;
+    return columns;
+}
+
+std::vector<MarkerColumn> markerColumns(const AudioEditorModel& model, double width)
+{
+    const FrameMapping map = FrameMapping::of(model, width);
+    std::vector<MarkerColumn> columns = markerColumns(model.markerFrames.get().ascending(), map);
+    if (const auto loop = model.shownLoopPoints()) {
+        for (const int64_t frame : {loop->lower, loop->upper}) {
+            const double m = columnCentreAfter(map.x(static_cast<double>(frame)));
+            if (!(m >= 0 && m <= map.width))
+                continue;
+            const auto at = std::lower_bound(columns.begin(), columns.end(), m,
+                                             [](const MarkerColumn& column, double x) { return column.x < x; });
+            if (at != columns.end() && at->x == m)
+                ++at->count;
+            else
+                columns.insert(at, {m, 1});
+        }
+    }
+    return columns;
 }
 
 std::vector<double> markerXs(const AudioEditorModel& model, double width)
 {
-    return markerXs(model.shownMarkerFrames(), FrameMapping::of(model, width));
+    std::vector<double> xs;
+    for (const MarkerColumn& column : markerColumns(model, width))
+        xs.push_back(column.x);
+    return xs;
 }
 
 std::optional<SelectionSpan> selectionSpan(const std::optional<FrameRange>& selection,

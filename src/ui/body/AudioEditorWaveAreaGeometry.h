@@ -31,10 +31,23 @@ struct VerticalGridLine {
 std::vector<VerticalGridLine> verticalGridLines(int64_t frameCount, const FrameMapping& map);
 std::vector<VerticalGridLine> verticalGridLines(int64_t frameCount, const AudioEditorModel& model, double width);
 
-// The centres (rnd(x) + 0.5) of the marker columns inside 0 ... width, in
-// the order of the frames.
-std::vector<double> markerXs(const std::vector<int64_t>& frames, const FrameMapping& map);
-// The same for the model's shown markers (the time ruler uses them too).
+// One point column of marker lines: its centre (rnd(x) + 0.5) and how many
+// markers fall in it. Markers of one column are drawn as one line.
+struct MarkerColumn {
+    double x = 0.0;
+    int64_t count = 0;
+    friend bool operator==(const MarkerColumn&, const MarkerColumn&) = default;
+};
+
+// The columns inside 0 ... width that hold at least one of the frames, left
+// to right. `ascending` must be sorted: each column's markers are found by
+// binary search, so the work grows with the columns in view, never with the
+// markers (a file may hold a million).
+std::vector<MarkerColumn> markerColumns(const std::vector<int64_t>& ascending, const FrameMapping& map);
+// The same for the model's shown markers: its markers and, while shown, its
+// loop points.
+std::vector<MarkerColumn> markerColumns(const AudioEditorModel& model, double width);
+// The centres of those columns (the time ruler's marker triangles).
 std::vector<double> markerXs(const AudioEditorModel& model, double width);
 
 // The selection highlight: the selection, or the last selection while it

@@ -13,6 +13,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace zorv::ui {
 
@@ -25,6 +26,14 @@ namespace {
 void fillLine(QPainter& painter, const QRectF& rect, const QColor& color)
 {
     painter.fillRect(rect, color);
+}
+
+// One line as dark as `count` lines of `line` laid over each other: what
+// is left of the background after each is (1 - alpha) to the count.
+QColor stackedLines(QColor line, int64_t count)
+{
+    line.setAlphaF(static_cast<float>(1.0 - std::pow(1.0 - line.alphaF(), static_cast<double>(count))));
+    return line;
 }
 
 // The opacity that brings the selection colour's own alpha down to `cap`.
@@ -77,8 +86,8 @@ void paintWaveBackground(QPainter& painter, QSizeF size, const AudioEditorModel&
         fillLine(painter, QRectF(line.x, 0, 1, h), themeColor(theme, Key::waveGrid, line.opacity));
 
     const QColor marker = themeColor(theme, Key::waveMarker, 0.45);
-    for (double m : G::markerXs(model.shownMarkerFrames(), map))
-        fillLine(painter, QRectF(m - 0.5, 0, 1, h), marker);
+    for (const G::MarkerColumn& column : G::markerColumns(model, w))
+        fillLine(painter, QRectF(column.x - 0.5, 0, 1, h), stackedLines(marker, column.count));
 }
 
 void paintWaveLanes(QPainter& painter, QSizeF size, const AudioEditorModel& model, const AudioEditorTheme& theme)

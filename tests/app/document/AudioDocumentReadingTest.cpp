@@ -174,7 +174,7 @@ TEST(AudioDocumentReading, TheLoopAndMarkersOfTheFileReachTheModel)
     const auto positions = AudioFileCodec::editorPositions(*document->contents());
     document->makeWindowControllers({});
     EXPECT_EQ(document->model().loopPoints.peek(), positions.loop);
-    EXPECT_EQ(document->model().markerFrames.peek(), positions.markers);
+    EXPECT_EQ(document->model().markerFrames.peek().inFileOrder(), positions.markers);
 }
 
 TEST(AudioDocumentReading, AnEqualFormatDoesNotNotifyObservers)

@@ -29,11 +29,34 @@ TEST(AudioEditorWaveAreaGeometry, gridLineAtTheRightEdgeIsLeftOutOneAtZeroIsKept
     EXPECT_EQ(lines[0].x, 0);
 }
 
-TEST(AudioEditorWaveAreaGeometry, markersKeepTheColumnsInsideTheArea)
+TEST(AudioEditorWaveAreaGeometry, markersKeepTheColumnsInsideTheAreaEachWithItsCount)
 {
-    const FrameMapping map{0, 1000, 100};
-    // Frame 990 rounds to x 99 (drawn in the last column); 995 rounds to 100 (left out).
-    EXPECT_EQ(G::markerXs({0, 500, 990, 995, -20}, map), (std::vector<double>{0.5, 50.5, 99.5}));
+    using Columns = std::vector<G::MarkerColumn>;
+    const FrameMapping map{0, 1000, 100}; // ten frames per point
+    struct Case {
+        const char* name;
+        std::vector<int64_t> ascending;
+        Columns expected;
+    };
+    const Case cases[] = {
+        // Frame 990 rounds to x 99 (drawn in the last column); 995 rounds to 100 (left out).
+        {"edges", {-20, 0, 500, 990, 995}, {{0.5, 1}, {50.5, 1}, {99.5, 1}}},
+        // x 0.4 rounds down, x 0.5 away from zero: frames 0 ... 4 share the first column.
+        {"shared columns", {0, 0, 3, 4, 5, 14, 15}, {{0.5, 4}, {1.5, 2}, {2.5, 1}}},
+        {"before the view", {-100, -6}, {}},
+        {"none", {}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(G::markerColumns(c.ascending, map), c.expected) << c.name;
+
+    // Zoomed into 300 ... 400 at one frame per point: only those markers count.
+    std::vector<int64_t> every(100'000);
+    for (size_t i = 0; i < every.size(); ++i)
+        every[i] = int64_t(i / 2);
+    const Columns zoomed = G::markerColumns(every, FrameMapping{300, 100, 100});
+    ASSERT_EQ(zoomed.size(), 100u); // frame 400 lands at x 100, beyond the last column
+    EXPECT_EQ(zoomed.front(), (G::MarkerColumn{0.5, 2}));
+    EXPECT_EQ(zoomed.back(), (G::MarkerColumn{99.5, 2}));
 }
 
 TEST(AudioEditorWaveAreaGeometry, selectionSpanUsesTheLastSelectionWhileItFades)

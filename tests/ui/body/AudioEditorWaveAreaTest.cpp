@@ -1,9 +1,12 @@
+#include "ui/body/AudioEditorRulerPaint.h"
 #include "ui/body/AudioEditorWaveArea.h"
+#include "ui/body/AudioEditorWaveAreaGeometry.h"
 #include "ui/body/AudioEditorWaveAreaPaint.h"
 #include "ui/waveform/WaveformView.h"
 
 #include "BodyTestSupport.h"
 #include "support/MainLoop.h"
+#include "ui/support/CountingPaintDevice.h"
 #include "ui/support/ViewTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +15,8 @@
 #include <QPainter>
 
 #include <cmath>
+#include <numeric>
+#include <random>
 #include <set>
 
 namespace zorv::ui {
@@ -99,6 +104,59 @@ TEST_F(WaveAreaTest, spectralModeCapsTheSelectionOverTheSpectrogram)
     EXPECT_EQ(grab().pixelColor(150, 100), plain);
     EXPECT_TRUE(area->waveformViews().empty() || area->waveformViews().front()->isHidden() ||
                 !area->waveformViews().front()->isVisibleTo(area.get()));
+}
+
+TEST_F(WaveAreaTest, markersSharingAColumnLookLikeTheirLinesLaidOverEachOther)
+{
+    // Columns clear of the grid's sixteenths; three markers at 520, one at 200.
+    model.loadSilence(1000, 1, 1000, {520, 200, 520, 700, 520});
+    const QImage image = grab();
+    const QColor bg = test::opaque(Key::waveBg);
+    const QColor line = themed(Key::waveMarker, 0.45);
+    EXPECT_TRUE(near(image.pixelColor(200, 5), over(line, bg)));
+    EXPECT_TRUE(near(image.pixelColor(520, 5), over(line, over(line, over(line, bg)))));
+    EXPECT_TRUE(near(image.pixelColor(521, 5), bg));
+}
+
+// 100,000 markers, one on every frame in a shuffled file order, shown over
+// 1,000 points: the wave area draws one line per column that holds markers
+// and the time ruler one triangle, rather than one per marker.
+TEST(WaveAreaMarkers, APaintDrawsOneMarkPerColumnNotOnePerMarker)
+{
+    constexpr int64_t frames = 100'000;
+    constexpr int width = 1000;
+    std::vector<int64_t> markers(frames);
+    std::iota(markers.begin(), markers.end(), 0);
+    std::shuffle(markers.begin(), markers.end(), std::mt19937(7));
+    test::BodyModel with;
+    with.loadSilence(frames, 1, 1000, markers);
+    test::BodyModel without;
+    without.loadSilence(frames);
+
+    struct Work {
+        int64_t rects = 0;
+        int64_t pathElements = 0;
+    };
+    const auto painted = [&](AudioEditorModel& model) {
+        test::CountingPaintDevice area(width, 200);
+        {
+            QPainter painter(&area);
+            paintWaveBackground(painter, QSizeF(width, 200), model, test::theme(), 1.0);
+        }
+        test::CountingPaintDevice ruler(width, 24);
+        {
+            QPainter painter(&ruler);
+            paintTimeRuler(painter, QSizeF(width, 24), model, test::theme(),
+                           AudioEditorWaveAreaGeometry::markerXs(model, width));
+        }
+        return Work{area.rects(), ruler.pathElements()};
+    };
+    const Work plain = painted(*without);
+    const Work marked = painted(*with);
+    // Frames 0 ... 99,949 fall in the 1,000 columns; a triangle is at most
+    // four path elements.
+    EXPECT_EQ(marked.rects - plain.rects, width);
+    EXPECT_LE(marked.pathElements - plain.pathElements, 4 * width);
 }
 
 TEST(WaveAreaLanes, StereoLinesFallOnWholeDevicePixelsInAnOddHeight)
