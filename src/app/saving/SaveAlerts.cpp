@@ -4,6 +4,7 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringList>
 
 #include <exception>
 
@@ -192,6 +193,20 @@ void presentDiskNotAnswering(QWidget* window, const std::filesystem::path& file,
         QStringLiteral("The editor waits until it answers, then goes on."), run);
 }
 
+void presentLeftInTrash(QWidget* window, const LeftInTrashError& error, const DialogRunner& run)
+{
+    QStringList told;
+    for (const LeftInTrashError::Left& file : error.left()) {
+        const QString why = file.why == std::errc::file_exists
+            ? QStringLiteral("another file took its place")
+            : QString::fromStdString(file.why.message());
+        told << QStringLiteral("“%1” could not be put back: %2. It stays in the Trash as “%3”.")
+                    .arg(QString::fromStdString(file.original.filename().string()), why,
+                        QString::fromStdString(file.inTrash.string()));
+    }
+    presentFailure(window, QString::fromStdString(error.what()), told.join(QLatin1Char('\n')), run);
+}
+
 namespace {
 
 // Runs attempt; when it refuses the file before anything is written (the
@@ -235,6 +250,9 @@ bool writeReportingErrors(QWidget* window, const std::function<void()>& write, c
 {
     try {
         return !presentedRefusal(window, write, run);
+    } catch (const LeftInTrashError& error) {
+        presentLeftInTrash(window, error, run);
+        return false;
     } catch (const std::exception& error) {
         presentWriteError(window, error.what(), run);
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/saving/LeftInTrashError.h"
 #include "ui/kit/DialogRunner.h"
 #include "platform/files/FileReplacement.h"
 
@@ -108,6 +109,13 @@ void presentClosedFolder(QWidget* window, const platform::ClosedFolderError& err
 void presentDiskNotAnswering(QWidget* window, const std::filesystem::path& file,
     const DialogRunner& run = runDialogModally);
 
+// Tells a failed export that was undone, with the earlier files that could
+// not come back out of the Trash: the failure in its own words, then for
+// each "“Kick-01.wav” could not be put back: another file took its place.
+// It stays in the Trash as “/home/me/.local/share/Trash/files/Kick-01.wav”."
+// Nothing is shown without a window.
+void presentLeftInTrash(QWidget* window, const LeftInTrashError& error, const DialogRunner& run = runDialogModally);
+
 // Tells, as above, that nothing will be written when the person may not
 // write the file (links followed), may not create files in its folder, a
 // link on the way is not followed, or the file's owner or group cannot
@@ -119,8 +127,8 @@ void presentDiskNotAnswering(QWidget* window, const std::filesystem::path& file,
 bool refusedBeforeAsking(QWidget* window, const std::filesystem::path& file,
     const DialogRunner& run = runDialogModally);
 
-// Runs a write; when it throws, presents the error (each refusal above as
-// it is presented there) and answers false.
+// Runs a write; when it throws, presents the error (each refusal above, and
+// files left in the Trash, as they are presented there) and answers false.
 bool writeReportingErrors(QWidget* window, const std::function<void()>& write,
     const DialogRunner& run = runDialogModally);
 

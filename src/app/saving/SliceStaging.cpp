@@ -1,5 +1,6 @@
 #include "app/saving/SliceStaging.h"
 
+#include "app/saving/LeftInTrashError.h"
 #include "app/saving/Trash.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileDescriptor.h"
@@ -77,7 +78,7 @@ EarlierFile EarlierFile::at(const fs::path& path)
 // Moves each earlier file to the Trash, noting where it went; one that is no
 // longer the file the export checked stays, and the move stops there.
 void SliceStaging::trash(const std::vector<EarlierFile>& earlier,
-    std::vector<std::pair<fs::path, fs::path>>& trashed) const
+    std::vector<std::pair<fs::path, Trash::Moved>>& trashed) const
 {
     for (const EarlierFile& file : earlier) {
         // Gone already: there is nothing left to keep of it.
@@ -131,7 +132,7 @@ SliceNameTakenError SliceStaging::takenName(const std::string& name, size_t plac
 
 void SliceStaging::replace(const std::vector<EarlierFile>& earlier)
 {
-    std::vector<std::pair<fs::path, fs::path>> trashed; // where each was, where it is now
+    std::vector<std::pair<fs::path, Trash::Moved>> trashed; // where each was, where it is now
     size_t placed = 0;
     try {
         trash(earlier, trashed);
@@ -149,9 +150,19 @@ void SliceStaging::replace(const std::vector<EarlierFile>& earlier)
         // Back out in reverse: the new slices leave the names the earlier
         // files come back to.
         unplace(placed);
-        for (auto it = trashed.rbegin(); it != trashed.rend(); ++it)
-            Trash::restore(it->second, it->first);
-        throw;
+        std::vector<LeftInTrashError::Left> left;
+        for (auto it = trashed.rbegin(); it != trashed.rend(); ++it) {
+            if (const std::error_code why = Trash::restore(it->second, it->first))
+                left.insert(left.begin(), LeftInTrashError::Left{it->first, it->second.path(), why});
+        }
+        if (left.empty())
+            throw;
+        // The failure is told as it is, with what stays in the Trash.
+        try {
+            throw;
+        } catch (const std::exception& failure) {
+            throw LeftInTrashError(failure.what(), std::move(left));
+        }
     }
     if (placed < added_.size())
         throw takenName(added_[placed].name, placed, !trashed.empty());

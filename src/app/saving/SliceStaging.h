@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/saving/Trash.h"
 #include "platform/files/FileStamp.h"
 #include "platform/files/LockedTemporary.h"
 
@@ -58,7 +59,9 @@ public:
     // the hidden folder, only those whose names still lead to the file
     // placed, as its stamp tells (so a file another program put at such a
     // name meanwhile stays, even one that took the slice's inode number),
-    // and the trashed files come back where their names are free. A file
+    // and the trashed files come back where their names are free; where
+    // one cannot, it stays in the Trash and LeftInTrashError, naming it,
+    // carries the failure. A file
     // another program put meanwhile where an earlier file was, or at a name
     // that was free, is never trashed or replaced: SliceNameTakenError is
     // thrown. Found among the earlier files, everything is undone as above;
@@ -81,7 +84,7 @@ private:
 
     std::runtime_error unwritableFolder(const std::error_code& error) const;
     void trash(const std::vector<EarlierFile>& earlier,
-        std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& trashed) const;
+        std::vector<std::pair<std::filesystem::path, Trash::Moved>>& trashed) const;
     std::error_code place(Added& slice) const;
     void unplace(size_t placed) const;
     SliceNameTakenError takenName(const std::string& name, size_t placed, bool trashedAny) const;

@@ -1,14 +1,16 @@
 #include "app/saving/Trash.h"
 
 #include "platform/files/AtomicFile.h"
+#include "platform/files/FileDescriptor.h"
 
+#include <QByteArray>
 #include <QDir>
-#include <QFile>
-#include <QStandardPaths>
 #include <QStorageInfo>
+#include <QUrl>
 
 #include <cerrno>
 #include <climits>
+#include <ctime>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
@@ -23,24 +25,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path homeTrash()
-{
-    return fs::path(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString()) / "Trash";
-}
-
-// The home Trash's folders, made when missing (as the desktop's Trash
-// convention asks, private to the user). Without them Qt 6.4 reports
-// success while it moves the file into "files" and "info" folders under the
-// current directory.
-void ensureHomeTrash()
-{
-    const QString trash = QString::fromStdString(homeTrash().string());
-    for (const QString& part : {trash + QStringLiteral("/files"), trash + QStringLiteral("/info")}) {
-        if (!QDir().mkpath(part))
-            return; // problem() and the move then say so
-    }
-    QFile::setPermissions(trash, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
+// Names in the Trash past the file's own: "<stem>-2.<extension>" up to
+// "-9999", within the room longestName() keeps for them.
+constexpr int lastNumber = 9999;
 
 // The folder itself when it exists, else the nearest one above it.
 fs::path nearestExisting(fs::path folder)
@@ -51,116 +38,159 @@ fs::path nearestExisting(fs::path folder)
     return folder;
 }
 
-// The folder `name` in top when it is a folder (links followed) or can be
-// made there now; nothing otherwise.
-std::optional<fs::path> folderThatCanBeHad(const fs::path& top, const std::string& name)
+std::size_t longestNameFor(long nameMax)
 {
-    const fs::path folder = top / name;
-    std::error_code error;
-    if (fs::is_directory(folder, error))
-        return folder;
-    if (!fs::exists(fs::symlink_status(folder, error))
-        && ::faccessat(AT_FDCWD, top.c_str(), W_OK | X_OK, AT_EACCESS) == 0)
-        return folder;
-    return std::nullopt;
+    constexpr std::size_t recordRoom = std::string_view("-0001.trashinfo").size();
+    const std::size_t limit = nameMax > 0 ? std::size_t(nameMax) : std::size_t(NAME_MAX);
+    return limit > recordRoom ? limit - recordRoom : 0;
 }
 
-// The Trash of the volume `top` (one other than the home folder's) as the
-// desktop's Trash convention has the system's move take it, which makes it
-// when missing: "$top/.Trash/$uid" where "$top/.Trash" is a folder with the
-// sticky bit and no link, else "$top/.Trash-$uid". Nothing where neither can
-// be had: the move then takes the home Trash.
-std::optional<fs::path> volumeTrash(const fs::path& top)
-{
-    const std::string uid = std::to_string(::getuid());
-    struct stat shared {};
-    if (::lstat((top / ".Trash").c_str(), &shared) == 0 && S_ISDIR(shared.st_mode) && (shared.st_mode & S_ISVTX)) {
-        if (auto trash = folderThatCanBeHad(top / ".Trash", uid))
-            return trash;
-    }
-    return folderThatCanBeHad(top, ".Trash-" + uid);
-}
+// The Trash that takes the file, as the desktop's Trash rules choose it:
+// the home Trash for a file on the home folder's volume, else the volume's
+// own; where that volume has none the person may use, the home Trash (a
+// move there works only where it is on the same file system), with the
+// volume's top and why it has none.
+struct Chosen {
+    TrashFolder trash;
+    std::optional<fs::path> volumeTop;
+    std::vector<std::string> whyNone;
+};
 
-// The device of the folder, or of the nearest one above it not made yet.
-std::optional<dev_t> deviceOf(const fs::path& folder)
+Chosen chosenTrash(const fs::path& file, TrashFolder::Missing missing)
 {
-    struct stat info {};
-    if (::stat(nearestExisting(folder).c_str(), &info) != 0)
-        return std::nullopt;
-    return info.st_dev;
+    const QStorageInfo volume(QString::fromStdString(fs::absolute(file).string()));
+    if (!volume.isValid() || volume == QStorageInfo(QDir::home()))
+        return {TrashFolder::home(), std::nullopt, {}};
+    const fs::path top = volume.rootPath().toStdString();
+    TrashOnVolume own = TrashFolder::onVolume(top, missing);
+    if (own.trash)
+        return {std::move(*own.trash), std::nullopt, {}};
+    return {TrashFolder::home(), top, std::move(own.whyNone)};
 }
 
 // Why a file on another volume than its Trash's cannot go there (a move is
 // a rename, which never crosses volumes); nothing when it can.
-std::optional<std::string> otherVolumeProblem(const fs::path& file, const fs::path& trash,
-    const std::optional<QStorageInfo>& volume)
+std::optional<std::string> otherVolumeProblem(const fs::path& file, const Chosen& chosen)
 {
     struct stat info {};
-    if (::lstat(file.c_str(), &info) != 0 || deviceOf(trash) == info.st_dev)
+    if (::lstat(file.c_str(), &info) != 0 || chosen.trash.device() == info.st_dev)
         return std::nullopt;
     const std::string folder = fs::absolute(file).parent_path().filename().string();
-    if (!volume)
+    if (!chosen.volumeTop)
         return "The files in “" + folder + "” cannot be moved to the Trash: the Trash is on another volume.";
+    const std::string cannotMake = "none can be made in “" + chosen.volumeTop->string() + "”";
+    std::string why;
+    if (chosen.whyNone.size() == 1 && chosen.whyNone.front() == cannotMake) {
+        why = " and " + cannotMake;
+    } else {
+        for (const std::string& clause : chosen.whyNone)
+            why += (why.empty() ? ": " : "; ") + clause;
+    }
     return "The files in “" + folder + "” cannot be moved to the Trash: the volume they are on has no Trash you "
-        "may use and none can be made in “" + volume->rootPath().toStdString() + "”, and your own Trash is on "
-        "another volume. Nothing was changed; move or delete them yourself first.";
+        "may use" + why + ", and your own Trash is on another volume. Nothing was changed; move or delete them "
+        "yourself first.";
+}
+
+// The name of the file in the Trash when it holds `name` already: number
+// 2 and on before its extension.
+std::string numbered(const std::string& name, int number)
+{
+    const std::size_t dot = name.rfind('.');
+    const bool hasExtension = dot != std::string::npos && dot > 0;
+    const std::string stem = hasExtension ? name.substr(0, dot) : name;
+    const std::string extension = hasExtension ? name.substr(dot) : std::string();
+    return stem + "-" + std::to_string(number) + extension;
+}
+
+// The Trash's record of a file: where it was (percent-encoded) and when it
+// was trashed, in local time.
+std::string record(const TrashFolder& trash, const fs::path& file)
+{
+    const QByteArray where = QUrl::toPercentEncoding(QByteArray::fromStdString(trash.recordedPath(file).string()), "/");
+    char when[32] = "";
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    ::localtime_r(&now, &local);
+    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%S", &local);
+    return "[Trash Info]\nPath=" + where.toStdString() + "\nDeletionDate=" + when + "\n";
+}
+
+// Writes the record "<name>.trashinfo" where no record of that name is;
+// false with errno set when it cannot (EEXIST: the name is taken).
+bool writeRecord(int info, const std::string& name, const std::string& text)
+{
+    const std::string recordName = name + ".trashinfo";
+    platform::FileDescriptor fd(
+        ::openat(info, recordName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd.isOpen())
+        return false;
+    if (platform::writeAll(fd.get(), text) && fd.close() == 0)
+        return true;
+    const int error = errno;
+    ::unlinkat(info, recordName.c_str(), 0);
+    errno = error;
+    return false;
+}
+
+std::runtime_error notMoved(const fs::path& file)
+{
+    return std::runtime_error("“" + file.filename().string() + "” could not be moved to the Trash.");
 }
 
 } // namespace
 
 std::size_t longestName(const fs::path& folder)
 {
-    constexpr std::size_t recordRoom = std::string_view("-0001.trashinfo").size();
     const fs::path existing = nearestExisting(folder);
-    const long max = ::pathconf(existing.empty() ? "." : existing.c_str(), _PC_NAME_MAX);
-    const std::size_t limit = max > 0 ? std::size_t(max) : std::size_t(NAME_MAX);
-    return limit > recordRoom ? limit - recordRoom : 0;
+    return longestNameFor(::pathconf(existing.empty() ? "." : existing.c_str(), _PC_NAME_MAX));
 }
 
 std::optional<std::string> problem(const fs::path& file)
 {
-    ensureHomeTrash();
-    // The Trash the system's move chooses: the volume's own for a file on
-    // another volume than the home folder's, where it can be had.
-    std::optional<QStorageInfo> otherVolume;
-    fs::path trash = homeTrash();
-    const QStorageInfo volume(QString::fromStdString(fs::absolute(file).string()));
-    if (volume.isValid() && volume != QStorageInfo(QDir::home())) {
-        if (auto own = volumeTrash(fs::path(volume.rootPath().toStdString())))
-            trash = *own;
-        else
-            otherVolume = volume;
-    }
-    if (auto problem = otherVolumeProblem(file, trash, otherVolume))
+    const Chosen chosen = chosenTrash(file, TrashFolder::Missing::lookOnly);
+    if (auto problem = otherVolumeProblem(file, chosen))
         return problem;
-    const fs::path records = trash / "info";
-    for (const fs::path& folder : {records, trash / "files"}) {
-        // A folder not made yet is made in the nearest one there is.
-        if (::faccessat(AT_FDCWD, nearestExisting(folder).c_str(), W_OK, AT_EACCESS) != 0)
+    for (const int folder : {chosen.trash.info(), chosen.trash.files()}) {
+        // A folder not made yet stands as the one it would be made in.
+        if (::faccessat(folder, ".", W_OK, AT_EACCESS) != 0)
             return "The Trash cannot be written: " + std::generic_category().message(errno) + ".";
     }
-    if (file.filename().string().size() > longestName(records))
+    if (file.filename().string().size() > longestNameFor(::fpathconf(chosen.trash.info(), _PC_NAME_MAX)))
         return "“" + file.filename().string() + "” cannot be moved to the Trash: its name is too long.";
     return std::nullopt;
 }
 
-fs::path move(const fs::path& file)
+Moved move(const fs::path& file)
 {
-    ensureHomeTrash();
-    QString inTrash;
-    if (!QFile::moveToTrash(QString::fromStdString(file.string()), &inTrash) || QDir::isRelativePath(inTrash))
-        throw std::runtime_error("“" + file.filename().string() + "” could not be moved to the Trash.");
-    return fs::path(inTrash.toStdString());
+    Chosen chosen = chosenTrash(file, TrashFolder::Missing::make);
+    const auto trash = std::make_shared<const TrashFolder>(std::move(chosen.trash));
+    const std::string name = file.filename().string();
+    const std::string text = record(*trash, file);
+    for (int number = 1; number <= lastNumber; ++number) {
+        const std::string inTrash = number == 1 ? name : numbered(name, number);
+        // The record first, made only where none is: it holds the name.
+        if (!writeRecord(trash->info(), inTrash, text)) {
+            if (errno == EEXIST)
+                continue;
+            throw notMoved(file);
+        }
+        const std::error_code error = platform::renameWithoutReplacing(AT_FDCWD, file, trash->files(), inTrash);
+        if (!error)
+            return {trash, inTrash};
+        ::unlinkat(trash->info(), (inTrash + ".trashinfo").c_str(), 0);
+        if (error != std::errc::file_exists)
+            throw notMoved(file);
+    }
+    throw notMoved(file);
 }
 
-bool restore(const fs::path& inTrash, const fs::path& original)
+std::error_code restore(const Moved& moved, const fs::path& original)
 {
-    if (platform::renameWithoutReplacing(inTrash, original))
-        return false;
-    // The record sits in "info" beside the Trash's "files" folder.
-    std::error_code ignored;
-    fs::remove(inTrash.parent_path().parent_path() / "info" / (inTrash.filename().string() + ".trashinfo"), ignored);
-    return true;
+    if (const std::error_code error
+        = platform::renameWithoutReplacing(moved.trash->files(), moved.name, AT_FDCWD, original))
+        return error;
+    ::unlinkat(moved.trash->info(), (moved.name + ".trashinfo").c_str(), 0);
+    return {};
 }
 
 } // namespace zorv::Trash

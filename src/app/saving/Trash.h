@@ -1,12 +1,14 @@
 #pragma once
 
+#include "app/saving/TrashFolder.h"
+
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 
-// Moving files to the user's Trash (the desktop's freedesktop Trash), and
-// back out of it when an operation that trashed them is undone.
 namespace zorv::Trash {
 
 // The longest name a file in `folder` (or, while it is not made yet, in the
@@ -20,19 +22,29 @@ std::size_t longestName(const std::filesystem::path& folder);
 // trying: its record would not fit in a file name, the Trash cannot be
 // written, or the only Trash there is for it is on another volume (the
 // file is on a volume other than the home folder's where no Trash of its
-// own can be had). Nothing when the move can be tried. (The system's move
-// never returns in the first two cases: it keeps retrying the record; in
-// the last it fails once everything else is done.) The Trash is the one
-// the system's move chooses, after the desktop's Trash convention.
+// own may be used or made, which says why). Nothing when the move can be
+// tried. The Trash is the one move() chooses, after the desktop's Trash
+// rules (TrashFolder).
 std::optional<std::string> problem(const std::filesystem::path& file);
 
-// Moves the file to the Trash; answers where it now is. Throws
-// std::runtime_error naming the file when it could not be moved.
-std::filesystem::path move(const std::filesystem::path& file);
+// A file move() put in the Trash: the Trash, held open, and its name there.
+struct Moved {
+    std::shared_ptr<const TrashFolder> trash;
+    std::string name;
 
-// Puts a file moved by move() back where it was, and drops the Trash's
-// record of it. False (the file stays in the Trash) when its old place is
-// taken or it cannot be moved back.
-bool restore(const std::filesystem::path& inTrash, const std::filesystem::path& original);
+    // Where it is now: "<Trash>/files/<name>".
+    std::filesystem::path path() const { return trash->path() / "files" / name; }
+};
+
+// Moves the file to the Trash that takes it, under its own name or, where
+// the Trash holds that name already, "<stem>-2.<extension>" and on, with its
+// record in the Trash's "info". Throws std::runtime_error naming the file
+// when it could not be moved; nothing is then left in the Trash.
+Moved move(const std::filesystem::path& file);
+
+// Puts a file moved by move() back at `original` where no file is, and
+// drops the Trash's record of it. Answers why not (the file stays in the
+// Trash): std::errc::file_exists where another file took its old place.
+std::error_code restore(const Moved& moved, const std::filesystem::path& original);
 
 } // namespace zorv::Trash

@@ -67,22 +67,28 @@ bool keepsNoHardLinks(int code)
 
 std::error_code renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to)
 {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    return renameWithoutReplacing(AT_FDCWD, from, AT_FDCWD, to);
+}
+
+std::error_code renameWithoutReplacing(int fromFolder, const std::filesystem::path& from, int toFolder,
+    const std::filesystem::path& to)
+{
+    if (::renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0)
         return {};
     if (errno != EINVAL && errno != ENOSYS)
         return lastError();
     // A file system without RENAME_NOREPLACE: a hard link fails when the
     // name is taken, and the old name goes only once the new one exists.
-    if (::link(from.c_str(), to.c_str()) == 0) {
-        ::unlink(from.c_str());
+    if (::linkat(fromFolder, from.c_str(), toFolder, to.c_str(), 0) == 0) {
+        ::unlinkat(fromFolder, from.c_str(), 0);
         return {};
     }
     if (!keepsNoHardLinks(errno))
         return lastError();
     struct stat there {};
-    if (::lstat(to.c_str(), &there) == 0)
+    if (::fstatat(toFolder, to.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0)
         return std::make_error_code(std::errc::file_exists);
-    if (::rename(from.c_str(), to.c_str()) != 0)
+    if (::renameat(fromFolder, from.c_str(), toFolder, to.c_str()) != 0)
         return lastError();
     return {};
 }

@@ -40,4 +40,10 @@ bool writeAll(int fd, std::string_view contents);
 // which leaves only that moment open.
 std::error_code renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// The same, with `from` and `to` taken in the folders open as `fromFolder`
+// and `toFolder` (AT_FDCWD: the current folder, as above), so that the
+// folder used is the one held open, whatever its path leads to meanwhile.
+std::error_code renameWithoutReplacing(int fromFolder, const std::filesystem::path& from, int toFolder,
+    const std::filesystem::path& to);
+
 } // namespace zorv::platform

@@ -115,19 +115,22 @@ struct SliceDocument {
     }
 };
 
-// The dialogs an export showed: the texts of its alerts, and how many other
-// dialogs (folder panels) it showed.
+// The dialogs an export showed: the texts of its alerts and their details,
+// and how many other dialogs (folder panels) it showed.
 struct ShownDialogs {
     std::vector<std::string> alerts;
+    std::vector<std::string> details;
     int panels = 0;
 
     DialogRunner runner()
     {
         return [this](QDialog& dialog) {
-            if (const auto* box = qobject_cast<QMessageBox*>(&dialog))
+            if (const auto* box = qobject_cast<QMessageBox*>(&dialog)) {
                 alerts.push_back(box->text().toStdString());
-            else
+                details.push_back(box->informativeText().toStdString());
+            } else {
                 ++panels;
+            }
             return int(QDialog::Rejected);
         };
     }
@@ -938,7 +941,8 @@ TEST(SliceExporter, ALeftoverThatCannotBeRemovedStaysAndTheExportGoesOn)
 // staged file was taken away) backs the export out: only the slices that
 // are still the files it placed go back to the hidden folder. Another
 // program's file put at a placed slice's name meanwhile stays, and so the
-// earlier file of that name stays in the Trash; the others come back.
+// earlier file of that name stays in the Trash, which the alert tells,
+// naming where it is; the others come back.
 TEST(SliceExporter, BackingOutLeavesAFileAnotherProgramPutAtAPlacedSlicesName)
 {
     for (const int earlierCount : {0, 3}) {
@@ -969,8 +973,12 @@ TEST(SliceExporter, BackingOutLeavesAFileAnotherProgramPutAtAPlacedSlicesName)
             EXPECT_EQ(readBytes(s.slicesFolder() / "Kick-03.wav"), text("old 3"));
             EXPECT_EQ(folderEntries(s.trash() / "files"), std::vector<fs::path>{"Kick-01.wav"});
             EXPECT_EQ(readBytes(s.trashed("Kick-01.wav")), text("old 1"));
+            EXPECT_EQ(shown.details,
+                std::vector<std::string>{"“Kick-01.wav” could not be put back: another file took its place. It "
+                                         "stays in the Trash as “" + s.trashed("Kick-01.wav").string() + "”."});
         } else {
             EXPECT_EQ(s.inTrash(), std::vector<fs::path>{});
+            EXPECT_EQ(shown.details, std::vector<std::string>{""});
         }
         EXPECT_EQ(folderEntries(s.slicesFolder()), expected);
     }
@@ -1065,6 +1073,174 @@ TEST(SliceExporter, EarlierSlicesOnAVolumeWithoutAUsableTrashAreRefusedBeforeAny
                       "first."});
             s.expectEarlierSlices(earlier);
             EXPECT_EQ(s.inTrash(), std::vector<fs::path>{});
+        });
+    }
+}
+
+// Every file under the folder (links not followed), by path within it.
+std::vector<fs::path> filesUnder(const fs::path& folder)
+{
+    std::vector<fs::path> found;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (!it->is_directory(error))
+            found.push_back(it->path().lexically_relative(folder));
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Earlier slices on a volume every user may write in (a tmpfs of mode 1777,
+// as /tmp or a shared data disk), where another user may have made first
+// what looks like the exporter's Trash there. The desktop's Trash rules take
+// "$top/.Trash/$uid" only in a sticky "$top/.Trash" that is no link, else
+// "$top/.Trash-$uid", and either only as a folder of the exporter's own,
+// no link, with "files" and "info" the same: anything else would hand the
+// slices to the other user, and counts as no Trash there, refused before
+// anything is staged with the reason. A Trash of the exporter's own, or one
+// made for them, takes the slices with their records.
+TEST(SliceExporter, OnASharedVolumeOnlyATrashOfTheExportersOwnTakesTheEarlierSlices)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: only root mounts a volume and acts as other users";
+    const Saver exporter = ordinarySaver();
+    const uid_t other = firstOtherUser;
+    const std::string uid = std::to_string(exporter.uid);
+    const std::string volumeTrash = ".Trash-" + uid;
+    const std::string sharedTrash = ".Trash/" + uid;
+    // A Trash folder with its "files" and "info", all of owner's with mode.
+    const auto trashOf = [](const fs::path& trash, uid_t owner, mode_t mode) {
+        ASSERT_TRUE(makeFolderOf(trash, owner, mode)) << std::strerror(errno);
+        for (const char* part : {"files", "info"})
+            ASSERT_TRUE(makeFolderOf(trash / part, owner, mode)) << std::strerror(errno);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& top)> prepare;
+        // Where the slices go, in the volume; empty where they are refused.
+        std::string trash;
+        // The refusal's reason, naming a folder in the volume.
+        std::function<std::string(const fs::path& top)> why;
+    };
+    const Case cases[] = {
+        {"another user's .Trash-<uid>, open to all",
+            [&](const fs::path& top) { trashOf(top / volumeTrash, other, 0777); }, "",
+            [&](const fs::path& top) { return "“" + (top / volumeTrash).string() + "” belongs to 61001"; }},
+        {".Trash-<uid> a link to another user's folder",
+            [&](const fs::path& top) {
+                trashOf(top / "theirs", other, 0777);
+                fs::create_directory_symlink(top / "theirs", top / volumeTrash);
+                ASSERT_TRUE(giveLink(top / volumeTrash, other));
+            },
+            "", [&](const fs::path& top) { return "“" + (top / volumeTrash).string() + "” is a link"; }},
+        {"the exporter's .Trash-<uid> whose files are a link to another user's folder",
+            [&](const fs::path& top) {
+                ASSERT_TRUE(makeFolderOf(top / volumeTrash, exporter.uid, 0700));
+                ASSERT_TRUE(makeFolderOf(top / "theirs", other, 0777));
+                fs::create_directory_symlink(top / "theirs", top / volumeTrash / "files");
+                ASSERT_TRUE(giveLink(top / volumeTrash / "files", other));
+            },
+            "", [&](const fs::path& top) { return "“" + (top / volumeTrash / "files").string() + "” is a link"; }},
+        {"a sticky .Trash holding another user's .Trash/<uid>",
+            [&](const fs::path& top) {
+                ASSERT_TRUE(makeFolderOf(top / ".Trash", 0, 01777));
+                trashOf(top / sharedTrash, other, 0777);
+            },
+            volumeTrash, nullptr},
+        {"a .Trash shared without the sticky bit, holding the exporter's .Trash/<uid>",
+            [&](const fs::path& top) {
+                ASSERT_TRUE(makeFolderOf(top / ".Trash", other, 0777));
+                trashOf(top / sharedTrash, exporter.uid, 0700);
+            },
+            volumeTrash, nullptr},
+        {"no Trash yet", [](const fs::path&) {}, volumeTrash, nullptr},
+        {"the exporter's own .Trash-<uid>",
+            [&](const fs::path& top) { ASSERT_TRUE(makeFolderOf(top / volumeTrash, exporter.uid, 0700)); }, volumeTrash,
+            nullptr},
+        {"a sticky .Trash without a folder of the exporter's yet",
+            [&](const fs::path& top) { ASSERT_TRUE(makeFolderOf(top / ".Trash", 0, 01777)); }, sharedTrash, nullptr},
+        {"a sticky .Trash holding the exporter's .Trash/<uid>",
+            [&](const fs::path& top) {
+                ASSERT_TRUE(makeFolderOf(top / ".Trash", 0, 01777));
+                trashOf(top / sharedTrash, exporter.uid, 0700);
+            },
+            sharedTrash, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder place;
+        ASSERT_EQ(::chmod(place.path().c_str(), 0755), 0);
+        inChildProcess([&] {
+            // A volume of this child's own that every user may write in, gone with it.
+            ASSERT_EQ(::unshare(CLONE_NEWNS), 0) << std::strerror(errno);
+            ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
+            ASSERT_EQ(::mount("zorv-test", place.path().c_str(), "tmpfs", 0, "mode=1777"), 0) << std::strerror(errno);
+            const fs::path top = place.path();
+            SliceDocument s;
+            s.file = top / "Drums.wav";
+            writeFile(s.file, cueSmplListWav());
+            const std::vector<fs::path> earlier = s.writeEarlierSlices(2);
+            for (const fs::path& path : {s.file, s.slicesFolder(), s.slicesFolder() / earlier[0],
+                     s.slicesFolder() / earlier[1], s.home.path()})
+                ASSERT_EQ(::chown(path.c_str(), exporter.uid, exporter.primary), 0) << std::strerror(errno);
+            c.prepare(top);
+            const std::vector<fs::path> before = filesUnder(top);
+
+            ShownDialogs shown;
+            bool asked = false;
+            auto request = s.request(evenSlices(2, wavFrames), "Kick");
+            request.run = shown.runner();
+            // Cancel where no question should come: past a missing refusal
+            // the slices would go to the other user's folder.
+            request.confirmReplace = [&](const fs::path&, const std::vector<fs::path>&) {
+                asked = true;
+                return !c.trash.empty();
+            };
+            std::optional<AudioEditorNotice> notice;
+            {
+                const ActingAs acting(exporter);
+                ASSERT_TRUE(acting.ok());
+                notice = SliceExporter::run(request);
+            }
+            EXPECT_EQ(s.inTrash(), std::vector<fs::path>{});
+            if (c.trash.empty()) {
+                EXPECT_FALSE(notice);
+                EXPECT_FALSE(asked) << "asked about replacing files no Trash of the exporter's can take";
+                EXPECT_EQ(shown.alerts,
+                    std::vector<std::string>{"The files in “Drums.slices” cannot be moved to the Trash: the volume "
+                                             "they are on has no Trash you may use: " + c.why(top)
+                        + ", and your own Trash is on another volume. Nothing was changed; move or delete them "
+                          "yourself first."});
+                s.expectEarlierSlices(earlier);
+                EXPECT_EQ(filesUnder(top), before) << "something was staged or moved";
+                return;
+            }
+            EXPECT_TRUE(notice);
+            EXPECT_EQ(shown.alerts, std::vector<std::string>{});
+            // The slices and their records are in the exporter's Trash, and
+            // nothing else changed on the volume but the new slices.
+            const fs::path trash = top / c.trash;
+            EXPECT_EQ(folderEntries(trash / "files"), earlier);
+            EXPECT_EQ(readBytes(trash / "files" / earlier[1]), text("old 2"));
+            EXPECT_EQ(folderEntries(trash / "info"),
+                (std::vector<fs::path>{"Kick-01.wav.trashinfo", "Kick-02.wav.trashinfo"}));
+            const ByteString bytes = readBytes(trash / "info" / "Kick-02.wav.trashinfo");
+            const std::string record(bytes.begin(), bytes.end());
+            EXPECT_TRUE(record.starts_with("[Trash Info]\nPath=Drums.slices/Kick-02.wav\nDeletionDate=")) << record;
+            std::vector<fs::path> after = before;
+            for (const fs::path& name : earlier) {
+                after.push_back(fs::path(c.trash) / "files" / name);
+                after.push_back(fs::path(c.trash) / "info" / (name.string() + ".trashinfo"));
+            }
+            std::sort(after.begin(), after.end());
+            EXPECT_EQ(filesUnder(top), after);
+            // Each of its folders is the exporter's, private to them.
+            for (const fs::path& folder : {trash, trash / "files", trash / "info"}) {
+                struct stat info {};
+                ASSERT_EQ(::lstat(folder.c_str(), &info), 0) << folder;
+                EXPECT_TRUE(S_ISDIR(info.st_mode)) << folder;
+                EXPECT_EQ(info.st_uid, exporter.uid) << folder;
+                EXPECT_EQ(info.st_mode & 07777, 0700u) << folder;
+            }
         });
     }
 }
