@@ -124,6 +124,29 @@ TEST_F(CommitFixture, VersionsAreNeverReused)
     EXPECT_TRUE(model->buffer.peek().sharesStorageWith(edited));
 }
 
+TEST_F(CommitFixture, ANewEditLeavesNothingToRedo)
+{
+    load(1000);
+    deleteRange({100, 200});
+    model->undo();
+    ASSERT_TRUE(model->canRedo());
+    touch();
+    EXPECT_FALSE(model->canRedo());
+    model->redo();
+    EXPECT_EQ(model->frameCount(), 1000);
+}
+
+TEST_F(CommitFixture, UndoAndRedoBringBackTheMarkersOfEachStep)
+{
+    load(1000, {50, 150, 250});
+    deleteRange({100, 200});
+    ASSERT_EQ(model->markerFrames.peek(), (std::vector<int64_t>{50, 100, 150}));
+    model->undo();
+    EXPECT_EQ(model->markerFrames.peek(), (std::vector<int64_t>{50, 150, 250}));
+    model->redo();
+    EXPECT_EQ(model->markerFrames.peek(), (std::vector<int64_t>{50, 100, 150}));
+}
+
 TEST_F(CommitFixture, HistoryKeepsTwoHundredSteps)
 {
     load(1000);

@@ -48,7 +48,7 @@ InstanceChannelServer::~InstanceChannelServer()
     close();
 }
 
-bool InstanceChannelServer::listen()
+InstanceChannelServer::Listened InstanceChannelServer::listen()
 {
     // Bound under a name of its own, then moved over the shared name: the
     // move replaces whatever an editor that died left there (a live one would
@@ -59,25 +59,26 @@ bool InstanceChannelServer::listen()
     QLocalServer::removeServer(bindingName);
     server_ = std::make_unique<QLocalServer>();
     if (!server_->listen(bindingName))
-        return cannotListen(server_->errorString().toStdString());
+        return cannotListen(Listened::notBound, "cannot listen on " + binding.string() + " ("
+                                + server_->errorString().toStdString() + ")");
     if (afterStep_)
         afterStep_(InstanceChannelStep::bound);
     socketFile_ = platform::FileIdentity::at(binding);
     if (!socketFile_ || ::rename(binding.c_str(), files_.socket().c_str()) != 0)
-        return cannotListen(std::strerror(errno));
+        return cannotListen(Listened::notInPlace, "cannot move the socket bound as " + binding.string() + " to "
+                                + files_.socket().string() + " (" + std::strerror(errno) + ")");
     if (afterStep_)
         afterStep_(InstanceChannelStep::inPlace);
     QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] { acceptConnections(); });
-    return true;
+    return Listened::listening;
 }
 
-bool InstanceChannelServer::cannotListen(const std::string& why)
+InstanceChannelServer::Listened InstanceChannelServer::cannotListen(Listened how, const std::string& why)
 {
-    platform::log("Zorv Audio Editor: cannot listen on " + files_.socket().string() + " (" + why
-                  + "); this editor runs on its own");
+    platform::log("Zorv Audio Editor: " + why);
     socketFile_.reset();
     server_.reset();
-    return false;
+    return how;
 }
 
 bool InstanceChannelServer::ownsSocket() const

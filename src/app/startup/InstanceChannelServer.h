@@ -38,8 +38,17 @@ public:
     InstanceChannelServer(const InstanceChannelServer&) = delete;
     InstanceChannelServer& operator=(const InstanceChannelServer&) = delete;
 
-    // Listens on the channel's socket; false (logged) when it cannot.
-    bool listen();
+    // How a try to listen ended.
+    enum class Listened {
+        listening,
+        notBound,   // no socket could be bound under the server's own name
+        notInPlace, // bound, but its socket was lost before it was moved over
+                    // the channel's (a cleaner removed its name, or the move
+                    // failed): a try again may succeed
+    };
+
+    // Listens on the channel's socket; logged when it cannot.
+    Listened listen();
     bool isListening() const { return server_ != nullptr; }
     // Whether the socket there is still the one this server made.
     bool ownsSocket() const;
@@ -48,8 +57,8 @@ public:
     void close();
 
 private:
-    // Logs why it cannot listen, and stops: false.
-    bool cannotListen(const std::string& why);
+    // Logs why it cannot listen, and stops.
+    Listened cannotListen(Listened how, const std::string& why);
     void acceptConnections();
     void removeOwnSocket();
 

@@ -43,11 +43,29 @@ bool InstanceChannelWatcher::serve()
     // a removal at any moment from then on is reported; one before is found
     // by the look at the lock file that follows (the socket is made after).
     watchFolder();
-    if (!holdLockFile() || !server_.listen()) {
+    if (!holdLockFile() || !listen()) {
         folderWatcher_.reset();
         return false;
     }
     return true;
+}
+
+bool InstanceChannelWatcher::listen()
+{
+    // A socket lost between its binding and its move into place (a cleaner
+    // removed it under the server's own name, or the move failed) is bound
+    // again, with the lock looked at again first, as after a removal seen
+    // later; a few times, so a move that always fails does not hold the
+    // editor here.
+    for (int tries = 1;; ++tries) {
+        const InstanceChannelServer::Listened listened = server_.listen();
+        if (listened == InstanceChannelServer::Listened::listening)
+            return true;
+        if (listened == InstanceChannelServer::Listened::notBound || tries == placingTries || !holdLockFile())
+            break;
+    }
+    platform::log("Zorv Audio Editor: cannot listen on " + files_.socket().string() + "; this editor runs on its own");
+    return false;
 }
 
 void InstanceChannelWatcher::watchFolder()

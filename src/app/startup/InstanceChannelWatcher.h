@@ -42,12 +42,17 @@ private:
     // Holds the lock of the lock file there, taking it again when that file
     // is another; false (logged) when it cannot.
     bool holdLockFile();
+    // Listens, binding again where the socket was lost before it was in
+    // place; false (logged) when it cannot.
+    bool listen();
     // Called when the folder changed.
     void listenAgainWhenGone();
     void serveAgainOrLetGo();
     void serveOnceFolderIsBack();
 
     static constexpr std::chrono::milliseconds folderPollInterval{500};
+    // How many times a socket lost before it was in place is bound.
+    static constexpr int placingTries = 3;
 
     InstanceChannelFiles files_;
     InstanceChannelElection& election_;

@@ -360,8 +360,11 @@ void makeNew(int fd, const fs::path& target)
     takeFolderGroup(fd, folder, target);
     int error = 0;
     const std::optional<std::string> defaults = attributeOf(folder, defaultAclName, error);
-    if (!defaults && !absent(error))
+    if (!defaults && !absent(error)) {
+        if (folderIsGone(target))
+            throw folderGoneFailure(target);
         throw refusal(target, "cannot read the default ACL of its folder", error);
+    }
     std::optional<Acl> acl = defaults ? parsedAcl(*defaults) : std::nullopt;
     if (!acl || acl->empty()) {
         setAcl(fd, std::nullopt, target);

@@ -51,4 +51,23 @@ inline std::system_error replaceFailure(const std::filesystem::path& file, std::
     return std::system_error(error, cannotReplace(file));
 }
 
+// What a writer says when the folder of the file it writes was moved or
+// removed while it wrote: "cannot replace /music/take.wav: its folder /music
+// was moved or removed while it was being written".
+inline std::runtime_error folderGoneFailure(const std::filesystem::path& file)
+{
+    return replaceFailure(file, "its folder " + file.parent_path().string()
+            + " was moved or removed while it was being written");
+}
+
+// Whether the folder of file is no longer there: a call on the file that
+// failed then tells nothing but that.
+inline bool folderIsGone(const std::filesystem::path& file)
+{
+    std::error_code error;
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    return !std::filesystem::is_directory(folder, error)
+        && (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory || !error);
+}
+
 } // namespace zorv::platform

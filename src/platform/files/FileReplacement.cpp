@@ -105,13 +105,19 @@ void refuseClosedFolder(const fs::path& target)
 void renameOnto(const fs::path& temporary, const fs::path& target, bool foundFree)
 {
     if (!foundFree) {
-        if (::rename(temporary.c_str(), target.c_str()) != 0)
-            throw replaceFailure(target, errno);
+        if (::rename(temporary.c_str(), target.c_str()) != 0) {
+            const int error = errno;
+            if (folderIsGone(target))
+                throw folderGoneFailure(target);
+            throw replaceFailure(target, error);
+        }
         return;
     }
     if (const std::error_code error = renameWithoutReplacing(temporary, target)) {
         if (error == std::errc::file_exists)
             throw FileChangedError(target);
+        if (folderIsGone(target))
+            throw folderGoneFailure(target);
         throw replaceFailure(target, error);
     }
 }

@@ -188,6 +188,27 @@ TEST_F(DocumentCommands, EnablingFollowsTheDocumentsState)
     EXPECT_FALSE(document->isEnabled(E::spectralSwapBrush));
 }
 
+// The commands of a range: some need a selection, the others work on the
+// whole file without one.
+TEST_F(DocumentCommands, RangeCommandsNeedASelectionOrWorkOnTheWholeFile)
+{
+    const struct {
+        EditorCommand command;
+        bool withoutSelection;
+    } cases[] = {
+        {E::copy, false}, {E::selectNone, false}, {E::fadeIn, false}, {E::fadeOut, false}, {E::silence, false},
+        {E::trim, false}, {E::zoomSelection, false}, {E::gain, true}, {E::normalize, true}, {E::reverse, true},
+        {E::timeStretch, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.command.rawValue()));
+        model().selectNone();
+        EXPECT_EQ(document->isEnabled(c.command), c.withoutSelection);
+        model().select({0, 10});
+        EXPECT_TRUE(document->isEnabled(c.command));
+    }
+}
+
 TEST_F(DocumentCommands, RevertAndSaveSlicesNeedAFile)
 {
     const auto prepare = [](AudioDocument& d) {

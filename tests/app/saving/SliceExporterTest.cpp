@@ -22,8 +22,10 @@
 
 #include <cerrno>
 #include <cmath>
+#include <ctime>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -982,6 +984,47 @@ TEST(SliceExporter, BackingOutLeavesAFileAnotherProgramPutAtAPlacedSlicesName)
         }
         EXPECT_EQ(folderEntries(s.slicesFolder()), expected);
     }
+}
+
+// Waits until the clock that stamps files is past file's change time, so
+// that whatever changes the file from now on moves that time.
+void waitUntilTheClockPasses(const fs::path& file)
+{
+    struct stat now {};
+    ASSERT_EQ(::stat(file.c_str(), &now), 0);
+    const auto passed = [changed = now.st_ctim] {
+        timespec clock {};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &clock);
+        return clock.tv_sec > changed.tv_sec || (clock.tv_sec == changed.tv_sec && clock.tv_nsec > changed.tv_nsec);
+    };
+    while (!passed())
+        std::this_thread::yield();
+}
+
+// The last slice cannot take its name once the others took theirs: backing
+// out, the slices placed leave their names though their move into place
+// moved their change time, and the earlier files come back from the Trash.
+TEST(SliceExporter, BackingOutTakesThePlacedSlicesBackAndBringsTheEarlierOnesBack)
+{
+    SliceDocument s;
+    const std::vector<fs::path> earlier = s.writeEarlierSlices(3);
+    ShownDialogs shown;
+    auto request = s.request(evenSlices(3, wavFrames), "Kick");
+    request.run = shown.runner();
+    const AfterPlacing hook([&](const std::string& name) {
+        if (name != "Kick-01.wav")
+            return;
+        const std::vector<fs::path> staging = stagingFolders(s.slicesFolder());
+        ASSERT_EQ(staging.size(), 1u);
+        waitUntilTheClockPasses(s.slicesFolder() / staging[0] / "2.wav");
+        fs::remove(s.slicesFolder() / staging[0] / "3.wav");
+    });
+
+    EXPECT_FALSE(SliceExporter::run(request));
+    EXPECT_EQ(shown.alerts,
+        std::vector<std::string>{"“Kick-03.wav” could not be written: No such file or directory."});
+    s.expectEarlierSlices(earlier);
+    EXPECT_EQ(s.inTrash(), std::vector<fs::path>{});
 }
 
 // The slices folder is moved away while the export puts its slices in

@@ -4,6 +4,7 @@
 // that are not lists of paths, and other users, are sent byte for byte to a
 // channel served by this test process.
 #include "app/startup/InstanceChannel.h"
+#include "app/startup/InstanceChannelFiles.h"
 #include "app/startup/InstanceChannelName.h"
 
 #include "app/startup/RawArguments.h"
@@ -631,6 +632,88 @@ TEST(InstanceChannel, AnEditorWhoseSocketOrLockWentAsItTookTheSessionListensAgai
             EXPECT_EQ(requests, std::vector<Paths>{{"/later.wav"}});
         }
     }
+}
+
+// The editor's socket is lost between its binding and its move over the
+// channel's: a cleaner removes it under the editor's own name, or the move
+// fails once (a folder in the socket's place). As it takes the session, or
+// as it listens again after its socket went, the editor binds again and
+// stays the one later starts hand their files to.
+TEST(InstanceChannel, AnEditorWhoseSocketWasLostBeforeItWasInPlaceListensAgain)
+{
+    using Step = InstanceChannelStep;
+    struct Lost {
+        const char* name;
+        bool moveRefused; // else its own name is removed
+    };
+    const Lost losses[] = {{"its own name removed once bound", false}, {"its move refused once", true}};
+    for (const bool listeningAgain : {false, true}) {
+        for (const Lost& lost : losses) {
+            SCOPED_TRACE(std::string(lost.name) + (listeningAgain ? ", listening again" : ", taking the session"));
+            QTemporaryDir runtime;
+            const fs::path socket = pathOf(runtime) / "lost.socket";
+            const fs::path binding = InstanceChannelFiles(pathOf(runtime), "lost").binding();
+            InstanceChannel editor(pathOf(runtime), "lost");
+            std::atomic<bool> armed = !listeningAgain;
+            std::atomic<int> bindings = 0;
+            editor.afterStep = [&](Step at) {
+                if (at != Step::bound || !armed)
+                    return;
+                // The first binding is lost; the next one finds the way clear.
+                const int n = ++bindings;
+                if (n == 1 && !lost.moveRefused)
+                    fs::remove(binding);
+                if (n == 1 && lost.moveRefused)
+                    fs::create_directories(socket / "held");
+                if (n == 2)
+                    fs::remove_all(socket);
+            };
+            ASSERT_EQ(editor.start({}), Outcome::serving);
+            if (listeningAgain) {
+                armed = true;
+                ASSERT_TRUE(fs::remove(socket));
+            }
+            EXPECT_TRUE(test::runMainLoopUntil([&] { return bindings >= 2 && fs::is_socket(socket); }));
+            std::vector<Paths> requests;
+            editor.onRequest = [&](const std::vector<fs::path>& files) {
+                requests.push_back(Paths(files.begin(), files.end()));
+            };
+
+            Outcome outcome = Outcome::alone;
+            std::thread later([&] {
+                InstanceChannel start(pathOf(runtime), "lost");
+                outcome = start.start({"/later.wav"});
+            });
+            later.join();
+            EXPECT_EQ(outcome, Outcome::handedOff);
+            EXPECT_TRUE(test::runMainLoopUntil([&] { return !requests.empty(); }));
+            EXPECT_EQ(requests, std::vector<Paths>{{"/later.wav"}});
+        }
+    }
+}
+
+// An editor that cannot listen again once its socket went (its socket's
+// place is taken by a folder for good) lets the lock go, so the next start
+// is not kept waiting for an editor nobody can reach.
+TEST(InstanceChannel, AnEditorThatCannotListenAgainLetsTheLockGo)
+{
+    QTemporaryDir runtime;
+    const fs::path socket = pathOf(runtime) / "blocked.socket";
+    InstanceChannel editor(pathOf(runtime), "blocked");
+    std::atomic<bool> armed = false;
+    editor.afterStep = [&](InstanceChannelStep at) {
+        if (at == InstanceChannelStep::lockChecked && armed)
+            fs::create_directories(socket / "held");
+    };
+    ASSERT_EQ(editor.start({}), Outcome::serving);
+    const int lock = ::open(editor.lockPath().c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(lock, 0);
+    ASSERT_NE(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    armed = true;
+    ASSERT_TRUE(fs::remove(socket));
+
+    EXPECT_TRUE(test::runMainLoopUntil([&] { return ::flock(lock, LOCK_EX | LOCK_NB) == 0; }));
+    ::close(lock);
 }
 
 TEST(InstanceChannel, WithoutASocketEveryStartRunsOnItsOwn)

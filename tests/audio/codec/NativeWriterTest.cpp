@@ -80,6 +80,33 @@ TEST(NativeWriter, PatchesTheFormatChunkForAnEditedChannelCount)
     EXPECT_EQ(loadU32(kept.chunks[0].data.data() + 20, false), 0x33u);
 }
 
+// An extensible header's channel mask for the channel count an edit gave:
+// front centre for one channel, front left and right for two, none named
+// for any other count.
+TEST(NativeWriter, AChangedChannelCountGetsItsChannelMask)
+{
+    const struct {
+        uint16_t storedChannels;
+        uint32_t storedMask;
+        int64_t channels;
+        uint32_t mask;
+    } cases[] = {
+        {2, 0x3, 1, 0x4},
+        {1, 0x4, 2, 0x3},
+        {1, 0x4, 3, 0x0},
+        {3, 0x7, 2, 0x3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.storedChannels) + " channels to " + std::to_string(c.channels));
+        AudioFileContents contents = readOrFail(riff({chunk("fmt ", fmtExtensible(c.storedChannels, 48000, 2, 16,
+            c.storedMask)), chunk("data", zeros(4 * 2 * c.storedChannels))}));
+        contents.buffer = ramp(4, c.channels, 48000);
+        const AudioFileContents written = readOrFail(AudioFileCodec::writeWAVData(contents));
+        EXPECT_EQ(written.buffer.channels, c.channels);
+        EXPECT_EQ(loadU32(written.chunks[0].data.data() + 20, false), c.mask);
+    }
+}
+
 TEST(NativeWriter, PlainFormatChunkIsNeverExtendedAndShortOnesAreLeftAlone)
 {
     const AudioFileContents c = wavContents(ramp(3, 2, 22050),

@@ -164,6 +164,28 @@ TEST_F(FatStickSaves, InPlaceAndToANewNameAsCpWrites)
     }
 }
 
+// The stick refuses a rename that must not replace (RENAME_NOREPLACE) and
+// keeps no hard links: a file still takes a name that is free, and a name
+// that is taken stays the file it was.
+TEST_F(FatStickSaves, ARenameThatMustNotReplaceTakesAFreeNameAndLeavesATakenOne)
+{
+    onTheStick([this] {
+        const fs::path mine = stick.path() / "mine.wav";
+        const fs::path taken = stick.path() / "taken.wav";
+        const fs::path free = stick.path() / "free.wav";
+        test::writeFile(mine, "mine");
+        test::writeFile(taken, "theirs");
+
+        EXPECT_EQ(platform::renameWithoutReplacing(mine, taken), std::errc::file_exists);
+        EXPECT_EQ(readFile(taken), "theirs");
+        EXPECT_EQ(readFile(mine), "mine");
+
+        EXPECT_EQ(platform::renameWithoutReplacing(mine, free).message(), std::error_code().message());
+        EXPECT_EQ(readFile(free), "mine");
+        EXPECT_EQ(namesIn(stick.path()), (std::vector<std::string>{"free.wav", "taken.wav"}));
+    });
+}
+
 // What a save killed part-way, or at its first write, left on the stick goes
 // at the next save of the same person, though the stick shows every file as
 // its mount's owner's, and though it was mounted again meanwhile (which

@@ -551,6 +551,55 @@ TEST_F(FileReplacement, AFileArrivingAtANameFoundFreeAfterTheCheckIsNotReplaced)
     }
 }
 
+// The file's folder is moved away while the file is written: the write says
+// so, whenever in the final step it finds out, and nothing is written where
+// the folder went.
+TEST_F(FileReplacement, AFolderMovedAwayDuringTheWriteIsToldAsSuch)
+{
+    const fs::path music = folder() / "music";
+    const fs::path file = music / "take.wav";
+    const fs::path moved = folder() / "moved";
+    struct Case {
+        const char* name;
+        bool existed;
+        bool beforeTheCheck; // else after it, just before the rename
+    };
+    const Case cases[] = {
+        {"a new file, moved before its rights are given", false, true},
+        {"a file there, moved before its rights are given", true, true},
+        {"a new file, moved just before the rename", false, false},
+        {"a file there, moved just before the rename", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(moved);
+        fs::create_directory(music);
+        if (c.existed)
+            writeFile(file, "read");
+        ReplaceOptions options;
+        options.expected = ExpectedVersion::of(file);
+        const auto moveAway = [&](const fs::path&) { fs::rename(music, moved); };
+        if (c.beforeTheCheck)
+            options.hooks.beforeReplace = moveAway;
+        else
+            options.hooks.afterCheck = moveAway;
+        try {
+            writeFileGuarded(file, "mine", options);
+            ADD_FAILURE() << "written";
+        } catch (const FileChangedError& error) {
+            ADD_FAILURE() << error.what();
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()),
+                "cannot replace " + file.string() + ": its folder " + music.string()
+                    + " was moved or removed while it was being written");
+        }
+        EXPECT_EQ(namesIn(moved), c.existed ? std::vector<std::string>{"take.wav"} : std::vector<std::string>{});
+        if (c.existed) {
+            EXPECT_EQ(readFile(moved / "take.wav"), "read");
+        }
+    }
+}
+
 // A rewrite in place that keeps the size and puts the modification time
 // back is another version too: the change time, which no program can set
 // back, tells.

@@ -48,6 +48,18 @@ TEST(FileSystemDeadline, AStuckCallIsLeftToFinishAndNoOtherAboutItsFileStartsMea
     EXPECT_EQ(stuckRuns, 1);
 }
 
+// A disk that is slow but answers (a stick waking up, a busy network mount)
+// is waited for: a call that takes some tenths of a second is no disk that
+// stopped answering.
+TEST(FileSystemDeadline, ADiskSlowForAFewTenthsOfASecondIsWaitedFor)
+{
+    EXPECT_TRUE(finishedWithin("/stick/slow.wav", [] { std::this_thread::sleep_for(300ms); }));
+    EXPECT_EQ(answerWithin<int>("/stick/slower.wav", [] {
+        std::this_thread::sleep_for(300ms);
+        return 4;
+    }), 4);
+}
+
 TEST(FileSystemDeadline, WhatACallInTimeThrowsIsThrownToTheCaller)
 {
     EXPECT_THROW(finishedWithin("/music/take.wav", [] { throw std::runtime_error("Input/output error"); }, kAmple),

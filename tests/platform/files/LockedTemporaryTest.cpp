@@ -478,6 +478,49 @@ TEST_F(LockedTemporaryFolder, AnotherUsersTemporariesStay)
     EXPECT_EQ(readFile(theirFolder / "audio.flac"), "fLaC, half of it");
 }
 
+// A save folder in a dead slice folder of this user is a slice writer's only
+// while it is of the slice folder's owner too: another user's keeps both.
+TEST_F(LockedTemporaryFolder, AnotherUsersSaveFolderInADeadSliceFolderKeepsIt)
+{
+    test::KilledWriter killed([&] {
+        std::error_code error;
+        auto slices = LockedTemporary::folderIn(folder(), LockedTemporary::Kind::sliceFolder, error);
+        if (!slices)
+            return;
+        if (const auto staged = slices->stage("1.wav", error))
+            writeFile(*staged, "a slice");
+        // The next slice's writer, stopped part-way.
+        const auto writing = LockedTemporary::fileFor(slices->path() / "2.wav", error);
+        if (writing)
+            writeFile(writing->path(), "half a slice");
+        test::KilledWriter::stopHere();
+    });
+    ASSERT_TRUE(killed.stopped());
+    killed.kill();
+    const std::vector<std::string> left = namesStartingWith(folder(), ".zorv-slices-");
+    ASSERT_EQ(left.size(), 1u);
+    const fs::path slices = folder() / left[0];
+    const std::vector<std::string> writers = namesStartingWith(slices, ".zorv-save-");
+    ASSERT_EQ(writers.size(), 1u);
+    const fs::path theirs = slices / writers[0];
+    const std::vector<std::string> theirNames = namesIn(theirs);
+    const uid_t other = ::geteuid() + 1; // any user but this one
+    std::vector<fs::path> given = {theirs};
+    for (const std::string& name : theirNames)
+        given.push_back(theirs / name);
+    for (const fs::path& path : given) {
+        if (::lchown(path.c_str(), other, other) != 0)
+            GTEST_SKIP() << "giving a file to another user needs root (CAP_CHOWN): " << std::strerror(errno);
+    }
+    const std::vector<std::string> inside = namesIn(slices);
+
+    save(folder() / "take.wav", "take");
+
+    ASSERT_TRUE(fs::is_directory(slices)) << "removed with another user's save folder";
+    EXPECT_EQ(namesIn(slices), inside);
+    EXPECT_EQ(namesIn(theirs), theirNames);
+}
+
 TEST_F(LockedTemporaryFolder, AWriteKilledPartWayKeepsTheOriginalAndItsTemporaryGoesAtTheNextWrite)
 {
     const fs::path take = folder() / "take.wav";
