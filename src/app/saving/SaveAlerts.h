@@ -107,6 +107,9 @@ void presentClosedFolder(QWidget* window, const platform::ClosedFolderError& err
 // Shown once per command that needs it. Nothing is shown without a window.
 void presentDiskNotAnswering(QWidget* window, const std::filesystem::path& file,
     const DialogRunner& run = runDialogModally);
+// What that alert says, of a folder, for a panel that tells it in its own
+// message.
+QString diskNotAnsweringText(const std::filesystem::path& folder);
 
 // Tells, as above, that nothing will be written when the person may not
 // write the file (links followed), may not create files in its folder, a
