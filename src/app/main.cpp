@@ -8,6 +8,7 @@
 #include "app/startup/Launch.h"
 #include "app/startup/UnplannedEnd.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/files/FileSystemDeadline.h"
 #include "platform/observation/NotificationCenter.h"
 #include "platform/system/Log.h"
 #include "platform/threads/Dispatch.h"
@@ -17,9 +18,39 @@
 
 #include <clocale>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
+
+namespace {
+
+// What is left to do once the event loop has ended (docs/ARCHITECTURE.md,
+// "Ending a run"): later starts are no longer taken, and their requests not
+// yet opened and the files still being read go into Open Recent; then the
+// settings are written, or journaled. Background work (a file being read, a
+// loop search) is waited for first, since it must not post its result to an
+// application that is going away, but only for a file system's patience:
+// false when some is still running then (a read held by a disk that does
+// not answer), and the process must then end without it.
+bool keepWhatTheRunLeaves(zorv::Launch::Role& role, zorv::AppDelegate& delegate)
+{
+    if (role.channel) {
+        // Stopped already when the delegate ended the run; after SIGTERM it
+        // stops here, and its requests go into Open Recent.
+        role.channel->onRequest = [&delegate](const std::vector<std::filesystem::path>& later) {
+            delegate.keepInRecent(later);
+        };
+        role.channel->stopServing();
+        role.channel->onRequest = nullptr;
+    }
+    const bool settled = zorv::platform::waitForBackgroundWork(zorv::platform::kFileSystemPatience);
+    delegate.keepUnopenedInRecent();
+    zorv::platform::UserDefaults::standard().synchronize();
+    return settled;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -46,8 +77,13 @@ int main(int argc, char** argv)
     // ends through Quit or by closing the drop window.
     QApplication::setQuitOnLastWindowClosed(false);
     // SIGTERM ends the event loop, asking nothing (docs/ARCHITECTURE.md,
-    // "Ending a run").
-    zorv::UnplannedEnd::endLoopOnTerminate();
+    // "Ending a run"); where long work held by a disk keeps the loop from
+    // ending, the run ends there, as set once the delegate exists.
+    std::function<void(int)> endHeld;
+    zorv::UnplannedEnd::endLoopOnTerminate([&endHeld](int status) {
+        if (endHeld)
+            endHeld(status);
+    });
 
     // An option of Qt's that this platform leaves in argv (an X11 one elsewhere).
     if (qtCount > 1) {
@@ -80,25 +116,17 @@ int main(int argc, char** argv)
 
     // A lost display still writes or journals the settings.
     zorv::UnplannedEnd::keepSettingsAtExit();
+    bool ending = false;
+    endHeld = [&](int status) {
+        if (std::exchange(ending, true))
+            return; // main is ending the run already
+        (void)keepWhatTheRunLeaves(role, delegate);
+        zorv::UnplannedEnd::endLeavingWorkBehind(status);
+    };
     delegate.finishLaunching(commandLine.files);
     const int status = app.exec();
-    if (role.channel) {
-        // Stopped already when the delegate ended the run; after SIGTERM it
-        // stops here, before the work below, which may take a while, and
-        // its requests go into Open Recent (docs/ARCHITECTURE.md, "Ending a
-        // run").
-        role.channel->onRequest = [&delegate](const std::vector<std::filesystem::path>& later) {
-            delegate.keepInRecent(later);
-        };
-        role.channel->stopServing();
-        role.channel->onRequest = nullptr;
-    }
-    // Background work (a file being read, a loop search) may still be running
-    // and about to post its result; it must end before the documents and the
-    // application object go.
-    zorv::platform::waitForBackgroundWork();
-    delegate.keepUnopenedInRecent();
-    // Written now, or journaled (docs/ARCHITECTURE.md, "Settings").
-    zorv::platform::UserDefaults::standard().synchronize();
+    ending = true;
+    if (!keepWhatTheRunLeaves(role, delegate))
+        zorv::UnplannedEnd::endLeavingWorkBehind(status);
     return status;
 }

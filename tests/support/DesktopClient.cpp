@@ -46,6 +46,39 @@ bool DesktopClient::hasFocus(xcb_window_t window) const
     return focused;
 }
 
+std::vector<xcb_window_t> DesktopClient::windowsOf(int64_t pid)
+{
+    // A 32-bit property of a window: its values, none when it has none.
+    const auto values = [this](xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
+        std::vector<uint32_t> all;
+        const auto cookie = xcb_get_property(connection_, 0, window, property, type, 0, 4096);
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(connection_, cookie, nullptr);
+        if (reply && reply->format == 32) {
+            const auto* first = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+            all.assign(first, first + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+        return all;
+    };
+    const xcb_atom_t pidAtom = atom("_NET_WM_PID");
+    std::vector<xcb_window_t> found;
+    for (const uint32_t window : values(root(), atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW))
+        if (values(window, pidAtom, XCB_ATOM_CARDINAL) == std::vector<uint32_t>{uint32_t(pid)})
+            found.push_back(window);
+    return found;
+}
+
+std::string DesktopClient::titleOf(xcb_window_t window)
+{
+    const auto cookie = xcb_get_property(connection_, 0, window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 0, 1024);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection_, cookie, nullptr);
+    std::string title;
+    if (reply && reply->format == 8)
+        title.assign(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+    std::free(reply);
+    return title;
+}
+
 bool DesktopClient::answersPing(xcb_window_t window, int withinMs)
 {
     const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;

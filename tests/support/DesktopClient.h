@@ -23,6 +23,11 @@ public:
     bool connected() const;
     bool hasXtest() const;
     bool hasFocus(xcb_window_t window) const;
+    // The windows the window manager manages (_NET_CLIENT_LIST) of the
+    // process `pid` (_NET_WM_PID), oldest first.
+    std::vector<xcb_window_t> windowsOf(int64_t pid);
+    // A window's title (_NET_WM_NAME).
+    std::string titleOf(xcb_window_t window);
 
     // Pings window as a window manager does: WM_PROTOCOLS/_NET_WM_PING with
     // a time of the server's and the window, sent to the window alone. The

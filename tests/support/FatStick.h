@@ -11,10 +11,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -71,11 +73,39 @@ public:
         if (pid_ > 0)
             ::kill(pid_, SIGSTOP);
     }
-    void resume() const
+    void resume()
     {
         if (pid_ > 0)
             ::kill(pid_, SIGCONT);
+        if (heldStat_.joinable())
+            heldStat_.join();
     }
+
+    // Pauses it and waits until the kernel no longer answers for it from
+    // what it last heard (a second or so): a stat of `file` on the stick,
+    // made on a thread of its own, then waits. False when it still answers
+    // after ten seconds. That stat is left waiting; it comes back as the
+    // stick resumes or goes (which wait for it).
+    bool stopAnswering(const std::filesystem::path& file)
+    {
+        pause();
+        for (int tries = 0; tries < 20; ++tries) {
+            heldStatReturned_ = false;
+            heldStat_ = std::thread([this, file] {
+                struct stat info {};
+                ::stat(file.c_str(), &info);
+                heldStatReturned_ = true;
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            if (!heldStatReturned_)
+                return true;
+            heldStat_.join();
+        }
+        return false;
+    }
+    // Whether the stat stopAnswering left waiting came back: the stick
+    // answered meanwhile.
+    bool answeredSinceStopped() const { return heldStatReturned_; }
 
     // Unmounts it lazily, so that a call stuck on it cannot hold this one,
     // and ends its file system's process, which ends such a call: the
@@ -85,7 +115,7 @@ public:
     {
         if (pid_ <= 0)
             return;
-        resume();
+        ::kill(pid_, SIGCONT);
         for (std::vector<std::string> way : {std::vector<std::string>{"fusermount", "-uz"},
                  std::vector<std::string>{"fusermount3", "-uz"}, std::vector<std::string>{"umount", "-l"}}) {
             way.push_back(path_.string());
@@ -100,6 +130,8 @@ public:
             }
         }
         pid_ = -1;
+        if (heldStat_.joinable())
+            heldStat_.join();
     }
 
 private:
@@ -155,6 +187,8 @@ private:
     bool shared_ = false;
     std::optional<std::string> why_;
     pid_t pid_ = -1;
+    std::thread heldStat_;
+    std::atomic<bool> heldStatReturned_ = false;
 };
 
 } // namespace zorv::test

@@ -183,13 +183,17 @@ void presentClosedFolder(QWidget* window, const platform::ClosedFolderError& err
         run);
 }
 
+QString diskNotAnsweringText(const std::filesystem::path& folder)
+{
+    const QString name = QString::fromStdString(folder.has_filename() ? folder.filename().string() : folder.string());
+    return QStringLiteral("The disk of the folder “%1” does not answer.").arg(name);
+}
+
 void presentDiskNotAnswering(QWidget* window, const std::filesystem::path& file, const DialogRunner& run)
 {
     if (!window)
         return;
-    const std::filesystem::path folder = file.parent_path();
-    const QString name = QString::fromStdString(folder.has_filename() ? folder.filename().string() : folder.string());
-    inform(window, QMessageBox::Warning, QStringLiteral("The disk of the folder “%1” does not answer.").arg(name),
+    inform(window, QMessageBox::Warning, diskNotAnsweringText(file.parent_path()),
         QStringLiteral("The editor waits until it answers, then goes on."), run);
 }
 

@@ -108,6 +108,9 @@ void presentClosedFolder(QWidget* window, const platform::ClosedFolderError& err
 // Shown once per command that needs it. Nothing is shown without a window.
 void presentDiskNotAnswering(QWidget* window, const std::filesystem::path& file,
     const DialogRunner& run = runDialogModally);
+// What that alert says, of a folder, for a panel that tells it in its own
+// message.
+QString diskNotAnsweringText(const std::filesystem::path& folder);
 
 // Tells a failed export that was undone, with the earlier files that could
 // not come back out of the Trash: the failure in its own words, then for

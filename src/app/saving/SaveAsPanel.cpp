@@ -17,11 +17,9 @@ std::optional<SaveAsChoice> runSaveAsPanel(const SaveAsPanelRequest& request)
         return std::nullopt;
     platform::UserDefaults& defaults = request.defaults ? *request.defaults : Preferences::defaults();
 
-    SavePanel panel(request.window, QStringLiteral("Save As"), request.run);
+    SavePanel panel(request.window, QStringLiteral("Save As"), request.file, request.run);
     if (!request.canSaveInPlace)
-        SavePanelFields::setMessage(panel, QString::fromStdString(DocumentSaver::saveAsMessage(request.fileFormat)));
-    if (request.file)
-        panel.setDirectory(QString::fromStdString(request.file->parent_path().string()));
+        SavePanelFields::addMessage(panel, QString::fromStdString(DocumentSaver::saveAsMessage(request.fileFormat)));
     panel.selectFile(QString::fromStdString(request.fileStem));
 
     const SaveAsAccessory accessory(&panel, SaveAsFormat::preselected(request.fileFormat, defaults));

@@ -8,12 +8,22 @@
 
 namespace zorv {
 
-SavePanel::SavePanel(QWidget* parent, const QString& title, DialogRunner run)
-    : QFileDialog(parent, title), run_(std::move(run))
+SavePanel::SavePanel(QWidget* parent, const QString& title, const std::optional<std::filesystem::path>& documentFile,
+    DialogRunner run)
+    : SavePanel(parent, title,
+          PanelStart::in(documentFile ? std::optional(documentFile->parent_path()) : std::nullopt), std::move(run))
+{
+}
+
+SavePanel::SavePanel(QWidget* parent, const QString& title, const PanelStart& start, DialogRunner run)
+    : QFileDialog(parent, title, start.folder), run_(std::move(run))
 {
     setOption(QFileDialog::DontUseNativeDialog);
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
+    setDirectory(start.folder);
+    if (!start.message.isEmpty())
+        SavePanelFields::addMessage(*this, start.message);
 }
 
 void SavePanel::accept()

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/saving/PanelStart.h"
 #include "ui/kit/DialogRunner.h"
 
 #include <QFileDialog>
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 namespace zorv {
 
@@ -15,9 +17,13 @@ namespace zorv {
 // or one `refuse` turns down, is refused with an alert over the panel,
 // which stays open for another name. Nobody is asked whether to replace a
 // file that will not be written.
+//
+// It starts in the folder of the document's file, as PanelStart::in gives
+// it (the home folder where that folder's disk does not answer, saying so).
 class SavePanel final : public QFileDialog {
 public:
-    SavePanel(QWidget* parent, const QString& title, DialogRunner run);
+    SavePanel(QWidget* parent, const QString& title, const std::optional<std::filesystem::path>& documentFile,
+        DialogRunner run);
 
     // Gives the typed name its final form before it is checked (Save As
     // gives it the chosen format's extension).
@@ -29,6 +35,8 @@ public:
     void accept() override;
 
 private:
+    SavePanel(QWidget* parent, const QString& title, const PanelStart& start, DialogRunner run);
+
     // The file the panel would answer now.
     std::filesystem::path target() const;
 

@@ -84,6 +84,12 @@ void setMessage(QFileDialog& panel, const QString& text)
     label->setText(text);
 }
 
+void addMessage(QFileDialog& panel, const QString& line)
+{
+    const QString shown = message(panel);
+    setMessage(panel, shown.isEmpty() ? line : shown + QLatin1Char('\n') + line);
+}
+
 QString message(const QFileDialog& panel)
 {
     const QLabel* label = panel.findChild<QLabel*>(messageName);

@@ -27,6 +27,8 @@ QString nameFilter(const QString& extension);
 
 // Shows a message in the panel, in a row below its own controls.
 void setMessage(QFileDialog& panel, const QString& message);
+// Adds a line to that message, after what it says already.
+void addMessage(QFileDialog& panel, const QString& line);
 // The message set on the panel; empty when there is none.
 QString message(const QFileDialog& panel);
 

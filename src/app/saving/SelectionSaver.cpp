@@ -35,11 +35,9 @@ namespace {
 std::optional<std::filesystem::path> chooseFile(const Command& command, const AudioFileContents& contents)
 {
     const std::string extension = ClipWriter::clipExtension(contents, command.file);
-    SavePanel panel(command.window, QStringLiteral("Save Selection As"), command.run);
+    SavePanel panel(command.window, QStringLiteral("Save Selection As"), command.file, command.run);
     if (const auto message = panelMessage(contents))
-        SavePanelFields::setMessage(panel, QString::fromStdString(*message));
-    if (command.file)
-        panel.setDirectory(QString::fromStdString(command.file->parent_path().string()));
+        SavePanelFields::addMessage(panel, QString::fromStdString(*message));
     panel.setNameFilter(SavePanelFields::nameFilter(QString::fromStdString(extension)));
     panel.setDefaultSuffix(QString::fromStdString(extension));
     SavePanelFields::setName(panel, QString::fromStdString(suggestedName(command.fileStem, extension)));

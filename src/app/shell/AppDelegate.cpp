@@ -1,5 +1,7 @@
 #include "app/shell/AppDelegate.h"
 
+#include "app/saving/PanelStart.h"
+#include "app/saving/SavePanelFields.h"
 #include "app/shell/AboutDialog.h"
 #include "app/shell/DocumentWindowController.h"
 #include "app/shell/DropWindowController.h"
@@ -7,6 +9,7 @@
 #include "app/shell/MainMenu.h"
 #include "app/shell/QuitSequence.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/files/FileSystemDeadline.h"
 #include "platform/system/Beep.h"
 #include "platform/system/Log.h"
 #include "platform/threads/Dispatch.h"
@@ -66,6 +69,7 @@ AppDelegate::AppDelegate(Options options)
         *controller_,
         options_.runDialog,
         [this] { return !beingOpened_.empty(); },
+        [this] { passOverUnansweredOpens(); },
         [this] { return nothingOnScreen(); },
         options_.stopTakingRequests,
         options_.resumeTakingRequests,
@@ -222,6 +226,19 @@ void AppDelegate::keepUnopenedInRecent()
     beingOpened_.clear();
 }
 
+void AppDelegate::passOverUnansweredOpens()
+{
+    // A second look at a file whose first is still held answers at once.
+    for (auto at = beingOpened_.begin(); at != beingOpened_.end();) {
+        if (platform::stampWithin(*at).answered) {
+            ++at;
+            continue;
+        }
+        recent_.note(*at);
+        at = beingOpened_.erase(at);
+    }
+}
+
 void AppDelegate::presentOpenError(const std::filesystem::path& file, const std::string& message)
 {
     const QString name = QFile::decodeName(file.filename().string().c_str());
@@ -317,8 +334,15 @@ void AppDelegate::dropWindowClosed()
 
 void AppDelegate::runOpenPanel()
 {
-    const QStringList chosen = QFileDialog::getOpenFileNames(QApplication::activeWindow(), QStringLiteral("Open"),
-                                                             QString(), openPanelFilter);
+    // Where the panels were last, unless its disk does not answer.
+    const PanelStart start = PanelStart::in(PanelStart::lastShown());
+    QFileDialog panel(QApplication::activeWindow(), QStringLiteral("Open"), start.folder, openPanelFilter);
+    panel.setFileMode(QFileDialog::ExistingFiles);
+    if (!start.message.isEmpty())
+        SavePanelFields::setMessage(panel, start.message);
+    if (runDialogModally(panel) != QDialog::Accepted)
+        return;
+    const QStringList chosen = panel.selectedFiles();
     std::vector<std::filesystem::path> files;
     for (const QString& name : chosen)
         files.emplace_back(QFile::encodeName(name).toStdString());

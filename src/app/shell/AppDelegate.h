@@ -128,6 +128,9 @@ private:
     void showDropWindow();
     // No document, none being read and no window of the application shown.
     bool nothingOnScreen() const;
+    // The files being read whose disk does not answer within a file
+    // system's patience go into Open Recent, no longer counted as opening.
+    void passOverUnansweredOpens();
     // The shown (and not minimised) window that was active last, else any
     // shown window, else nullptr.
     QWidget* frontWindow() const;

@@ -4,9 +4,11 @@
 #include "app/saving/SaveAlerts.h"
 #include "app/shell/DocumentWindowController.h"
 #include "app/shell/DropWindowController.h"
+#include "platform/files/FileSystemDeadline.h"
 #include "platform/threads/Dispatch.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace zorv {
@@ -114,9 +116,18 @@ void QuitSequence::endOnceOpened()
 {
     // Files still being read (a later start's request taken just before the
     // Quit among them) open first, so they close with the rest and are in
-    // Open Recent; the last of them to be read calls this again.
-    if (stage_ != Stage::waitingForOpens || hooks_.opening())
+    // Open Recent; the last of them to be read calls this again. A read held
+    // by a disk that does not answer may never end: such files are not
+    // waited for, and are looked at again while reads go on, since a disk
+    // may stop answering during one.
+    if (stage_ != Stage::waitingForOpens)
         return;
+    if (hooks_.opening())
+        hooks_.passOverUnansweredOpens();
+    if (hooks_.opening()) {
+        lookAgainLater();
+        return;
+    }
     // What was changed while the files were read is asked about too; a
     // Cancel then keeps the editor, taking later starts again.
     stage_ = Stage::askingAgain;
@@ -135,6 +146,20 @@ void QuitSequence::endOnceOpened()
     stage_ = Stage::ended;
     DropWindowController::closeCurrent();
     hooks_.terminate();
+}
+
+void QuitSequence::lookAgainLater()
+{
+    if (std::exchange(lookingAgain_, true))
+        return;
+    std::weak_ptr<int> alive = alive_;
+    const std::chrono::duration<double> patience = platform::kFileSystemPatience;
+    platform::after(patience.count(), [this, alive] {
+        if (!alive.lock())
+            return;
+        lookingAgain_ = false;
+        endOnceOpened();
+    });
 }
 
 } // namespace zorv

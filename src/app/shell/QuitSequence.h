@@ -24,6 +24,9 @@ public:
         DialogRunner runDialog;
         // Whether a file is still being read to open.
         std::function<bool()> opening;
+        // Stops waiting for the files being read whose disk does not answer
+        // within a file system's patience: they go into Open Recent.
+        std::function<void()> passOverUnansweredOpens;
         // No document, none being read, and no window shown.
         std::function<bool()> nothingOnScreen;
         // Stop and resume taking later starts' requests (stopping hands
@@ -69,6 +72,9 @@ private:
     bool settleEveryUnsavedDocument();
     // Once no file is being read: closes every document and ends.
     void endOnceOpened();
+    // Looks again, a file system's patience later, at the files still being
+    // read (once at a time).
+    void lookAgainLater();
 
     Hooks hooks_;
     Stage stage_ = Stage::running;
@@ -76,6 +82,7 @@ private:
     // the version of their contents then: a change made after that (while
     // the quit waits for files being read) is asked about again.
     std::map<const AudioDocument*, int64_t> discardedAt_;
+    bool lookingAgain_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

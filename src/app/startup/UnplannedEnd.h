@@ -4,6 +4,9 @@
 // display. Neither asks about unsaved changes; what each keeps: see
 // docs/ARCHITECTURE.md, "Ending a run". And one that must never come: a
 // file-size limit.
+
+#include <functional>
+
 namespace zorv::UnplannedEnd {
 
 // From now on a write past the file-size limit (`ulimit -f`) fails with
@@ -14,8 +17,19 @@ void neverEndAtTheFileSizeLimit();
 
 // From now on SIGTERM (a logout, `kill`) ends the event loop with status
 // 143 (128 + the signal), asking nothing, and main goes on after the loop.
-// Main thread, once the application object exists.
-void endLoopOnTerminate();
+// Where the main thread is still inside the loop a file system's patience
+// later, it is waiting there for long work held by a disk that does not
+// answer (a save, Revert's reading), which may never come back: `endHeld`
+// is called there with the status, to keep what the run keeps and end the
+// process (endLeavingWorkBehind). Main thread, once the application object
+// exists.
+void endLoopOnTerminate(std::function<void(int status)> endHeld);
+
+// Ends the process with `status` now, leaving behind the threads still
+// blocked on a disk that does not answer. Only once the settings are written
+// or journaled: nothing else runs after this (no destructor, no exit
+// handler).
+[[noreturn]] void endLeavingWorkBehind(int status);
 
 // From now on an exit() from inside the run writes the settings first. Qt
 // ends the process that way when the display goes away (the X server ended,

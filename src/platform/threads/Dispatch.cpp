@@ -97,6 +97,11 @@ void waitForBackgroundWork()
     WorkerPool::shared().waitUntilIdle();
 }
 
+bool waitForBackgroundWork(std::chrono::milliseconds limit)
+{
+    return WorkerPool::shared().waitUntilIdle(limit);
+}
+
 namespace {
 
 // Shared between the caller and the helpers it enlisted. Helpers that start

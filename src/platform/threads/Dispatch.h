@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -50,6 +51,10 @@ void runInBackground(std::function<void()> fn);
 // application object is destroyed, so that no job still running posts to (or
 // otherwise reaches) an application that is going away. Main thread only.
 void waitForBackgroundWork();
+// The same, for at most `limit`: true once every job has finished, false when
+// one was still queued or running then (one stuck on a disk that does not
+// answer, say).
+bool waitForBackgroundWork(std::chrono::milliseconds limit);
 
 // Calls fn(i) for every i in 0 ..< count, spread over the cores, and returns
 // when every call has finished. The calling thread takes part, so it may be

@@ -35,6 +35,12 @@ void WorkerPool::waitUntilIdle()
     idle_.wait(lock, [this] { return unfinished_ == 0; });
 }
 
+bool WorkerPool::waitUntilIdle(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(mutex_);
+    return idle_.wait_for(lock, limit, [this] { return unfinished_ == 0; });
+}
+
 void WorkerPool::run(std::stop_token stop)
 {
     for (;;) {

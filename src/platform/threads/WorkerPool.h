@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -25,6 +26,9 @@ public:
     // application object goes, so that no job still reaches for it. Must not
     // be called from a job of this pool.
     void waitUntilIdle();
+    // The same, for at most `limit`: true once idle, false when a job was
+    // still queued or running then.
+    bool waitUntilIdle(std::chrono::milliseconds limit);
 
     // The process-wide pool, one thread per core.
     static WorkerPool& shared();

@@ -12,17 +12,17 @@
 #include "support/HangGuard.h"
 #include "support/MainLoop.h"
 
+#include "app/saving/SavePanelFields.h"
+
+#include <QDir>
+#include <QFileDialog>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
-#include <thread>
-
-#include <sys/stat.h>
 
 namespace zorv {
 namespace {
@@ -43,12 +43,7 @@ protected:
         stuck = open(onStick);
         ASSERT_TRUE(stuck);
     }
-    void TearDown() override
-    {
-        stick.resume();
-        if (probe.joinable())
-            probe.join();
-    }
+    void TearDown() override { stick.resume(); }
 
     static ByteString wavOf(const AudioEditorBuffer& buffer) { return AudioFileCodec::encodeWAV(buffer, pcm16); }
     static void writeWav(const fs::path& file, const AudioEditorBuffer& buffer)
@@ -84,27 +79,9 @@ protected:
         return opened;
     }
 
-    // Stops the stick and waits until the kernel no longer answers for it
-    // from what it last heard (a second or so): a stat of the document's file
-    // then waits, as a thread of the test's own shows (it is still waiting at
-    // the end).
-    void stopAnswering()
-    {
-        stick.pause();
-        for (int tries = 0; tries < 20; ++tries) {
-            probed = false;
-            probe = std::thread([this] {
-                struct stat info {};
-                ::stat(onStick.c_str(), &info);
-                probed = true;
-            });
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            if (!probed)
-                return;
-            probe.join();
-        }
-        FAIL() << "the stick still answers";
-    }
+    // Stops the stick: a stat of the document's file then waits, as a
+    // thread of the stick's shows (it is still waiting at the end).
+    void stopAnswering() { ASSERT_TRUE(stick.stopAnswering(onStick)) << "the stick still answers"; }
 
     // Ends the program, freeing the stick, where the code waits on it.
     HangGuard guardFor(const char* what)
@@ -119,8 +96,6 @@ protected:
     DocumentController controller{windows.factory(), player, folder.defaults()};
     fs::path onStick;
     std::shared_ptr<AudioDocument> stuck;
-    std::thread probe;
-    std::atomic<bool> probed = false;
 };
 
 TEST_F(DiskNotAnswering, OtherWindowsGoOnActingAndItsFileCountsAsNoChangeKnown)
@@ -151,7 +126,7 @@ TEST_F(DiskNotAnswering, OtherWindowsGoOnActingAndItsFileCountsAsNoChangeKnown)
     EXPECT_FALSE(local->isDocumentEdited());
     EXPECT_EQ(AudioDocument::readContents(localFile).buffer, local->model().buffer.peek());
 
-    EXPECT_FALSE(probed) << "the stick answered meanwhile";
+    EXPECT_FALSE(stick.answeredSinceStopped()) << "the stick answered meanwhile";
 }
 
 // The save tells once that the disk does not answer; the stick answers again
@@ -195,7 +170,6 @@ TEST_F(DiskNotAnswering, ASaveThereTellsOnceAndReplacesOnlyTheVersionItKnowsOnce
             EXPECT_EQ(AudioDocument::readContents(onStick).buffer, stuck->model().buffer.peek());
             EXPECT_FALSE(stuck->isDocumentEdited());
         }
-        probe.join();
         controller.closeDocument(*stuck);
     }
 }
@@ -225,6 +199,43 @@ TEST_F(DiskNotAnswering, RevertTellsOnceAndReadsOnceTheDiskAnswers)
     EXPECT_EQ(asked[1].text, kNotAnswering);
     EXPECT_EQ(stuck->model().buffer.peek(), saved);
     EXPECT_FALSE(stuck->isDocumentEdited());
+}
+
+// The panels that start in the document's folder open at once in the home
+// folder instead, and say why.
+TEST_F(DiskNotAnswering, ThePanelsThatStartInItsFolderOpenInTheHomeFolderAndSaySo)
+{
+    QWidget shown;
+    static_cast<FakeWindow*>(stuck->window())->parent = &shown;
+    stuck->model().select({0, 100});
+    stopAnswering();
+    const HangGuard guard = guardFor("a save panel of a document on a stick that does not answer");
+    const std::pair<const char*, std::function<void()>> panels[] = {
+        {"Save As", [&] { stuck->runSaveAsPanel(); }},
+        {"Save Selection As", [&] { stuck->runSaveSelectionPanel(); }},
+    };
+    for (const auto& [title, run] : panels) {
+        SCOPED_TRACE(title);
+        std::vector<QString> folders;
+        std::vector<QString> messages;
+        stuck->runDialog = [&](QDialog& dialog) {
+            auto* panel = qobject_cast<QFileDialog*>(&dialog);
+            EXPECT_TRUE(panel) << "an alert came first";
+            if (panel) {
+                EXPECT_EQ(panel->windowTitle(), QString::fromUtf8(title));
+                folders.push_back(panel->directory().absolutePath());
+                messages.push_back(SavePanelFields::message(*panel));
+            }
+            return int(QDialog::Rejected);
+        };
+
+        run();
+
+        ASSERT_EQ(folders.size(), 1u);
+        EXPECT_EQ(folders[0], QDir::homePath());
+        EXPECT_TRUE(messages[0].contains(kNotAnswering)) << messages[0].toStdString();
+    }
+    EXPECT_FALSE(stick.answeredSinceStopped()) << "the stick answered meanwhile";
 }
 
 } // namespace

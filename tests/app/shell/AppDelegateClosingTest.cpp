@@ -13,7 +13,9 @@
 #include "app/startup/InstanceChannel.h"
 #include "platform/defaults/UserDefaults.h"
 #include "settings/Preferences.h"
+#include "support/FatStick.h"
 #include "support/Fixtures.h"
+#include "support/HangGuard.h"
 #include "support/MainLoop.h"
 
 #include <gtest/gtest.h>
@@ -488,6 +490,37 @@ TEST_F(AppDelegateClosingTest, AChangeMadeWhileQuitWaitsForAReadIsAskedAbout)
         EXPECT_TRUE(opened(later));
         ASSERT_NO_FATAL_FAILURE(closeAll());
     }
+}
+
+// A file being read on a disk that stopped answering (a stick whose file
+// system stopped) is not waited for: Quit asks about the unsaved changes as
+// ever, then ends, with that file in Open Recent.
+TEST_F(AppDelegateClosingTest, QuitDoesNotWaitForAReadThatADiskThatDoesNotAnswerHolds)
+{
+    test::FatStick stick(files_.path(""), 4096);
+    if (stick.whyNot())
+        GTEST_SKIP() << *stick.whyNot();
+    const fs::path onStick = files_.writeWav("stick/take.wav", test::rampBuffer(4410, 1, 44100));
+    const fs::path a = wav("a.wav");
+    ASSERT_NO_FATAL_FAILURE(open({a}));
+    ASSERT_NO_FATAL_FAILURE(edit(*windows()[0]));
+    ASSERT_TRUE(stick.stopAnswering(onStick)) << "the stick still answers";
+    const test::HangGuard guard("quitting while a read waits for a stick that does not answer",
+        test::HangGuard::fewDeadlinesLimit, [&] { stick.tearDown(); });
+    delegate_->openFiles({onStick});
+    ASSERT_EQ(delegate_->pendingOpens(), 1);
+    answers_ = {QStringLiteral("Don't Save")};
+
+    delegate_->quit();
+
+    EXPECT_TRUE(test::runMainLoopUntil([&] { return terminations_ == 1; })) << "still waiting for the read";
+    settle();
+    EXPECT_EQ(texts(asked_),
+        std::vector<std::string>{unsavedQuestion.arg(QFile::decodeName(a.filename().c_str())).toStdString()});
+    EXPECT_EQ(windows().size(), 0u);
+    const auto recent = delegate_->recentDocuments().files();
+    EXPECT_NE(std::find(recent.begin(), recent.end(), onStick), recent.end());
+    EXPECT_FALSE(stick.answeredSinceStopped()) << "the stick answered meanwhile";
 }
 
 } // namespace

@@ -19,12 +19,15 @@
 #include "platform/threads/Dispatch.h"
 #include "settings/Preferences.h"
 #include "settings/ShortcutStore.h"
+#include "support/FatStick.h"
 #include "support/Fixtures.h"
+#include "support/HangGuard.h"
 #include "support/MainLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -34,6 +37,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -889,6 +893,40 @@ public:
 private:
     QTimer timer_;
 };
+
+// The folder the panels showed last is on a stick that stopped answering
+// (its file system's process stopped): the Open panel opens at once in the
+// home folder instead, and says why.
+TEST_F(AppDelegateTest, TheOpenPanelStartsInTheHomeFolderWhereThePanelsWereLastDoesNotAnswer)
+{
+    test::FatStick stick(files_.path(""), 4096);
+    if (stick.whyNot())
+        GTEST_SKIP() << *stick.whyNot();
+    const std::filesystem::path onStick = files_.writeWav("stick/take.wav", test::rampBuffer(4410, 1, 44100));
+    QSettings(QSettings::UserScope, QStringLiteral("QtProject"))
+        .setValue(QStringLiteral("FileDialog/lastVisited"), QUrl::fromLocalFile(QString::fromStdString(stick.path())));
+    delegate();
+    ASSERT_TRUE(stick.stopAnswering(onStick)) << "the stick still answers";
+    const test::HangGuard guard("the Open panel where the panels were last on a stick that does not answer",
+        test::HangGuard::fewDeadlinesLimit, [&] { stick.tearDown(); });
+    std::vector<std::pair<QString, QString>> shown; // each panel's folder and message
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!panel || !panel->isVisible())
+            return;
+        shown.emplace_back(panel->directory().absolutePath(), SavePanelFields::message(*panel));
+        QTest::keyClick(panel, Qt::Key_Escape);
+    });
+    watch.start(10);
+
+    delegate_->runOpenPanel();
+
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].first, QDir::homePath());
+    EXPECT_EQ(shown[0].second, QStringLiteral("The disk of the folder “stick” does not answer."));
+    EXPECT_FALSE(stick.answeredSinceStopped()) << "the stick answered meanwhile";
+}
 
 // Quit, Open, Close and Settings… on their keys in windows without a menu
 // bar of their own: the preferences window and a document's panel.

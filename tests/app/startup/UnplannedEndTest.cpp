@@ -2,7 +2,10 @@
 // another program holds the settings lock: as when it quits, what it could
 // not write is kept in a journal beside the settings for the next editor.
 #include "app/document/DocumentTestSupport.h"
+#include "support/DesktopClient.h"
+#include "support/FatStick.h"
 #include "support/HeldLock.h"
+#include "support/MainLoop.h"
 #include "support/SanitizedXClient.h"
 #include "support/XDisplay.h"
 
@@ -12,11 +15,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <xcb/xcb.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -180,6 +187,160 @@ TEST_F(UnplannedEnd, ALostDisplayKeepsTheSettingsLikeQuit)
     display.lose();
     EXPECT_NE(endStatus(), -1);
     EXPECT_NE(journals().find("\"key\""), std::string::npos) << journals();
+}
+
+// A later start hands the editor a file on a stick that stopped answering
+// (its file system's process stopped), which it reads in the background and
+// never finishes; Quit and SIGTERM still end the editor within a few
+// seconds, with that file kept in Open Recent.
+class EndWithAHeldRead : public UnplannedEnd {
+protected:
+    // Far above what ending takes (a file system's patience or two), even
+    // with the sanitizers on a busy machine; a run that waits for the read
+    // never ends.
+    static constexpr int endWithinMs = 20000;
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(UnplannedEnd::SetUp());
+        if (stick_.whyNot())
+            GTEST_SKIP() << *stick_.whyNot();
+        onStick_ = files_.writeWav("stick/take.wav", test::rampBuffer(4410, 1, 44100));
+        b_ = files_.writeWav("b.wav", test::rampBuffer(4410, 1, 44100));
+    }
+    void TearDown() override
+    {
+        UnplannedEnd::TearDown();
+        stick_.tearDown();
+    }
+
+    // With the editor running on a.wav: the stick stops answering, and a
+    // later start hands over its file and b.wav, in this order. Once b.wav
+    // is in Open Recent, the editor has left the request's open behind it,
+    // the stick's read started and held.
+    void handOverAHeldRead()
+    {
+        ASSERT_TRUE(openedInTime(a_));
+        ASSERT_TRUE(stick_.stopAnswering(onStick_)) << "the stick still answers";
+        QProcess later;
+        later.setProcessEnvironment(editor_.processEnvironment());
+        later.start(QStringLiteral(ZORV_EDITOR_PROGRAM),
+            {QString::fromStdString(onStick_.string()), QString::fromStdString(b_.string())});
+        ASSERT_TRUE(later.waitForFinished(waitMs)) << "the later start did not end";
+        EXPECT_EQ(later.exitCode(), 0) << later.readAllStandardError().toStdString();
+        ASSERT_TRUE(openedInTime(b_));
+    }
+
+    // The editor's status once it ended within endWithinMs; -1 otherwise.
+    int endedInTime()
+    {
+        const bool ended = editor_.waitForFinished(endWithinMs);
+        said_ += editor_.readAllStandardError().toStdString();
+        return ended && editor_.exitStatus() == QProcess::NormalExit ? editor_.exitCode() : -1;
+    }
+    static std::string bytesOf(const fs::path& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    bool inOpenRecent(const fs::path& file) const
+    {
+        std::ifstream in(settings());
+        return std::string(std::istreambuf_iterator<char>(in), {}).find(file.string()) != std::string::npos;
+    }
+
+    // The editor on an X display managed by openbox, pressed keys through
+    // XTEST; on `file` (a.wav by default).
+    void startUnderX(const fs::path& file = {})
+    {
+        display_.emplace(test::XDisplay::managed);
+        if (!display_->started())
+            GTEST_SKIP() << display_->whyNot();
+        keyboard_.emplace(display_->name());
+        ASSERT_TRUE(keyboard_->connected());
+        if (!keyboard_->hasXtest())
+            GTEST_SKIP() << "the X server has no XTEST extension";
+        start(QStringLiteral("xcb"), QString::fromStdString(display_->name()),
+            file.empty() ? QStringLiteral("a.wav") : QString::fromStdString(file.string()));
+    }
+    // Waits until the editor shows `count` windows, one of them with the
+    // keyboard's focus.
+    bool focusedWindows(std::size_t count)
+    {
+        return test::runMainLoopUntil([&] {
+            const auto windows = keyboard_->windowsOf(editor_.processId());
+            return windows.size() == count && std::any_of(windows.begin(), windows.end(), [&](xcb_window_t window) {
+                return keyboard_->hasFocus(window);
+            });
+        });
+    }
+
+    static constexpr uint32_t shiftKey = 0xffe1;   // XK_Shift_L
+    static constexpr uint32_t controlKey = 0xffe3; // XK_Control_L
+    static constexpr uint32_t returnKey = 0xff0d;  // XK_Return
+    static constexpr uint32_t aKey = 0x61;         // XK_a
+    static constexpr uint32_t qKey = 0x71;         // XK_q
+    static constexpr uint32_t rKey = 0x72;         // XK_r
+    static constexpr uint32_t sKey = 0x73;         // XK_s
+
+    test::FatStick stick_{files_.path(""), 4096};
+    fs::path onStick_;
+    fs::path b_;
+    std::optional<test::XDisplay> display_;
+    std::optional<test::DesktopClient> keyboard_;
+};
+
+TEST_F(EndWithAHeldRead, SigtermEndsTheEditorAndKeepsTheSettings)
+{
+    start(QStringLiteral("offscreen"));
+    ASSERT_NO_FATAL_FAILURE(handOverAHeldRead());
+
+    editor_.terminate();
+
+    EXPECT_EQ(endedInTime(), 128 + 15);
+    EXPECT_TRUE(inOpenRecent(onStick_));
+    EXPECT_FALSE(stick_.answeredSinceStopped()) << "the stick answered meanwhile";
+}
+
+// Quit as a person quits, with Ctrl+Q pressed in the editor's window on an X
+// display managed by openbox.
+TEST_F(EndWithAHeldRead, QuitEndsTheEditorAndKeepsTheSettings)
+{
+    ASSERT_NO_FATAL_FAILURE(startUnderX());
+    ASSERT_NO_FATAL_FAILURE(handOverAHeldRead());
+    ASSERT_TRUE(focusedWindows(2)) << "no window of the editor has the focus"; // a.wav's and b.wav's
+
+    keyboard_->hold({controlKey, qKey}, 50);
+
+    EXPECT_EQ(endedInTime(), 0);
+    EXPECT_TRUE(inOpenRecent(onStick_));
+    EXPECT_FALSE(stick_.answeredSinceStopped()) << "the stick answered meanwhile";
+}
+
+// A save of the stick's file waits for the stick as long work (after telling
+// once that it does not answer): SIGTERM ends the editor all the same, and
+// the file is as it was, since nothing took its place.
+TEST_F(EndWithAHeldRead, SigtermDuringASaveTheStickHoldsLeavesTheFileWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(startUnderX(onStick_));
+    ASSERT_TRUE(openedInTime(onStick_));
+    ASSERT_TRUE(focusedWindows(1)) << "the editor's window has no focus";
+    const std::string before = bytesOf(onStick_);
+    ASSERT_TRUE(stick_.stopAnswering(onStick_)) << "the stick still answers";
+    keyboard_->hold({controlKey, aKey}, 50); // Select All
+    keyboard_->hold({shiftKey, rKey}, 50);   // Reverse
+    // Keys pressed while the edit runs are dropped: Save once it is done.
+    const xcb_window_t window = keyboard_->windowsOf(editor_.processId()).at(0);
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return keyboard_->titleOf(window).ends_with('*'); })) << "not edited";
+    keyboard_->hold({controlKey, sKey}, 50);
+    ASSERT_TRUE(focusedWindows(2)) << "no alert said that the disk does not answer";
+    keyboard_->hold({returnKey}, 50);
+
+    editor_.terminate();
+
+    EXPECT_EQ(endedInTime(), 128 + 15);
+    stick_.resume();
+    EXPECT_EQ(bytesOf(onStick_), before);
 }
 
 } // namespace
