@@ -125,17 +125,61 @@ void DesktopClient::sendCtrlZ(xcb_window_t window)
 
 void DesktopClient::hold(const std::vector<uint32_t>& keysyms, int ms)
 {
+    press(keysyms);
+    QThread::msleep(ms);
+    release(std::vector<uint32_t>(keysyms.rbegin(), keysyms.rend()));
+}
+
+void DesktopClient::press(const std::vector<uint32_t>& keysyms)
+{
+    for (const xcb_keycode_t code : keycodesOf(keysyms))
+        fakeKey(XCB_KEY_PRESS, code);
+}
+
+void DesktopClient::release(const std::vector<uint32_t>& keysyms)
+{
+    for (const xcb_keycode_t code : keycodesOf(keysyms))
+        fakeKey(XCB_KEY_RELEASE, code);
+}
+
+std::vector<xcb_keycode_t> DesktopClient::keycodesOf(const std::vector<uint32_t>& keysyms)
+{
     std::vector<xcb_keycode_t> codes;
     for (const uint32_t keysym : keysyms) {
         const std::optional<xcb_keycode_t> code = keycodeOf(keysym);
-        ASSERT_TRUE(code) << "no key for keysym " << keysym << " on the display's keyboard";
-        codes.push_back(*code);
+        EXPECT_TRUE(code) << "no key for keysym " << keysym << " on the display's keyboard";
+        if (code)
+            codes.push_back(*code);
     }
-    for (const xcb_keycode_t code : codes)
-        fakeKey(XCB_KEY_PRESS, code);
-    QThread::msleep(ms);
-    for (auto code = codes.rbegin(); code != codes.rend(); ++code)
-        fakeKey(XCB_KEY_RELEASE, *code);
+    return codes;
+}
+
+bool DesktopClient::focus(xcb_window_t window)
+{
+    xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    xcb_flush(connection_);
+    const QDeadlineTimer deadline(mustHappenWithinMs);
+    while (!hasFocus(window) && !deadline.hasExpired())
+        QThread::msleep(5);
+    return hasFocus(window);
+}
+
+xcb_window_t DesktopClient::ownWindow()
+{
+    if (own_)
+        return own_;
+    own_ = xcb_generate_id(connection_);
+    const uint32_t values[] = {1, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE};
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, own_, root(), 0, 0, 200, 200, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                      XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+    // Shown at once: the window manager leaves a window of this kind alone.
+    const auto cookie = xcb_map_window_checked(connection_, own_);
+    if (xcb_generic_error_t* error = xcb_request_check(connection_, cookie)) {
+        ADD_FAILURE() << "could not show a window of the desktop client's own";
+        std::free(error);
+    }
+    return own_;
 }
 
 xcb_window_t DesktopClient::root() const { return xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root; }

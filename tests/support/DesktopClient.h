@@ -45,18 +45,30 @@ public:
     // Presses the keys (keysyms) in order through XTEST, holds them for ms
     // and releases them in the reverse order.
     void hold(const std::vector<uint32_t>& keysyms, int ms);
+    // Presses, or releases, the keys in order through XTEST.
+    void press(const std::vector<uint32_t>& keysyms);
+    void release(const std::vector<uint32_t>& keysyms);
+
+    // Gives the keyboard's focus to window, as a click in it does, and
+    // waits until the server says it has it. True when it has.
+    bool focus(xcb_window_t window);
+    // A window of this client's own, shown (on top of the others, not
+    // managed by the window manager), that can take the focus.
+    xcb_window_t ownWindow();
 
 private:
     xcb_window_t root() const;
     xcb_atom_t atom(const char* name);
     uint32_t serverTime();
     std::optional<xcb_keycode_t> keycodeOf(uint32_t keysym);
+    std::vector<xcb_keycode_t> keycodesOf(const std::vector<uint32_t>& keysyms);
     void fakeKey(uint8_t type, xcb_keycode_t code);
     template <class Match>
     bool nextEvent(int ms, Match match);
 
     xcb_connection_t* connection_;
     xcb_window_t clock_ = XCB_WINDOW_NONE;
+    xcb_window_t own_ = XCB_WINDOW_NONE;
 };
 
 } // namespace zorv::test

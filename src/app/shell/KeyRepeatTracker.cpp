@@ -37,10 +37,9 @@ void KeyRepeatTracker::keepOnlyKeysDown(const KeysDown& down)
     down_ &= down;
 }
 
-bool KeyRepeatTracker::pressed(const QKeyEvent& press) const
+bool KeyRepeatTracker::isRepeat(const QKeyEvent& press) const
 {
-    // Qt never flags a press the person made.
-    if (platformFlagsEveryRepeat_ || press.isAutoRepeat() || press.timestamp() == 0)
+    if (platformFlagsEveryRepeat_ || press.timestamp() == 0)
         return press.isAutoRepeat();
     // A key event of an open menu carries no key code: its time alone finds
     // its press (two keys pressed in the same millisecond are rare, and then
@@ -49,7 +48,7 @@ bool KeyRepeatTracker::pressed(const QKeyEvent& press) const
     for (auto answer = answers_.rbegin(); answer != answers_.rend(); ++answer)
         if (answer->time == press.timestamp() && (code == 0 || answer->keyCode == code))
             return answer->repeat;
-    return false;
+    return press.isAutoRepeat();
 }
 
 } // namespace zorv

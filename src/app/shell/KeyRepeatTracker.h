@@ -15,10 +15,14 @@ namespace zorv {
 // key is held, the same on every desktop. The one place that knows which
 // keys are down.
 //
-// Qt's own repeat flag cannot be trusted on X11: Qt calls a release a repeat
-// only when the repeat's press is already waiting in its queue as it reads
-// the release, which under load it often is not yet, and the repeat then
-// comes as a new press. What X11 does send is reliable: a repeat is a release
+// Qt's own repeat flag cannot be trusted on X11, either way. Qt calls a
+// release a repeat only when the repeat's press is already waiting in its
+// queue as it reads the release, which under load it often is not yet, and
+// the repeat then comes as a new press. And once it has called one a repeat,
+// it flags the key's next press as one too until it reads a release (or a
+// press of another key): where the key's real release went to another
+// application, the person's next press of it comes flagged as a repeat.
+// What X11 does send is reliable: a repeat is a release
 // and a press of the key carrying the same server time (a real release and a
 // later real press never share one), or, with XKB's detectable auto-repeat,
 // a press of a key with no release since its last press.
@@ -55,8 +59,10 @@ public:
     // went to another application. Keys not in it are up.
     void keepOnlyKeysDown(const KeysDown& down);
 
-    // A press (a KeyPress or a ShortcutOverride event): whether it repeats.
-    bool pressed(const QKeyEvent& press) const;
+    // Whether a press (a KeyPress or a ShortcutOverride event) is an
+    // automatic repeat: the answer its native press was given, or, where
+    // none was, Qt's flag.
+    bool isRepeat(const QKeyEvent& press) const;
 
 private:
     // A native press and the answer it was given.
@@ -65,8 +71,10 @@ private:
         quint64 time = 0;
         bool repeat = false;
     };
-    // Far more presses than Qt reads in one batch before it delivers them.
-    static constexpr std::size_t answersKept = 64;
+    // Far more presses than Qt reads in one batch before it delivers them,
+    // and than a key held through long work repeats before the work hands
+    // its key events on (a minute at 30 repeats a second).
+    static constexpr std::size_t answersKept = 2048;
 
     bool platformFlagsEveryRepeat_;
     KeysDown down_;

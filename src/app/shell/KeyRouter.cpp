@@ -117,7 +117,7 @@ bool KeyRouter::eventFilter(QObject* watched, QEvent* event)
 
 bool KeyRouter::filterOverride(QKeyEvent& event, QObject* watched)
 {
-    const bool repeat = repeats_.pressed(event);
+    const bool repeat = repeats_.isRepeat(event);
     const bool sameDelivery = override_ && override_->event == &event && override_->matches(event);
     if (!sameDelivery) {
         const Outcome outcome = route(event, watched, repeat);
@@ -140,7 +140,7 @@ bool KeyRouter::filterKeyPress(QKeyEvent& event, QObject* watched)
 {
     if (keyPress_ && keyPress_->event == &event && keyPress_->matches(event))
         return keyPressOutcome_ == Outcome::consumed;
-    const bool repeat = repeats_.pressed(event);
+    const bool repeat = repeats_.isRepeat(event);
     Outcome outcome = Outcome::returned;
     if (override_ && override_->matches(event) && overrideOutcome_)
         outcome = *overrideOutcome_; // routed at its override already

@@ -7,11 +7,13 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QObject>
+#include <QPointer>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <semaphore>
 #include <thread>
@@ -20,6 +22,11 @@
 namespace zorv::platform {
 
 namespace {
+
+struct KeptEvent {
+    QPointer<QObject> receiver;
+    std::unique_ptr<QEvent> event;
+};
 
 // Main thread only.
 struct LongWorkState {
@@ -30,6 +37,8 @@ struct LongWorkState {
     bool indicated = false;
     std::function<void()> testHook;
     std::vector<std::function<void()>> deferred;
+    // The events kept meanwhile, in the order they came, each with its receiver.
+    std::vector<KeptEvent> kept;
 };
 
 LongWorkState& longWorkState()
@@ -38,16 +47,31 @@ LongWorkState& longWorkState()
     return state;
 }
 
-// What the person does, and the window system's requests to close or to
-// quit: none of it is acted on while long work runs.
-bool isHeldBack(QEvent::Type type)
+// What becomes of an event that arrives while long work runs.
+enum class Meanwhile {
+    actedOn,
+    // Kept, and handed on once the caller has installed the work's result.
+    kept,
+    // Taken as overridden, so that Qt makes the key press of it, which is kept.
+    overridden,
+    dropped,
+};
+
+Meanwhile meanwhile(const QObject& receiver, QEvent::Type type)
 {
     switch (type) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
     case QEvent::InputMethod:
+    case QEvent::Quit:
+        return Meanwhile::kept;
+    case QEvent::Close:
+        // The window system's request (and a window's own close()) comes to
+        // the window; a close event sent to a widget alone closes nothing.
+        return receiver.isWindowType() ? Meanwhile::kept : Meanwhile::dropped;
+    case QEvent::ShortcutOverride:
+        return Meanwhile::overridden;
+    case QEvent::Shortcut:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
@@ -68,12 +92,10 @@ bool isHeldBack(QEvent::Type type)
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Drop:
-    case QEvent::Close:
-    case QEvent::Quit:
     case QEvent::FileOpen:
-        return true;
+        return Meanwhile::dropped;
     default:
-        return false;
+        return Meanwhile::actedOn;
     }
 }
 
@@ -81,10 +103,26 @@ bool isHeldBack(QEvent::Type type)
 // before any other filter installed earlier (the key router's included).
 class HeldBackInput final : public QObject {
 public:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* receiver, QEvent* event) override
     {
-        if (!isHeldBack(event->type()))
+        switch (meanwhile(*receiver, event->type())) {
+        case Meanwhile::actedOn:
             return false;
+        case Meanwhile::kept:
+            longWorkState().kept.push_back({receiver, std::unique_ptr<QEvent>(event->clone())});
+            // A key accepted is offered to no parent widget, which would keep
+            // it again.
+            if (event->type() != QEvent::Close && event->type() != QEvent::Quit) {
+                event->accept();
+                return true;
+            }
+            break;
+        case Meanwhile::overridden:
+            event->accept();
+            return true;
+        case Meanwhile::dropped:
+            break;
+        }
         // An ignored close or drag keeps the window open, the drop refused.
         event->ignore();
         return true;
@@ -108,10 +146,10 @@ struct WaitScope {
     }
     ~WaitScope()
     {
-        // The person's input that arrived meanwhile and that the window
-        // system still holds is dropped too, so that a key pressed during
-        // the work does not act on its result. The wake makes the X11
-        // platform hand over what it held back even where no new event
+        // The input that arrived meanwhile and that the window system still
+        // holds goes through the filter too, so that its keys are kept in
+        // the order they came and its clicks dropped. The wake makes the
+        // X11 platform hand over what it held back even where no new event
         // arrived: its Glib event source runs only when woken.
         if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
             dispatcher->wakeUp();
@@ -135,6 +173,15 @@ struct WaitScope {
         state.deferred.clear();
         for (auto& fn : deferred)
             onMain(std::move(fn));
+        // Each key press then runs on the result, as it would have had it
+        // come after the work. Posted events queue behind those posted
+        // before, so a press that starts long work of its own keeps the
+        // rest (which reach that work's filter) in their order.
+        std::vector<KeptEvent> kept = std::move(state.kept);
+        state.kept.clear();
+        for (KeptEvent& event : kept)
+            if (event.receiver)
+                QCoreApplication::postEvent(event.receiver, event.event.release());
     }
     WaitScope(const WaitScope&) = delete;
     WaitScope& operator=(const WaitScope&) = delete;

@@ -8,8 +8,9 @@
 namespace zorv::platform {
 
 // Runs work that can take long (an edit of a long file, a save) on a thread
-// of its own while the main thread waits with the windows alive and acting on
-// nothing: what that wait lets through and what the work may touch is
+// of its own while the main thread waits with the windows alive, acting on
+// the person's input only once the work is done: what that wait lets
+// through, what it keeps for later and what the work may touch is
 // docs/ARCHITECTURE.md's "Long work". Anywhere but on the main thread of a
 // running application it runs on the spot. What the work throws is thrown
 // again here; the caller installs the result once this returns.

@@ -2,12 +2,17 @@
 // the XTEST extension as a keyboard presses them, so that the X server
 // repeats them itself (after 660 ms, 25 times a second): a held Shift+I over
 // a selected file fades it in once, in one undo step, with a menu open or
-// not, while a held zoom-in key zooms at every repeat. Skipped where Xvfb or
-// openbox is missing.
+// not, while a held zoom-in key zooms at every repeat; a key held while the
+// focus goes to another window and released there runs again when pressed
+// back; and two quick taps run twice. Skipped where Xvfb or openbox is
+// missing.
 
 #include "app/shell/ProbeWindowUnderXTest.h"
 
 #include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QThread>
 
 #include <cstddef>
 #include <filesystem>
@@ -42,14 +47,32 @@ protected:
 
     std::optional<EditorState> state()
     {
-        // Every key the server sent is handled by the time the window answers.
-        if (!keyboard_->answersPing(window_, test::mustHappenWithinMs))
-            return std::nullopt;
-        const std::optional<std::string> line = said_.ask("state", "state");
-        if (!line)
+        // Every key the server sent is read by the time the window answers,
+        // and handled once no long work runs (the window answers meanwhile).
+        std::optional<std::string> line;
+        const QDeadlineTimer deadline(test::mustHappenWithinMs);
+        do {
+            if (!keyboard_->answersPing(window_, test::mustHappenWithinMs))
+                return std::nullopt;
+            line = said_.ask("state", "state");
+        } while (line == "busy" && !deadline.hasExpired());
+        if (!line || line == "busy")
             return std::nullopt;
         EditorState read;
         std::istringstream(*line) >> read.steps >> read.zoom >> read.middle;
+        return read;
+    }
+    // The state once the undo steps are `steps`, or as it is after a few
+    // seconds: a key handled after long work is handled once a later ask
+    // comes round.
+    std::optional<EditorState> stateWithSteps(std::size_t steps)
+    {
+        const QDeadlineTimer deadline(5000);
+        std::optional<EditorState> read = state();
+        while (read && read->steps != steps && !deadline.hasExpired()) {
+            QThread::msleep(20);
+            read = state();
+        }
         return read;
     }
     // The title of the menu dropped down, "-" for none, once every key sent
@@ -103,6 +126,47 @@ TEST_F(HeldKeyUnderX, UnderAnOpenMenuAHeldFadeInFadesOnce)
     ASSERT_TRUE(faded);
     EXPECT_EQ(faded->steps, selected->steps + 1) << "the held Shift+I did not fade in once under the open menu";
     EXPECT_NEAR(faded->middle / level, 0.7071, 0.01) << "not the middle of one fade-in";
+}
+
+// Shift+R held until it repeats, the focus moved to another program's
+// window while it is down and the keys released there, Shift pressed there
+// and held, the focus back: R pressed now is a press of its own and reverses
+// again, though Qt saw the hold's last repeat and no release since.
+TEST_F(HeldKeyUnderX, AKeyReleasedInAnotherWindowRunsAgainWhenPressedBack)
+{
+    const std::optional<EditorState> selected = state();
+    ASSERT_TRUE(selected);
+    keyboard_->press({shiftKey, rKey});
+    QThread::msleep(1200); // held through many repeats
+    ASSERT_TRUE(keyboard_->focus(keyboard_->ownWindow())) << "the other window did not get the focus";
+    keyboard_->release({rKey, shiftKey});
+    keyboard_->press({shiftKey});
+    ASSERT_TRUE(keyboard_->focus(window_)) << "the focus did not come back";
+    // The window has seen its focus come back before R goes down.
+    ASSERT_TRUE(keyboard_->answersPing(window_, test::mustHappenWithinMs));
+    keyboard_->hold({rKey}, 0);
+    keyboard_->release({shiftKey});
+
+    const std::optional<EditorState> reversed = stateWithSteps(selected->steps + 2);
+    ASSERT_TRUE(reversed);
+    EXPECT_EQ(reversed->steps, selected->steps + 2) << "not one reverse for the hold and one for the press after it";
+}
+
+// Shift+R tapped twice 8 ms apart: the second tap comes while the first's
+// reverse runs, or before the window has taken it, and reverses too.
+TEST_F(HeldKeyUnderX, TwoTapsAFewMillisecondsApartRunTwice)
+{
+    const std::optional<EditorState> selected = state();
+    ASSERT_TRUE(selected);
+    keyboard_->press({shiftKey});
+    keyboard_->hold({rKey}, 0);
+    QThread::msleep(8);
+    keyboard_->hold({rKey}, 0);
+    keyboard_->release({shiftKey});
+
+    const std::optional<EditorState> reversed = stateWithSteps(selected->steps + 2);
+    ASSERT_TRUE(reversed);
+    EXPECT_EQ(reversed->steps, selected->steps + 2) << "the second tap did not reverse";
 }
 
 } // namespace

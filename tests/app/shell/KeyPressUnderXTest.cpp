@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,29 @@ TEST_F(KeyPressUnderX, SaveAsTwiceOpensThePanelTwice)
     }
     tap({controlKey, shiftKey, sKey});
     EXPECT_TRUE(answers("panel", "1")) << "a third Ctrl+Shift+S opened no panel";
+}
+
+// Ctrl+S pressed while Pitch/Time of the whole file runs: once the edit is
+// in, it is saved, with the edit, and the title no longer marks it changed.
+TEST_F(KeyPressUnderX, ASavePressedWhilePitchTimeRunsSavesItsResult)
+{
+    ASSERT_TRUE(said_.ask("edit", "working")) << "Pitch/Time did not start";
+    tap({controlKey, sKey});
+    // The window's thread has read the keys by the time it answers.
+    ASSERT_TRUE(keyboard_->answersPing(window_, stepWithinMs));
+    editor_->write("go\n");
+    const std::optional<std::string> done = said_.take("done");
+    ASSERT_TRUE(done) << "Pitch/Time was not installed";
+    int64_t frames = 0;
+    std::istringstream(*done) >> frames;
+
+    ASSERT_TRUE(answers("edited", "0")) << "the Ctrl+S pressed during Pitch/Time did not save";
+    EXPECT_EQ(said_.ask("modified", "modified"), std::string("0")) << "the title still marks the file changed";
+    const MappedFile mapped(file_);
+    const std::optional<AudioFileContents> saved = AudioFileCodec::readNative(mapped.bytes());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->buffer.frameCount(), frames) << "the file on disk is not the audio with Pitch/Time";
+    EXPECT_NE(frames, int64_t(600 * 8000)) << "Pitch/Time at 90 % did not change the file's length";
 }
 
 } // namespace

@@ -778,10 +778,12 @@ TEST_F(KeyRouterUnderX11Test, OfEveryMenuItemOnlyUndoRedoAndZoomRunAgainWhileThe
         EXPECT_TRUE(held.contains(title)) << title.toStdString();
 }
 
-// Long work holds back every key event Qt delivers while it runs (here the
-// work of the Shift+R that started it). The server's events meanwhile still
-// count: a press then runs nothing, and a key released then is up after.
-TEST_F(KeyRouterUnderX11Test, KeysOfTheServerCountWhileLongWorkHoldsTheirEventsBack)
+// Long work keeps every key event Qt delivers while it runs (here the work
+// of the Shift+R that started it) and hands them on once it is done, in
+// their order. The server's events meanwhile count as they came: a press
+// then runs after the work, a repeat of the held key runs nothing, and a key
+// released then is up after.
+TEST_F(KeyRouterUnderX11Test, KeysOfLongWorkRunAfterItAsTheServersEventsTell)
 {
     enum class When { during, after };
     struct Step {
@@ -794,12 +796,14 @@ TEST_F(KeyRouterUnderX11Test, KeysOfTheServerCountWhileLongWorkHoldsTheirEventsB
     struct Case {
         const char* name;
         std::vector<Step> steps;
+        std::size_t runsOnceTheWorkIsDone;
         std::size_t runs;
     };
     // Each ends with a press 1000 ms on: a new press, which runs.
     const Case cases[] = {
         {"released during the work",
          {{When::during, release, 100}, {When::after, press, 1000}, {When::after, release, 1100}},
+         1,
          2},
         {"pressed and released during the work",
          {{When::during, release, 100},
@@ -807,14 +811,26 @@ TEST_F(KeyRouterUnderX11Test, KeysOfTheServerCountWhileLongWorkHoldsTheirEventsB
           {When::during, release, 400},
           {When::after, press, 1000},
           {When::after, release, 1100}},
-         2},
+         2,
+         3},
+        {"pressed twice during the work",
+         {{When::during, release, 100},
+          {When::during, press, 300},
+          {When::during, release, 310},
+          {When::during, press, 320},
+          {When::during, release, 330},
+          {When::after, press, 1000},
+          {When::after, release, 1100}},
+         3,
+         4},
         {"pressed during the work, released after",
          {{When::during, release, 100},
           {When::during, press, 300},
           {When::after, release, 600},
           {When::after, press, 1000},
           {When::after, release, 1100}},
-         2},
+         2,
+         3},
         {"held through the work, repeated as presses",
          {{When::during, press, 660},
           {When::during, press, 700},
@@ -822,6 +838,7 @@ TEST_F(KeyRouterUnderX11Test, KeysOfTheServerCountWhileLongWorkHoldsTheirEventsB
           {When::after, release, 900},
           {When::after, press, 1000},
           {When::after, release, 1100}},
+         1,
          2},
         {"held through the work, repeated as releases and presses",
          {{When::during, release, 660},
@@ -831,6 +848,7 @@ TEST_F(KeyRouterUnderX11Test, KeysOfTheServerCountWhileLongWorkHoldsTheirEventsB
           {When::after, release, 900},
           {When::after, press, 1000},
           {When::after, release, 1100}},
+         1,
          2},
     };
     for (const Case& c : cases) {
@@ -846,17 +864,20 @@ TEST_F(KeyRouterUnderX11Test, KeysOfTheServerCountWhileLongWorkHoldsTheirEventsB
         bool workRan = false;
         window_.whilePerforming = [&] {
             std::binary_semaphore delivered{0};
-            // Timers go on while the work runs, the person's input does not.
+            // Timers go on while the work runs, the person's input waits.
             QTimer::singleShot(0, [&] {
                 deliver(When::during);
                 delivered.release();
             });
             platform::runLongWork([&] { delivered.acquire(); });
             workRan = true;
+            EXPECT_EQ(window_.performed.size(), 1u) << "a press made during the work ran before its result was in";
         };
         deliverX11(window_, press, shiftR, start);
         ASSERT_TRUE(workRan);
-        EXPECT_EQ(window_.performed.size(), 1u) << "a press held back during the work ran its command";
+        // What the work kept comes before anything the server sends later.
+        test::settleEvents();
+        EXPECT_EQ(window_.performed.size(), c.runsOnceTheWorkIsDone);
         deliver(When::after);
         EXPECT_EQ(window_.performed, std::vector<EditorCommand>(c.runs, EditorCommand::reverse));
         EXPECT_TRUE(window_.sink->keys.empty());

@@ -1,5 +1,6 @@
 // A long edit or save: the windows keep painting and show the busy pointer,
-// and nothing the person does meanwhile is acted on.
+// and nothing the person does meanwhile is acted on while it runs: the keys
+// and the close run after it, on its result; the clicks are dropped.
 
 #include "app/shell/AppWithDocumentTest.h"
 
@@ -79,6 +80,10 @@ struct Meanwhile {
     bool modelUntouched = false;
     bool closed = true;
     bool painted = false;
+    // The model as the work left it, before anything kept meanwhile ran.
+    std::optional<AudioEditorBuffer> installed;
+    std::size_t stepsInstalled = 0;
+    bool editedInstalled = true;
 };
 
 class LongEditTest : public test::AppWithDocumentTest {
@@ -104,8 +109,9 @@ protected:
 
     // Runs `act`, which starts long work, and meanwhile, once the work has
     // started: reads the pointer and the model, presses Ctrl+Z (undo), clicks
-    // the Edit menu's title, posts Shift+R (reverse), asks the window to
-    // close and waits for a repaint. Then lets the work go.
+    // the Edit menu's title, posts Shift+R (reverse), waits for a repaint
+    // (which comes after the posted key) and asks the window to close. Then
+    // lets the work go.
     Meanwhile runWithInputMeanwhile(const std::function<void()>& act)
     {
         HeldLongWork held;
@@ -134,7 +140,6 @@ protected:
             QCoreApplication::postEvent(&window()->hostingView(),
                                         new QKeyEvent(QEvent::KeyPress, Qt::Key_R, Qt::ShiftModifier, QStringLiteral("R")));
             const QPointer<QWidget> view = view_;
-            seen.closed = window()->widget()->close();
             if (view) {
                 view->installEventFilter(&paints);
                 view->update();
@@ -142,29 +147,43 @@ protected:
                 if (view)
                     view->removeEventFilter(&paints);
             }
+            if (window())
+                seen.closed = window()->widget()->close();
             held.release();
         });
         act();
         acted = true;
+        seen.installed = model().buffer.peek();
+        seen.stepsInstalled = model().undoStack.peek().size();
+        seen.editedInstalled = document().isDocumentEdited();
         EXPECT_TRUE(test::runMainLoopUntil([&] { return seen.ran; }));
         held.release();
         EXPECT_TRUE(held.ranOffMainThread() || held.started() == 0);
         return seen;
     }
 
-    void expectNothingActedOn(const Meanwhile& seen)
+    // Nothing was acted on while the work ran. Once it was done, Ctrl+Z
+    // undid it and Shift+R reversed the audio as it was before (one step over
+    // it), the close asked about the unsaved reverse (and was cancelled), and
+    // the click opened no menu.
+    void expectKeysActedOnAfterTheWork(const Meanwhile& seen, const AudioEditorBuffer& before)
     {
         EXPECT_TRUE(seen.duringWork) << "the work ran on the spot, not while the window waited";
         EXPECT_EQ(seen.cursorShape, Qt::WaitCursor);
         EXPECT_TRUE(seen.modelUntouched) << "the model changed before the work was done";
         EXPECT_TRUE(seen.painted) << "the window did not repaint meanwhile";
         EXPECT_FALSE(seen.closed) << "the window closed meanwhile";
+        ASSERT_TRUE(test::runMainLoopUntil([&] { return alerts_ > 0; })) << "the close was not acted on after the work";
         test::settleEvents();
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu opened";
-        EXPECT_EQ(alerts_, 0);
+        EXPECT_EQ(alerts_, 1);
         ASSERT_NE(window(), nullptr);
         EXPECT_TRUE(window()->widget()->isVisible());
+        EXPECT_EQ(model().undoStack.peek().size(), seen.stepsInstalled) << "not one undo and one reverse";
+        EXPECT_FALSE(model().buffer.peek() == before) << "the Shift+R pressed meanwhile did not reverse";
+        model().undo();
+        EXPECT_TRUE(model().buffer.peek() == before) << "the Ctrl+Z pressed meanwhile did not undo the work's edit";
     }
 
     ui::AudioEditorView* view_ = nullptr;
@@ -180,12 +199,12 @@ TEST_F(LongEditTest, PitchTimeInstallsTheSameAudioWhateverIsPressedMeanwhile)
     const Meanwhile seen = runWithInputMeanwhile(
         [&] { QTest::keyClick(&window()->hostingView(), Qt::Key_Return); });
 
-    expectNothingActedOn(seen);
-    ASSERT_NE(window(), nullptr);
     const AudioEditorBuffer alone =
         AudioEditorOps::cleanStretched(original, FrameRange{0, original.frameCount()}, 90, 0, 0);
-    EXPECT_TRUE(model().buffer.peek() == alone) << "not the audio of the same edit with no input around";
-    EXPECT_EQ(model().undoStack.peek().size(), steps + 1);
+    ASSERT_TRUE(seen.installed);
+    EXPECT_TRUE(*seen.installed == alone) << "not the audio of the same edit with no input around";
+    EXPECT_EQ(seen.stepsInstalled, steps + 1);
+    expectKeysActedOnAfterTheWork(seen, original);
 }
 
 // Each edit of the audio that can take long on a long file is computed
@@ -199,18 +218,20 @@ TEST_F(LongEditTest, EveryEditOfTheAudioRunsWhileTheWindowWaits)
     for (const auto& [what, command] : edits) {
         SCOPED_TRACE(what);
         ASSERT_NE(window(), nullptr);
+        alerts_ = 0;
         model().select({rate / 2, rate});
+        const AudioEditorBuffer before = model().buffer.peek();
         const auto steps = model().undoStack.peek().size();
         const Meanwhile seen = runWithInputMeanwhile([&, command = command] { document().perform(command); });
 
-        expectNothingActedOn(seen);
-        ASSERT_NE(window(), nullptr);
-        EXPECT_EQ(model().undoStack.peek().size(), steps + 1) << "not done once";
+        EXPECT_EQ(seen.stepsInstalled, steps + 1) << "not done once";
+        expectKeysActedOnAfterTheWork(seen, before);
     }
 }
 
-TEST_F(LongEditTest, SaveWritesWhileNothingPressedMeanwhileActs)
+TEST_F(LongEditTest, SaveWritesBeforeWhatIsPressedMeanwhileActs)
 {
+    const AudioEditorBuffer original = model().buffer.peek();
     model().select({0, rate});
     document().perform(E::silence);
     const AudioEditorBuffer edited = model().buffer.peek();
@@ -219,11 +240,12 @@ TEST_F(LongEditTest, SaveWritesWhileNothingPressedMeanwhileActs)
 
     const Meanwhile seen = runWithInputMeanwhile([&] { document().perform(E::save); });
 
-    expectNothingActedOn(seen);
-    ASSERT_NE(window(), nullptr);
-    EXPECT_FALSE(document().isDocumentEdited());
-    EXPECT_EQ(model().undoStack.peek().size(), steps);
-    EXPECT_TRUE(model().buffer.peek() == edited);
+    ASSERT_TRUE(seen.installed);
+    EXPECT_EQ(seen.stepsInstalled, steps);
+    EXPECT_TRUE(*seen.installed == edited);
+    EXPECT_FALSE(seen.editedInstalled) << "the save left the document edited";
+    // Ctrl+Z then undid the silence the save wrote.
+    expectKeysActedOnAfterTheWork(seen, original);
     const MappedFile mapped(files_.path("take.wav"));
     const std::optional<AudioFileContents> written = AudioFileCodec::readNative(mapped.bytes());
     ASSERT_TRUE(written);

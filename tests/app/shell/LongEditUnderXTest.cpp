@@ -1,8 +1,9 @@
 // A long edit on a real X display with a window manager, watched from
 // another X client as a desktop watches it: the window answers the
 // desktop's ping (_NET_WM_PING) while the edit runs, shows the busy pointer,
-// and a Ctrl+Z pressed meanwhile undoes nothing, neither before the edit is
-// installed nor after. Skipped where Xvfb or openbox is missing.
+// and a Ctrl+Z pressed meanwhile undoes nothing before the edit is
+// installed, and undoes the edit after. Skipped where Xvfb or openbox is
+// missing.
 
 #include "app/document/DocumentTestSupport.h"
 #include "audio/codec/AudioFileCodec.h"
@@ -39,7 +40,7 @@ namespace {
 // sanitizers.
 constexpr int answerWithinMs = 1000;
 
-TEST(LongEditUnderX, TheWindowAnswersTheDesktopAndTakesNoKeyWhileItsEditRuns)
+TEST(LongEditUnderX, TheWindowAnswersTheDesktopAndTakesAKeyPressedWhileItsEditRunsAfterIt)
 {
     test::XDisplay display(test::XDisplay::managed);
     if (!display.started())
@@ -63,19 +64,21 @@ TEST(LongEditUnderX, TheWindowAnswersTheDesktopAndTakesNoKeyWhileItsEditRuns)
     const MappedFile mapped(file);
     const std::optional<AudioFileContents> original = AudioFileCodec::readNative(mapped.bytes());
     ASSERT_TRUE(original);
-    const AudioEditorBuffer stretched = AudioEditorOps::cleanStretched(
-        original->buffer, FrameRange{0, original->buffer.frameCount()}, 90, 0, 0);
-    // Pitch/Time, in its dialog, then Reverse, which has an edit before it to
-    // undo and no dialog around it: a Ctrl+Z taken as either is installed
-    // shows in the undo steps.
+    const FrameRange all{0, original->buffer.frameCount()};
+    // Selecting is a step of the undo history: a Ctrl+Z taken before an
+    // edit is installed undoes it, which shows in the steps.
+    ASSERT_TRUE(said.ask("select", "selected"));
+    const std::optional<std::string> selected = said.ask("steps", "steps");
+    ASSERT_TRUE(selected);
+    const size_t base = std::stoul(*selected);
+    // Pitch/Time, in its dialog, then Reverse, with no dialog around it.
     struct HeldEdit {
         const char* command;
         AudioEditorBuffer alone;
-        size_t steps;
     };
     const HeldEdit edits[] = {
-        {"edit", stretched, 1},
-        {"reverse", AudioEditorOps::reversed(stretched, FrameRange{0, stretched.frameCount()}), 2},
+        {"edit", AudioEditorOps::cleanStretched(original->buffer, all, 90, 0, 0)},
+        {"reverse", AudioEditorOps::reversed(original->buffer, all)},
     };
     for (const HeldEdit& edit : edits) {
         SCOPED_TRACE(edit.command);
@@ -94,17 +97,14 @@ TEST(LongEditUnderX, TheWindowAnswersTheDesktopAndTakesNoKeyWhileItsEditRuns)
         std::istringstream(*done) >> frames >> steps >> hash;
         EXPECT_EQ(frames, edit.alone.frameCount());
         EXPECT_EQ(hash, test::sampleHash(edit.alone.samples())) << "not the audio of the same edit with no input around";
-        EXPECT_EQ(steps, edit.steps) << "the Ctrl+Z pressed during the edit was acted on before it was installed";
+        EXPECT_EQ(steps, base + 1) << "the Ctrl+Z pressed during the edit was acted on before it was installed";
 
-        // Whatever the window's thread still held of the key is handled by
-        // the time it answers a later ping.
+        // The key the window's thread kept is handled by the time it answers
+        // a later ping: it undid the edit.
         ASSERT_TRUE(desktop.answersPing(window, answerWithinMs));
-        EXPECT_EQ(said.ask("steps", "steps"), std::to_string(edit.steps)) << "the Ctrl+Z pressed during the edit was acted on";
+        EXPECT_EQ(said.ask("steps", "steps"), std::to_string(base)) << "the Ctrl+Z pressed during the edit did not undo it after";
+        EXPECT_EQ(said.ask("hash", "hash"), std::to_string(base) + " " + test::sampleHash(original->buffer.samples()));
     }
-    // The same key pressed now undoes the last edit: it is one the window takes.
-    desktop.sendCtrlZ(window);
-    ASSERT_TRUE(desktop.answersPing(window, answerWithinMs));
-    EXPECT_EQ(said.ask("steps", "steps"), std::string("1")) << "a Ctrl+Z sent this way is not taken at all";
 
     editor->write("quit\n");
     ASSERT_TRUE(editor->waitForFinished(int(std::max<qint64>(1, deadline.remainingTime()))));

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 
 #include <atomic>
 #include <cstdlib>
@@ -27,15 +28,59 @@ using namespace zorv::platform;
 
 namespace {
 
-// Records the types of the events it is given.
+// Records the types of the events it is given, in a log it shares.
 class EventRecorder : public QObject {
 public:
-    std::vector<QEvent::Type> seen;
+    explicit EventRecorder(std::vector<QEvent::Type>& log)
+        : log_(log)
+    {
+    }
     bool event(QEvent* event) override
     {
-        seen.push_back(event->type());
+        log_.push_back(event->type());
         return true;
     }
+
+private:
+    std::vector<QEvent::Type>& log_;
+};
+
+// A window that is never shown, recording the types of its events.
+class WindowRecorder : public QWindow {
+public:
+    explicit WindowRecorder(std::vector<QEvent::Type>& log)
+        : log_(log)
+    {
+    }
+    bool event(QEvent* event) override
+    {
+        log_.push_back(event->type());
+        return true;
+    }
+
+private:
+    std::vector<QEvent::Type>& log_;
+};
+
+// Records and swallows the application's quit.
+class QuitRecorder : public QObject {
+public:
+    explicit QuitRecorder(std::vector<QEvent::Type>& log)
+        : log_(log)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~QuitRecorder() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Quit)
+            return false;
+        log_.push_back(event->type());
+        return true;
+    }
+
+private:
+    std::vector<QEvent::Type>& log_;
 };
 
 // Holds each long work on its thread until released.
@@ -75,44 +120,61 @@ TEST(LongWork, OffTheMainThreadItRunsOnTheSpot)
     EXPECT_EQ(workId, workerId);
 }
 
-// Meanwhile: timers tick and posted events arrive, but input, a close and a
-// quit are dropped, and what other work posts waits until the caller is done.
-TEST(LongWork, MeanwhileTimersAndPaintingGoOnAndNothingElseIsActedOn)
+// Meanwhile: timers tick and posted events arrive, and what other work posts
+// waits until the caller is done. Keys, a window's close and a quit wait
+// too, and come then in their order; clicks, the wheel and drops are dropped.
+TEST(LongWork, MeanwhileTimersGoOnAndKeysClosesAndQuitsWaitForTheResultAndClicksAreDropped)
 {
     Held held;
     std::vector<bool> indicated;
     setLongWorkIndicator([&](bool busy) { indicated.push_back(busy); });
-    EventRecorder target;
+    std::vector<QEvent::Type> log;
+    EventRecorder target(log);
+    WindowRecorder window(log);
+    const QuitRecorder quit(log);
     int ticks = 0;
     RepeatingTimer tick;
     tick.start(0.001, [&] { ++ticks; });
     bool posted = false;
     bool postedRanMeanwhile = false;
     bool running = false;
+    bool overrideTaken = false;
     QTimer::singleShot(0, [&] {
         running = longWorkRunning();
         for (QEvent::Type type : {QEvent::KeyPress, QEvent::MouseButtonPress, QEvent::MouseButtonDblClick,
-                                  QEvent::Wheel, QEvent::Drop, QEvent::Close, QEvent::User})
+                                  QEvent::Wheel, QEvent::Drop, QEvent::Close, QEvent::KeyRelease, QEvent::User})
             QCoreApplication::postEvent(&target, new QEvent(type));
+        QCoreApplication::postEvent(&window, new QEvent(QEvent::Close));
+        QCoreApplication::postEvent(&target, new QEvent(QEvent::InputMethod));
         QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
-        std::thread([&] { onMain([&] { posted = true; }); }).join();
+        // Taken as overridden, so that Qt goes on to make the key press.
+        QEvent override(QEvent::ShortcutOverride);
+        override.ignore();
+        QCoreApplication::sendEvent(&target, &override);
+        overrideTaken = override.isAccepted();
+        std::thread([&] { onMain([&] { posted = true; log.push_back(QEvent::MetaCall); }); }).join();
         const int before = ticks;
-        EXPECT_TRUE(test::runMainLoopUntil([&] { return ticks > before + 2 && !target.seen.empty(); }));
+        EXPECT_TRUE(test::runMainLoopUntil([&] { return ticks > before + 2 && !log.empty(); }));
         postedRanMeanwhile = posted;
         held.go.release();
     });
 
     runLongWork([] {});
     const bool postedBeforeReturn = posted;
+    const std::vector<QEvent::Type> seenOnReturn = log;
     const std::vector<bool> indicatedOnReturn = indicated;
     tick.stop();
 
     EXPECT_TRUE(held.started);
     EXPECT_TRUE(running);
-    EXPECT_EQ(target.seen, std::vector<QEvent::Type>{QEvent::User});
+    EXPECT_TRUE(overrideTaken);
+    EXPECT_EQ(seenOnReturn, std::vector<QEvent::Type>{QEvent::User});
     EXPECT_FALSE(postedRanMeanwhile);
     EXPECT_FALSE(postedBeforeReturn) << "ran before the caller could install its result";
-    EXPECT_TRUE(test::runMainLoopUntil([&] { return posted; }));
+    EXPECT_TRUE(test::runMainLoopUntil([&] { return log.size() >= 6; }));
+    test::settleEvents();
+    EXPECT_EQ(log, (std::vector<QEvent::Type>{QEvent::User, QEvent::MetaCall, QEvent::KeyPress, QEvent::KeyRelease,
+                                              QEvent::Close, QEvent::InputMethod, QEvent::Quit}));
     EXPECT_EQ(indicatedOnReturn, std::vector<bool>{true}) << "not busy while the caller installs its result";
     EXPECT_EQ(indicated, (std::vector<bool>{true, false}));
     // Work after work: busy throughout, done once.
@@ -122,6 +184,26 @@ TEST(LongWork, MeanwhileTimersAndPaintingGoOnAndNothingElseIsActedOn)
     EXPECT_TRUE(test::runMainLoopUntil([&] { return indicated.size() == 4; }));
     EXPECT_EQ(indicated, (std::vector<bool>{true, false, true, false}));
     setLongWorkIndicator(nullptr);
+}
+
+// A key kept by one long work that reaches the next (its press started that
+// work, say) keeps its place before the keys that came during the next.
+TEST(LongWork, KeysKeptOverWorkAfterWorkKeepTheirOrder)
+{
+    std::vector<QEvent::Type> log;
+    EventRecorder target(log);
+    QTimer::singleShot(0, [&] {
+        QCoreApplication::postEvent(&target, new QEvent(QEvent::KeyPress));
+        QCoreApplication::postEvent(&target, new QEvent(QEvent::KeyRelease));
+    });
+    runLongWork([] {});
+    // The next work starts before the kept keys were handed on; a key comes
+    // during it.
+    QTimer::singleShot(0, [&] { QCoreApplication::postEvent(&target, new QEvent(QEvent::InputMethod)); });
+    runLongWork([] {});
+    EXPECT_TRUE(log.empty());
+    test::settleEvents();
+    EXPECT_EQ(log, (std::vector<QEvent::Type>{QEvent::KeyPress, QEvent::KeyRelease, QEvent::InputMethod}));
 }
 
 // The process ended meanwhile by exit() (as Qt ends it when the display goes

@@ -18,11 +18,14 @@
 //   "steps" prints "steps STEPS" (the undo steps now).
 //   "select" runs Select All, then prints "selected".
 //   "state" prints "state STEPS ZOOM MIDDLE" (the undo steps, the zoom
-//           factor, the sample of the first channel at the middle frame).
+//           factor, the sample of the first channel at the middle frame),
+//           or "state busy" while long work runs.
 //   "hash"  prints "hash STEPS HASH" (the undo steps, the hash of the audio
 //           as "done" gives it), or "hash busy" while long work runs.
 //   "edited" prints "edited 1" when the document has changes not saved,
 //           else "edited 0", or "edited busy" while long work runs.
+//   "modified" prints "modified 1" while the window's title marks the
+//           document as changed, else "modified 0".
 //   "panel" prints "panel 1" while a file panel is shown, else "panel 0".
 //   "accept NAME" types NAME in the name field of the file panel shown and
 //           accepts it, then prints "accepted" (or "panel 0" when none is
@@ -143,6 +146,8 @@ int main(int argc, char** argv)
         } else if (command == "edited") {
             say(std::string("edited ")
                 + (zorv::platform::longWorkRunning() ? "busy" : document.isDocumentEdited() ? "1" : "0"));
+        } else if (command == "modified") {
+            say(std::string("modified ") + (window->window()->isWindowModified() ? "1" : "0"));
         } else if (command == "panel") {
             say(std::string("panel ") + (shownPanel() ? "1" : "0"));
         } else if (command.starts_with("accept ")) {
@@ -159,6 +164,10 @@ int main(int argc, char** argv)
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             say("popup " + (menu ? menu->title().toStdString() : std::string("-")));
         } else if (command == "state") {
+            if (zorv::platform::longWorkRunning()) {
+                say("state busy");
+                return;
+            }
             const zorv::AudioEditorBuffer& audio = model.buffer.peek();
             const float middle = audio.isEmpty() ? 0.0F : audio.sample(audio.frameCount() / 2, 0);
             say("state " + steps() + " " + std::to_string(model.zoom.peek()) + " " + std::to_string(middle));

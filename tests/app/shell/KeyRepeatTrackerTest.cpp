@@ -1,0 +1,85 @@
+// Whether a press repeats: the answer the window system's own events give,
+// against the flag Qt set on the press.
+
+#include "app/shell/KeyRepeatTracker.h"
+
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+
+#include <vector>
+
+namespace zorv {
+namespace {
+
+// One of the server's key events, or its word on the keys down as a window
+// gets the focus (none are).
+struct Native {
+    enum Kind { press, release, focusWithNoKeyDown } kind;
+    quint64 time = 0;
+};
+
+constexpr quint8 keyR = 27;
+
+TEST(KeyRepeatTracker, TheServersAnswerDecidesWhereItHasOneAndQtsFlagElsewhere)
+{
+    struct Case {
+        const char* name;
+        bool platformFlagsEveryRepeat;
+        std::vector<Native> server; // of the key R
+        // The press Qt delivers: its time, key code and repeat flag.
+        quint64 time;
+        quint32 keyCode;
+        bool qtFlag;
+        bool repeat;
+    };
+    using N = Native;
+    const Case cases[] = {
+        // Qt's flag stale: set on the press after a hold whose last repeat it
+        // saw, the release having gone to another application.
+        {"released elsewhere, then pressed", false,
+         {{N::press, 1000}, {N::release, 1660}, {N::press, 1660}, {N::focusWithNoKeyDown}, {N::press, 5000}},
+         5000, keyR, true, false},
+        {"released, then pressed again", false, {{N::press, 1000}, {N::release, 1200}, {N::press, 5000}}, 5000, keyR,
+         true, false},
+        {"a new press under an open menu (no key code)", false,
+         {{N::press, 1000}, {N::release, 1660}, {N::press, 1660}, {N::focusWithNoKeyDown}, {N::press, 5000}},
+         5000, 0, true, false},
+        // Qt's flag right, or missing a repeat.
+        {"a repeat as a release and a press, flagged", false, {{N::press, 1000}, {N::release, 1660}, {N::press, 1660}},
+         1660, keyR, true, true},
+        {"a repeat as a release and a press, not flagged", false,
+         {{N::press, 1000}, {N::release, 1660}, {N::press, 1660}}, 1660, keyR, false, true},
+        {"a repeat as a press alone", false, {{N::press, 1000}, {N::press, 1660}}, 1660, keyR, false, true},
+        {"the first press", false, {{N::press, 1000}}, 1000, keyR, false, false},
+        // No native press answers: Qt's flag.
+        {"synthesised, flagged", false, {}, 1660, keyR, true, true},
+        {"synthesised, not flagged", false, {{N::press, 1000}}, 1660, keyR, false, false},
+        {"no time, flagged", false, {{N::press, 1000}, {N::press, 1660}}, 0, keyR, true, true},
+        {"no time, not flagged", false, {{N::press, 1000}, {N::press, 1660}}, 0, keyR, false, false},
+        {"a platform that flags every repeat, flagged", true, {{N::press, 1000}, {N::press, 1660}}, 1660, keyR, true,
+         true},
+        {"a platform that flags every repeat, not flagged", true, {{N::press, 1000}, {N::press, 1660}}, 1660, keyR,
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyRepeatTracker tracker(c.platformFlagsEveryRepeat);
+        for (const Native& event : c.server) {
+            if (event.kind == Native::press)
+                tracker.nativePressed(keyR, event.time);
+            else if (event.kind == Native::release)
+                tracker.nativeReleased(keyR, event.time);
+            else
+                tracker.keepOnlyKeysDown({});
+        }
+        for (const QEvent::Type type : {QEvent::ShortcutOverride, QEvent::KeyPress}) {
+            QKeyEvent press(type, Qt::Key_R, Qt::ShiftModifier, c.keyCode, 0, 0, QStringLiteral("R"), c.qtFlag);
+            press.setTimestamp(c.time);
+            EXPECT_EQ(tracker.isRepeat(press), c.repeat);
+        }
+    }
+}
+
+} // namespace
+} // namespace zorv
