@@ -140,11 +140,11 @@ TEST_F(CommitFixture, UndoAndRedoBringBackTheMarkersOfEachStep)
 {
     load(1000, {50, 150, 250});
     deleteRange({100, 200});
-    ASSERT_EQ(model->markerFrames.peek(), (std::vector<int64_t>{50, 100, 150}));
+    ASSERT_EQ(model->markerFrames.peek().inFileOrder(), (std::vector<int64_t>{50, 100, 150}));
     model->undo();
-    EXPECT_EQ(model->markerFrames.peek(), (std::vector<int64_t>{50, 150, 250}));
+    EXPECT_EQ(model->markerFrames.peek().inFileOrder(), (std::vector<int64_t>{50, 150, 250}));
     model->redo();
-    EXPECT_EQ(model->markerFrames.peek(), (std::vector<int64_t>{50, 100, 150}));
+    EXPECT_EQ(model->markerFrames.peek().inFileOrder(), (std::vector<int64_t>{50, 100, 150}));
 }
 
 TEST_F(CommitFixture, HistoryKeepsTwoHundredSteps)
