@@ -133,8 +133,7 @@ void swapBrush(Doc& d)
 
 void flipFollowPlayhead(Doc&)
 {
-    auto& follow = PreferencesModel::shared().followPlayhead;
-    follow.set(!follow.peek()); // written to the user defaults at once
+    PreferencesModel::shared().flipFollowPlayhead(); // written to the user defaults at once
 }
 
 using E = EditorCommand;
