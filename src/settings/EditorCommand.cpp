@@ -1,5 +1,7 @@
 #include "settings/EditorCommand.h"
 
+#include "settings/CommandRows.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -37,7 +39,7 @@ struct CommandRow {
 
 // One row per command, in declaration order (checked below); rank -1 puts
 // Close before Save, rank 1 puts EQ after the editing modes.
-constexpr std::array<CommandRow, EditorCommand::count> rows{{
+constexpr auto rows = std::to_array<CommandRow>({
     {E::open, "open", "Open…", Group::file, keys("o", ctrl), {Menu::file, 0}},
     {E::save, "save", "Save", Group::file, keys("s", ctrl), {Menu::file, 1}},
     {E::saveAs, "saveAs", "Save As…", Group::file, keys("s", shift | ctrl), {Menu::file, 1}},
@@ -95,19 +97,20 @@ constexpr std::array<CommandRow, EditorCommand::count> rows{{
      {Menu::audio, 4}},
     {E::spectralClear, "spectralClear", "Clear Spectrum", Group::spectral, none, {Menu::audio, 4}},
     {E::spectralReset, "spectralReset", "Reset Spectrum", Group::spectral, none, {Menu::audio, 4}},
-}};
+});
 
-constexpr bool inDeclarationOrderInContiguousGroups()
+static_assert(CommandRows::oneRowPerCommand(rows), "EditorCommand.cpp, rows: a command has no row");
+static_assert(CommandRows::inDeclarationOrder(rows),
+    "EditorCommand.cpp, rows: a row stands away from its command's place in the declaration");
+
+constexpr bool groupsInOrder()
 {
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].command.index() != i)
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        if (rows[i].group < rows[i - 1].group)
             return false;
-        if (i > 0 && rows[i].group < rows[i - 1].group)
-            return false;
-    }
     return true;
 }
-static_assert(inDeclarationOrderInContiguousGroups(), "command rows follow the declaration, group by group");
+static_assert(groupsInOrder(), "EditorCommand.cpp, rows: each group is one run, the groups in their order");
 
 constexpr bool rawValuesDiffer()
 {

@@ -26,6 +26,11 @@ PreferencesModel::PreferencesModel(platform::UserDefaults& defaults)
     }));
 }
 
+void PreferencesModel::flipFollowPlayhead()
+{
+    followPlayhead.set(!Preferences::followPlayhead(defaults_));
+}
+
 PreferencesModel& PreferencesModel::shared()
 {
     static PreferencesModel model(platform::UserDefaults::standard());

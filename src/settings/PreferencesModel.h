@@ -9,10 +9,12 @@ class UserDefaults;
 } // namespace platform
 
 // The three general preferences as observable properties, for the General
-// pane and the follow-playhead command. The defaults are read once, when the
-// model is made; every assignment is written straight back (an equal value
-// too, though only a change notifies observers). Changes others make to the
-// keys are not seen. Main thread only.
+// pane and the follow-playhead command. The properties are read from the
+// defaults when the model is made; every assignment is written straight back
+// (an equal value too, though only a change notifies observers). What the
+// editor acts on is read from the defaults (Preferences), which take other
+// editors' changes as they merge; the command flips that value, so it never
+// acts on a copy older than what the menu shows. Main thread only.
 class PreferencesModel final {
 public:
     // Reads the preferences from these defaults now.
@@ -27,6 +29,8 @@ public:
     platform::Observable<bool> timeUnitSamples;
     // The view follows the playhead during playback.
     platform::Observable<bool> followPlayhead;
+    // Sets followPlayhead to the opposite of what the defaults hold now.
+    void flipFollowPlayhead();
     // The drop window is shown when the application starts without a file.
     platform::Observable<bool> emptyWindowAtLaunch;
 

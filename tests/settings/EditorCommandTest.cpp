@@ -50,35 +50,38 @@ TEST(EditorCommand, RawValueLookupIsExact)
 
 TEST(EditorCommand, GroupsAreContiguousRunsInOrder)
 {
-    struct Expected {
-        EditorCommand::Group group;
-        const char* name;
-        std::size_t first;
-        std::size_t count;
-    };
     using G = EditorCommand::Group;
-    const std::vector<Expected> groups{
-        {G::file, "File", 0, 7},  {G::edit, "Edit", 7, 8},  {G::transport, "Transport", 15, 5},
-        {G::audio, "Audio", 20, 10}, {G::view, "View", 30, 11}, {G::loop, "Loop", 41, 4},
-        {G::spectral, "Spectral", 45, 4},
+    const std::vector<std::pair<G, const char*>> groups{
+        {G::file, "File"}, {G::edit, "Edit"}, {G::transport, "Transport"}, {G::audio, "Audio"},
+        {G::view, "View"}, {G::loop, "Loop"}, {G::spectral, "Spectral"},
     };
+    // 49 commands in seven groups.
+    ASSERT_EQ(EditorCommand::allCases().size(), 49u);
     ASSERT_EQ(EditorCommand::allGroups().size(), groups.size());
+
+    // The runs of equal groups along the declaration, each cut where a
+    // command's group differs from the one before it.
+    std::vector<std::vector<EditorCommand>> runs;
+    for (EditorCommand command : EditorCommand::allCases()) {
+        if (runs.empty() || runs.back().front().group() != command.group())
+            runs.emplace_back();
+        runs.back().push_back(command);
+    }
+    ASSERT_EQ(runs.size(), groups.size()) << "each group is one run";
     for (std::size_t g = 0; g < groups.size(); ++g) {
-        const Expected& expected = groups[g];
-        SCOPED_TRACE(expected.name);
-        EXPECT_EQ(EditorCommand::allGroups()[g], expected.group);
-        EXPECT_EQ(EditorCommand::rawValue(expected.group), expected.name);
-        EXPECT_EQ(EditorCommand::groupFromRawValue(expected.name), expected.group);
-        const auto members = EditorCommand::commands(expected.group);
-        ASSERT_EQ(members.size(), expected.count);
-        for (std::size_t i = 0; i < members.size(); ++i)
-            EXPECT_EQ(members[i].index(), expected.first + i);
+        const auto& [group, name] = groups[g];
+        SCOPED_TRACE(name);
+        EXPECT_EQ(EditorCommand::allGroups()[g], group);
+        EXPECT_EQ(runs[g].front().group(), group) << "the runs stand in the groups' order";
+        EXPECT_EQ(EditorCommand::commands(group), runs[g]);
+        EXPECT_EQ(EditorCommand::rawValue(group), name);
+        EXPECT_EQ(EditorCommand::groupFromRawValue(name), group);
     }
     EXPECT_EQ(EditorCommand::groupFromRawValue("file"), std::nullopt);
     EXPECT_EQ(EditorCommand::groupFromRawValue("File "), std::nullopt);
 }
 
-TEST(EditorCommand, DefaultShortcutsAreDistinctAndUseNoControl)
+TEST(EditorCommand, DefaultShortcutsAreDistinctAndUseOnlyShiftAltAndControl)
 {
     const std::set<std::string> withoutDefault{
         "revert", "selectNone", "stereo", "verticalZoomIn", "verticalZoomOut", "verticalZoomReset",
@@ -93,7 +96,7 @@ TEST(EditorCommand, DefaultShortcutsAreDistinctAndUseNoControl)
         EXPECT_EQ(shortcut->modifiers & ~(Shortcut::shift | Shortcut::alt | Shortcut::ctrl), 0u);
         EXPECT_TRUE(defaults.insert(*shortcut).second) << "default shortcut used twice";
     }
-    EXPECT_EQ(defaults.size(), 38u);
+    EXPECT_EQ(defaults.size(), EditorCommand::allCases().size() - withoutDefault.size());
 }
 
 TEST(EditorCommand, DefaultShortcutsOfTheTable)

@@ -1,6 +1,7 @@
 #include "app/document/DocumentCommandTable.h"
 
 #include "app/document/AudioDocument.h"
+#include "settings/CommandRows.h"
 #include "settings/PreferencesModel.h"
 
 namespace zorv {
@@ -132,15 +133,14 @@ void swapBrush(Doc& d)
 
 void flipFollowPlayhead(Doc&)
 {
-    auto& follow = PreferencesModel::shared().followPlayhead;
-    follow.set(!follow.peek()); // written to the user defaults at once
+    PreferencesModel::shared().flipFollowPlayhead(); // written to the user defaults at once
 }
 
 using E = EditorCommand;
 
 // One row per command, in declaration order: a missing row, or one out of
 // place, fails the build (below).
-constexpr std::array<DocumentCommandEntry, EditorCommand::count> table{{
+constexpr auto table = std::to_array<DocumentCommandEntry>({
     // File
     {E::open, always, openPanel},
     {E::save, canSave, [](Doc& d) { d.saveDocument(); }},
@@ -197,16 +197,11 @@ constexpr std::array<DocumentCommandEntry, EditorCommand::count> table{{
     {E::spectralSwapBrush, spectralOn, swapBrush},
     {E::spectralClear, model<&M::canClearSpectrum>, [](Doc& d) { d.model().setSpectrum(0); }},
     {E::spectralReset, model<&M::canResetSpectrum>, [](Doc& d) { d.model().setSpectrum(1); }},
-}};
+});
 
-constexpr bool oneRowPerCommandInOrder()
-{
-    for (std::size_t i = 0; i < table.size(); ++i)
-        if (table[i].command.index() != i)
-            return false;
-    return true;
-}
-static_assert(oneRowPerCommandInOrder(), "each command's row stands at its place in the declaration");
+static_assert(CommandRows::oneRowPerCommand(table), "DocumentCommandTable.cpp, table: a command has no row");
+static_assert(CommandRows::inDeclarationOrder(table),
+    "DocumentCommandTable.cpp, table: a row stands away from its command's place in the declaration");
 
 } // namespace
 

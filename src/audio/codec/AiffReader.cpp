@@ -2,6 +2,7 @@
 // compression types), "SSND", and the frame positions of "MARK" with the
 // sustain loop of "INST".
 
+#include "audio/codec/AiffChunkLayout.h"
 #include "audio/codec/AudioFileError.h"
 #include "audio/codec/Extended80.h"
 #include "audio/codec/NativeReader.h"
@@ -17,6 +18,8 @@ namespace {
 using detail::PositionTable;
 using Field = AudioFilePositionField;
 using Kind = AudioSampleEncoding::Kind;
+namespace Mark = AiffChunkLayout::Mark;
+namespace Inst = AiffChunkLayout::Inst;
 
 struct AiffFormat {
     AudioSampleEncoding encoding;
@@ -85,17 +88,16 @@ AiffFormat parseComm(const Bytes& b, const RawChunk& comm, bool aifc)
 void readMarkers(const Bytes& b, const RawChunk& raw, PositionTable& table,
     std::unordered_map<uint16_t, int64_t>& indexByID, AudioFileChunk& chunk)
 {
-    if (raw.size < 2)
+    if (raw.size < Mark::firstMarker)
         return;
-    const int64_t count = b.u16(raw.start, true);
-    int64_t offset = 2;
-    for (int64_t i = 0; i < count && raw.size >= offset + 7; ++i) {
-        const uint16_t id = b.u16(raw.start + offset, true);
-        const int64_t index = table.append(b.u32(raw.start + offset + 2, true));
+    const int64_t count = b.u16(raw.start + Mark::count, true);
+    int64_t offset = Mark::firstMarker;
+    for (int64_t i = 0; i < count && raw.size >= offset + Mark::fixedSize; ++i) {
+        const uint16_t id = b.u16(raw.start + offset + Mark::id, true);
+        const int64_t index = table.append(b.u32(raw.start + offset + Mark::position, true));
         indexByID[id] = index;
-        chunk.fields.push_back({offset + 2, index, Field::Kind::frame(), true});
-        const int64_t nameLength = b.start[raw.start + offset + 6];
-        offset += 7 + (nameLength | 1);
+        chunk.fields.push_back({offset + Mark::position, index, Field::Kind::frame(), true});
+        offset += Mark::markerSize(b.start[raw.start + offset + Mark::nameLength]);
     }
 }
 
@@ -104,10 +106,11 @@ std::optional<AudioFileLoop> readSustainLoop(const Bytes& b, const std::vector<R
     const PositionTable& table, const std::unordered_map<uint16_t, int64_t>& indexByID)
 {
     const RawChunk* inst = detail::firstChunk(raws, "INST");
-    if (!inst || inst->size < 20 || b.u16(inst->start + 8, true) == 0)
+    const int64_t sustain = Inst::sustainLoop;
+    if (!inst || inst->size < Inst::size || b.u16(inst->start + sustain + Inst::playMode, true) == 0)
         return std::nullopt;
-    const auto begin = indexByID.find(b.u16(inst->start + 10, true));
-    const auto end = indexByID.find(b.u16(inst->start + 12, true));
+    const auto begin = indexByID.find(b.u16(inst->start + sustain + Inst::beginMarker, true));
+    const auto end = indexByID.find(b.u16(inst->start + sustain + Inst::endMarker, true));
     if (begin == indexByID.end() || end == indexByID.end() || table[begin->second] >= table[end->second])
         return std::nullopt;
     return AudioFileLoop{begin->second, end->second};

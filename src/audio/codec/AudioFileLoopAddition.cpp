@@ -2,7 +2,9 @@
 // named by the "INST" sustain loop (AIFF/AIFC).
 #include "audio/codec/AudioFileLoopEditing.h"
 
+#include "audio/codec/AiffChunkLayout.h"
 #include "audio/codec/ByteOrder.h"
+#include "audio/codec/WavChunkLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,9 +16,9 @@ namespace zorv::AudioFileCodec {
 namespace {
 
 using Field = AudioFilePositionField;
-
-constexpr int64_t smplHeaderSize = 36;
-constexpr int64_t loopRecordSize = 24;
+namespace Sampler = WavChunkLayout::Sampler;
+namespace Mark = AiffChunkLayout::Mark;
+namespace Inst = AiffChunkLayout::Inst;
 
 // Inserts bytes into a payload; fields at or after `at` move up with them.
 void insert(AudioFileChunk& chunk, int64_t at, const ByteString& bytes)
@@ -34,24 +36,28 @@ void insert(AudioFileChunk& chunk, int64_t at, const ByteString& bytes)
 bool addSamplerLoop(AudioFileContents& out, int64_t n)
 {
     for (AudioFileChunk& chunk : out.chunks) {
-        if (chunk.id != "smpl" || int64_t(chunk.data.size()) < smplHeaderSize)
+        if (chunk.id != "smpl" || int64_t(chunk.data.size()) < Sampler::headerSize)
             continue;
-        const uint32_t k = readU32(chunk.data, 28, false);
+        const uint32_t k = readU32(chunk.data, Sampler::loopCount, false);
         if (k == 0xFFFFFFFF)
             return false;
-        insert(chunk, smplHeaderSize, ByteString(loopRecordSize, 0));
-        storeU32(chunk.data.data() + 28, k + 1, false);
-        chunk.fields.push_back({smplHeaderSize + 8, n, Field::Kind::frame(), false});
-        chunk.fields.push_back({smplHeaderSize + 12, n + 1, Field::Kind::inclusiveEnd(), false});
+        const int64_t first = Sampler::loop(0);
+        insert(chunk, first, ByteString(Sampler::loopSize, 0));
+        storeU32(chunk.data.data() + Sampler::loopCount, k + 1, false);
+        chunk.fields.push_back({first + Sampler::loopStart, n, Field::Kind::frame(), false});
+        chunk.fields.push_back({first + Sampler::loopEnd, n + 1, Field::Kind::inclusiveEnd(), false});
         return true;
     }
-    AudioFileChunk chunk{"smpl", {}, {}};
+    // A header of zeros but for the sample period, the unity note (middle C)
+    // and the count, and one zero loop record.
+    AudioFileChunk chunk{"smpl", ByteString(size_t(Sampler::loop(1)), 0), {}};
+    uint8_t* header = chunk.data.data();
     const double period = std::round(1e9 / double(std::max<int64_t>(1, out.buffer.sampleRate)));
-    for (uint32_t v : {0u, 0u, uint32_t(std::clamp(period, 0.0, 4294967295.0)), 60u, 0u, 0u, 0u, 1u, 0u})
-        appendU32(chunk.data, v, false);
-    chunk.data.resize(chunk.data.size() + loopRecordSize, 0);
-    chunk.fields.push_back({44, n, Field::Kind::frame(), false});
-    chunk.fields.push_back({48, n + 1, Field::Kind::inclusiveEnd(), false});
+    storeU32(header + Sampler::samplePeriod, uint32_t(std::clamp(period, 0.0, 4294967295.0)), false);
+    storeU32(header + Sampler::unityNote, 60, false);
+    storeU32(header + Sampler::loopCount, 1, false);
+    chunk.fields.push_back({Sampler::loop(0) + Sampler::loopStart, n, Field::Kind::frame(), false});
+    chunk.fields.push_back({Sampler::loop(0) + Sampler::loopEnd, n + 1, Field::Kind::inclusiveEnd(), false});
     out.chunks.push_back(std::move(chunk));
     return true;
 }
@@ -59,14 +65,11 @@ bool addSamplerLoop(AudioFileContents& out, int64_t n)
 // One "MARK" entry: id, a zero position slot, the counted name, even padding.
 ByteString marker(uint16_t id, std::string_view name)
 {
-    ByteString entry;
-    appendU16(entry, id, true);
-    appendU32(entry, 0, true);
     const size_t q = std::min<size_t>(name.size(), 255);
-    entry.push_back(uint8_t(q));
-    appendBytes(entry, name.substr(0, q));
-    if (q % 2 == 0)
-        entry.push_back(0);
+    ByteString entry(size_t(Mark::markerSize(int64_t(q))), 0);
+    storeU16(entry.data() + Mark::id, id, true);
+    entry[Mark::nameLength] = uint8_t(q);
+    std::copy_n(name.begin(), q, entry.begin() + Mark::fixedSize);
     return entry;
 }
 
@@ -74,20 +77,19 @@ ByteString marker(uint16_t id, std::string_view name)
 // the end of the last one.
 struct MarkerWalk {
     std::set<uint16_t> ids;
-    int64_t end = 2;
+    int64_t end = Mark::firstMarker;
 };
 
 MarkerWalk walkMarkers(const ByteString& data)
 {
     MarkerWalk walk;
-    if (data.size() < 2)
+    if (int64_t(data.size()) < Mark::firstMarker)
         return walk;
-    const int64_t count = readU16(data, 0, true);
+    const int64_t count = readU16(data, Mark::count, true);
     const int64_t size = int64_t(data.size());
-    for (int64_t i = 0; i < count && walk.end + 7 <= size; ++i) {
-        walk.ids.insert(readU16(data, walk.end, true));
-        const int64_t n = data[size_t(walk.end + 6)];
-        walk.end += 7 + n + ((n & 1) ? 0 : 1);
+    for (int64_t i = 0; i < count && walk.end + Mark::fixedSize <= size; ++i) {
+        walk.ids.insert(readU16(data, walk.end + Mark::id, true));
+        walk.end += Mark::markerSize(data[size_t(walk.end + Mark::nameLength)]);
     }
     walk.end = std::min(walk.end, size);
     return walk;
@@ -126,23 +128,24 @@ bool addLoopMarkers(AudioFileContents& out, int64_t n, uint16_t b, uint16_t e)
     }();
     const int64_t startLength = int64_t(marker(b, "Loop Start").size());
     for (AudioFileChunk& chunk : out.chunks) {
-        if (chunk.id != "MARK" || chunk.data.size() < 2)
+        if (chunk.id != "MARK" || int64_t(chunk.data.size()) < Mark::firstMarker)
             continue;
-        const uint16_t c = readU16(chunk.data, 0, true);
+        const uint16_t c = readU16(chunk.data, Mark::count, true);
         if (c > 65533)
             return false;
         const int64_t p = walkMarkers(chunk.data).end;
         insert(chunk, p, entries);
-        storeU16(chunk.data.data(), uint16_t(c + 2), true);
-        chunk.fields.push_back({p + 2, n, Field::Kind::frame(), true});
-        chunk.fields.push_back({p + startLength + 2, n + 1, Field::Kind::frame(), true});
+        storeU16(chunk.data.data() + Mark::count, uint16_t(c + 2), true);
+        chunk.fields.push_back({p + Mark::position, n, Field::Kind::frame(), true});
+        chunk.fields.push_back({p + startLength + Mark::position, n + 1, Field::Kind::frame(), true});
         return true;
     }
     AudioFileChunk chunk{"MARK", {}, {}};
     appendU16(chunk.data, 2, true);
     chunk.data.insert(chunk.data.end(), entries.begin(), entries.end());
-    chunk.fields.push_back({4, n, Field::Kind::frame(), true});
-    chunk.fields.push_back({4 + startLength, n + 1, Field::Kind::frame(), true});
+    const int64_t p = Mark::firstMarker;
+    chunk.fields.push_back({p + Mark::position, n, Field::Kind::frame(), true});
+    chunk.fields.push_back({p + startLength + Mark::position, n + 1, Field::Kind::frame(), true});
     const auto ssnd = std::find_if(out.chunks.begin(), out.chunks.end(), [](const auto& c) { return c.id == "SSND"; });
     out.chunks.insert(ssnd, std::move(chunk));
     return true;
@@ -154,15 +157,23 @@ void setSustainLoop(AudioFileContents& out, uint16_t b, uint16_t e)
 {
     auto& chunks = out.chunks;
     const auto inst = std::find_if(chunks.begin(), chunks.end(), [](const auto& c) { return c.id == "INST"; });
-    if (inst != chunks.end() && inst->data.size() >= 20) {
-        storeU16(inst->data.data() + 8, 1, true);
-        storeU16(inst->data.data() + 10, b, true);
-        storeU16(inst->data.data() + 12, e, true);
+    const auto setSustain = [&](uint8_t* data) {
+        uint8_t* loop = data + Inst::sustainLoop;
+        storeU16(loop + Inst::playMode, 1, true); // forward
+        storeU16(loop + Inst::beginMarker, b, true);
+        storeU16(loop + Inst::endMarker, e, true);
+    };
+    if (inst != chunks.end() && int64_t(inst->data.size()) >= Inst::size) {
+        setSustain(inst->data.data());
         return;
     }
-    AudioFileChunk chunk{"INST", {60, 0, 0, 127, 1, 127}, {}};
-    for (uint16_t v : {uint16_t(0), uint16_t(1), b, e, uint16_t(0), uint16_t(0), uint16_t(0)})
-        appendU16(chunk.data, v, true);
+    // Middle C over every note and velocity, no gain, the release loop off.
+    AudioFileChunk chunk{"INST", ByteString(size_t(Inst::size), 0), {}};
+    chunk.data[Inst::baseNote] = 60;
+    chunk.data[Inst::highNote] = 127;
+    chunk.data[Inst::lowVelocity] = 1;
+    chunk.data[Inst::highVelocity] = 127;
+    setSustain(chunk.data.data());
     if (inst != chunks.end()) {
         chunks.insert(inst, std::move(chunk));
         return;

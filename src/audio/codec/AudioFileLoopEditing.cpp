@@ -3,7 +3,9 @@
 // AudioFileLoopAddition.cpp.
 #include "audio/codec/AudioFileLoopEditing.h"
 
+#include "audio/codec/AiffChunkLayout.h"
 #include "audio/codec/ByteOrder.h"
+#include "audio/codec/WavChunkLayout.h"
 
 #include <algorithm>
 
@@ -46,29 +48,30 @@ AudioFileChunk markerChunk(int64_t count, bool wav)
     AudioFileChunk chunk;
     count = std::max<int64_t>(0, count);
     if (wav) {
+        namespace Cue = WavChunkLayout::Cue;
         chunk.id = "cue ";
-        appendU32(chunk.data, uint32_t(std::min<int64_t>(count, 0xFFFFFFFF)), false);
+        chunk.data.assign(size_t(Cue::point(count)), 0);
+        storeU32(chunk.data.data() + Cue::count, uint32_t(std::min<int64_t>(count, 0xFFFFFFFF)), false);
         for (int64_t i = 0; i < count; ++i) {
-            const int64_t r = int64_t(chunk.data.size());
-            appendU32(chunk.data, uint32_t(i + 1), false);
-            appendU32(chunk.data, 0, false);
-            appendBytes(chunk.data, "data");
-            for (int k = 0; k < 3; ++k)
-                appendU32(chunk.data, 0, false);
-            chunk.fields.push_back({r + 4, i, Kind::frame(), false});
-            chunk.fields.push_back({r + 20, i, Kind::frame(), false});
+            const int64_t r = Cue::point(i);
+            storeU32(chunk.data.data() + r + Cue::id, uint32_t(i + 1), false);
+            std::copy_n("data", 4, chunk.data.begin() + r + Cue::dataChunkId);
+            chunk.fields.push_back({r + Cue::position, i, Kind::frame(), false});
+            chunk.fields.push_back({r + Cue::sampleOffset, i, Kind::frame(), false});
         }
         return chunk;
     }
+    // Markers with empty names.
+    namespace Mark = AiffChunkLayout::Mark;
     chunk.id = "MARK";
     const int64_t m = std::min<int64_t>(count, 65535);
-    appendU16(chunk.data, uint16_t(m), true);
+    const int64_t entry = Mark::markerSize(0);
+    chunk.data.assign(size_t(Mark::firstMarker + entry * m), 0);
+    storeU16(chunk.data.data() + Mark::count, uint16_t(m), true);
     for (int64_t i = 0; i < m; ++i) {
-        const int64_t r = int64_t(chunk.data.size());
-        appendU16(chunk.data, uint16_t(i + 1), true);
-        appendU32(chunk.data, 0, true);
-        appendU16(chunk.data, 0, true); // empty name and its pad byte
-        chunk.fields.push_back({r + 2, i, Kind::frame(), true});
+        const int64_t r = Mark::firstMarker + entry * i;
+        storeU16(chunk.data.data() + r + Mark::id, uint16_t(i + 1), true);
+        chunk.fields.push_back({r + Mark::position, i, Kind::frame(), true});
     }
     return chunk;
 }

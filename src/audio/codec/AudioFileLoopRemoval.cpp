@@ -2,7 +2,9 @@
 // drops its two entries from the position table.
 #include "audio/codec/AudioFileLoopEditing.h"
 
+#include "audio/codec/AiffChunkLayout.h"
 #include "audio/codec/ByteOrder.h"
+#include "audio/codec/WavChunkLayout.h"
 
 #include <algorithm>
 #include <set>
@@ -10,6 +12,11 @@
 namespace zorv::AudioFileCodec {
 
 namespace {
+
+namespace Sampler = WavChunkLayout::Sampler;
+namespace Mark = AiffChunkLayout::Mark;
+namespace Inst = AiffChunkLayout::Inst;
+namespace Comt = AiffChunkLayout::Comt;
 
 struct FieldAt {
     size_t chunk = 0;
@@ -54,21 +61,19 @@ void unlinkMarkers(std::vector<AudioFileChunk>& chunks, const std::set<uint16_t>
     for (AudioFileChunk& chunk : chunks) {
         uint8_t* p = chunk.data.data();
         const int64_t size = int64_t(chunk.data.size());
-        if (chunk.id == "INST" && size >= 20) {
-            for (int64_t loop : {8, 14}) {
-                if (removed.contains(loadU16(p + loop + 2, true)) || removed.contains(loadU16(p + loop + 4, true))) {
-                    for (int64_t k = 0; k < 6; k += 2)
-                        storeU16(p + loop + k, 0, true);
-                }
+        if (chunk.id == "INST" && size >= Inst::size) {
+            for (uint8_t* loop : {p + Inst::sustainLoop, p + Inst::releaseLoop}) {
+                if (removed.contains(loadU16(loop + Inst::beginMarker, true))
+                    || removed.contains(loadU16(loop + Inst::endMarker, true)))
+                    std::fill_n(loop, Inst::loopSize, 0);
             }
-        } else if (chunk.id == "COMT" && size >= 2) {
-            const int64_t n = loadU16(p, true);
-            int64_t at = 2;
-            for (int64_t i = 0; i < n && at + 8 <= size; ++i) {
-                if (removed.contains(loadU16(p + at + 4, true)))
-                    storeU16(p + at + 4, 0, true);
-                const int64_t length = loadU16(p + at + 6, true);
-                at += 8 + length + (length & 1);
+        } else if (chunk.id == "COMT" && size >= Comt::firstComment) {
+            const int64_t n = loadU16(p + Comt::count, true);
+            int64_t at = Comt::firstComment;
+            for (int64_t i = 0; i < n && at + Comt::fixedSize <= size; ++i) {
+                if (removed.contains(loadU16(p + at + Comt::marker, true)))
+                    storeU16(p + at + Comt::marker, 0, true);
+                at += Comt::commentSize(loadU16(p + at + Comt::textLength, true));
             }
         }
     }
@@ -86,15 +91,14 @@ void cutMarkers(AudioFileContents& out, int64_t s, int64_t e)
     std::set<uint16_t> removed;
     for (const FieldAt& at : cuts) {
         AudioFileChunk& chunk = out.chunks[at.chunk];
-        const int64_t m = at.offset - 2;
+        const int64_t m = at.offset - Mark::position;
         const int64_t size = int64_t(chunk.data.size());
-        if (m < 2 || size < m + 7)
+        if (m < Mark::firstMarker || size < m + Mark::fixedSize)
             continue;
-        removed.insert(readU16(chunk.data, m, true));
-        const int64_t n = chunk.data[size_t(m + 6)];
-        cut(chunk, m, std::min(7 + n + ((n & 1) ? 0 : 1), size - m));
-        if (const uint16_t count = readU16(chunk.data, 0, true); count > 0)
-            storeU16(chunk.data.data(), uint16_t(count - 1), true);
+        removed.insert(readU16(chunk.data, m + Mark::id, true));
+        cut(chunk, m, std::min(Mark::markerSize(chunk.data[size_t(m + Mark::nameLength)]), size - m));
+        if (const uint16_t count = readU16(chunk.data, Mark::count, true); count > 0)
+            storeU16(chunk.data.data() + Mark::count, uint16_t(count - 1), true);
     }
     unlinkMarkers(out.chunks, removed);
 }
@@ -105,12 +109,12 @@ void cutSamplerLoop(AudioFileContents& out, int64_t s)
     if (!found)
         return;
     AudioFileChunk& chunk = out.chunks[found->chunk];
-    const int64_t r = found->offset - 8;
-    if (r < 36 || r + 24 > int64_t(chunk.data.size()))
+    const int64_t r = found->offset - Sampler::loopStart;
+    if (r < Sampler::headerSize || r + Sampler::loopSize > int64_t(chunk.data.size()))
         return;
-    cut(chunk, r, 24);
-    if (const uint32_t count = readU32(chunk.data, 28, false); count > 0)
-        storeU32(chunk.data.data() + 28, count - 1, false);
+    cut(chunk, r, Sampler::loopSize);
+    if (const uint32_t count = readU32(chunk.data, Sampler::loopCount, false); count > 0)
+        storeU32(chunk.data.data() + Sampler::loopCount, count - 1, false);
 }
 
 // Drops the fields of S and E and lowers every later index by the number of

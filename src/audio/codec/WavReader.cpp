@@ -4,6 +4,7 @@
 #include "audio/codec/AudioFileError.h"
 #include "audio/codec/NativeReader.h"
 #include "audio/codec/NativeReaderSupport.h"
+#include "audio/codec/WavChunkLayout.h"
 
 #include <unordered_map>
 
@@ -13,6 +14,8 @@ namespace {
 
 using detail::PositionTable;
 using Field = AudioFilePositionField;
+namespace Cue = WavChunkLayout::Cue;
+namespace Sampler = WavChunkLayout::Sampler;
 
 struct WavFormat {
     AudioSampleEncoding encoding;
@@ -67,29 +70,30 @@ CuePoints readCuePoints(const Bytes& b, const std::vector<RawChunk>& chunks, Pos
 {
     CuePoints cue;
     cue.chunk = detail::firstChunk(chunks, "cue ");
-    if (!cue.chunk || cue.chunk->size < 4) {
+    if (!cue.chunk || cue.chunk->size < Cue::firstPoint) {
         cue.chunk = nullptr;
         return cue;
     }
     const int64_t at = cue.chunk->start;
-    const int64_t records = std::min<int64_t>(b.u32(at, false), (cue.chunk->size - 4) / 24);
+    const int64_t records =
+        std::min<int64_t>(b.u32(at + Cue::count, false), (cue.chunk->size - Cue::firstPoint) / Cue::pointSize);
     // Sized once: a cue chunk may hold millions of records, two fields each.
     cue.fields.reserve(size_t(2 * records));
     cue.indexByID.reserve(size_t(records));
     table.positions.reserve(table.positions.size() + size_t(records));
     for (int64_t r = 0; r < records; ++r) {
-        const int64_t rec = 4 + 24 * r;
-        const uint32_t id = b.u32(at + rec, false);
-        const uint32_t position = b.u32(at + rec + 4, false);
-        const uint32_t sampleOffset = b.u32(at + rec + 20, false);
+        const int64_t rec = Cue::point(r);
+        const uint32_t id = b.u32(at + rec + Cue::id, false);
+        const uint32_t position = b.u32(at + rec + Cue::position, false);
+        const uint32_t sampleOffset = b.u32(at + rec + Cue::sampleOffset, false);
         const uint32_t value = sampleOffset != 0 ? sampleOffset : position;
         const int64_t index = table.append(value);
         cue.indexByID[id] = index;
         // Only the slots that hold the chosen value follow the position.
         if (position == value)
-            cue.fields.push_back({rec + 4, index, Field::Kind::frame(), false});
+            cue.fields.push_back({rec + Cue::position, index, Field::Kind::frame(), false});
         if (sampleOffset == value)
-            cue.fields.push_back({rec + 20, index, Field::Kind::frame(), false});
+            cue.fields.push_back({rec + Cue::sampleOffset, index, Field::Kind::frame(), false});
     }
     return cue;
 }
@@ -99,15 +103,16 @@ CuePoints readCuePoints(const Bytes& b, const std::vector<RawChunk>& chunks, Pos
 void readSamplerLoops(const Bytes& b, const RawChunk& raw, PositionTable& table, AudioFileChunk& chunk,
     std::optional<AudioFileLoop>& loop)
 {
-    if (raw.size < 36)
+    if (raw.size < Sampler::headerSize)
         return;
-    const int64_t loops = std::min<int64_t>(b.u32(raw.start + 28, false), (raw.size - 36) / 24);
+    const int64_t loops = std::min<int64_t>(b.u32(raw.start + Sampler::loopCount, false),
+        (raw.size - Sampler::headerSize) / Sampler::loopSize);
     for (int64_t j = 0; j < loops; ++j) {
-        const int64_t rec = 36 + 24 * j;
-        const int64_t start = table.append(b.u32(raw.start + rec + 8, false));
-        const int64_t end = table.append(int64_t(b.u32(raw.start + rec + 12, false)) + 1);
-        chunk.fields.push_back({rec + 8, start, Field::Kind::frame(), false});
-        chunk.fields.push_back({rec + 12, end, Field::Kind::inclusiveEnd(), false});
+        const int64_t rec = Sampler::loop(j);
+        const int64_t start = table.append(b.u32(raw.start + rec + Sampler::loopStart, false));
+        const int64_t end = table.append(int64_t(b.u32(raw.start + rec + Sampler::loopEnd, false)) + 1);
+        chunk.fields.push_back({rec + Sampler::loopStart, start, Field::Kind::frame(), false});
+        chunk.fields.push_back({rec + Sampler::loopEnd, end, Field::Kind::inclusiveEnd(), false});
         if (j == 0 && !loop && table[start] < table[end])
             loop = AudioFileLoop{start, end};
     }

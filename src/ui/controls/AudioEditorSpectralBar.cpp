@@ -21,20 +21,6 @@ namespace zorv::ui {
 
 namespace {
 
-AudioEditorStepperField::Look stepperLook(const AudioEditorTheme& theme, const AudioEditorLayout& layout)
-{
-    AudioEditorStepperField::Look look;
-    look.bg = themeColor(theme, AudioEditorThemeColor::topbarButtonBg);
-    look.text = themeColor(theme, AudioEditorThemeColor::topbarButtonText);
-    look.border = themeColor(theme, AudioEditorThemeColor::topbarButtonBorder);
-    look.radius = theme.buttonRadius;
-    look.height = layout.buttonHeight;
-    look.scrolls = true;
-    look.width = 96;
-    look.padding = 12;
-    return look;
-}
-
 QAbstractButton* maskButton(const AudioEditorButtonFactory& buttons, const QString& title, float gain,
                             std::function<void(float)> setSpectrum, std::function<bool()> enabled,
                             AudioEditorHelp help, const QString& tip, const char* command, QWidget* parent)
@@ -79,7 +65,7 @@ AudioEditorSpectralBar::AudioEditorSpectralBar(AudioEditorModel& model, AudioEdi
     brush_ = makeChoiceGroup(brushOptions(help), ValueBinding<AudioEditorSpectral::Brush>::to(model.spectralBrush),
                              std::nullopt, theme, layout, this);
 
-    const auto look = stepperLook(theme, layout);
+    const auto look = AudioEditorStepperField::barLook(theme, layout);
     size_ = new AudioEditorStepperField(ValueBinding<int64_t>::to(model.spectralBrushSize), {4, 400, 40, 5, 1, 2.0},
                                         valueWithUnitFormat(QStringLiteral(" pt")), look);
     size_->setToolTip(

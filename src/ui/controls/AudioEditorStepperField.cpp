@@ -1,6 +1,7 @@
 #include "ui/controls/AudioEditorStepperField.h"
 
 #include "ui/buttons/EditorIcons.h"
+#include "ui/kit/AudioEditorLayout.h"
 #include "ui/kit/ViewKit.h"
 
 #include <QGuiApplication>
@@ -23,6 +24,21 @@ bool shiftHeldNow()
 }
 
 } // namespace
+
+AudioEditorStepperField::Look AudioEditorStepperField::barLook(const AudioEditorTheme& theme,
+                                                              const AudioEditorLayout& layout)
+{
+    Look look;
+    look.bg = themeColor(theme, AudioEditorThemeColor::topbarButtonBg);
+    look.text = themeColor(theme, AudioEditorThemeColor::topbarButtonText);
+    look.border = themeColor(theme, AudioEditorThemeColor::topbarButtonBorder);
+    look.radius = theme.buttonRadius;
+    look.height = layout.buttonHeight;
+    look.scrolls = true;
+    look.width = 96;
+    look.padding = 12;
+    return look;
+}
 
 QSizeF chevronSize(double pixelSize)
 {

@@ -14,6 +14,11 @@
 #include <functional>
 #include <optional>
 
+namespace zorv {
+struct AudioEditorLayout;
+struct AudioEditorTheme;
+} // namespace zorv
+
 namespace zorv::ui {
 
 // The editor's control for a bounded integer setting: a small rounded box
@@ -38,6 +43,10 @@ public:
         std::optional<double> width;
         double padding = 12.0;
     };
+
+    // The look of a stepper in the editor's bars and panels: a top-bar
+    // button's colours and height, 96 wide, scrolled by the wheel.
+    static Look barLook(const AudioEditorTheme& theme, const AudioEditorLayout& layout);
 
     // Precise scrolling: this many points make one step, whatever pointsPerStep is.
     static constexpr double scrollPointsPerStep = 12.0;

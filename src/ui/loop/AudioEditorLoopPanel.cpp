@@ -163,17 +163,9 @@ QWidget* AudioEditorLoopPanel::crossfadeRow()
     Controls& c = controls_;
     const auto& steps = AudioEditorModel::loopCrossfadeSteps;
     const StepperRule rule{0, static_cast<int64_t>(steps.size()) - 1, 0, 1, std::nullopt, 6.0};
-    AudioEditorStepperField::Look look;
-    look.bg = themeColor(theme_, Color::topbarButtonBg);
-    look.text = themeColor(theme_, Color::topbarButtonText);
-    look.border = themeColor(theme_, Color::topbarButtonBorder);
-    look.radius = theme_.buttonRadius;
-    look.height = layout_.buttonHeight;
-    look.scrolls = true;
-    look.width = 96.0;
-    look.padding = 12.0;
     c.crossfade = new AudioEditorStepperField(ValueBinding<int64_t>::to(model_.loopCrossfadeStep), rule,
-                                              AudioEditorLoopPanelState::crossfadeStepText, look);
+                                              AudioEditorLoopPanelState::crossfadeStepText,
+                                              AudioEditorStepperField::barLook(theme_, layout_));
     c.crossfade->setToolTip(QStringLiteral("Crossfade preview: drag up / down or scroll, double-click = none. Heard "
                                            "and drawn at once; Apply writes it into the audio."));
     c.linear = textButton(QStringLiteral("Linear"), [this] { model_.loopCrossfadeEqualPower.set(false); });

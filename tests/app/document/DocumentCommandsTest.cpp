@@ -4,6 +4,7 @@
 
 #include "app/document/CommandMenuItem.h"
 #include "app/document/DocumentCommandTable.h"
+#include "platform/defaults/UserDefaults.h"
 #include "platform/system/Beep.h"
 #include "settings/Preferences.h"
 #include "settings/PreferencesModel.h"
@@ -275,6 +276,29 @@ TEST_F(DocumentCommands, FollowPlayheadFlipsThePreferenceAtOnce)
     EXPECT_EQ(document->menuDecoration(E::followPlayhead).checked, !before);
     document->perform(E::followPlayhead);
     EXPECT_EQ(Preferences::followPlayhead(), before);
+}
+
+// Another editor on the same settings turns Follows Playhead over; once this
+// editor's settings have taken its change (at this editor's next write of
+// any setting), the command flips the value shown, not one read earlier.
+TEST_F(DocumentCommands, FollowPlayheadFlipsWhatAnotherEditorLastStored)
+{
+    platform::UserDefaults& mine = platform::UserDefaults::standard();
+    const bool before = Preferences::followPlayhead();
+    document->perform(E::followPlayhead);
+    document->perform(E::followPlayhead);
+    ASSERT_EQ(Preferences::followPlayhead(), before);
+
+    platform::UserDefaults(mine.path()).set(Preferences::followPlayheadKey, !before);
+    mine.set("another_setting", true);
+    mine.remove("another_setting");
+    ASSERT_EQ(Preferences::followPlayhead(), !before) << "this editor's settings took the other's change";
+    EXPECT_EQ(document->menuDecoration(E::followPlayhead).checked, !before);
+
+    document->perform(E::followPlayhead);
+    EXPECT_EQ(Preferences::followPlayhead(), before);
+    EXPECT_EQ(document->menuDecoration(E::followPlayhead).checked, before);
+    EXPECT_EQ(Preferences::followPlayhead(platform::UserDefaults(mine.path())), before) << "as stored";
 }
 
 TEST_F(DocumentCommands, SwapBrushAndCloseAndOpen)

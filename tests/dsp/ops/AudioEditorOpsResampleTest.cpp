@@ -50,7 +50,7 @@ TEST(AudioEditorOpsWithSampleRate, KeepsEachChannelsFrequencyAndLevel)
         int64_t from, to;
     };
     const Case cases[] = {
-        {{1000.0, 441.0}, 44100, 48000}, // the brief's case: one second, 44,100 to 48,000 frames
+        {{1000.0, 441.0}, 44100, 48000}, // CD rate to DVD rate: one second, 44,100 to 48,000 frames
         {{1000.0, 441.0}, 48000, 44100},
         {{441.0, 1000.0, 3000.0}, 48000, 16000},
         {{1000.0}, 48000, 32000}, // mono is read where it lies
