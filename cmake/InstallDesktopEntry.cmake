@@ -29,16 +29,22 @@ function(zorv_exec_argument variable path)
   set(${variable} "${path}" PARENT_SCOPE)
 endfunction()
 
-zorv_installed_path(bin "${ZORV_BINDIR}")
-zorv_installed_path(applications "${ZORV_DATADIR}/applications")
-zorv_exec_argument(program "${bin}/${ZORV_PROGRAM}")
+# In a function: the install scripts share one scope, and a variable left
+# set here would stand in for one of theirs.
+function(zorv_install_desktop_entry)
+  zorv_installed_path(bin "${ZORV_BINDIR}")
+  zorv_installed_path(applications "${ZORV_DATADIR}/applications")
+  zorv_exec_argument(program "${bin}/${ZORV_PROGRAM}")
 
-file(READ "${ZORV_ENTRY}" entry)
-# The program the source names (a replacement by regex would read the
-# backslashes of the new one).
-string(REGEX MATCH "\nExec=[^ \n]+" named "${entry}")
-string(REPLACE "${named}" "\nExec=${program}" entry "${entry}")
-get_filename_component(name "${ZORV_ENTRY}" NAME)
-file(WRITE "${ZORV_ENTRY_FOLDER}/${name}" "${entry}")
-# file(INSTALL) stages under DESTDIR and lists the file in the install manifest.
-file(INSTALL DESTINATION "${applications}" TYPE FILE FILES "${ZORV_ENTRY_FOLDER}/${name}")
+  file(READ "${ZORV_ENTRY}" entry)
+  # The program the source names (a replacement by regex would read the
+  # backslashes of the new one).
+  string(REGEX MATCH "\nExec=[^ \n]+" named "${entry}")
+  string(REPLACE "${named}" "\nExec=${program}" entry "${entry}")
+  get_filename_component(name "${ZORV_ENTRY}" NAME)
+  file(WRITE "${ZORV_ENTRY_FOLDER}/${name}" "${entry}")
+  # file(INSTALL) stages under DESTDIR and lists the file in the install manifest.
+  file(INSTALL DESTINATION "${applications}" TYPE FILE FILES "${ZORV_ENTRY_FOLDER}/${name}")
+endfunction()
+
+zorv_install_desktop_entry()
