@@ -1,6 +1,7 @@
 # cmake -DBUILD=<build folder> -DPREFIX=<scratch prefix> -DSTAGING=<scratch DESTDIR>
-#       -DVALIDATE=<desktop-file-validate> -P CheckInstall.cmake
-file(REMOVE_RECURSE ${PREFIX} ${STAGING})
+#       -DSESSION=<scratch home> -DVALIDATE=<desktop-file-validate> -DGIO=<gio>
+#       -P CheckInstall.cmake
+file(REMOVE_RECURSE ${PREFIX} ${STAGING} ${SESSION})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
   RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(failed)
@@ -26,20 +27,28 @@ if(invalid OR report)
   message(FATAL_ERROR "desktop-file-validate:\n${report}")
 endif()
 
-file(STRINGS ${entry} lines)
-foreach(key Name Exec Icon MimeType Categories)
-  set(${key} "")
-  foreach(line IN LISTS lines)
-    if(line MATCHES "^${key}=(.*)$")
-      set(${key} "${CMAKE_MATCH_1}")
-    endif()
+# read_entry(<entry>): sets a variable for each key checked.
+macro(read_entry path)
+  file(STRINGS ${path} lines)
+  foreach(key Name Exec Icon MimeType Categories)
+    set(${key} "")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "^${key}=(.*)$")
+        set(${key} "${CMAKE_MATCH_1}")
+      endif()
+    endforeach()
   endforeach()
-endforeach()
+endmacro()
+
+read_entry(${entry})
 if(NOT Name STREQUAL "Zorv Audio Editor")
   message(FATAL_ERROR "Name=${Name}")
 endif()
-if(NOT Exec STREQUAL "zorv-audio-editor %F")
-  message(FATAL_ERROR "Exec=${Exec}")
+# The installed program by its absolute path, quoted as the prefix holds a
+# space: the desktop finds it whatever PATH holds.
+set(wanted_exec "\"${PREFIX}/bin/zorv-audio-editor\" %F")
+if(NOT Exec STREQUAL wanted_exec)
+  message(FATAL_ERROR "Exec=${Exec}, wanted ${wanted_exec}")
 endif()
 foreach(category AudioVideo Audio AudioVideoEditing)
   if(NOT ";${Categories};" MATCHES ";${category};")
@@ -80,6 +89,19 @@ foreach(type IN LISTS MimeType)
   endif()
 endforeach()
 
+# A session whose PATH lacks the prefix's bin folder and whose desktop reads
+# the prefix alone offers the editor for WAV files: GLib leaves out an entry
+# whose program it cannot find.
+file(MAKE_DIRECTORY ${SESSION}/data ${SESSION}/config ${SESSION}/cache)
+execute_process(COMMAND env -i PATH=/usr/bin:/bin HOME=${SESSION} XDG_DATA_HOME=${SESSION}/data
+    XDG_CONFIG_HOME=${SESSION}/config XDG_CACHE_HOME=${SESSION}/cache XDG_DATA_DIRS=${PREFIX}/share
+    ${GIO} mime audio/x-wav
+  RESULT_VARIABLE failed OUTPUT_VARIABLE said ERROR_VARIABLE said)
+if(failed OR NOT said MATCHES "\texample\\.zorv\\.AudioEditor\\.desktop\n")
+  message(FATAL_ERROR "the desktop does not offer the editor for audio/x-wav:\n${said}")
+endif()
+file(REMOVE_RECURSE ${SESSION})
+
 # Staged for a package (DESTDIR), the files land under the staging folder
 # and no database is made, neither there nor at the prefix: the package's
 # own install makes them.
@@ -94,6 +116,12 @@ if(failed)
 endif()
 if(NOT EXISTS ${STAGING}${PREFIX}/share/mime/packages/example.zorv.AudioEditor.xml)
   message(FATAL_ERROR "the MIME package was not staged under ${STAGING}")
+endif()
+# Its entry names the program where the package will put it, not where it
+# was staged.
+read_entry(${STAGING}${PREFIX}/share/applications/example.zorv.AudioEditor.desktop)
+if(NOT Exec STREQUAL wanted_exec)
+  message(FATAL_ERROR "staged: Exec=${Exec}, wanted ${wanted_exec}")
 endif()
 file(GLOB_RECURSE made ${STAGING}/*mime.cache ${STAGING}/*globs2 ${STAGING}/*mimeinfo.cache)
 foreach(database IN LISTS databases)

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The tests' part of scripts/test, run in the tests' own /tmp and home
+# (test-space.sh): starts the PulseAudio test daemon, runs ctest in the
+# build folder with the arguments given after it, and stops the daemon.
+# Ends with ctest's status.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+source "$top/scripts/lib/test-pulse.sh"
+build=$1; shift
+
+# A runtime folder of the run's own where the session has none; it goes at
+# the end with the test daemon.
+own_runtime=""
+if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
+  own_runtime=$(mktemp -d /tmp/zorv-runtime.XXXXXX)
+  export XDG_RUNTIME_DIR=$own_runtime
+fi
+end_run() {
+  stop_test_pulse
+  [[ -z "$own_runtime" ]] || rm -rf "$own_runtime"
+  own_runtime=""
+}
+trap end_run EXIT
+start_test_pulse
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+status=0
+ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600 \
+  --output-junit "$build/Testing/Temporary/LastTest.junit.xml" "$@" || status=$?
+end_run || true
+exit $status
