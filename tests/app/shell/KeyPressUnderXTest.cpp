@@ -147,5 +147,18 @@ TEST_F(KeyPressUnderX, ASavePressedWhilePitchTimeRunsSavesItsResult)
     EXPECT_NE(frames, int64_t(600 * 8000)) << "Pitch/Time at 90 % did not change the file's length";
 }
 
+// Ctrl+O pressed while Pitch/Time runs: Open is a menu item of the window
+// with a shortcut of its own, no editor command, and its panel opens once
+// the edit is in.
+TEST_F(KeyPressUnderX, AMenuItemsKeyPressedWhilePitchTimeRunsRunsTheItemAfterIt)
+{
+    ASSERT_TRUE(said_.ask("edit", "working")) << "Pitch/Time did not start";
+    tap({controlKey, oKey});
+    ASSERT_TRUE(keyboard_->answersPing(window_, stepWithinMs));
+    editor_->write("go\n");
+    ASSERT_TRUE(said_.take("done")) << "Pitch/Time was not installed";
+    EXPECT_TRUE(answers("panel", "1")) << "the Ctrl+O pressed during Pitch/Time opened no panel";
+}
+
 } // namespace
 } // namespace zorv

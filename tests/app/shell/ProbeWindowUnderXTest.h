@@ -37,6 +37,7 @@ protected:
     static constexpr uint32_t rightKey = 0xff53;   // XK_Right
     static constexpr uint32_t oneKey = 0x31;       // XK_1
     static constexpr uint32_t iKey = 0x69;         // XK_i
+    static constexpr uint32_t oKey = 0x6f;         // XK_o
     static constexpr uint32_t rKey = 0x72;         // XK_r
     static constexpr uint32_t sKey = 0x73;         // XK_s
 
