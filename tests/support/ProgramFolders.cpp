@@ -1,5 +1,7 @@
 #include "support/ProgramFolders.h"
 
+#include "support/ChildCalls.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -40,7 +42,22 @@ constexpr Variable variables[] = {
 ProgramFolders::ProgramFolders()
     : owner_(::getpid())
 {
-    error_ = make();
+    adopted_ = ChildCalls::replaying();
+    error_ = adopted_ ? adopt() : make();
+}
+
+std::optional<std::string> ProgramFolders::adopt()
+{
+    const char* temporary = std::getenv("TMPDIR");
+    if (!temporary)
+        return "a child of a test without the folders of the program that started it";
+    root_ = fs::path(temporary).parent_path();
+    for (const Variable& variable : variables) {
+        const char* value = std::getenv(variable.name);
+        if (!value || fs::path(value) != root_ / variable.folder)
+            return std::string("a child of a test whose ") + variable.name + " is not in " + root_.string();
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> ProgramFolders::make()
@@ -71,7 +88,7 @@ std::optional<std::string> ProgramFolders::make()
 
 ProgramFolders::~ProgramFolders()
 {
-    if (root_.empty() || ::getpid() != owner_)
+    if (root_.empty() || adopted_ || ::getpid() != owner_)
         return;
     std::error_code error;
     fs::remove_all(root_, error);
