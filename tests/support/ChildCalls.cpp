@@ -147,6 +147,12 @@ std::string ChildCalls::nextFolderName()
     return name + "." + std::to_string(s.running.back().folders++);
 }
 
+void ChildCalls::onlyInTheTest(const std::function<void()>& body)
+{
+    if (!replaying())
+        body();
+}
+
 void ChildCalls::part(const std::function<void()>& body)
 {
     const Role role = next();

@@ -14,7 +14,8 @@
 // (ProgramFolders.h), and each TempFolder the test made before the call is
 // the same folder in it: the child works on the files the test looks at
 // afterwards. What the test does before the call runs again in the child,
-// so it must not undo the work of the calls before; a case of a table whose
+// so it must not undo the work of the calls before, and what cannot be made
+// twice is made in onlyInTheTest(); a case of a table whose
 // checks look at what its children did is run as a part (part()), which a
 // child started for another case passes over whole.
 
@@ -46,6 +47,9 @@ public:
     // in a child; adopted (made by the test already) while replaying.
     static std::string nextFolderName();
 
+    // Runs body, which makes what the test's calls then work on (copies a
+    // file, say), in the test's own process only: a child finds it made.
+    static void onlyInTheTest(const std::function<void()>& body);
     // Runs body, a part of the test (one case of a table, say), in place;
     // a child started for a call outside it passes over it whole.
     static void part(const std::function<void()>& body);

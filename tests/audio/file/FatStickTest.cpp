@@ -193,7 +193,7 @@ TEST_F(FatStickSaves, WhatAKilledSaveLeftGoesAtTheNextSave)
             for (const Case& c : cases) {
                 SCOPED_TRACE(c.name);
                 onTheStick([&] {
-                    copy(format.fixture, take);
+                    test::ChildCalls::onlyInTheTest([&] { copy(format.fixture, take); });
                     const AudioFileContents contents = ContentsReader::read(take);
                     std::optional<test::ActingAs> acting;
                     ASSERT_TRUE(actAs(acting));

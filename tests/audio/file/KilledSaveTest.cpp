@@ -45,7 +45,7 @@ TEST(KilledSave, TheOriginalStaysAndTheNextSaveRemovesWhatTheKilledOneLeft)
             const fs::path folder = dir.path();
             const fs::path take = folder / (std::string("take") + c.extension);
             const fs::path other = folder / (std::string("other") + c.extension);
-            fs::copy_file(test::fixturePath(c.fixture), take);
+            test::ChildCalls::onlyInTheTest([&] { fs::copy_file(test::fixturePath(c.fixture), take); });
             const std::string original = test::readFile(take);
             const AudioFileContents contents = ContentsReader::read(take);
 
