@@ -46,17 +46,14 @@ ProgramFolders::ProgramFolders()
     error_ = adopted_ ? adopt() : make();
 }
 
+// The environment is the one the test had when it started the child (its
+// own HOME, say, where it set one).
 std::optional<std::string> ProgramFolders::adopt()
 {
     const char* temporary = std::getenv("TMPDIR");
     if (!temporary)
-        return "a child of a test without the folders of the program that started it";
+        return "a child of a test without the temporary folder of the program that started it";
     root_ = fs::path(temporary).parent_path();
-    for (const Variable& variable : variables) {
-        const char* value = std::getenv(variable.name);
-        if (!value || fs::path(value) != root_ / variable.folder)
-            return std::string("a child of a test whose ") + variable.name + " is not in " + root_.string();
-    }
     return std::nullopt;
 }
 
