@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -29,7 +30,63 @@ namespace {
 // part's.
 constexpr const char* childVariable = "ZORV_TEST_CHILD";
 
+// The users and groups a process or thread acts as.
+struct Credentials {
+    uid_t uids[3] = {};
+    gid_t gids[3] = {};
+    std::vector<gid_t> groups;
+
+    static Credentials ofThisThread()
+    {
+        Credentials now;
+        ::getresuid(&now.uids[0], &now.uids[1], &now.uids[2]);
+        ::getresgid(&now.gids[0], &now.gids[1], &now.gids[2]);
+        now.groups.resize(size_t(std::max(::getgroups(0, nullptr), 0)));
+        now.groups.resize(size_t(std::max(::getgroups(int(now.groups.size()), now.groups.data()), 0)));
+        return now;
+    }
+    bool operator==(const Credentials&) const = default;
+    // This thread alone takes them (raw system calls: the C library's
+    // wrappers would change every thread), the user first where it gains
+    // the right to change the rest, last where it gives it up.
+    bool takeOnThisThread() const
+    {
+        const auto user = [&] { return ::syscall(SYS_setresuid, uids[0], uids[1], uids[2]) == 0; };
+        const bool gains = uids[1] == 0;
+        const bool taken = (!gains || user()) && ::syscall(SYS_setgroups, groups.size(), groups.data()) == 0
+            && ::syscall(SYS_setresgid, gids[0], gids[1], gids[2]) == 0 && (gains || user());
+        // Changing ids marked the process as not to be dumped or traced.
+        ::prctl(PR_SET_DUMPABLE, 1);
+        return taken;
+    }
+};
+
+// While it lives, this thread acts as the test program started, though the
+// test has it act as another user: a child starts as the program does.
+class AsTheProgram {
+public:
+    explicit AsTheProgram(const Credentials& program)
+        : acting_(Credentials::ofThisThread())
+        , switched_(!(acting_ == program))
+    {
+        if (switched_)
+            program.takeOnThisThread();
+    }
+    ~AsTheProgram()
+    {
+        if (switched_)
+            acting_.takeOnThisThread();
+    }
+    AsTheProgram(const AsTheProgram&) = delete;
+    AsTheProgram& operator=(const AsTheProgram&) = delete;
+
+private:
+    Credentials acting_;
+    bool switched_;
+};
+
 struct State {
+    Credentials program = Credentials::ofThisThread();
     bool parsed = false;
     bool child = false;
     std::vector<int> calls; // in a child: the ones it runs, its own last
@@ -200,6 +257,7 @@ pid_t ChildCalls::spawn(int& readEnd)
     posix_spawn_file_actions_adddup2(&actions, writeEnd, reportFd);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
+    const AsTheProgram asTheProgram(s.program);
     const int spawned = ::posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(writeEnd);
