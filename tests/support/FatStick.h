@@ -4,6 +4,7 @@
 // system that keeps no modes or owners, whose chmod and chown answer ENOSYS
 // and which shows every file as its mount's owner's.
 
+#include "support/ChildCalls.h"
 #include "support/FileAccess.h"
 #include "support/InChildProcess.h"
 #include "support/MainLoop.h"
@@ -32,11 +33,15 @@ class FatStick {
 public:
     // Makes a FAT image of `kilobytes` in folder and mounts it read-write at
     // folder/"stick"; shared, for every user (allow_other), as a stick
-    // mounted for a whole machine is.
+    // mounted for a whole machine is. In a child running part of the test
+    // (ChildCalls.h), the stick is the one the test mounted: the child
+    // neither mounts nor unmounts it.
     FatStick(const std::filesystem::path& folder, unsigned kilobytes, bool shared = false)
-        : image_(folder / "stick.img"), path_(folder / "stick"), shared_(shared)
+        : image_(folder / "stick.img"), path_(folder / "stick"), shared_(shared), mounts_(!ChildCalls::replaying())
     {
         std::filesystem::create_directory(path_);
+        if (!mounts_)
+            return;
         if (::access("/dev/fuse", R_OK | W_OK) != 0) {
             why_ = "no FUSE here (/dev/fuse cannot be opened)";
             return;
@@ -60,6 +65,8 @@ public:
     // Mounts it again, read-only or read-write.
     void remount(bool readOnly)
     {
+        if (!mounts_)
+            return;
         tearDown();
         mount(readOnly);
     }
@@ -185,6 +192,7 @@ private:
     std::filesystem::path image_;
     std::filesystem::path path_;
     bool shared_ = false;
+    bool mounts_;
     std::optional<std::string> why_;
     pid_t pid_ = -1;
     std::thread heldStat_;

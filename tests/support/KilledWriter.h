@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <functional>
 
 #include <fcntl.h>
@@ -24,38 +25,44 @@ namespace zorv::test {
 class KilledWriter {
 public:
     // Runs write in a child process and returns once the child has called
-    // stopHere() (stopped() is then true) or has ended. The child does only
-    // what write does, so write must not need the worker pool, whose threads
-    // the child does not have.
+    // stopHere() (stopped() is then true) or has ended. The child is the test
+    // program started afresh for this test (ChildCalls.h); write must not
+    // itself run code in a child.
     explicit KilledWriter(const std::function<void()>& write)
     {
-        if (!mayForkAlone())
+        using Role = ChildCalls::Role;
+        const Role role = ChildCalls::next();
+        if (role == Role::skip) {
+            // Its child stopped, as the test, which goes on, made sure.
+            stopped_ = true;
             return;
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0)
-            return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            stopSignal() = fds[1];
+        }
+        if (role != Role::spawn) {
+            const ChildCalls::Running running(role);
+            stopSignal() = ChildCalls::reportFd;
             try {
                 write();
             } catch (...) {
             }
             ::_exit(0);
         }
-        ::close(fds[1]);
+        int readEnd = -1;
+        pid_ = ChildCalls::spawn(readEnd);
+        if (pid_ < 0) {
+            ADD_FAILURE() << "the test program could not be started again: " << std::strerror(errno);
+            return;
+        }
         // A child that neither stops nor ends in time has hung, and is killed.
-        pollfd reading{fds[0], POLLIN, 0};
+        pollfd reading{readEnd, POLLIN, 0};
         int ready = 0;
-        while (pid_ > 0 && (ready = ::poll(&reading, 1, int(std::chrono::milliseconds(childHangsAfter).count()))) < 0
+        while ((ready = ::poll(&reading, 1, int(std::chrono::milliseconds(childHangsAfter).count()))) < 0
             && errno == EINTR) {
         }
         char byte = 0;
-        stopped_ = ready == 1 && ::read(fds[0], &byte, 1) == 1;
+        stopped_ = ready == 1 && ::read(readEnd, &byte, 1) == 1;
         if (ready == 0)
             ADD_FAILURE() << "the writer neither stopped nor ended within " << childHangsAfter.count() << " s";
-        ::close(fds[0]);
+        ::close(readEnd);
     }
     ~KilledWriter() { kill(); }
     KilledWriter(const KilledWriter&) = delete;

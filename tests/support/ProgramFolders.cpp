@@ -1,5 +1,7 @@
 #include "support/ProgramFolders.h"
 
+#include "support/ChildCalls.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -40,7 +42,19 @@ constexpr Variable variables[] = {
 ProgramFolders::ProgramFolders()
     : owner_(::getpid())
 {
-    error_ = make();
+    adopted_ = ChildCalls::replaying();
+    error_ = adopted_ ? adopt() : make();
+}
+
+// The environment is the one the test had when it started the child (its
+// own HOME, say, where it set one).
+std::optional<std::string> ProgramFolders::adopt()
+{
+    const char* temporary = std::getenv("TMPDIR");
+    if (!temporary)
+        return "a child of a test without the temporary folder of the program that started it";
+    root_ = fs::path(temporary).parent_path();
+    return std::nullopt;
 }
 
 std::optional<std::string> ProgramFolders::make()
@@ -71,7 +85,7 @@ std::optional<std::string> ProgramFolders::make()
 
 ProgramFolders::~ProgramFolders()
 {
-    if (root_.empty() || ::getpid() != owner_)
+    if (root_.empty() || adopted_ || ::getpid() != owner_)
         return;
     std::error_code error;
     fs::remove_all(root_, error);

@@ -17,7 +17,9 @@ namespace zorv::test {
 class ProgramFolders {
 public:
     // Makes the folders under $TMPDIR (else /tmp); error() says why when
-    // it could not.
+    // it could not. In a child a test started (ChildCalls.h), takes the
+    // folders of the program that started it, which its environment
+    // names, and leaves them to it.
     ProgramFolders();
     ~ProgramFolders();
     ProgramFolders(const ProgramFolders&) = delete;
@@ -29,11 +31,13 @@ public:
 
 private:
     std::optional<std::string> make();
+    std::optional<std::string> adopt();
 
     std::filesystem::path root_;
     std::optional<std::string> error_;
     // A child forked by a test leaves the folder to the program.
     pid_t owner_;
+    bool adopted_ = false;
 };
 
 } // namespace zorv::test

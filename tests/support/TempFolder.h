@@ -1,8 +1,8 @@
 #pragma once
 
-#include <gtest/gtest.h>
+#include "support/ChildCalls.h"
 
-#include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
@@ -10,30 +10,43 @@
 
 namespace zorv::test {
 
-// A folder of the test's own under $TMPDIR, removed with all it holds when
-// it goes. The removal goes by the names' bytes: Qt's own leaves behind a
-// name that is not UTF-8, and the folder with it.
+// A folder of the test's own under $TMPDIR, private to this user, removed
+// with all it holds when it goes. The removal goes by the names' bytes (Qt's
+// own leaves behind a name that is not UTF-8, and the folder with it).
+// Named in the order the test makes them, so that a child running part of
+// the test (ChildCalls.h) works in the folder the test made.
 class TempFolder {
 public:
     TempFolder()
+        : path_(std::filesystem::temp_directory_path() / ChildCalls::nextFolderName())
+        , adopted_(ChildCalls::replaying())
     {
-        EXPECT_TRUE(dir_.isValid());
-        dir_.setAutoRemove(false);
+        std::error_code error;
+        // One a killed child made under this name holds nothing of this test's.
+        if (!adopted_)
+            std::filesystem::remove_all(path_, error);
+        std::filesystem::create_directory(path_, error);
+        if (!error)
+            std::filesystem::permissions(path_, std::filesystem::perms::owner_all, error);
+        valid_ = !error;
+        EXPECT_TRUE(valid_) << path_ << ": " << error.message();
     }
     ~TempFolder()
     {
         std::error_code ignored;
-        if (dir_.isValid())
-            std::filesystem::remove_all(path(), ignored);
+        if (valid_ && !adopted_)
+            std::filesystem::remove_all(path_, ignored);
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    std::filesystem::path path() const { return std::filesystem::path(dir_.path().toStdString()); }
-    std::filesystem::path operator/(const std::string& name) const { return path() / name; }
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
 private:
-    QTemporaryDir dir_;
+    std::filesystem::path path_;
+    bool adopted_;
+    bool valid_ = false;
 };
 
 } // namespace zorv::test

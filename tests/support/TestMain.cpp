@@ -2,6 +2,7 @@
 // everything it writes (ProgramFolders.h), so no test reads or writes a
 // person's real home, settings, Trash or /tmp, and a QApplication on the
 // offscreen platform (main-thread dispatch and widgets need one).
+#include "support/ChildCalls.h"
 #include "support/ProgramFolders.h"
 #include "support/TestScreens.h"
 
@@ -15,6 +16,15 @@
 #include <clocale>
 #include <cstdlib>
 #include <iostream>
+
+namespace {
+
+// Numbers each test's calls that run code in a child (ChildCalls.h).
+class ChildCallsListener : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { zorv::test::ChildCalls::testStarts(); }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -38,6 +48,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     ::testing::InitGoogleTest(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new ChildCallsListener);
     const int status = RUN_ALL_TESTS();
     // A test may leave background work running that posts to the main
     // thread: it ends before the application object does.

@@ -7,6 +7,7 @@
 #include "platform/defaults/UserDefaults.h"
 #include "settings/Preferences.h"
 #include "support/KilledWriter.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,6 @@ class OneEditorPerSession : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(session_.isValid());
         fs::create_directories(runtime());
         ::chmod(runtime().c_str(), 0700);
         a_ = files_.writeWav("a.wav", test::rampBuffer(4410, 1, 44100));
@@ -92,7 +92,7 @@ protected:
         }
     }
 
-    fs::path session() const { return fs::path(session_.path().toStdString()); }
+    const fs::path& session() const { return session_.path(); }
     fs::path runtime() const { return session() / "runtime"; }
     fs::path folder() const { return a_.parent_path(); }
 
@@ -232,7 +232,7 @@ protected:
 private:
     // A short name: our own runtime folder, two levels down, must leave
     // room for the socket names in a socket address.
-    QTemporaryDir session_{QDir::tempPath() + QStringLiteral("/XXXXXX")};
+    test::TempFolder session_;
     test::TestFolder files_;
     // Each start with its settings folder.
     std::vector<std::pair<std::unique_ptr<QProcess>, fs::path>> started_;

@@ -12,9 +12,8 @@
 #include "support/Fixtures.h"
 #include "support/InChildProcess.h"
 #include "support/KilledWriter.h"
+#include "support/TempFolder.h"
 #include "support/TestFiles.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -92,9 +91,8 @@ class FatStickSaves : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
         // Others pass through to the stick.
-        ASSERT_EQ(::chmod(dir_.path().toLocal8Bit().constData(), 0755), 0);
+        ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
         if (stick.whyNot())
             GTEST_SKIP() << *stick.whyNot();
     }
@@ -114,12 +112,12 @@ protected:
     }
 
 private:
-    QTemporaryDir dir_;
+    test::TempFolder dir_;
 
 protected:
     // Shared with every user where root mounts it, as a stick mounted for
     // the whole machine is: every file shows the mount's owner.
-    test::FatStick stick{dir_.path().toStdString(), 2048, root()};
+    test::FatStick stick{dir_.path(), 2048, root()};
 };
 
 // The mount's owner saves, and so does any other user of a shared stick,
@@ -217,7 +215,7 @@ TEST_F(FatStickSaves, WhatAKilledSaveLeftGoesAtTheNextSave)
             for (const Case& c : cases) {
                 SCOPED_TRACE(c.name);
                 onTheStick([&] {
-                    copy(format.fixture, take);
+                    test::ChildCalls::onlyInTheTest([&] { copy(format.fixture, take); });
                     const AudioFileContents contents = ContentsReader::read(take);
                     std::optional<test::ActingAs> acting;
                     ASSERT_TRUE(actAs(acting));

@@ -6,6 +6,7 @@
 #include "audio/sndfile/PlatformAudioFile.h"
 #include "support/Fixtures.h"
 #include "support/KilledWriter.h"
+#include "support/TempFolder.h"
 #include "support/TestFiles.h"
 
 #include <QTemporaryDir>
@@ -39,34 +40,35 @@ TEST(KilledSave, TheOriginalStaysAndTheNextSaveRemovesWhatTheKilledOneLeft)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
-        const fs::path folder = dir.path().toStdString();
-        const fs::path take = folder / (std::string("take") + c.extension);
-        const fs::path other = folder / (std::string("other") + c.extension);
-        fs::copy_file(test::fixturePath(c.fixture), take);
-        const std::string original = test::readFile(take);
-        const AudioFileContents contents = ContentsReader::read(take);
+        test::ChildCalls::part([&] {
+            const test::TempFolder dir;
+            const fs::path folder = dir.path();
+            const fs::path take = folder / (std::string("take") + c.extension);
+            const fs::path other = folder / (std::string("other") + c.extension);
+            test::ChildCalls::onlyInTheTest([&] { fs::copy_file(test::fixturePath(c.fixture), take); });
+            const std::string original = test::readFile(take);
+            const AudioFileContents contents = ContentsReader::read(take);
 
-        test::KilledWriter writer([&] {
-            test::KilledWriter::stopAtFileSize(8192);
-            ContentsWriter::write(contents, take);
+            test::KilledWriter writer([&] {
+                test::KilledWriter::stopAtFileSize(8192);
+                ContentsWriter::write(contents, take);
+            });
+            ASSERT_TRUE(writer.stopped()) << "the save ended before it was stopped";
+            const std::vector<std::string> held = namesStartingWith(folder, c.leftover);
+            ASSERT_EQ(held.size(), 1u);
+
+            // A save into the folder while the killed one still runs leaves it be.
+            ContentsWriter::write(contents, other);
+            EXPECT_EQ(namesStartingWith(folder, c.leftover), held);
+
+            writer.kill();
+            EXPECT_EQ(test::readFile(take), original);
+            EXPECT_EQ(namesStartingWith(folder, c.leftover), held);
+
+            ContentsWriter::write(contents, other);
+            EXPECT_EQ(namesIn(folder), (std::vector<std::string> {other.filename().string(), take.filename().string()}));
+            EXPECT_EQ(test::readFile(take), original);
         });
-        ASSERT_TRUE(writer.stopped()) << "the save ended before it was stopped";
-        const std::vector<std::string> held = namesStartingWith(folder, c.leftover);
-        ASSERT_EQ(held.size(), 1u);
-
-        // A save into the folder while the killed one still runs leaves it be.
-        ContentsWriter::write(contents, other);
-        EXPECT_EQ(namesStartingWith(folder, c.leftover), held);
-
-        writer.kill();
-        EXPECT_EQ(test::readFile(take), original);
-        EXPECT_EQ(namesStartingWith(folder, c.leftover), held);
-
-        ContentsWriter::write(contents, other);
-        EXPECT_EQ(namesIn(folder), (std::vector<std::string> {other.filename().string(), take.filename().string()}));
-        EXPECT_EQ(test::readFile(take), original);
     }
 }
 

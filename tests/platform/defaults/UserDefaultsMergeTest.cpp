@@ -8,6 +8,7 @@
 #include "platform/system/Log.h"
 #include "support/HeldLock.h"
 #include "support/KilledWriter.h"
+#include "support/TempFolder.h"
 #include "support/MainLoop.h"
 #include "support/SharedFolders.h"
 #include "support/TestFiles.h"
@@ -131,11 +132,10 @@ struct LogCapture {
 
 class UserDefaultsMerge : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-    fs::path folder() const { return dir.path().toStdString(); }
+    const fs::path& folder() const { return dir.path(); }
     fs::path file() const { return folder() / "Zorv Audio Editor.json"; }
 
-    QTemporaryDir dir;
+    zorv::test::TempFolder dir;
 };
 
 const DefaultsValue::Array kRecent {"/music/take.wav"};
@@ -417,34 +417,36 @@ TEST_F(UserDefaultsMerge, WhileAnotherHoldsTheLockChangesStayPendingAndLandOnThe
     };
     for (const Carrier& carrier : carriers) {
         SCOPED_TRACE(carrier.what);
-        const std::string before = "{\"list\": [\"first\"], \"time_unit\": \"seconds\"}";
-        writeFile(file(), before);
-        UserDefaults mine(file());
-        LogCapture log;
-        {
-            StoppedWriter stopped(file());
-            ASSERT_TRUE(stopped.writer.stopped());
-            ASSERT_TRUE(returnsWhileStopped(stopped, [&] {
-                mine.update("list", appending("mine"));
-                mine.set("time_unit", "samples");
-                mine.set("follow_playhead", true);
-                mine.remove("follow_playhead");
-            })) << "a write waited for the lock without end";
-            EXPECT_EQ(readFile(file()), before);
-            // Waited for and said once, however many writes find it held.
-            EXPECT_EQ(mine.lockWaits(), 1u) << "the writes after the first waited for the lock again";
-            EXPECT_EQ(log.lines.size(), 1u);
-            EXPECT_EQ(mine.array("list"), (Array {"first", "mine"}));
-            EXPECT_EQ(mine.string("time_unit"), "samples");
-        }
-        UserDefaults(file()).update("list", appending("theirs"));
+        zorv::test::ChildCalls::part([&] {
+            const std::string before = "{\"list\": [\"first\"], \"time_unit\": \"seconds\"}";
+            writeFile(file(), before);
+            UserDefaults mine(file());
+            LogCapture log;
+            {
+                StoppedWriter stopped(file());
+                ASSERT_TRUE(stopped.writer.stopped());
+                ASSERT_TRUE(returnsWhileStopped(stopped, [&] {
+                    mine.update("list", appending("mine"));
+                    mine.set("time_unit", "samples");
+                    mine.set("follow_playhead", true);
+                    mine.remove("follow_playhead");
+                })) << "a write waited for the lock without end";
+                EXPECT_EQ(readFile(file()), before);
+                // Waited for and said once, however many writes find it held.
+                EXPECT_EQ(mine.lockWaits(), 1u) << "the writes after the first waited for the lock again";
+                EXPECT_EQ(log.lines.size(), 1u);
+                EXPECT_EQ(mine.array("list"), (Array {"first", "mine"}));
+                EXPECT_EQ(mine.string("time_unit"), "samples");
+            }
+            UserDefaults(file()).update("list", appending("theirs"));
 
-        carrier.carry(mine);
-        const UserDefaults onDisk(file());
-        EXPECT_EQ(onDisk.array("list"), (Array {"first", "theirs", "mine"}));
-        EXPECT_EQ(onDisk.string("time_unit"), "samples");
-        EXPECT_EQ(mine.array("list"), (Array {"first", "theirs", "mine"}));
-        EXPECT_EQ(log.lines.size(), 1u);
+            carrier.carry(mine);
+            const UserDefaults onDisk(file());
+            EXPECT_EQ(onDisk.array("list"), (Array {"first", "theirs", "mine"}));
+            EXPECT_EQ(onDisk.string("time_unit"), "samples");
+            EXPECT_EQ(mine.array("list"), (Array {"first", "theirs", "mine"}));
+            EXPECT_EQ(log.lines.size(), 1u);
+        });
     }
 }
 

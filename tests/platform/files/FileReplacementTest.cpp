@@ -11,12 +11,11 @@
 #include "support/InChildProcess.h"
 #include "support/QuietRewrite.h"
 #include "support/SharedFolders.h"
+#include "support/TempFolder.h"
 #include "support/TestFiles.h"
 #include "support/WrittenStamp.h"
 
 #include <gtest/gtest.h>
-
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cerrno>
@@ -53,10 +52,9 @@ using test::writeFile;
 
 class FileReplacement : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-    fs::path folder() const { return dir.path().toStdString(); }
+    const fs::path& folder() const { return dir.path(); }
 
-    QTemporaryDir dir;
+    test::TempFolder dir;
 };
 
 // Whatever the umask grants, a temporary is the user's alone: a file 0600,

@@ -10,6 +10,7 @@
 #include "platform/files/KeptRights.h"
 #include "support/FileAccess.h"
 #include "support/InChildProcess.h"
+#include "support/TempFolder.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -334,9 +335,8 @@ std::optional<std::string> withAccounts(const fs::path& folder, const std::strin
 // file is the saver's, what it gives. The account is the test's own.
 TEST(KeptRightsRule, JudgesTheFormerOwnerWithEveryGroupOfTheirAccount)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const auto refused = withAccounts(dir.path().toStdString(), "former:x:47040:47041::/nonexistent:/bin/false\n",
+    const test::TempFolder dir;
+    const auto refused = withAccounts(dir.path(), "former:x:47040:47041::/nonexistent:/bin/false\n",
         "formers:x:47041:\ncrew:x:47042:someone,former\n", [] {
             struct Case {
                 uint16_t crewRights;

@@ -6,11 +6,10 @@
 #include "platform/files/StagingFolder.h"
 #include "support/InChildProcess.h"
 #include "support/KilledWriter.h"
+#include "support/TempFolder.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
-
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cerrno>
@@ -46,10 +45,9 @@ void save(const fs::path& file, std::string_view text)
 
 class LockedTemporaryFolder : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-    fs::path folder() const { return dir.path().toStdString(); }
+    const fs::path& folder() const { return dir.path(); }
 
-    QTemporaryDir dir;
+    test::TempFolder dir;
 };
 
 // A temporary that a killed writer left, stopped part-way while it held
@@ -220,29 +218,31 @@ TEST_F(LockedTemporaryFolder, ADeadTemporaryIsKnownByItsNameNotItsInode)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const DeadTemporary dead(folder());
-        ASSERT_TRUE(dead.made());
-        const std::vector<std::string> left = namesStartingWith(folder(), ".zorv-save-");
-        ASSERT_EQ(left.size(), 1u);
-        const fs::path held = folder() / left[0];
-        const fs::path now = folder() / (c.calledNow ? c.calledNow : left[0]);
-        // Copied and the original removed: another inode, what the writer
-        // wrote in it.
-        fs::copy(held, folder() / "copy", fs::copy_options::recursive);
-        fs::remove_all(held);
-        fs::rename(folder() / "copy", now);
-        const std::vector<std::string> inside = namesIn(now);
-        ASSERT_EQ(inside, (std::vector<std::string>{".zorv-staging", "audio.flac"}));
+        test::ChildCalls::part([&] {
+            const DeadTemporary dead(folder());
+            ASSERT_TRUE(dead.made());
+            const std::vector<std::string> left = namesStartingWith(folder(), ".zorv-save-");
+            ASSERT_EQ(left.size(), 1u);
+            const fs::path held = folder() / left[0];
+            const fs::path now = folder() / (c.calledNow ? c.calledNow : left[0]);
+            // Copied and the original removed: another inode, what the writer
+            // wrote in it.
+            fs::copy(held, folder() / "copy", fs::copy_options::recursive);
+            fs::remove_all(held);
+            fs::rename(folder() / "copy", now);
+            const std::vector<std::string> inside = namesIn(now);
+            ASSERT_EQ(inside, (std::vector<std::string>{".zorv-staging", "audio.flac"}));
 
-        save(folder() / "take.wav", "take");
+            save(folder() / "take.wav", "take");
 
-        if (c.goes) {
-            EXPECT_EQ(namesIn(folder()), std::vector<std::string>{"take.wav"});
-        } else {
-            EXPECT_EQ(namesIn(folder()), (std::vector<std::string>{now.filename().string(), "take.wav"}));
-            EXPECT_EQ(namesIn(now), inside);
-        }
-        fs::remove_all(now);
+            if (c.goes) {
+                EXPECT_EQ(namesIn(folder()), std::vector<std::string>{"take.wav"});
+            } else {
+                EXPECT_EQ(namesIn(folder()), (std::vector<std::string>{now.filename().string(), "take.wav"}));
+                EXPECT_EQ(namesIn(now), inside);
+            }
+            fs::remove_all(now);
+        });
     }
 }
 
@@ -328,17 +328,19 @@ TEST_F(LockedTemporaryFolder, ADeadFolderWithoutAWrittenMarkGoesWhileItHoldsNoth
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path left = c.leave(folder());
-        ASSERT_FALSE(left.empty());
-        const std::map<std::string, std::string> held = holdingsOf(left);
+        test::ChildCalls::part([&] {
+            const fs::path left = c.leave(folder());
+            ASSERT_FALSE(left.empty());
+            const std::map<std::string, std::string> held = holdingsOf(left);
 
-        save(folder() / "take.wav", "take");
+            save(folder() / "take.wav", "take");
 
-        EXPECT_EQ(fs::exists(fs::symlink_status(left)), !c.goes);
-        if (!c.goes) {
-            EXPECT_EQ(holdingsOf(left), held);
-        }
-        fs::remove_all(left);
+            EXPECT_EQ(fs::exists(fs::symlink_status(left)), !c.goes);
+            if (!c.goes) {
+                EXPECT_EQ(holdingsOf(left), held);
+            }
+            fs::remove_all(left);
+        });
     }
 }
 
@@ -366,42 +368,44 @@ TEST_F(LockedTemporaryFolder, ADeadSliceFolderGoesOnlyWithNothingButTheExportsSl
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::KilledWriter killed([&] {
-            std::error_code error;
-            auto slices = LockedTemporary::folderIn(folder(), LockedTemporary::Kind::sliceFolder, error);
-            if (!slices)
-                return;
-            for (const std::string& slice : c.slices)
-                if (const auto staged = slices->stage(slice, error))
-                    writeFile(*staged, "a slice");
-            // The next slice's writer, stopped part-way.
-            const auto writing = LockedTemporary::fileFor(slices->path() / "99.wav", error);
-            if (writing)
-                writeFile(writing->path(), "half a slice");
-            test::KilledWriter::stopHere();
-        });
-        ASSERT_TRUE(killed.stopped());
-        killed.kill();
-        const std::vector<std::string> left = namesStartingWith(folder(), ".zorv-slices-");
-        ASSERT_EQ(left.size(), 1u);
-        const fs::path slices = folder() / left[0];
-        ASSERT_EQ(namesStartingWith(slices, ".zorv-save-").size(), 1u);
-        for (const std::string& name : c.persons)
-            writeFile(slices / name, "the person's");
-        const std::vector<std::string> inside = namesIn(slices);
-
-        save(folder() / "take.wav", "take");
-
-        if (c.persons.empty()) {
-            EXPECT_EQ(namesIn(folder()), std::vector<std::string>{"take.wav"});
-        } else if (fs::is_directory(slices)) {
-            EXPECT_EQ(namesIn(slices), inside);
+        test::ChildCalls::part([&] {
+            test::KilledWriter killed([&] {
+                std::error_code error;
+                auto slices = LockedTemporary::folderIn(folder(), LockedTemporary::Kind::sliceFolder, error);
+                if (!slices)
+                    return;
+                for (const std::string& slice : c.slices)
+                    if (const auto staged = slices->stage(slice, error))
+                        writeFile(*staged, "a slice");
+                // The next slice's writer, stopped part-way.
+                const auto writing = LockedTemporary::fileFor(slices->path() / "99.wav", error);
+                if (writing)
+                    writeFile(writing->path(), "half a slice");
+                test::KilledWriter::stopHere();
+            });
+            ASSERT_TRUE(killed.stopped());
+            killed.kill();
+            const std::vector<std::string> left = namesStartingWith(folder(), ".zorv-slices-");
+            ASSERT_EQ(left.size(), 1u);
+            const fs::path slices = folder() / left[0];
+            ASSERT_EQ(namesStartingWith(slices, ".zorv-save-").size(), 1u);
             for (const std::string& name : c.persons)
-                EXPECT_EQ(readFile(slices / name), "the person's");
-        } else {
-            ADD_FAILURE() << "removed with the person's files";
-        }
-        fs::remove_all(slices);
+                writeFile(slices / name, "the person's");
+            const std::vector<std::string> inside = namesIn(slices);
+
+            save(folder() / "take.wav", "take");
+
+            if (c.persons.empty()) {
+                EXPECT_EQ(namesIn(folder()), std::vector<std::string>{"take.wav"});
+            } else if (fs::is_directory(slices)) {
+                EXPECT_EQ(namesIn(slices), inside);
+                for (const std::string& name : c.persons)
+                    EXPECT_EQ(readFile(slices / name), "the person's");
+            } else {
+                ADD_FAILURE() << "removed with the person's files";
+            }
+            fs::remove_all(slices);
+        });
     }
 }
 
@@ -421,23 +425,25 @@ TEST_F(LockedTemporaryFolder, ADeadSaveFolderGoesWithTheFileItsWriterStagedAndNo
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::KilledWriter killed([&] {
-            std::error_code error;
-            auto held = LockedTemporary::folderIn(folder(), LockedTemporary::Kind::saveFolder, error);
-            if (!held || !held->stage(c.staged, error))
-                return;
-            writeFile(held->path() / c.written, "half of it");
-            test::KilledWriter::stopHere();
+        test::ChildCalls::part([&] {
+            test::KilledWriter killed([&] {
+                std::error_code error;
+                auto held = LockedTemporary::folderIn(folder(), LockedTemporary::Kind::saveFolder, error);
+                if (!held || !held->stage(c.staged, error))
+                    return;
+                writeFile(held->path() / c.written, "half of it");
+                test::KilledWriter::stopHere();
+            });
+            ASSERT_TRUE(killed.stopped());
+            killed.kill();
+            const std::vector<std::string> left = namesStartingWith(folder(), ".zorv-save-");
+            ASSERT_EQ(left.size(), 1u);
+
+            save(folder() / "take.wav", "take");
+
+            EXPECT_EQ(fs::exists(folder() / left[0]), !c.goes);
+            fs::remove_all(folder() / left[0]);
         });
-        ASSERT_TRUE(killed.stopped());
-        killed.kill();
-        const std::vector<std::string> left = namesStartingWith(folder(), ".zorv-save-");
-        ASSERT_EQ(left.size(), 1u);
-
-        save(folder() / "take.wav", "take");
-
-        EXPECT_EQ(fs::exists(folder() / left[0]), !c.goes);
-        fs::remove_all(folder() / left[0]);
     }
 }
 

@@ -119,7 +119,7 @@ TEST(ProgramFolders, GoWithAllTheyHoldWhenTheProgramThatMadeThemEnds)
     fs::create_directories(file.parent_path());
     test::writeFile(file, "RIFF");
 
-    // A child forked by a test ends without taking them along.
+    // A child started by a test ends without taking them along.
     test::inChildProcess([&] { folders.reset(); });
     EXPECT_TRUE(fs::exists(file));
     folders.reset();

@@ -3,13 +3,13 @@
 #include "platform/threads/Dispatch.h"
 #include "support/InChildProcess.h"
 #include "support/MainLoop.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 
@@ -210,9 +210,8 @@ TEST(LongWork, KeysKeptOverWorkAfterWorkKeepTheirOrder)
 // away) ends only once the work is done: a save is never cut short.
 TEST(LongWork, AnExitCalledMeanwhileWaitsForTheWork)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::filesystem::path done = std::filesystem::path(dir.path().toStdString()) / "done";
+    const test::TempFolder dir;
+    const std::filesystem::path done = dir / "done";
     test::inChildProcess([&] {
         QTimer::singleShot(0, [] { std::exit(0); });
         runLongWork([&] {
