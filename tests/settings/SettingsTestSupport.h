@@ -5,9 +5,9 @@
 
 #include "platform/defaults/UserDefaults.h"
 #include "platform/observation/NotificationCenter.h"
+#include "support/TempFolder.h"
 
-#include <QTemporaryDir>
-
+#include <filesystem>
 #include <ios>
 #include <memory>
 #include <ostream>
@@ -36,7 +36,8 @@ class SettingsSandbox {
 public:
     SettingsSandbox() : defaults_(std::make_unique<platform::UserDefaults>(path())) {}
 
-    std::filesystem::path path() const { return std::filesystem::path(dir_.path().toStdString()) / "defaults.json"; }
+    // The same folder in a child the test runs code in (ChildCalls.h).
+    std::filesystem::path path() const { return dir_.path() / "defaults.json"; }
     platform::UserDefaults& defaults() { return *defaults_; }
     platform::NotificationCenter& notifications() { return notifications_; }
 
@@ -56,7 +57,7 @@ public:
     }
 
 private:
-    QTemporaryDir dir_;
+    TempFolder dir_;
     std::unique_ptr<platform::UserDefaults> defaults_;
     platform::NotificationCenter notifications_;
 };

@@ -4,6 +4,7 @@
 
 #include "platform/observation/Observation.h"
 #include "platform/system/Log.h"
+#include "support/ChildCalls.h"
 #include "support/HeldLock.h"
 #include "support/KilledWriter.h"
 #include "support/OlderChangeWrittenLast.h"
@@ -242,18 +243,21 @@ TEST_F(ShortcutStoreTest, ACommandAnotherEditorChangedMeanwhileKeepsItsShortcut)
          R"({"paste":{"key":"v","modifiers":1179648}})"},
     };
     for (const OtherEditor& other : kOtherEditors)
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + " " + other.where);
-            const auto mine = launchWith(R"({"undo":{"key":"u","modifiers":1048576}})");
+        for (const Case& c : cases)
+            // Each case starts from the same file: a child started for one
+            // passes over the others, which would change it.
+            test::ChildCalls::part([&] {
+                SCOPED_TRACE(std::string(c.what) + " " + other.where);
+                const auto mine = launchWith(R"({"undo":{"key":"u","modifiers":1048576}})");
 
-            other.run(sandbox.path(), c.theirs);
-            c.mine(*mine);
+                other.run(sandbox.path(), c.theirs);
+                c.mine(*mine);
 
-            EXPECT_EQ(sandbox.bytesText("shortcuts"), c.stored);
-            const auto held = StoredShortcuts::encode(mine->overrides());
-            ASSERT_TRUE(held.has_value());
-            EXPECT_EQ(std::string(held->begin(), held->end()), c.stored) << "this editor takes what it wrote";
-        }
+                EXPECT_EQ(sandbox.bytesText("shortcuts"), c.stored);
+                const auto held = StoredShortcuts::encode(mine->overrides());
+                ASSERT_TRUE(held.has_value());
+                EXPECT_EQ(std::string(held->begin(), held->end()), c.stored) << "this editor takes what it wrote";
+            });
 }
 
 TEST_F(ShortcutStoreTest, AChangeKeptForTheNextEditorKeepsAnotherEditorsEarlierChange)
