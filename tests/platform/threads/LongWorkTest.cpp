@@ -28,10 +28,12 @@ using namespace zorv::platform;
 
 namespace {
 
-// Records the types of the events it is given, in a log it shares.
-class EventRecorder : public QObject {
+// Records the types of the events it is given, in a log it shares: a plain
+// object, or a window that is never shown.
+template <class Base>
+class EventTypeRecorder : public Base {
 public:
-    explicit EventRecorder(std::vector<QEvent::Type>& log)
+    explicit EventTypeRecorder(std::vector<QEvent::Type>& log)
         : log_(log)
     {
     }
@@ -44,23 +46,8 @@ public:
 private:
     std::vector<QEvent::Type>& log_;
 };
-
-// A window that is never shown, recording the types of its events.
-class WindowRecorder : public QWindow {
-public:
-    explicit WindowRecorder(std::vector<QEvent::Type>& log)
-        : log_(log)
-    {
-    }
-    bool event(QEvent* event) override
-    {
-        log_.push_back(event->type());
-        return true;
-    }
-
-private:
-    std::vector<QEvent::Type>& log_;
-};
+using EventRecorder = EventTypeRecorder<QObject>;
+using WindowRecorder = EventTypeRecorder<QWindow>;
 
 // Records and swallows the application's quit.
 class QuitRecorder : public QObject {
