@@ -1,6 +1,7 @@
 #include "app/saving/FolderAccess.h"
 
 #include "app/saving/FolderBookmarks.h"
+#include "app/saving/PanelModelRelease.h"
 #include "app/saving/SaveAlerts.h"
 #include "app/saving/SavePanelFields.h"
 #include "platform/system/Beep.h"
@@ -43,6 +44,7 @@ bool FolderAccess::withAccess(const std::function<void()>& action) const
     }
 
     QFileDialog panel(window);
+    const PanelModelRelease modelRelease(panel);
     panel.setOption(QFileDialog::DontUseNativeDialog);
     panel.setFileMode(QFileDialog::Directory);
     panel.setOption(QFileDialog::ShowDirsOnly);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/saving/PanelModelRelease.h"
 #include "app/saving/PanelStart.h"
 #include "ui/kit/DialogRunner.h"
 
@@ -41,6 +42,8 @@ private:
     std::filesystem::path target() const;
 
     DialogRunner run_;
+    // Destroyed before the panel's own parts.
+    PanelModelRelease modelRelease_{*this};
 };
 
 } // namespace zorv

@@ -1,5 +1,6 @@
 #include "app/shell/AppDelegate.h"
 
+#include "app/saving/PanelModelRelease.h"
 #include "app/saving/PanelStart.h"
 #include "app/saving/SavePanelFields.h"
 #include "app/shell/AboutDialog.h"
@@ -337,6 +338,7 @@ void AppDelegate::runOpenPanel()
     // Where the panels were last, unless its disk does not answer.
     const PanelStart start = PanelStart::in(PanelStart::lastShown());
     QFileDialog panel(QApplication::activeWindow(), QStringLiteral("Open"), start.folder, openPanelFilter);
+    const PanelModelRelease modelRelease(panel);
     panel.setFileMode(QFileDialog::ExistingFiles);
     if (!start.message.isEmpty())
         SavePanelFields::setMessage(panel, start.message);

@@ -21,8 +21,11 @@ void neverEndAtTheFileSizeLimit();
 // later, it is waiting there for long work held by a disk that does not
 // answer (a save, Revert's reading), which may never come back: `endHeld`
 // is called there with the status, to keep what the run keeps and end the
-// process (endLeavingWorkBehind). Main thread, once the application object
-// exists.
+// process (endLeavingWorkBehind). Where the main thread never gets back to
+// the loop at all (held outside it by such a disk), the run ends a few
+// seconds after the signal all the same, with status 143 and the settings
+// written or journaled as keepSettingsAtExit keeps them. Main thread, once
+// the application object exists.
 void endLoopOnTerminate(std::function<void(int status)> endHeld);
 
 // Ends the process with `status` now, leaving behind the threads still

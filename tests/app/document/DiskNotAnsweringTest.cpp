@@ -16,6 +16,8 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QPointer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -236,6 +238,40 @@ TEST_F(DiskNotAnswering, ThePanelsThatStartInItsFolderOpenInTheHomeFolderAndSayS
         EXPECT_TRUE(messages[0].contains(kNotAnswering)) << messages[0].toStdString();
     }
     EXPECT_FALSE(stick.answeredSinceStopped()) << "the stick answered meanwhile";
+}
+
+// A panel that listed the folder holding the stick's mount point closes at
+// once, its listing still held by the stick; its model goes once the stick
+// answers.
+TEST_F(DiskNotAnswering, APanelThatListedTheFolderHoldingItClosesAtOnce)
+{
+    QWidget shown;
+    static_cast<FakeWindow*>(stuck->window())->parent = &shown;
+    stopAnswering();
+    const QString holder = QString::fromStdString(stick.path().parent_path().string());
+    QPointer<QFileSystemModel> model;
+    bool holderListed = false;
+    stuck->runDialog = [&](QDialog& dialog) {
+        model = dialog.findChild<QFileSystemModel*>();
+        EXPECT_TRUE(model) << "no file panel";
+        if (!model)
+            return int(QDialog::Rejected);
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, [&](const QString& folder) {
+            holderListed = holderListed || folder == holder;
+        });
+        qobject_cast<QFileDialog*>(&dialog)->setDirectory(holder);
+        // A few entries list in milliseconds where every disk answers.
+        EXPECT_FALSE(runMainLoopUntil([&] { return holderListed; }, 1500)) << "the stick answered";
+        return int(QDialog::Rejected);
+    };
+    {
+        const HangGuard guard = guardFor("a panel closing while its listing waits on a stick that does not answer");
+        stuck->runSaveAsPanel();
+    }
+    EXPECT_FALSE(stick.answeredSinceStopped()) << "the stick answered meanwhile";
+
+    stick.resume();
+    EXPECT_TRUE(runMainLoopUntil([&] { return model.isNull(); })) << "the panel's model outlived the stick's answer";
 }
 
 } // namespace

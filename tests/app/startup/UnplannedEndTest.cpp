@@ -61,9 +61,10 @@ protected:
     fs::path runtime() const { return session() / "runtime"; }
     fs::path settings() const { return session() / "config" / "Zorv Vired" / "Zorv Audio Editor.json"; }
 
-    // Starts the editor on a file of the test's folder (a.wav) on the Qt
-    // platform given.
-    void start(const QString& platform, const QString& display = {}, const QString& file = QStringLiteral("a.wav"))
+    // Starts the editor (or another program of the run's) on a file of the
+    // test's folder (a.wav) on the Qt platform given.
+    void start(const QString& platform, const QString& display = {}, const QString& file = QStringLiteral("a.wav"),
+        const QString& program = QStringLiteral(ZORV_EDITOR_PROGRAM))
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
@@ -76,7 +77,7 @@ protected:
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((session() / "config").string()));
         editor_.setProcessEnvironment(environment);
         editor_.setWorkingDirectory(QString::fromStdString(a_.parent_path().string()));
-        editor_.start(QStringLiteral(ZORV_EDITOR_PROGRAM), {file});
+        editor_.start(program, {file});
     }
 
     // Waits, while the editor runs, until it said that it could not write
@@ -148,6 +149,22 @@ TEST_F(UnplannedEnd, SigtermKeepsTheSettingsLikeQuit)
     editor_.terminate();
     EXPECT_EQ(endStatus(), 128 + 15);
     EXPECT_NE(journals().find("\"key\""), std::string::npos) << journals();
+}
+
+// A run whose main thread never gets back to its event loop (held, as by a
+// call waiting on a disk that does not answer) ends a few seconds after
+// SIGTERM all the same, its settings journaled.
+TEST_F(UnplannedEnd, SigtermEndsARunWhoseMainThreadIsHeldOutsideItsLoop)
+{
+    test::HeldLock lock(settings());
+    ASSERT_TRUE(lock.held());
+    start(QStringLiteral("offscreen"), {}, {}, QStringLiteral(ZORV_HELD_MAIN_THREAD_PROBE));
+    ASSERT_TRUE(editor_.waitForReadyRead(waitMs)) << "the probe did not start";
+    ASSERT_EQ(editor_.readAllStandardOutput().trimmed().toStdString(), "held");
+
+    editor_.terminate();
+    EXPECT_EQ(endStatus(), 128 + 15);
+    EXPECT_NE(journals().find("heldMainThreadProbe"), std::string::npos) << journals();
 }
 
 // A file-size limit (`ulimit -f`) below what the start writes (the sound

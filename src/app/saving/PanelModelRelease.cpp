@@ -1,0 +1,50 @@
+#include "app/saving/PanelModelRelease.h"
+
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QString>
+#include <QTimer>
+
+#include <unordered_set>
+
+namespace zorv {
+
+namespace {
+
+// Answers at once on Linux, holds a handful of small files of the process's
+// own, and never a mount point or a link to a file elsewhere: its listing
+// waits on no disk.
+const QString answeringFolder = QStringLiteral("/proc/self/fdinfo");
+
+// The models waiting for their thread. Kept where the leak checker sees
+// them: one whose disk never answers is held for the rest of the run, not
+// lost.
+std::unordered_set<QFileSystemModel*>& waiting()
+{
+    static auto* models = new std::unordered_set<QFileSystemModel*>;
+    return *models;
+}
+
+} // namespace
+
+PanelModelRelease::~PanelModelRelease()
+{
+    auto* model = panel_.findChild<QFileSystemModel*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!model)
+        return;
+    // The panel and its views go now; nothing of theirs hears the model.
+    model->setParent(nullptr);
+    QObject::disconnect(model, nullptr, nullptr, nullptr);
+    waiting().insert(model);
+    // The thread lists in the order asked, so the answer for this folder
+    // comes only after every listing the panel asked for.
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, model, [model](const QString& folder) {
+        if (folder != answeringFolder)
+            return;
+        waiting().erase(model);
+        model->deleteLater();
+    });
+    QTimer::singleShot(0, model, [model] { model->setRootPath(answeringFolder); });
+}
+
+} // namespace zorv
