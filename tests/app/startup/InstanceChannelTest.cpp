@@ -25,10 +25,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -161,6 +163,24 @@ public:
         process_.waitForBytesWritten(processTimeoutMs);
     }
     void signal(int number) { ::kill(pid_t(process_.processId()), number); }
+    // Stops the probe and waits until it no longer runs (SIGSTOP takes
+    // effect on its own time); false when it did not stop in time.
+    bool stop()
+    {
+        signal(SIGSTOP);
+        const std::string stat = "/proc/" + std::to_string(process_.processId()) + "/stat";
+        QDeadlineTimer deadline(processTimeoutMs);
+        while (!deadline.hasExpired()) {
+            std::ifstream in(stat);
+            const std::string line((std::istreambuf_iterator<char>(in)), {});
+            // "PID (NAME) STATE ...": the state follows the name's last ')'.
+            const auto named = line.rfind(')');
+            if (named != std::string::npos && line.compare(named, 3, ") T") == 0)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
     // Ends the probe's standard input: a serving probe then ends as an editor does.
     void endInput() { process_.closeWriteChannel(); }
     // Kills the probe with SIGKILL and waits until it is gone, with every file it held closed.
@@ -438,12 +458,17 @@ TEST_F(InstanceChannelProcesses, AStartWhoseRequestWasNotTakenWaitsForTheNextEdi
         ASSERT_EQ(::poll(&request, 1, processTimeoutMs), 1);
         char piece[4096];
         ASSERT_GT(::read(connection, piece, sizeof piece), 0);
+        // The start reads the answer only once the listener is done with the
+        // connection: a start quicker than the listener's close would confirm
+        // into it.
+        ASSERT_TRUE(later.stop()) << "the start did not stop";
         if (c.shutsReading) {
             ASSERT_EQ(::shutdown(connection, SHUT_RD), 0);
         }
         ASSERT_EQ(::write(connection, &c.answer, 1), 1);
         if (c.closes)
             ::close(connection);
+        later.signal(SIGCONT);
         // Not handed over: once the lock is free, the start is the next editor.
         ::close(listening);
         fs::remove(socket);
