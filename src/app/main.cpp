@@ -1,3 +1,4 @@
+#include "app/saving/PanelModelRelease.h"
 #include "app/shell/EditorViewFactory.h"
 #include "app/shell/PanelViewFactory.h"
 #include "app/shell/PreferencesWindowAdapter.h"
@@ -126,7 +127,8 @@ int main(int argc, char** argv)
     delegate.finishLaunching(commandLine.files);
     const int status = app.exec();
     ending = true;
-    if (!keepWhatTheRunLeaves(role, delegate))
+    // A file panel's listing still held by a disk is work left behind too.
+    if (!keepWhatTheRunLeaves(role, delegate) || zorv::PanelModelRelease::someStillListing())
         zorv::UnplannedEnd::endLeavingWorkBehind(status);
     return status;
 }

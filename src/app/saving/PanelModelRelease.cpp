@@ -1,5 +1,6 @@
 #include "app/saving/PanelModelRelease.h"
 
+#include <QAbstractFileIconProvider>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QString>
@@ -25,7 +26,20 @@ std::unordered_set<QFileSystemModel*>& waiting()
     return *models;
 }
 
+// The panel's icon provider goes with the panel, and the model's thread
+// still asks one about each file it lists; this one lasts for the run.
+QAbstractFileIconProvider& lastingIcons()
+{
+    static auto* icons = new QAbstractFileIconProvider;
+    return *icons;
+}
+
 } // namespace
+
+bool PanelModelRelease::someStillListing()
+{
+    return !waiting().empty();
+}
 
 PanelModelRelease::~PanelModelRelease()
 {
@@ -34,6 +48,7 @@ PanelModelRelease::~PanelModelRelease()
         return;
     // The panel and its views go now; nothing of theirs hears the model.
     model->setParent(nullptr);
+    model->setIconProvider(&lastingIcons());
     QObject::disconnect(model, nullptr, nullptr, nullptr);
     waiting().insert(model);
     // The thread lists in the order asked, so the answer for this folder

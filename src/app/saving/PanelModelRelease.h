@@ -19,6 +19,12 @@ public:
     PanelModelRelease(const PanelModelRelease&) = delete;
     PanelModelRelease& operator=(const PanelModelRelease&) = delete;
 
+    // Whether a model taken from a panel still waits for its thread: that
+    // thread may be held by a disk that does not answer, and an end of the
+    // run that waits for every thread (a leak check at exit) would wait
+    // for it too.
+    static bool someStillListing();
+
 private:
     QFileDialog& panel_;
 };
