@@ -15,13 +15,19 @@ namespace zorv::test {
 // the limit is far above any time the awaited work may take there.
 inline constexpr int mustHappenWithinMs = 30000;
 
-// Spins the Qt event loop until done() holds or the timeout passes; returns done().
+// Spins the Qt event loop until done() holds or the timeout passes; returns
+// whether done() was seen to hold. What another thread changes may hold for
+// a moment only, so done() is not asked again once it did.
 inline bool runMainLoopUntil(const std::function<bool()>& done, int timeoutMs = mustHappenWithinMs)
 {
     QDeadlineTimer deadline(timeoutMs);
-    while (!done() && !deadline.hasExpired())
+    for (;;) {
+        if (done())
+            return true;
+        if (deadline.hasExpired())
+            return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
+    }
 }
 
 // Lets everything already posted happen, without waiting on the clock: each
