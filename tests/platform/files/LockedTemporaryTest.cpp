@@ -118,6 +118,31 @@ fs::path killedWritingItsMark(const fs::path& folder, LockedTemporary::Kind kind
     return left.size() == 1 ? folder / left[0] : fs::path();
 }
 
+// The slice folder a slice export killed part-way left: the slices named
+// staged in it, the next slice's writer (its own save folder) stopped
+// half-way through `next`. Empty where it left none or more than one.
+fs::path sliceExportKilledPartWay(const fs::path& folder, const std::vector<std::string>& staged,
+    const std::string& next)
+{
+    test::KilledWriter killed([&] {
+        std::error_code error;
+        auto slices = LockedTemporary::folderIn(folder, LockedTemporary::Kind::sliceFolder, error);
+        if (!slices)
+            return;
+        for (const std::string& slice : staged)
+            if (const auto file = slices->stage(slice, error))
+                writeFile(*file, "a slice");
+        const auto writing = LockedTemporary::fileFor(slices->path() / next, error);
+        if (writing)
+            writeFile(writing->path(), "half a slice");
+        test::KilledWriter::stopHere();
+    });
+    EXPECT_TRUE(killed.stopped()) << "the export did not get to its stop";
+    killed.kill();
+    const std::vector<std::string> left = namesStartingWith(folder, ".zorv-slices-");
+    return left.size() == 1 ? folder / left[0] : fs::path();
+}
+
 // Files and folders of the person's that merely have the shape of a
 // temporary stay; what a killed write left goes.
 TEST_F(LockedTemporaryFolder, AWriteRemovesWhatDeadWritesLeftAndNothingElse)
@@ -369,25 +394,8 @@ TEST_F(LockedTemporaryFolder, ADeadSliceFolderGoesOnlyWithNothingButTheExportsSl
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::ChildCalls::part([&] {
-            test::KilledWriter killed([&] {
-                std::error_code error;
-                auto slices = LockedTemporary::folderIn(folder(), LockedTemporary::Kind::sliceFolder, error);
-                if (!slices)
-                    return;
-                for (const std::string& slice : c.slices)
-                    if (const auto staged = slices->stage(slice, error))
-                        writeFile(*staged, "a slice");
-                // The next slice's writer, stopped part-way.
-                const auto writing = LockedTemporary::fileFor(slices->path() / "99.wav", error);
-                if (writing)
-                    writeFile(writing->path(), "half a slice");
-                test::KilledWriter::stopHere();
-            });
-            ASSERT_TRUE(killed.stopped());
-            killed.kill();
-            const std::vector<std::string> left = namesStartingWith(folder(), ".zorv-slices-");
-            ASSERT_EQ(left.size(), 1u);
-            const fs::path slices = folder() / left[0];
+            const fs::path slices = sliceExportKilledPartWay(folder(), c.slices, "99.wav");
+            ASSERT_FALSE(slices.empty()) << "no one slice folder left";
             ASSERT_EQ(namesStartingWith(slices, ".zorv-save-").size(), 1u);
             for (const std::string& name : c.persons)
                 writeFile(slices / name, "the person's");
@@ -488,24 +496,8 @@ TEST_F(LockedTemporaryFolder, AnotherUsersTemporariesStay)
 // while it is of the slice folder's owner too: another user's keeps both.
 TEST_F(LockedTemporaryFolder, AnotherUsersSaveFolderInADeadSliceFolderKeepsIt)
 {
-    test::KilledWriter killed([&] {
-        std::error_code error;
-        auto slices = LockedTemporary::folderIn(folder(), LockedTemporary::Kind::sliceFolder, error);
-        if (!slices)
-            return;
-        if (const auto staged = slices->stage("1.wav", error))
-            writeFile(*staged, "a slice");
-        // The next slice's writer, stopped part-way.
-        const auto writing = LockedTemporary::fileFor(slices->path() / "2.wav", error);
-        if (writing)
-            writeFile(writing->path(), "half a slice");
-        test::KilledWriter::stopHere();
-    });
-    ASSERT_TRUE(killed.stopped());
-    killed.kill();
-    const std::vector<std::string> left = namesStartingWith(folder(), ".zorv-slices-");
-    ASSERT_EQ(left.size(), 1u);
-    const fs::path slices = folder() / left[0];
+    const fs::path slices = sliceExportKilledPartWay(folder(), {"1.wav"}, "2.wav");
+    ASSERT_FALSE(slices.empty()) << "no one slice folder left";
     const std::vector<std::string> writers = namesStartingWith(slices, ".zorv-save-");
     ASSERT_EQ(writers.size(), 1u);
     const fs::path theirs = slices / writers[0];
