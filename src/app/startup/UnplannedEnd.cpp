@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -57,15 +56,10 @@ bool settingsKept = false;
 
 void writeSettingsWithin(std::chrono::seconds patience)
 {
-    // On a thread of its own: a settings folder on a disk that does not
-    // answer holds that thread, not the end.
-    auto written = std::make_shared<std::promise<void>>();
-    std::future<void> done = written->get_future();
-    std::thread([written] {
-        platform::UserDefaults::standard().synchronize();
-        written->set_value();
-    }).detach();
-    (void)done.wait_for(patience);
+    // A settings folder on a disk that does not answer holds the write's
+    // thread, not the end.
+    platform::UserDefaults& settings = platform::UserDefaults::standard();
+    (void)platform::finishedWithin(settings.path(), [&settings] { settings.synchronize(); }, patience);
 }
 
 // SIGTERM normally ends the run through the event loop. Where the main
