@@ -55,6 +55,10 @@ bool keepWhatTheRunLeaves(zorv::Launch::Role& role, zorv::AppDelegate& delegate)
 
 int main(int argc, char** argv)
 {
+    // Before any thread is made (Qt's, the worker pool's, the sound
+    // server's), so that none of them takes SIGTERM (docs/ARCHITECTURE.md,
+    // "Ending a run").
+    zorv::UnplannedEnd::takeTerminateOnItsOwnThread();
     // A write past a file-size limit fails instead of ending the run
     // (docs/ARCHITECTURE.md, "File safety").
     zorv::UnplannedEnd::neverEndAtTheFileSizeLimit();
@@ -115,8 +119,6 @@ int main(int argc, char** argv)
             delegate.openLaterStart(later);
         };
 
-    // A lost display still writes or journals the settings.
-    zorv::UnplannedEnd::keepSettingsAtExit();
     bool ending = false;
     endHeld = [&](int status) {
         if (std::exchange(ending, true))
@@ -124,6 +126,11 @@ int main(int argc, char** argv)
         (void)keepWhatTheRunLeaves(role, delegate);
         zorv::UnplannedEnd::endLeavingWorkBehind(status);
     };
+    // A lost display ends the run as SIGTERM does where the loop is held.
+    zorv::UnplannedEnd::endAtExitAsHeld([&] {
+        if (!std::exchange(ending, true))
+            (void)keepWhatTheRunLeaves(role, delegate);
+    });
     delegate.finishLaunching(commandLine.files);
     const int status = app.exec();
     ending = true;

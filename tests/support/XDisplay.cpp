@@ -112,13 +112,12 @@ void XDisplay::end()
         removeLeftovers();
 }
 
-std::string XDisplay::start(Manager manager)
+QByteArray XDisplay::startServer(const QStringList& display)
 {
-
-    // Xvfb takes a free display number and prints it once it accepts clients.
-    server_.start(xvfb_, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                         QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                         QStringLiteral("1280x800x24")});
+    // Xvfb prints its display number once it accepts clients.
+    server_.start(xvfb_, display + QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"),
+                             QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
+                             QStringLiteral("0"), QStringLiteral("1280x800x24")});
     serverPid_ = pid_t(server_.processId());
     const QDeadlineTimer deadline(mustHappenWithinMs);
     QByteArray said;
@@ -126,9 +125,16 @@ std::string XDisplay::start(Manager manager)
         server_.waitForReadyRead(20);
         said += server_.readAllStandardOutput();
     }
+    return said.contains('\n') ? said.trimmed() : QByteArray();
+}
+
+std::string XDisplay::start(Manager manager)
+{
+    const QByteArray said = startServer({});
+    const QDeadlineTimer deadline(mustHappenWithinMs);
     bool isNumber = false;
-    number_ = said.trimmed().toInt(&isNumber);
-    if (!said.contains('\n') || !isNumber)
+    number_ = said.toInt(&isNumber);
+    if (!isNumber)
         return std::string("Xvfb did not start: " + server_.readAllStandardError().toStdString());
     name_ = ":" + std::to_string(number_);
     socket_ = platform::FileStamp::of(socketOf(number_));
@@ -182,6 +188,15 @@ void XDisplay::lose()
     server_.waitForFinished(mustHappenWithinMs);
     removeLeftovers();
     endGently(manager_);
+}
+
+bool XDisplay::comeBack()
+{
+    if (number_ < 0 || server_.state() != QProcess::NotRunning)
+        return false;
+    const bool cameBack = startServer({QString::fromStdString(name_)}) == QByteArray::number(number_);
+    socket_ = platform::FileStamp::of(socketOf(number_));
+    return cameBack;
 }
 
 // Removes the socket and lock file a killed server left, while they are

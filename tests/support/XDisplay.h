@@ -58,9 +58,15 @@ public:
     // (SIGKILL), which leaves its socket (and lock file) behind; they are
     // removed here, while still this server's. openbox is ended after.
     void lose();
+    // A server again on the display lost, bare (no window manager), as when
+    // a session starts again on its number. False when it did not come up.
+    bool comeBack();
 
 private:
     std::string start(Manager manager);
+    // Starts Xvfb, on the display number given or one it finds free, and
+    // waits until it accepts clients; an empty number when it did not.
+    QByteArray startServer(const QStringList& display);
     // Ends openbox and Xvfb, removing what a server that had to be killed left.
     void end();
     bool windowManagerRuns() const;

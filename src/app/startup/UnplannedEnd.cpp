@@ -3,6 +3,7 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/files/FileSystemDeadline.h"
 #include "platform/system/Log.h"
+#include "platform/threads/Dispatch.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -19,25 +20,28 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace zorv::UnplannedEnd {
 
 namespace {
 
-// The signal handler's ends of two pipes: the event loop watches the other
-// end of the first, the end's watch (watchTheEnd) the second's. A handler
-// may do little more than write(2).
-int signalled = -1;
-int watched = -1;
-
-void onTerminate(int)
+sigset_t terminateOnly()
 {
-    const int saved = errno;
-    const char byte = 1;
-    (void)!::write(signalled, &byte, 1);
-    (void)!::write(watched, &byte, 1);
-    errno = saved;
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    return set;
+}
+
+// The signals blocked when the process started, which its children start
+// with again.
+sigset_t startingMask;
+
+void childStartsWithTheStartingMask()
+{
+    ::pthread_sigmask(SIG_SETMASK, &startingMask, nullptr);
 }
 
 // What the loop's end takes at most: the file system's patience for held
@@ -47,12 +51,15 @@ constexpr std::chrono::seconds loopEndPatience{5};
 // How long the watch waits for the settings to be written or journaled.
 constexpr std::chrono::seconds settingsPatience{3};
 
-// Held by whatever ends the process from here on: an exit() (its handler,
-// before the settings are destroyed) or the watch. Neither gives way to the
-// other once it holds it.
+// Held by whatever ends the process from here on: the exit handler and the
+// watch.
 std::mutex ending;
+// Set once main has returned: the process ends its usual way, destroying
+// what the watch would use.
 bool exiting = false;
 bool settingsKept = false;
+// What main would have kept after the loop, for an exit() from inside it.
+std::function<void()> keepAtExit;
 
 void writeSettingsWithin(std::chrono::seconds patience)
 {
@@ -62,22 +69,53 @@ void writeSettingsWithin(std::chrono::seconds patience)
     (void)platform::finishedWithin(settings.path(), [&settings] { settings.synchronize(); }, patience);
 }
 
-// SIGTERM normally ends the run through the event loop. Where the main
-// thread does not get back to its loop (a call of Qt's own waiting on a disk
-// that does not answer: a file panel's look at a folder on it), this ends
-// the run all the same, the settings kept as after Quit.
-void watchTheEnd(int fd)
+// Where what normally ends the run after SIGTERM or an exit() does not end
+// it in time (the main thread held by a call waiting on a disk that does not
+// answer: a file panel's look at a folder on it, in the kernel), this ends
+// it all the same, the settings kept as after Quit.
+void watchTheEnd(int status)
 {
-    char byte = 0;
-    while (::read(fd, &byte, 1) < 0 && errno == EINTR) {
-    }
     std::this_thread::sleep_for(loopEndPatience);
     const std::lock_guard lock(ending);
     if (exiting)
-        return; // the process is ending through exit()
+        return;
     if (settingsKept)
         writeSettingsWithin(settingsPatience);
-    endLeavingWorkBehind(128 + SIGTERM);
+    endLeavingWorkBehind(status);
+}
+
+// The thread that takes SIGTERM, the only one that does not block it: it
+// has the event loop ended on the main thread (by a byte on `loopEnd`) and
+// watches that end.
+void takeTerminate(int loopEnd)
+{
+    const sigset_t terminate = terminateOnly();
+    while (::sigwaitinfo(&terminate, nullptr) < 0) {
+        // Interrupted (a stop and continue): wait on.
+    }
+    const char byte = 1;
+    (void)!::write(loopEnd, &byte, 1);
+    watchTheEnd(128 + SIGTERM);
+}
+
+// Run by exit(), with its status.
+void endExit(int status, void*)
+{
+    {
+        const std::lock_guard lock(ending);
+        // The application object is gone once main has returned, having kept
+        // what the run leaves.
+        if (!QCoreApplication::instance()) {
+            exiting = true;
+            return;
+        }
+    }
+    // From inside the run: what follows may be held by a disk in turn.
+    std::thread(watchTheEnd, status).detach();
+    if (keepAtExit && platform::isMainThread())
+        keepAtExit();
+    platform::UserDefaults::standard().synchronize();
+    endLeavingWorkBehind(status);
 }
 
 } // namespace
@@ -90,19 +128,28 @@ void neverEndAtTheFileSizeLimit()
     ::signal(SIGXFSZ, SIG_IGN);
 }
 
+void takeTerminateOnItsOwnThread()
+{
+    const sigset_t terminate = terminateOnly();
+    ::pthread_sigmask(SIG_BLOCK, &terminate, &startingMask);
+    // Taken here whatever the process that started this one ignored, as a
+    // handler would be; its children get the default.
+    ::signal(SIGTERM, SIG_DFL);
+    // A child made by fork() (another program started detached, as opening a
+    // folder in the file manager does; a sound server started on demand)
+    // would keep SIGTERM blocked through exec.
+    ::pthread_atfork(nullptr, nullptr, childStartsWithTheStartingMask);
+}
+
 void endLoopOnTerminate(std::function<void(int status)> endHeld)
 {
     int ends[2];
-    int watchEnds[2];
-    // The watch's read blocks; the handler's writes never do.
-    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0 || ::pipe2(watchEnds, O_CLOEXEC) != 0
-        || ::fcntl(watchEnds[1], F_SETFL, O_NONBLOCK) != 0) {
-        platform::log(std::string("Zorv Audio Editor: SIGTERM will end the editor at once: ") + std::strerror(errno));
+    // Read by the loop without blocking; written by the taking thread.
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+        platform::log(std::string("Zorv Audio Editor: SIGTERM will not end the editor: ") + std::strerror(errno));
         return;
     }
-    signalled = ends[1];
-    watched = watchEnds[1];
-    std::thread(watchTheEnd, watchEnds[0]).detach();
+    std::thread(takeTerminate, ends[1]).detach();
     auto* notifier = new QSocketNotifier(ends[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, [fd = ends[0], endHeld = std::move(endHeld)] {
         // Read, so that the notifier stays quiet until the next signal.
@@ -119,11 +166,6 @@ void endLoopOnTerminate(std::function<void(int status)> endHeld)
                 endHeld(status);
         });
     });
-    struct sigaction action {};
-    action.sa_handler = onTerminate;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
 }
 
 void endLeavingWorkBehind(int status)
@@ -141,22 +183,19 @@ void endLeavingWorkBehind(int status)
     ::_exit(status);
 }
 
-void keepSettingsAtExit()
+void endAtExitAsHeld(std::function<void()> keep)
 {
-    // Made now, so it is destroyed after this runs (in the reverse order).
+    // Made now, so that they are destroyed after the handler runs (in the
+    // reverse order): the settings, and the worker pool, whose destructor
+    // joins its threads, one that a disk holds included.
     platform::UserDefaults::standard();
+    (void)platform::waitForBackgroundWork(std::chrono::milliseconds(0));
     {
         const std::lock_guard lock(ending);
         settingsKept = true;
+        keepAtExit = std::move(keep);
     }
-    // After a normal end there is nothing left to write, and this returns at
-    // once. Runs before the settings are destroyed; the end's watch, from
-    // then on, leaves the end to exit().
-    std::atexit([] {
-        const std::lock_guard lock(ending);
-        exiting = true;
-        platform::UserDefaults::standard().synchronize();
-    });
+    ::on_exit(endExit, nullptr);
 }
 
 } // namespace zorv::UnplannedEnd

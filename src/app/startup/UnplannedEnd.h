@@ -15,6 +15,14 @@ namespace zorv::UnplannedEnd {
 // before anything is written and before any thread starts.
 void neverEndAtTheFileSizeLimit();
 
+// From now on SIGTERM is blocked in this thread and every thread it makes,
+// so that only the thread endLoopOnTerminate starts takes it: a thread the
+// kernel holds (a call waiting on a disk that does not answer, which only a
+// fatal signal wakes) would keep it pending for ever. Until then a SIGTERM
+// waits. A child process starts with the signals the process started with.
+// First thing in main, before any thread is made.
+void takeTerminateOnItsOwnThread();
+
 // From now on SIGTERM (a logout, `kill`) ends the event loop with status
 // 143 (128 + the signal), asking nothing, and main goes on after the loop.
 // Where the main thread is still inside the loop a file system's patience
@@ -22,10 +30,10 @@ void neverEndAtTheFileSizeLimit();
 // answer (a save, Revert's reading), which may never come back: `endHeld`
 // is called there with the status, to keep what the run keeps and end the
 // process (endLeavingWorkBehind). Where the main thread never gets back to
-// the loop at all (held outside it by such a disk), the run ends a few
-// seconds after the signal all the same, with status 143 and the settings
-// written or journaled as keepSettingsAtExit keeps them. Main thread, once
-// the application object exists.
+// the loop at all (held outside it by such a disk, even in the kernel), the
+// run ends a few seconds after the signal all the same, with status 143 and
+// the settings written or journaled once endAtExitAsHeld was called. Main
+// thread, once the application object exists.
 void endLoopOnTerminate(std::function<void(int status)> endHeld);
 
 // Ends the process with `status` now, leaving behind the threads still
@@ -34,10 +42,17 @@ void endLoopOnTerminate(std::function<void(int status)> endHeld);
 // handler).
 [[noreturn]] void endLeavingWorkBehind(int status);
 
-// From now on an exit() from inside the run writes the settings first. Qt
-// ends the process that way when the display goes away (the X server ended,
-// the connection broke), from inside the event loop, so main never goes on.
-// Call after the settings are loaded, so this runs before they are gone.
-void keepSettingsAtExit();
+// From now on an exit() while the application object still exists, from
+// inside the run, ends the run as SIGTERM does where the loop is held. Qt
+// calls exit() so when the display goes away (the X server ended, the
+// connection broke), and main never goes on. `keep` keeps what main would
+// have kept after the loop (on the main thread only); then the settings are
+// written or journaled and the process ends with exit's status, leaving
+// behind work a disk holds, which exit's usual course would wait for (and,
+// meanwhile, a display that came back could be used by what is left of the
+// run). Where that is held in turn, the run ends a few seconds later all
+// the same, the settings written or journaled. An exit() once main has
+// returned goes its usual way. Call after the settings are loaded.
+void endAtExitAsHeld(std::function<void()> keep);
 
 } // namespace zorv::UnplannedEnd

@@ -2,11 +2,14 @@
 // another program holds the settings lock: as when it quits, what it could
 // not write is kept in a journal beside the settings for the next editor.
 #include "app/document/DocumentTestSupport.h"
+#include "app/startup/UnplannedEnd.h"
 #include "support/DesktopClient.h"
 #include "support/FatStick.h"
 #include "support/HeldLock.h"
+#include "support/InChildProcess.h"
 #include "support/MainLoop.h"
 #include "support/SanitizedXClient.h"
+#include "support/TempFolder.h"
 #include "support/XDisplay.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +34,10 @@
 #include <sys/stat.h>
 
 namespace zorv {
+
+// The namespace, where the fixture below takes its name.
+namespace unplannedEnd = UnplannedEnd;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -167,6 +174,37 @@ TEST_F(UnplannedEnd, SigtermEndsARunWhoseMainThreadIsHeldOutsideItsLoop)
     EXPECT_NE(journals().find("heldMainThreadProbe"), std::string::npos) << journals();
 }
 
+// The signals a process blocks, as /proc/<pid>/status tells them.
+std::string blockedSignalsIn(const std::string& status)
+{
+    const std::size_t at = status.find("\nSigBlk:");
+    return at == std::string::npos ? std::string() : status.substr(at, status.find('\n', at + 1) - at);
+}
+
+// SIGTERM blocked for the thread of its own that takes it: a program the run
+// starts (detached, as a folder is opened in the file manager) starts with
+// the signals blocked that the run started with, never deaf to SIGTERM.
+TEST(UnplannedEndChildren, AProgramTheRunStartsBlocksWhatTheRunStartedWith)
+{
+    const test::TempFolder folder;
+    const fs::path reported = folder / "status";
+    test::inChildProcess([&] {
+        std::ifstream own("/proc/self/status");
+        const std::string startedWith = blockedSignalsIn(std::string(std::istreambuf_iterator<char>(own), {}));
+        ASSERT_FALSE(startedWith.empty());
+        unplannedEnd::takeTerminateOnItsOwnThread();
+        ASSERT_TRUE(QProcess::startDetached(QStringLiteral("cp"),
+            {QStringLiteral("/proc/self/status"), QString::fromStdString(reported.string())}));
+        std::string status;
+        ASSERT_TRUE(test::runMainLoopUntil([&] {
+            std::ifstream in(reported);
+            status.assign(std::istreambuf_iterator<char>(in), {});
+            return status.find("\nSigCgt:") != std::string::npos;
+        })) << "the program did not report";
+        EXPECT_EQ(blockedSignalsIn(status), startedWith);
+    });
+}
+
 // A file-size limit (`ulimit -f`) below what the start writes (the sound
 // server's shared memory) and below the size of the file opened: the editor
 // opens the file and runs on until it is ended.
@@ -208,8 +246,9 @@ TEST_F(UnplannedEnd, ALostDisplayKeepsTheSettingsLikeQuit)
 
 // A later start hands the editor a file on a stick that stopped answering
 // (its file system's process stopped), which it reads in the background and
-// never finishes; Quit and SIGTERM still end the editor within a few
-// seconds, with that file kept in Open Recent.
+// never finishes; Quit, SIGTERM and a lost display still end the editor
+// within a few seconds, with that file kept in Open Recent. And a run whose
+// main thread waits on the stick.
 class EndWithAHeldRead : public UnplannedEnd {
 protected:
     // Far above what ending takes (a file system's patience or two), even
@@ -264,6 +303,19 @@ protected:
     {
         std::ifstream in(settings());
         return std::string(std::istreambuf_iterator<char>(in), {}).find(file.string()) != std::string::npos;
+    }
+
+    // Waits until the main thread of the editor's process waits in the
+    // kernel for the stick's file system to answer (FUSE's wait).
+    bool mainThreadWaitsOnFuse()
+    {
+        const std::string wchan = "/proc/" + std::to_string(editor_.processId()) + "/wchan";
+        return test::runMainLoopUntil([&] {
+            std::ifstream in(wchan);
+            std::string where;
+            in >> where;
+            return where == "request_wait_answer";
+        });
     }
 
     // The editor on an X display managed by openbox, pressed keys through
@@ -335,12 +387,16 @@ TEST_F(EndWithAHeldRead, QuitEndsTheEditorAndKeepsTheSettings)
 }
 
 // A save of the stick's file waits for the stick as long work (after telling
-// once that it does not answer): SIGTERM ends the editor all the same, and
-// the file is as it was, since nothing took its place.
-TEST_F(EndWithAHeldRead, SigtermDuringASaveTheStickHoldsLeavesTheFileWhole)
+// once that it does not answer): SIGTERM ends the editor all the same, the
+// file as it was, since nothing took its place, and the settings kept (here
+// journaled, another program holding their lock: the file opened is in Open
+// Recent).
+TEST_F(EndWithAHeldRead, SigtermDuringASaveTheStickHoldsLeavesTheFileWholeAndKeepsTheSettings)
 {
+    test::HeldLock lock(settings());
+    ASSERT_TRUE(lock.held());
     ASSERT_NO_FATAL_FAILURE(startUnderX(onStick_));
-    ASSERT_TRUE(openedInTime(onStick_));
+    ASSERT_TRUE(toldTheLockIsHeld());
     ASSERT_TRUE(focusedWindows(1)) << "the editor's window has no focus";
     const std::string before = bytesOf(onStick_);
     ASSERT_TRUE(stick_.stopAnswering(onStick_)) << "the stick still answers";
@@ -356,8 +412,47 @@ TEST_F(EndWithAHeldRead, SigtermDuringASaveTheStickHoldsLeavesTheFileWhole)
     editor_.terminate();
 
     EXPECT_EQ(endedInTime(), 128 + 15);
+    EXPECT_NE(journals().find(onStick_.string()), std::string::npos) << journals();
     stick_.resume();
     EXPECT_EQ(bytesOf(onStick_), before);
+}
+
+// The display lost while a read is held ends the editor as SIGTERM does,
+// the file being read in Open Recent; a server that comes back on the
+// display meanwhile is left alone.
+TEST_F(EndWithAHeldRead, ALostDisplayEndsTheEditorAndADisplayBackMeanwhileIsNotUsed)
+{
+    display_.emplace(test::XDisplay::bare);
+    if (!display_->started())
+        GTEST_SKIP() << display_->whyNot();
+    start(QStringLiteral("xcb"), QString::fromStdString(display_->name()));
+    ASSERT_NO_FATAL_FAILURE(handOverAHeldRead());
+
+    display_->lose();
+    ASSERT_TRUE(display_->comeBack()) << "no server came back on " << display_->name();
+
+    EXPECT_NE(endedInTime(), -1) << (editor_.state() == QProcess::NotRunning ? "crashed" : "still running");
+    EXPECT_TRUE(inOpenRecent(onStick_));
+}
+
+// The main thread held in the kernel, in a stat on the stick: a SIGTERM
+// that thread took would stay pending for ever, since only a fatal signal
+// wakes such a wait. The run ends all the same, its settings written.
+TEST_F(EndWithAHeldRead, SigtermEndsARunWhoseMainThreadWaitsOnTheStickInTheKernel)
+{
+    ASSERT_TRUE(stick_.stopAnswering(onStick_)) << "the stick still answers";
+    start(QStringLiteral("offscreen"), {}, QString::fromStdString(onStick_.string()),
+        QStringLiteral(ZORV_HELD_MAIN_THREAD_PROBE));
+    ASSERT_TRUE(editor_.waitForReadyRead(waitMs)) << "the probe did not start";
+    ASSERT_EQ(editor_.readAllStandardOutput().trimmed().toStdString(), "held");
+    ASSERT_TRUE(mainThreadWaitsOnFuse()) << "the probe's main thread does not wait on the stick";
+
+    editor_.terminate();
+
+    EXPECT_EQ(endedInTime(), 128 + 15);
+    std::ifstream in(settings());
+    EXPECT_NE(std::string(std::istreambuf_iterator<char>(in), {}).find("heldMainThreadProbe"), std::string::npos);
+    EXPECT_FALSE(stick_.answeredSinceStopped()) << "the stick answered meanwhile";
 }
 
 } // namespace
