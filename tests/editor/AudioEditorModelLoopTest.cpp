@@ -91,7 +91,7 @@ TEST(AudioEditorModelLoopTest, ASearchOnASteadyToneShowsItsBestProposalAsOneStep
 
     const auto candidates = m.model->loopCandidates();
     ASSERT_FALSE(candidates.empty());
-    EXPECT_EQ(m.model->loopPoints.peek(), candidates.front().loop);
+    ASSERT_EQ(m.model->loopPoints.peek(), candidates.front().loop);
     EXPECT_EQ(m.model->loopPoints.peek()->count() % 100, 0);
     EXPECT_EQ(m.model->loopCandidateIndex(), 0u);
     EXPECT_EQ(m.model->undoStack.peek().size(), 1u);

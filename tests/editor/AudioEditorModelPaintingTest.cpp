@@ -343,7 +343,7 @@ TEST(AudioEditorModelPaintingTest, AnEditDuringAStrokeCancelsTheStrokeAndLaterSt
         EXPECT_FALSE(p.model->spectralPreview);
         if (playing) {
             // Playback was handed the unpainted audio back before the edit.
-            EXPECT_EQ(p.previews.size(), 2u);
+            ASSERT_EQ(p.previews.size(), 2u);
             EXPECT_TRUE(p.previews.back().sharesStorageWith(original));
         }
         p.model->spectralPaint({400, kToneY}, kWidth, kHeight);

@@ -300,7 +300,7 @@ TEST_F(PulsePlayback, AnUnpluggedChoiceResolvesAgainWhenItIsBack)
     EXPECT_EQ(devices->selectedUID.peek(), sink.name());
 
     ASSERT_TRUE(sink.plug());
-    EXPECT_TRUE(runMainLoopUntil([&] { return devices->resolvedDeviceID().has_value(); }));
+    ASSERT_TRUE(runMainLoopUntil([&] { return devices->resolvedDeviceID().has_value(); }));
     EXPECT_EQ(devices->resolvedDeviceID(), output(sink.name())->id);
 }
 

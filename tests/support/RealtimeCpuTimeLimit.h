@@ -31,14 +31,18 @@ inline std::optional<ShownRealtimeCpuTimeLimit> shownRealtimeCpuTimeLimit()
     return std::nullopt;
 }
 
-// Whether this process's RLIMIT_RTTIME is unlimited, as it is when the test
-// program starts (a hard limit, once set, cannot be raised again without
-// CAP_SYS_RESOURCE): a test then sees what the code it runs sets, not what an
-// earlier test in the same program left.
+// Whether this process's RLIMIT_RTTIME is unlimited. A hard limit, once set,
+// cannot be raised again without CAP_SYS_RESOURCE, and a child process
+// inherits it: a test that lowers it does so in a process of its own
+// (InChildProcess.h), so that every later test finds it as the program did.
 inline bool realtimeCpuTimeUnlimited()
 {
     rlimit limit{};
     return getrlimit(RLIMIT_RTTIME, &limit) == 0 && limit.rlim_max == RLIM_INFINITY;
 }
+
+// Whether it was unlimited as the test program started, before any test ran
+// (else the shell that started it limited it).
+bool realtimeCpuTimeUnlimitedAtStart();
 
 } // namespace zorv::test

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 #include <sys/socket.h>
@@ -16,16 +17,20 @@ namespace zorv::test {
 
 // A socket where a sound server would listen that accepts every connection
 // and never answers, as a hung server does. Counts the connections made.
+// Made in a folder of its own under $TMPDIR, gone with the server.
 class SilentSoundServer {
 public:
     SilentSoundServer()
     {
-        char folder[] = "/tmp/zorv-silent-server.XXXXXX";
-        if (!::mkdtemp(folder))
+        std::error_code error;
+        std::string folder = (std::filesystem::temp_directory_path(error) / "silent-server.XXXXXX").string();
+        if (error || !::mkdtemp(folder.data()))
             return;
         folder_ = folder;
         const std::string path = folder_ + "/native";
         sockaddr_un address{};
+        if (path.size() >= sizeof(address.sun_path))
+            return; // no address: a shortened one would name another socket
         address.sun_family = AF_UNIX;
         std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
         listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -1187,7 +1187,7 @@ TEST_F(InstanceChannelFolder, ARuntimeFolderTooLongForItsSocketsIsPassedOver)
     const fs::path fits = folderOfLength(room - 20);
     EXPECT_EQ(chosen(fits.string()), fits);
     const fs::path tooLong = folderOfLength(room - 3);
-    EXPECT_EQ(chosen(tooLong.string()), own());
+    ASSERT_EQ(chosen(tooLong.string()), own());
     // Started with that folder, two channels still find each other.
     InstanceChannel editor(*chosen(tooLong.string()), name);
     ASSERT_EQ(editor.start({}), Outcome::serving);

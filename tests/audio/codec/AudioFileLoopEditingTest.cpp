@@ -236,7 +236,7 @@ TEST(AudioFileLoopEditing, MarkerChunks)
     EXPECT_TRUE(none.fields.empty());
     const AudioFileChunk wav = AudioFileCodec::markerChunk(2, true);
     EXPECT_EQ(wav.data.size(), 4u + 48);
-    EXPECT_EQ(wav.fields.size(), 4u);
+    ASSERT_EQ(wav.fields.size(), 4u);
     EXPECT_EQ(wav.fields[2], (Field{28 + 4, 1, Field::Kind::frame(), false}));
     const AudioFileChunk aiff = AudioFileCodec::markerChunk(3, false);
     EXPECT_EQ(aiff.id, "MARK");

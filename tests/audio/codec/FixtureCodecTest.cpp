@@ -61,7 +61,7 @@ TEST(FixtureCodec, LibsndfileLoopAndCuePoints)
 {
     const AudioFileContents c = readFixture("libsndfile-loop-cue-16bit-stereo.wav");
     // Cue points first, then the sampler loop with its end made exclusive.
-    EXPECT_EQ(c.positions, (std::vector<int64_t>{1000, 12000, 4410, 8820}));
+    ASSERT_EQ(c.positions, (std::vector<int64_t>{1000, 12000, 4410, 8820}));
     ASSERT_TRUE(c.loop);
     EXPECT_EQ(c.positions[size_t(c.loop->start)], 4410);
     EXPECT_EQ(c.positions[size_t(c.loop->end)], 8820);

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -43,13 +44,17 @@ using test::modeOf;
 using test::outputOf;
 using test::readFile;
 
+// Saves another version of a file at a path; throws on failure.
+using Save = std::function<void(const fs::path&)>;
+
 struct Writer {
     const char* name;
     const char* extension;
     // Puts a first version of the file at path.
     std::function<void(const fs::path&)> seed;
-    // Saves another version at path; throws on failure.
-    std::function<void(const fs::path&)> save;
+    // Reads what the saves write, as the test's own user (a saver acting as
+    // another user may not reach the checkout's fixtures), and gives the save.
+    std::function<Save()> saving;
 };
 
 void PrintTo(const Writer& writer, std::ostream* out)
@@ -58,10 +63,11 @@ void PrintTo(const Writer& writer, std::ostream* out)
 }
 
 // The contents of an audio fixture, to be saved anywhere.
-std::function<void(const fs::path&)> savedAudio(const char* fixture)
+std::function<Save()> savedAudio(const char* fixture)
 {
-    return [fixture](const fs::path& path) {
-        ContentsWriter::write(ContentsReader::read(test::fixturePath(fixture)), path);
+    return [fixture] {
+        const auto contents = std::make_shared<const AudioFileContents>(ContentsReader::read(test::fixturePath(fixture)));
+        return Save([contents](const fs::path& path) { ContentsWriter::write(*contents, path); });
     };
 }
 
@@ -72,10 +78,12 @@ const Writer kWriters[] = {
         [](const fs::path& path) { fs::copy_file(test::fixturePath("flac-16bit-stereo-tagged.flac"), path); },
         savedAudio("flac-24bit-stereo.flac")},
     {"settings", "json", [](const fs::path& path) { test::writeFile(path, "{}\n"); },
-        [](const fs::path& path) {
-            std::string error;
-            if (!platform::writeFileAtomically(path, "{\"zoom\": 2}\n", error))
-                throw std::runtime_error(error);
+        [] {
+            return Save([](const fs::path& path) {
+                std::string error;
+                if (!platform::writeFileAtomically(path, "{\"zoom\": 2}\n", error))
+                    throw std::runtime_error(error);
+            });
         }},
 };
 
@@ -110,6 +118,7 @@ class KeptAccessAndOwnership : public testing::TestWithParam<Writer> {
 private:
     QTemporaryDir dir_;
     test::Saver saver_ = test::ordinarySaver();
+    Save save_;
 
 protected:
     void SetUp() override
@@ -117,6 +126,7 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         if (const auto why = test::whyNoAcls(folder()))
             GTEST_SKIP() << *why;
+        save_ = GetParam().saving();
         if (root()) {
             ASSERT_EQ(::chown(folder().c_str(), saver_.uid, saver_.primary), 0);
         }
@@ -137,11 +147,13 @@ protected:
         }
         fs::permissions(file, fs::perms(ownership.mode));
     }
+    // Saves another version at path; throws on failure.
+    void save(const fs::path& path) const { save_(path); }
     void saveAsTheSaver(const fs::path& path)
     {
         const test::ActingAs acting(saver());
         ASSERT_TRUE(acting.ok());
-        GetParam().save(path);
+        save(path);
     }
     // The hidden entries a save left in the folder.
     std::vector<std::string> leftovers() const { return test::namesStartingWith(folder(), "."); }
@@ -177,7 +189,7 @@ TEST_P(KeptAccessAndOwnership, TheOwnerStaysWhereTheSaverMaySetItElseOnlyTheOwne
         GTEST_SKIP() << notRoot;
     const Ownership persons{saver().uid, saver().member, 0640};
     seed(persons);
-    GetParam().save(file);
+    save(file);
     EXPECT_EQ(ownershipOf(file), persons);
 
     // Open to everybody, so that its former owner, under others' rights
@@ -291,7 +303,7 @@ TEST_P(KeptAccessAndOwnership, ANewFileInASetGroupIdFolderGetsWhatOpenGivesThere
         asTheSaver([&] { opened = openedAt(project / "opened"); });
         ASSERT_EQ(opened.group, group) << "open itself";
 
-        asTheSaver([&] { GetParam().save(made); });
+        asTheSaver([&] { save(made); });
 
         EXPECT_EQ(ownershipOf(made), opened);
         EXPECT_EQ(aclOf(made), aclOf(project / "opened"));
@@ -300,7 +312,7 @@ TEST_P(KeptAccessAndOwnership, ANewFileInASetGroupIdFolderGetsWhatOpenGivesThere
         ASSERT_EQ(::chown(made.c_str(), uid_t(-1), saver().primary), 0) << std::strerror(errno);
         // Writable by its owner again, where the umask took that.
         ASSERT_EQ(::chmod(made.c_str(), modeOf(made) | 0200), 0);
-        asTheSaver([&] { GetParam().save(made); });
+        asTheSaver([&] { save(made); });
         EXPECT_EQ(ownershipOf(made).group, saver().primary);
     }
     if (tried == 0)
@@ -326,7 +338,7 @@ TEST_P(KeptAccessAndOwnership, ANewFileGetsWhatTouchGetsInItsFolder)
         run({"touch", touched.string()});
         const fs::path made = inside / ("new." + std::string(GetParam().extension));
 
-        GetParam().save(made);
+        save(made);
 
         EXPECT_EQ(modeOf(made), modeOf(touched));
         EXPECT_EQ(aclOf(made), aclOf(touched));
@@ -435,7 +447,7 @@ TEST_P(KeptAccessAndOwnership, AnOwnerOrGroupThatCannotStayStopsASaveThatWouldCh
             const test::ActingAs acting(savingAs);
             ASSERT_TRUE(acting.ok());
             try {
-                GetParam().save(file);
+                save(file);
             } catch (const std::runtime_error& e) {
                 error = e.what();
             }

@@ -62,7 +62,7 @@ TEST(AudioEditorSpectralState, IdsCountUpAndCopiesShareTheMask)
     EXPECT_EQ(first.geometry, Geometry(2, 44100));
 
     EXPECT_EQ(first.mask->columns(), 1);
-    EXPECT_EQ(first.mask->values, std::vector<float>(256, 1.0f));
+    ASSERT_EQ(first.mask->values, std::vector<float>(256, 1.0f));
     EXPECT_EQ(first.mask->uniform, 1.0f);
 
     State copy = first;

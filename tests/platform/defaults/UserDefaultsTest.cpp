@@ -98,7 +98,7 @@ TEST_F(UserDefaultsFile, EveryKindComesBackFromASecondInstance)
         SCOPED_TRACE(key);
         const auto back = second.object(key);
         ASSERT_TRUE(back.has_value());
-        EXPECT_EQ(*back, value);
+        ASSERT_EQ(*back, value);
         if (const double* d = value.get<double>()) { // -0.0 == 0.0, so check the sign too
             EXPECT_EQ(std::signbit(*back->get<double>()), std::signbit(*d));
         }

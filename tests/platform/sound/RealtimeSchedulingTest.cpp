@@ -2,10 +2,13 @@
 // real-time CPU time (RLIMIT_RTTIME) is in place before a thread becomes
 // real-time, as on the RealtimeKit path, and a lower limit is never raised.
 // The limits are read back from /proc/self/limits. A limit once set stays for
-// the rest of the test program: the tests skip when an earlier one left it.
+// the rest of a process and passes to the processes it starts, so each test
+// sets it in a process of its own, from the limit the test program started
+// with.
 #include "platform/sound/RealtimeCpuTime.h"
 #include "platform/sound/RealtimeScheduling.h"
 
+#include "support/InChildProcess.h"
 #include "support/RealtimeCpuTimeLimit.h"
 
 #include <gtest/gtest.h>
@@ -18,27 +21,36 @@ namespace {
 
 using test::shownRealtimeCpuTimeLimit;
 
-TEST(RealtimeScheduling, TheCpuTimeLimitHoldsWhenThePolicyIsTaken)
-{
-    if (!test::realtimeCpuTimeUnlimited())
-        GTEST_SKIP() << "RLIMIT_RTTIME was limited before the test";
-    ASSERT_EQ(shownRealtimeCpuTimeLimit()->hard, "unlimited");
+// Starts from no limit, as a process does unless its shell set one.
+class RealtimeScheduling : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!test::realtimeCpuTimeUnlimitedAtStart())
+            GTEST_SKIP() << "RLIMIT_RTTIME was limited before the test program started";
+        const auto shown = shownRealtimeCpuTimeLimit();
+        ASSERT_TRUE(shown);
+        ASSERT_EQ(shown->hard, "unlimited") << "an earlier test of this program left RLIMIT_RTTIME limited";
+    }
+};
 
-    std::optional<test::ShownRealtimeCpuTimeLimit> whenTaken;
-    const bool taken = platform::takeRealtimeDirectly([&] {
-        whenTaken = shownRealtimeCpuTimeLimit();
-        return true;
+TEST_F(RealtimeScheduling, TheCpuTimeLimitHoldsWhenThePolicyIsTaken)
+{
+    test::inChildProcess([] {
+        std::optional<test::ShownRealtimeCpuTimeLimit> whenTaken;
+        const bool taken = platform::takeRealtimeDirectly([&] {
+            whenTaken = shownRealtimeCpuTimeLimit();
+            return true;
+        });
+        EXPECT_TRUE(taken);
+        ASSERT_TRUE(whenTaken) << "the policy was not taken";
+        EXPECT_NE(whenTaken->soft, "unlimited");
+        EXPECT_NE(whenTaken->hard, "unlimited");
     });
-    EXPECT_TRUE(taken);
-    ASSERT_TRUE(whenTaken) << "the policy was not taken";
-    EXPECT_NE(whenTaken->soft, "unlimited");
-    EXPECT_NE(whenTaken->hard, "unlimited");
 }
 
-TEST(RealtimeScheduling, TheCpuTimeLimitIsLoweredNeverRaised)
+TEST_F(RealtimeScheduling, TheCpuTimeLimitIsLoweredNeverRaised)
 {
-    if (!test::realtimeCpuTimeUnlimited())
-        GTEST_SKIP() << "RLIMIT_RTTIME was limited before the test";
     // Each case starts from a hard limit at or below the one the case before
     // left, as only a process with CAP_SYS_RESOURCE may raise a hard limit
     // (unlimited: the test above).
@@ -53,15 +65,17 @@ TEST(RealtimeScheduling, TheCpuTimeLimitIsLoweredNeverRaised)
         {"the same hard limit", {80000, 150000}, "80000", "150000"},
         {"a lower hard limit", {50000, 100000}, "50000", "100000"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_EQ(setrlimit(RLIMIT_RTTIME, &c.before), 0);
-        EXPECT_TRUE(platform::limitRealtimeCpuTime(150000));
-        const auto shown = shownRealtimeCpuTimeLimit();
-        ASSERT_TRUE(shown);
-        EXPECT_EQ(shown->soft, c.soft);
-        EXPECT_EQ(shown->hard, c.hard);
-    }
+    test::inChildProcess([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            ASSERT_EQ(setrlimit(RLIMIT_RTTIME, &c.before), 0);
+            EXPECT_TRUE(platform::limitRealtimeCpuTime(150000));
+            const auto shown = shownRealtimeCpuTimeLimit();
+            ASSERT_TRUE(shown);
+            EXPECT_EQ(shown->soft, c.soft);
+            EXPECT_EQ(shown->hard, c.hard);
+        }
+    });
 }
 
 } // namespace

@@ -253,7 +253,7 @@ TEST(AudioEditorScrollCatcher, PreciseScrollingAccumulatesTwelvePointsPerStep)
     // A new gesture starts from nothing pending.
     rig.catcher.scroll(precise(11));
     rig.catcher.scroll(precise(3, true));
-    EXPECT_EQ(rig.calls.size(), 2u);
+    ASSERT_EQ(rig.calls.size(), 2u);
     // Natural scrolling: fingers moving up still raise the value.
     rig.catcher.scroll(precise(-24, true, true));
     EXPECT_EQ(rig.calls.back(), 2);

@@ -119,7 +119,7 @@ TEST_F(BridgeFixture, aDoubleClickIsDownUpThenDoubleWithoutASecondUp)
             mouse(QEvent::MouseButtonPress, Qt::LeftButton, {10, 5}, t + 100);
         mouse(QEvent::MouseButtonDblClick, Qt::LeftButton, {10, 5}, t + 100);
         mouse(QEvent::MouseButtonRelease, Qt::LeftButton, {10, 5}, t + 150);
-        EXPECT_EQ(recorder.calls, (Calls{"down 10", "up", "double"})) << alsoPress;
+        ASSERT_EQ(recorder.calls, (Calls{"down 10", "up", "double"})) << alsoPress;
         // A third press starts a drag again.
         mouse(QEvent::MouseButtonPress, Qt::LeftButton, {10, 5}, t + 200);
         EXPECT_EQ(recorder.calls.back(), "down 10");
