@@ -43,8 +43,11 @@ function(zorv_install_desktop_entry)
   string(REPLACE "${named}" "\nExec=${program}" entry "${entry}")
   get_filename_component(name "${ZORV_ENTRY}" NAME)
   file(WRITE "${ZORV_ENTRY_FOLDER}/${name}" "${entry}")
-  # file(INSTALL) stages under DESTDIR and lists the file in the install manifest.
+  # file(INSTALL) stages under DESTDIR and lists the file in
+  # CMAKE_INSTALL_MANIFEST_FILES, which install_manifest.txt is written from:
+  # a variable of this function's scope until handed up.
   file(INSTALL DESTINATION "${applications}" TYPE FILE FILES "${ZORV_ENTRY_FOLDER}/${name}")
+  set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
 endfunction()
 
 zorv_install_desktop_entry()

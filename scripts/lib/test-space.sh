@@ -7,14 +7,7 @@
 #     test_space_leftovers "$space" "$test_space_seen_as"
 #     remove_test_space "$space"
 #
-# The space is one folder, made like /tmp, holding the run's HOME (home/)
-# and a folder for the X servers' sockets (.X11-unix/). Where this process
-# may make a mount namespace (root), the command runs in one where the space
-# is bound over /tmp: everything a test writes in /tmp, at any depth and by
-# any name, lands in the space, and nothing other programs make in /tmp
-# meanwhile (files, sockets, X servers and their locks) is in it. Elsewhere
-# the space is the command's TMPDIR: what the tests write through TMPDIR and
-# HOME lands there, what they write in /tmp by its name is not seen.
+# What the space is and what it sees: docs/ARCHITECTURE.md, "Run, test, benchmark, fuzz".
 
 # The space's own folders: not leftovers themselves, though what is in
 # them is.

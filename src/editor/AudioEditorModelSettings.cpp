@@ -1,6 +1,6 @@
 #include "editor/AudioEditorModel.h"
 
-#include "audio/buffer/RawValueLookup.h"
+#include "platform/text/CaseFromRawValue.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
 #include "settings/AudioEditorThemeColor.h"
 
-#include "audio/buffer/RawValueLookup.h"
+#include "platform/text/CaseFromRawValue.h"
 
 #include <utility>
 

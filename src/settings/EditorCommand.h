@@ -13,18 +13,10 @@
 namespace zorv {
 
 // The fixed vocabulary of what a user can tell an editor window to do, from
-// the menu bar, the keyboard or a panel button. A command's raw value (its
-// case name) is what gets persisted, carried by menu items and named by
-// tooltips, so the spellings below never change.
-//
-// Declaration order matters: every search over the commands (key matching,
-// the recorder's conflict rule, the Shortcuts pane) walks allCases() in this
-// order and takes the first hit.
-//
-// A command is one case below and one row of the table in EditorCommand.cpp
-// (raw value, title, group, default shortcut, menu place); what it does and
-// when it is enabled is its row of DocumentCommandTable (app/document). The
-// menu bar places its item from the row; nothing else lists the commands.
+// the menu bar, the keyboard or a panel button. What makes a command (a case
+// below, its row in EditorCommand.cpp and in DocumentCommandTable), why a
+// raw value never changes and why the order of the cases matters:
+// docs/ARCHITECTURE.md, "Where a feature lives".
 class EditorCommand {
 public:
     enum class Case : std::uint8_t {

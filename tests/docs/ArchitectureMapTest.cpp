@@ -1,6 +1,6 @@
-// The code map, docs/ARCHITECTURE.md, leads to the code as it is: every file,
-// folder, test and name it cites is in the repository (MapCitations.h says
-// what counts as a citation).
+// The code map, docs/ARCHITECTURE.md, and the README lead to the code as it
+// is: every file, folder, test and name they cite is in the repository
+// (MapCitations.h says what counts as a citation).
 #include "docs/MapCitations.h"
 #include "docs/RepositoryIndex.h"
 
@@ -43,19 +43,32 @@ std::vector<std::string> missingIn(const std::string& page, const RepositoryInde
     return missing;
 }
 
-TEST(ArchitectureMap, EveryCitedFileFolderTestAndNameIsInTheRepository)
+// Every citation of the page at `relative` (from the root) the repository
+// lacks is a failure naming its line; `atLeast` citations are found there.
+void expectEveryCitationInTheRepository(const std::string& relative, std::size_t atLeast)
 {
     const fs::path root = ZORV_SOURCE_DIR;
-    std::ifstream in(root / "docs/ARCHITECTURE.md");
-    ASSERT_TRUE(in) << root / "docs/ARCHITECTURE.md";
+    std::ifstream in(root / relative);
+    ASSERT_TRUE(in) << root / relative;
     const std::string page(std::istreambuf_iterator<char>(in), {});
     const RepositoryIndex repository = RepositoryIndex::read(root);
 
     const std::vector<Citation> citations = citationsIn(page);
-    EXPECT_GT(citations.size(), 100u) << "the page's citations were not found";
+    EXPECT_GE(citations.size(), atLeast) << "the page's citations were not found";
     for (const Citation& citation : citations)
         if (!resolves(citation, repository))
-            ADD_FAILURE() << "docs/ARCHITECTURE.md:" << citation.line << ": " << whatIsMissing(citation);
+            ADD_FAILURE() << relative << ":" << citation.line << ": " << whatIsMissing(citation);
+}
+
+TEST(ArchitectureMap, EveryCitedFileFolderTestAndNameIsInTheRepository)
+{
+    expectEveryCitationInTheRepository("docs/ARCHITECTURE.md", 100);
+}
+
+// The README cites tests (what skips them) and paths the same way.
+TEST(ArchitectureMap, EveryCitationOfTheReadmeIsInTheRepository)
+{
+    expectEveryCitationInTheRepository("README.md", 20);
 }
 
 // Each line cites something the repository below holds and something it

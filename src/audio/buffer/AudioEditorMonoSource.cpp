@@ -1,6 +1,6 @@
 #include "audio/buffer/AudioEditorMonoSource.h"
 
-#include "audio/buffer/RawValueLookup.h"
+#include "platform/text/CaseFromRawValue.h"
 
 namespace zorv {
 

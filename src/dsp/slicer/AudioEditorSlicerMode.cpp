@@ -1,6 +1,6 @@
 #include "dsp/slicer/AudioEditorSlicerMode.h"
 
-#include "audio/buffer/RawValueLookup.h"
+#include "platform/text/CaseFromRawValue.h"
 
 namespace zorv::AudioEditorSlicer {
 
