@@ -1,3 +1,5 @@
+#include "SaveTestFiles.h"
+
 #include "app/saving/Trash.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
@@ -5,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -30,17 +31,6 @@ struct TrashedFile {
     fs::path file = folder / "Kick-01.wav";
 
     fs::path trash() const { return home.path() / ".local/share/Trash"; }
-
-    // The names in a folder, sorted.
-    static std::vector<std::string> namesIn(const fs::path& folder)
-    {
-        std::vector<std::string> names;
-        std::error_code error;
-        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-            names.push_back(it->path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
 };
 
 // Runs `hook` with the Trash each move chooses, while this lives.
@@ -77,11 +67,11 @@ TEST(Trash, AFileOfANameTheTrashHoldsTakesANumberAndEachKeepsItsRecord)
     writeFile(t.file, "old 2");
     EXPECT_EQ(Trash::move(t.file).name, "Kick-01-2.wav");
 
-    EXPECT_EQ(TrashedFile::namesIn(t.trash() / "files"), (std::vector<std::string>{"Kick-01-2.wav", "Kick-01.wav"}));
+    EXPECT_EQ(folderEntries(t.trash() / "files"), (std::vector<fs::path>{"Kick-01-2.wav", "Kick-01.wav"}));
     EXPECT_EQ(readFile(t.trash() / "files" / "Kick-01.wav"), "old 1");
     EXPECT_EQ(readFile(t.trash() / "files" / "Kick-01-2.wav"), "old 2");
-    EXPECT_EQ(TrashedFile::namesIn(t.trash() / "info"),
-        (std::vector<std::string>{"Kick-01-2.wav.trashinfo", "Kick-01.wav.trashinfo"}));
+    EXPECT_EQ(folderEntries(t.trash() / "info"),
+        (std::vector<fs::path>{"Kick-01-2.wav.trashinfo", "Kick-01.wav.trashinfo"}));
     for (const char* record : {"Kick-01.wav.trashinfo", "Kick-01-2.wav.trashinfo"}) {
         EXPECT_TRUE(readFile(t.trash() / "info" / record)
                         .starts_with("[Trash Info]\nPath=" + t.file.string() + "\nDeletionDate="))
@@ -105,10 +95,10 @@ TEST(Trash, TheFileAndItsRecordGoIntoTheFoldersChosenThoughTheirPathsLeadElsewhe
     });
     Trash::move(t.file);
 
-    EXPECT_EQ(TrashedFile::namesIn(chosen / "files"), std::vector<std::string>{"Kick-01.wav"});
-    EXPECT_EQ(TrashedFile::namesIn(chosen / "info"), std::vector<std::string>{"Kick-01.wav.trashinfo"});
-    EXPECT_EQ(TrashedFile::namesIn(t.trash() / "files"), std::vector<std::string>{});
-    EXPECT_EQ(TrashedFile::namesIn(t.trash() / "info"), std::vector<std::string>{});
+    EXPECT_EQ(folderEntries(chosen / "files"), std::vector<fs::path>{"Kick-01.wav"});
+    EXPECT_EQ(folderEntries(chosen / "info"), std::vector<fs::path>{"Kick-01.wav.trashinfo"});
+    EXPECT_EQ(folderEntries(t.trash() / "files"), std::vector<fs::path>{});
+    EXPECT_EQ(folderEntries(t.trash() / "info"), std::vector<fs::path>{});
 }
 
 // The Trash's "files" folder is removed once the move chose it: the file
@@ -127,7 +117,7 @@ TEST(Trash, ATrashWhoseFolderGoesOnceChosenLeavesTheFileAndSaysItChanged)
             "“Kick-01.wav” could not be moved to the Trash: the Trash “" + t.trash().string() + "” changed meanwhile.");
     }
     EXPECT_EQ(readFile(t.file), "old 1");
-    EXPECT_EQ(TrashedFile::namesIn(t.trash() / "info"), std::vector<std::string>{});
+    EXPECT_EQ(folderEntries(t.trash() / "info"), std::vector<fs::path>{});
 }
 
 } // namespace
