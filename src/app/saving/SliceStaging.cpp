@@ -155,12 +155,19 @@ void SliceStaging::replace(const std::vector<EarlierFile>& earlier)
             if (const std::error_code why = Trash::restore(it->second, it->first))
                 left.insert(left.begin(), LeftInTrashError::Left{it->first, it->second.path(), why});
         }
-        if (left.empty())
-            throw;
-        // The failure is told as it is, with what stays in the Trash.
+        // The failure is told as it is, with what stays in the Trash. The
+        // Trash's failures come before any slice takes its name.
         try {
             throw;
+        } catch (const Trash::NotMovedError& failure) {
+            const std::string told = std::string(failure.what()) + " No slice was saved"
+                + (left.empty() ? " and nothing was changed." : ".");
+            if (left.empty())
+                throw std::runtime_error(told);
+            throw LeftInTrashError(told, std::move(left));
         } catch (const std::exception& failure) {
+            if (left.empty())
+                throw;
             throw LeftInTrashError(failure.what(), std::move(left));
         }
     }

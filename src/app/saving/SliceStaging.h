@@ -61,7 +61,9 @@ public:
     // name meanwhile stays, even one that took the slice's inode number),
     // and the trashed files come back where their names are free; where
     // one cannot, it stays in the Trash and LeftInTrashError, naming it,
-    // carries the failure. A file
+    // carries the failure. A file the Trash could not take is told with
+    // the Trash's reason, and that no slice was saved (and, all put back,
+    // that nothing was changed). A file
     // another program put meanwhile where an earlier file was, or at a name
     // that was free, is never trashed or replaced: SliceNameTakenError is
     // thrown. Found among the earlier files, everything is undone as above;

@@ -68,27 +68,39 @@ Chosen chosenTrash(const fs::path& file, TrashFolder::Missing missing)
     return {TrashFolder::home(), top, std::move(own.whyNone)};
 }
 
-// Why a file on another volume than its Trash's cannot go there (a move is
-// a rename, which never crosses volumes); nothing when it can.
-std::optional<std::string> otherVolumeProblem(const fs::path& file, const Chosen& chosen)
+// Whether the file is on another volume than its Trash (a move is a
+// rename, which never crosses volumes).
+bool onAnotherVolume(const fs::path& file, const Chosen& chosen)
 {
     struct stat info {};
-    if (::lstat(file.c_str(), &info) != 0 || chosen.trash.device() == info.st_dev)
+    return ::lstat(file.c_str(), &info) == 0 && chosen.trash.device() != info.st_dev;
+}
+
+// Why the volume the file is on has no Trash the person may use, to follow
+// "has no Trash you may use".
+std::string whyNoneOnVolume(const Chosen& chosen)
+{
+    const std::string cannotMake = "none can be made in “" + chosen.volumeTop->string() + "”";
+    if (chosen.whyNone.size() == 1 && chosen.whyNone.front() == cannotMake)
+        return " and " + cannotMake;
+    std::string why;
+    for (const std::string& clause : chosen.whyNone)
+        why += (why.empty() ? ": " : "; ") + clause;
+    return why;
+}
+
+// Why a file on another volume than its Trash's cannot go there; nothing
+// when it can.
+std::optional<std::string> otherVolumeProblem(const fs::path& file, const Chosen& chosen)
+{
+    if (!onAnotherVolume(file, chosen))
         return std::nullopt;
     const std::string folder = fs::absolute(file).parent_path().filename().string();
     if (!chosen.volumeTop)
         return "The files in “" + folder + "” cannot be moved to the Trash: the Trash is on another volume.";
-    const std::string cannotMake = "none can be made in “" + chosen.volumeTop->string() + "”";
-    std::string why;
-    if (chosen.whyNone.size() == 1 && chosen.whyNone.front() == cannotMake) {
-        why = " and " + cannotMake;
-    } else {
-        for (const std::string& clause : chosen.whyNone)
-            why += (why.empty() ? ": " : "; ") + clause;
-    }
     return "The files in “" + folder + "” cannot be moved to the Trash: the volume they are on has no Trash you "
-        "may use" + why + ", and your own Trash is on another volume. Nothing was changed; move or delete them "
-        "yourself first.";
+        "may use" + whyNoneOnVolume(chosen) + ", and your own Trash is on another volume. Nothing was changed; move "
+        "or delete them yourself first.";
 }
 
 // The name of the file in the Trash when it holds `name` already: number
@@ -132,9 +144,19 @@ bool writeRecord(int info, const std::string& name, const std::string& text)
     return false;
 }
 
-std::runtime_error notMoved(const fs::path& file)
+NotMovedError notMoved(const fs::path& file, const std::string& why)
 {
-    return std::runtime_error("“" + file.filename().string() + "” could not be moved to the Trash.");
+    return NotMovedError("“" + file.filename().string() + "” could not be moved to the Trash: " + why + ".");
+}
+
+// Why a step of the move failed with `error`: the Trash's folders are no
+// longer where it is (removed or replaced since it was chosen), or the
+// system's reason.
+std::string whyFailed(const TrashFolder& trash, int error)
+{
+    if (trash.movedAway())
+        return "the Trash “" + trash.path().string() + "” changed meanwhile";
+    return std::generic_category().message(error);
 }
 
 } // namespace
@@ -163,7 +185,13 @@ std::optional<std::string> problem(const fs::path& file)
 Moved move(const fs::path& file)
 {
     Chosen chosen = chosenTrash(file, TrashFolder::Missing::make);
+    if (onAnotherVolume(file, chosen))
+        throw notMoved(file, chosen.volumeTop
+                ? "the volume it is on has no Trash you may use" + whyNoneOnVolume(chosen)
+                : std::string("the Trash is on another volume"));
     const auto trash = std::make_shared<const TrashFolder>(std::move(chosen.trash));
+    if (afterChoosing)
+        afterChoosing(*trash);
     const std::string name = file.filename().string();
     const std::string text = record(*trash, file);
     for (int number = 1; number <= lastNumber; ++number) {
@@ -172,16 +200,16 @@ Moved move(const fs::path& file)
         if (!writeRecord(trash->info(), inTrash, text)) {
             if (errno == EEXIST)
                 continue;
-            throw notMoved(file);
+            throw notMoved(file, whyFailed(*trash, errno));
         }
         const std::error_code error = platform::renameWithoutReplacing(AT_FDCWD, file, trash->files(), inTrash);
         if (!error)
             return {trash, inTrash};
         ::unlinkat(trash->info(), (inTrash + ".trashinfo").c_str(), 0);
         if (error != std::errc::file_exists)
-            throw notMoved(file);
+            throw notMoved(file, whyFailed(*trash, error.value()));
     }
-    throw notMoved(file);
+    throw notMoved(file, "the Trash holds too many files of that name");
 }
 
 std::error_code restore(const Moved& moved, const fs::path& original)

@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -36,11 +38,23 @@ struct Moved {
     std::filesystem::path path() const { return trash->path() / "files" / name; }
 };
 
+// A file move() could not put in the Trash: "“Kick-01.wav” could not be
+// moved to the Trash: “/v/.Trash-1000” is a link."
+class NotMovedError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Moves the file to the Trash that takes it, under its own name or, where
 // the Trash holds that name already, "<stem>-2.<extension>" and on, with its
-// record in the Trash's "info". Throws std::runtime_error naming the file
-// when it could not be moved; nothing is then left in the Trash.
+// record in the Trash's "info". Throws NotMovedError, naming the file and
+// saying why, when it could not be moved; nothing is then left in the
+// Trash.
 Moved move(const std::filesystem::path& file);
+
+// Test seam: run with the Trash move() chose and holds open, before
+// anything goes in.
+inline std::function<void(const TrashFolder& trash)> afterChoosing;
 
 // Puts a file moved by move() back at `original` where no file is, and
 // drops the Trash's record of it. Answers why not (the file stays in the

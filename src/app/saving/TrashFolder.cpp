@@ -131,17 +131,19 @@ Within trashWithin(int parent, const std::string& name, const fs::path& shown, T
 }
 
 // Why "$top/.Trash" is no shared Trash: a sticky folder and no link, where
-// nobody may move away or replace another person's folder in it. Empty
-// when it is one, or is not there.
+// nobody may move away or replace another person's folder in it, owned by
+// root or the person (its owner may do both, and close it). Empty when it
+// is one, or is not there.
 std::string whyNoSharedTrash(int top, const fs::path& shown, const FileDescriptor& shared, int openError)
 {
+    if (!shared.isOpen())
+        return openError == ENOENT ? std::string() : whyNotOpened(top, ".Trash", shown, openError);
     struct stat info {};
-    if (shared.isOpen())
-        return ::fstat(shared.get(), &info) == 0 && (info.st_mode & S_ISVTX) ? std::string()
-                                                                              : quoted(shown) + " is not a sticky folder";
-    if (openError == ENOENT)
-        return {};
-    return whyNotOpened(top, ".Trash", shown, openError);
+    if (::fstat(shared.get(), &info) != 0 || !(info.st_mode & S_ISVTX))
+        return quoted(shown) + " is not a sticky folder";
+    if (info.st_uid != 0 && info.st_uid != ::getuid())
+        return quoted(shown) + " belongs to " + platform::userName(info.st_uid);
+    return {};
 }
 
 } // namespace
@@ -209,6 +211,16 @@ std::optional<dev_t> TrashFolder::device() const
     if (::fstat(files_.get(), &info) != 0)
         return std::nullopt;
     return info.st_dev;
+}
+
+bool TrashFolder::movedAway() const
+{
+    const auto isAt = [](int fd, const fs::path& path) {
+        struct stat held {}, there {};
+        return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &there) == 0 && held.st_dev == there.st_dev
+            && held.st_ino == there.st_ino;
+    };
+    return !isAt(files_.get(), path_ / "files") || !isAt(info_.get(), path_ / "info");
 }
 
 fs::path TrashFolder::recordedPath(const fs::path& file) const

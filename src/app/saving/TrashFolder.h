@@ -30,7 +30,8 @@ public:
 
     // The person's Trash on the volume whose top folder is `top`, after the
     // desktop's Trash rules: "$top/.Trash/$uid" where "$top/.Trash" is a
-    // sticky folder and no link, else "$top/.Trash-$uid". The Trash and its
+    // sticky folder, no link, of root's or the person's, else
+    // "$top/.Trash-$uid". The Trash and its
     // "files" and "info" must each be a folder of the person's own and no
     // link; missing ones are made private to the person (with `make`), or
     // count where they can be made (without). Nothing else counts: another
@@ -47,6 +48,10 @@ public:
     int info() const { return info_.get(); }
     // The device the trashed files would be on; nothing when unknown.
     std::optional<dev_t> device() const;
+
+    // Whether its "files" or "info" folder is no longer the one its path
+    // leads to: removed, moved or replaced since it was opened.
+    bool movedAway() const;
 
     // The original place of `file` as the Trash's record keeps it: relative
     // to the volume's top for a volume's Trash, else absolute.

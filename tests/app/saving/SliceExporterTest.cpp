@@ -687,7 +687,9 @@ TEST(SliceExporter, ATrashMoveFailingPartWayPutsBackWhatWentToTheTrash)
     request.run = shown.runner();
     EXPECT_FALSE(SliceExporter::run(request));
     ASSERT_EQ(shown.alerts.size(), 1u);
-    EXPECT_EQ(shown.alerts[0], "“Kick-02.wav” could not be moved to the Trash.");
+    EXPECT_EQ(shown.alerts[0],
+        "“Kick-02.wav” could not be moved to the Trash: Operation not permitted. No slice was saved and nothing was "
+        "changed.");
     s.expectEarlierSlices({"Kick-01.wav", "Kick-02.wav", "Kick-03.wav"});
     EXPECT_EQ(s.inTrash(), std::vector<fs::path>{});
 }
@@ -939,50 +941,61 @@ TEST(SliceExporter, ALeftoverThatCannotBeRemovedStaysAndTheExportGoesOn)
     EXPECT_EQ(readBytes(leftover / "1.wav"), text("half a slice"));
 }
 
-// A failure after some slices took their names (here the second slice's
+// A failure after some slices took their names (here the next slice's
 // staged file was taken away) backs the export out: only the slices that
 // are still the files it placed go back to the hidden folder. Another
 // program's file put at a placed slice's name meanwhile stays, and so the
 // earlier file of that name stays in the Trash, which the alert tells,
-// naming where it is; the others come back.
+// naming where it is; the others come back, those it passes over on the
+// way back too.
 TEST(SliceExporter, BackingOutLeavesAFileAnotherProgramPutAtAPlacedSlicesName)
 {
-    for (const int earlierCount : {0, 3}) {
-        SCOPED_TRACE(earlierCount);
+    struct Case {
+        int earlier; // earlier slices Kick-01 ... of "old 1" ...
+        int taken; // the placed slice whose name another program takes
+    };
+    for (const Case c : {Case{0, 1}, Case{3, 1}, Case{3, 2}}) {
+        SCOPED_TRACE(std::to_string(c.earlier) + " earlier, Kick-0" + std::to_string(c.taken) + " taken");
+        const std::string taken = "Kick-0" + std::to_string(c.taken) + ".wav";
         SliceDocument s;
-        s.writeEarlierSlices(earlierCount);
+        s.writeEarlierSlices(c.earlier);
         ShownDialogs shown;
         auto request = s.request(evenSlices(3, wavFrames), "Kick");
         request.run = shown.runner();
         const AfterPlacing hook([&](const std::string& name) {
-            if (name != "Kick-01.wav")
+            if (name != taken)
                 return;
             fs::remove(s.slicesFolder() / name);
             writeFile(s.slicesFolder() / name, text("theirs"));
             const std::vector<fs::path> staging = stagingFolders(s.slicesFolder());
             ASSERT_EQ(staging.size(), 1u);
-            fs::remove(s.slicesFolder() / staging[0] / "2.wav");
+            fs::remove(s.slicesFolder() / staging[0] / (std::to_string(c.taken + 1) + ".wav"));
         });
 
         EXPECT_FALSE(SliceExporter::run(request));
         EXPECT_EQ(shown.alerts,
-            std::vector<std::string>{"“Kick-02.wav” could not be written: No such file or directory."});
-        EXPECT_EQ(readBytes(s.slicesFolder() / "Kick-01.wav"), text("theirs"));
-        std::vector<fs::path> expected{"Kick-01.wav"};
-        if (earlierCount > 0) {
-            expected.insert(expected.end(), {"Kick-02.wav", "Kick-03.wav"});
-            EXPECT_EQ(readBytes(s.slicesFolder() / "Kick-02.wav"), text("old 2"));
-            EXPECT_EQ(readBytes(s.slicesFolder() / "Kick-03.wav"), text("old 3"));
-            EXPECT_EQ(folderEntries(s.trash() / "files"), std::vector<fs::path>{"Kick-01.wav"});
-            EXPECT_EQ(readBytes(s.trashed("Kick-01.wav")), text("old 1"));
+            std::vector<std::string>{
+                "“Kick-0" + std::to_string(c.taken + 1) + ".wav” could not be written: No such file or directory."});
+        EXPECT_EQ(readBytes(s.slicesFolder() / taken), text("theirs"));
+        if (c.earlier > 0) {
+            for (int i = 1; i <= c.earlier; ++i) {
+                const fs::path name = "Kick-0" + std::to_string(i) + ".wav";
+                if (i != c.taken) {
+                    EXPECT_EQ(readBytes(s.slicesFolder() / name), text("old " + std::to_string(i))) << name;
+                }
+            }
+            EXPECT_EQ(folderEntries(s.slicesFolder()),
+                (std::vector<fs::path>{"Kick-01.wav", "Kick-02.wav", "Kick-03.wav"}));
+            EXPECT_EQ(folderEntries(s.trash() / "files"), std::vector<fs::path>{taken});
+            EXPECT_EQ(readBytes(s.trashed(taken)), text("old " + std::to_string(c.taken)));
             EXPECT_EQ(shown.details,
-                std::vector<std::string>{"“Kick-01.wav” could not be put back: another file took its place. It "
-                                         "stays in the Trash as “" + s.trashed("Kick-01.wav").string() + "”."});
+                std::vector<std::string>{"“" + taken + "” could not be put back: another file took its place. It "
+                                         "stays in the Trash as “" + s.trashed(taken).string() + "”."});
         } else {
+            EXPECT_EQ(folderEntries(s.slicesFolder()), std::vector<fs::path>{taken});
             EXPECT_EQ(s.inTrash(), std::vector<fs::path>{});
             EXPECT_EQ(shown.details, std::vector<std::string>{""});
         }
-        EXPECT_EQ(folderEntries(s.slicesFolder()), expected);
     }
 }
 
@@ -1135,12 +1148,14 @@ std::vector<fs::path> filesUnder(const fs::path& folder)
 // Earlier slices on a volume every user may write in (a tmpfs of mode 1777,
 // as /tmp or a shared data disk), where another user may have made first
 // what looks like the exporter's Trash there. The desktop's Trash rules take
-// "$top/.Trash/$uid" only in a sticky "$top/.Trash" that is no link, else
-// "$top/.Trash-$uid", and either only as a folder of the exporter's own,
-// no link, with "files" and "info" the same: anything else would hand the
-// slices to the other user, and counts as no Trash there, refused before
-// anything is staged with the reason. A Trash of the exporter's own, or one
-// made for them, takes the slices with their records.
+// "$top/.Trash/$uid" only in a sticky "$top/.Trash" that is no link, of
+// root's or the exporter's, else "$top/.Trash-$uid", and either only as a
+// folder of the exporter's own, no link, with "files" and "info" the same:
+// anything else would hand the slices to the other user, and counts as no
+// Trash there, refused before anything is staged with the reason (or, where
+// it became so after the question, as the first slice is to go there). A
+// Trash of the exporter's own, or one made for them, takes the slices with
+// their records.
 TEST(SliceExporter, OnASharedVolumeOnlyATrashOfTheExportersOwnTakesTheEarlierSlices)
 {
     if (::geteuid() != 0)
@@ -1163,18 +1178,21 @@ TEST(SliceExporter, OnASharedVolumeOnlyATrashOfTheExportersOwnTakesTheEarlierSli
         std::string trash;
         // The refusal's reason, naming a folder in the volume.
         std::function<std::string(const fs::path& top)> why;
+        // Run by the exporter once the question is answered: the Trash it
+        // was asked with then fails the export, for `why`.
+        std::function<void(const fs::path& top)> afterQuestion;
     };
     const Case cases[] = {
         {"another user's .Trash-<uid>, open to all",
             [&](const fs::path& top) { trashOf(top / volumeTrash, other, 0777); }, "",
-            [&](const fs::path& top) { return "“" + (top / volumeTrash).string() + "” belongs to 61001"; }},
+            [&](const fs::path& top) { return "“" + (top / volumeTrash).string() + "” belongs to 61001"; }, nullptr},
         {".Trash-<uid> a link to another user's folder",
             [&](const fs::path& top) {
                 trashOf(top / "theirs", other, 0777);
                 fs::create_directory_symlink(top / "theirs", top / volumeTrash);
                 ASSERT_TRUE(giveLink(top / volumeTrash, other));
             },
-            "", [&](const fs::path& top) { return "“" + (top / volumeTrash).string() + "” is a link"; }},
+            "", [&](const fs::path& top) { return "“" + (top / volumeTrash).string() + "” is a link"; }, nullptr},
         {"the exporter's .Trash-<uid> whose files are a link to another user's folder",
             [&](const fs::path& top) {
                 ASSERT_TRUE(makeFolderOf(top / volumeTrash, exporter.uid, 0700));
@@ -1182,31 +1200,79 @@ TEST(SliceExporter, OnASharedVolumeOnlyATrashOfTheExportersOwnTakesTheEarlierSli
                 fs::create_directory_symlink(top / "theirs", top / volumeTrash / "files");
                 ASSERT_TRUE(giveLink(top / volumeTrash / "files", other));
             },
-            "", [&](const fs::path& top) { return "“" + (top / volumeTrash / "files").string() + "” is a link"; }},
+            "", [&](const fs::path& top) { return "“" + (top / volumeTrash / "files").string() + "” is a link"; },
+            nullptr},
         {"a sticky .Trash holding another user's .Trash/<uid>",
             [&](const fs::path& top) {
                 ASSERT_TRUE(makeFolderOf(top / ".Trash", 0, 01777));
                 trashOf(top / sharedTrash, other, 0777);
             },
-            volumeTrash, nullptr},
+            volumeTrash, nullptr, nullptr},
         {"a .Trash shared without the sticky bit, holding the exporter's .Trash/<uid>",
             [&](const fs::path& top) {
                 ASSERT_TRUE(makeFolderOf(top / ".Trash", other, 0777));
                 trashOf(top / sharedTrash, exporter.uid, 0700);
             },
-            volumeTrash, nullptr},
-        {"no Trash yet", [](const fs::path&) {}, volumeTrash, nullptr},
+            volumeTrash, nullptr, nullptr},
+        {"no Trash yet", [](const fs::path&) {}, volumeTrash, nullptr, nullptr},
         {"the exporter's own .Trash-<uid>",
             [&](const fs::path& top) { ASSERT_TRUE(makeFolderOf(top / volumeTrash, exporter.uid, 0700)); }, volumeTrash,
-            nullptr},
+            nullptr, nullptr},
         {"a sticky .Trash without a folder of the exporter's yet",
-            [&](const fs::path& top) { ASSERT_TRUE(makeFolderOf(top / ".Trash", 0, 01777)); }, sharedTrash, nullptr},
+            [&](const fs::path& top) { ASSERT_TRUE(makeFolderOf(top / ".Trash", 0, 01777)); }, sharedTrash, nullptr,
+            nullptr},
         {"a sticky .Trash holding the exporter's .Trash/<uid>",
             [&](const fs::path& top) {
                 ASSERT_TRUE(makeFolderOf(top / ".Trash", 0, 01777));
                 trashOf(top / sharedTrash, exporter.uid, 0700);
             },
-            sharedTrash, nullptr},
+            sharedTrash, nullptr, nullptr},
+        // Who owns "$top/.Trash" may rename the folders in it away and
+        // close it: only root's or the exporter's own counts.
+        {"another user's sticky .Trash holding the exporter's .Trash/<uid>",
+            [&](const fs::path& top) {
+                ASSERT_TRUE(makeFolderOf(top / ".Trash", other, 01777));
+                trashOf(top / sharedTrash, exporter.uid, 0700);
+            },
+            volumeTrash, nullptr, nullptr},
+        {".Trash another user's link to a sticky folder of root's holding the exporter's <uid>",
+            [&](const fs::path& top) {
+                ASSERT_TRUE(makeFolderOf(top / "shared", 0, 01777));
+                trashOf(top / "shared" / uid, exporter.uid, 0700);
+                fs::create_directory_symlink(top / "shared", top / ".Trash");
+                ASSERT_TRUE(giveLink(top / ".Trash", other));
+            },
+            volumeTrash, nullptr, nullptr},
+        // The exporter's .Trash-<uid> is replaced once the question is
+        // answered, by a folder of their own: the export stops and says why.
+        {"the exporter's .Trash-<uid> turned into a link after the question",
+            [&](const fs::path& top) {
+                ASSERT_TRUE(makeFolderOf(top / volumeTrash, exporter.uid, 0700));
+                ASSERT_TRUE(makeFolderOf(top / "mine", exporter.uid, 0755));
+            },
+            volumeTrash,
+            [&](const fs::path& top) {
+                return "the volume it is on has no Trash you may use: “" + (top / volumeTrash).string() + "” is a link";
+            },
+            [&](const fs::path& top) {
+                fs::rename(top / volumeTrash, top / "mine" / "was");
+                fs::create_directory_symlink(top / "mine" / "was", top / volumeTrash);
+            }},
+        {"the exporter's .Trash-<uid> swapped for another user's after the question",
+            [&](const fs::path& top) {
+                ASSERT_TRUE(makeFolderOf(top / volumeTrash, exporter.uid, 0700));
+                ASSERT_TRUE(makeFolderOf(top / "mine", exporter.uid, 0755));
+                trashOf(top / "mine" / "theirs", other, 0777);
+            },
+            volumeTrash,
+            [&](const fs::path& top) {
+                return "the volume it is on has no Trash you may use: “" + (top / volumeTrash).string()
+                    + "” belongs to 61001";
+            },
+            [&](const fs::path& top) {
+                fs::rename(top / volumeTrash, top / "mine" / "was");
+                fs::rename(top / "mine" / "theirs", top / volumeTrash);
+            }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1236,6 +1302,8 @@ TEST(SliceExporter, OnASharedVolumeOnlyATrashOfTheExportersOwnTakesTheEarlierSli
             // the slices would go to the other user's folder.
             request.confirmReplace = [&](const fs::path&, const std::vector<fs::path>&) {
                 asked = true;
+                if (c.afterQuestion)
+                    c.afterQuestion(top);
                 return !c.trash.empty();
             };
             std::optional<AudioEditorNotice> notice;
@@ -1245,6 +1313,15 @@ TEST(SliceExporter, OnASharedVolumeOnlyATrashOfTheExportersOwnTakesTheEarlierSli
                 notice = SliceExporter::run(request);
             }
             EXPECT_EQ(s.inTrash(), std::vector<fs::path>{});
+            if (c.afterQuestion) {
+                EXPECT_FALSE(notice);
+                EXPECT_TRUE(asked);
+                EXPECT_EQ(shown.alerts,
+                    std::vector<std::string>{"“Kick-01.wav” could not be moved to the Trash: " + c.why(top)
+                        + ". No slice was saved and nothing was changed."});
+                s.expectEarlierSlices(earlier);
+                return;
+            }
             if (c.trash.empty()) {
                 EXPECT_FALSE(notice);
                 EXPECT_FALSE(asked) << "asked about replacing files no Trash of the exporter's can take";
