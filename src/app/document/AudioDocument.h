@@ -217,6 +217,9 @@ public:
     // Installed by the document controller: whether another open document
     // holds this file (then a Save As must not write over it).
     std::function<bool(const std::filesystem::path& file)> isFileOpenElsewhere;
+    // Installed by the document controller: the files the other open
+    // documents hold.
+    std::function<std::vector<std::filesystem::path>()> filesOpenElsewhere;
     // Installed by the document controller: told the new file after a Save As
     // wrote it and the document took it (also the Save that had to ask for a
     // new file). Not told of Save Selection or the slice export, which leave

@@ -205,8 +205,14 @@ void AudioDocument::saveSlices(const std::vector<FrameRange>& slices, const std:
     request.confirmEq = [this] { return confirmEqBeforeSaving(); };
     request.defaults = &defaults_;
     request.run = runDialog;
-    request.refuse = [this](QWidget& over, const std::filesystem::path& file) {
-        return refuseFileOpenInAWindow(over, file, true);
+    if (filesOpenElsewhere)
+        request.openElsewhere = filesOpenElsewhere();
+    request.tellOpen = [this](const std::filesystem::path& file, bool own) {
+        const QString name = fileNameText(file.filename().string());
+        if (own)
+            SaveAlerts::presentFileOpenHere(windowWidget(), name, runDialog);
+        else
+            SaveAlerts::presentFileOpenElsewhere(windowWidget(), name, runDialog);
     };
     if (auto notice = SliceExporter::run(request))
         model_->slicerNotice.set(*notice);

@@ -72,6 +72,15 @@ void DocumentController::openDocument(const std::filesystem::path& file, OpenCom
     });
 }
 
+std::vector<std::filesystem::path> DocumentController::filesOpenElsewhere(const AudioDocument& asking) const
+{
+    std::vector<std::filesystem::path> files;
+    for (const auto& document : documents_)
+        if (document.get() != &asking && document->fileURL())
+            files.push_back(*document->fileURL());
+    return files;
+}
+
 bool DocumentController::isOpenElsewhere(const std::filesystem::path& file, const AudioDocument& asking) const
 {
     const std::shared_ptr<AudioDocument> holder = documentFor(file);
@@ -99,6 +108,10 @@ void DocumentController::finishOpening(const std::filesystem::path& file, std::o
         document->isFileOpenElsewhere = [this, alive, asking](const std::filesystem::path& target) {
             const auto self = asking.lock();
             return alive.lock() && self && isOpenElsewhere(target, *self);
+        };
+        document->filesOpenElsewhere = [this, alive, asking] {
+            const auto self = asking.lock();
+            return alive.lock() && self ? filesOpenElsewhere(*self) : std::vector<std::filesystem::path>{};
         };
         document->adoptRead(file, std::move(*contents), stamp);
         documents_.push_back(document);

@@ -57,6 +57,8 @@ private:
                        std::optional<platform::FileStamp> stamp, std::optional<std::string> error);
     // An open document other than `asking` holds the file.
     bool isOpenElsewhere(const std::filesystem::path& file, const AudioDocument& asking) const;
+    // The files of the open documents other than `asking`.
+    std::vector<std::filesystem::path> filesOpenElsewhere(const AudioDocument& asking) const;
 
     AudioDocument::WindowFactory windowFactory_;
     DocumentPlayer& player_;

@@ -1,6 +1,7 @@
 #include "app/saving/FolderAccess.h"
 
 #include "app/saving/FolderBookmarks.h"
+#include "app/saving/LookWithin.h"
 #include "app/saving/PanelModelRelease.h"
 #include "app/saving/SaveAlerts.h"
 #include "app/saving/SavePanelFields.h"
@@ -10,7 +11,10 @@
 #include <QFileDialog>
 
 #include <cerrno>
+#include <optional>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,21 +28,37 @@ int FolderAccess::folderWriteError(const std::filesystem::path& folder)
     return ::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
+std::optional<int> FolderAccess::refusalWithin(const FolderBookmarks& bookmarks) const
+{
+    // The grants that cover the target are its folder or above it, on its
+    // disk or one that holds it. They are started before writeError looks,
+    // as a sandbox shows the target only once they are.
+    const auto granted = lookWithin<std::vector<std::string>>(target,
+        [folders = bookmarks.covering(target)] { return FolderBookmarks::resolving(folders); });
+    if (!granted)
+        return std::nullopt;
+    FolderBookmarks::start(*granted);
+    return lookWithin<int>(target, [target = target, writeError = writeError] { return writeError(target); });
+}
+
 bool FolderAccess::withAccess(const std::function<void()>& action) const
 {
     FolderBookmarks bookmarks(defaults ? *defaults : Preferences::defaults());
-    bookmarks.startCovering(target);
-    const int refusal = writeError(target);
-    if (refusal == 0) {
+    const std::optional<int> refusal = refusalWithin(bookmarks);
+    if (!refusal) {
+        SaveAlerts::presentRefusedForDiskNotAnswering(window, target, run);
+        return false;
+    }
+    if (*refusal == 0) {
         action();
         return true;
     }
     // Only a folder this process cannot see (missing, or hidden by a
     // sandbox) can be granted by picking it; any other refusal is the
     // file system's answer, which no pick changes.
-    if (refusal != ENOENT && refusal != ENOTDIR) {
+    if (*refusal != ENOENT && *refusal != ENOTDIR) {
         SaveAlerts::presentWriteError(window,
-            "The folder “" + target.string() + "” cannot be written: " + std::generic_category().message(refusal) + ".",
+            "The folder “" + target.string() + "” cannot be written: " + std::generic_category().message(*refusal) + ".",
             run);
         return false;
     }
@@ -60,8 +80,12 @@ bool FolderAccess::withAccess(const std::function<void()>& action) const
         return false;
 
     bookmarks.remember(std::filesystem::path(chosen.first().toStdString()));
-    bookmarks.startCovering(target);
-    if (writeError(target) != 0) {
+    const std::optional<int> granted = refusalWithin(bookmarks);
+    if (!granted) {
+        SaveAlerts::presentRefusedForDiskNotAnswering(window, target, run);
+        return false;
+    }
+    if (*granted != 0) {
         platform::beep();
         return false;
     }

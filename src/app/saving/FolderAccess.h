@@ -4,11 +4,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 class QWidget;
 
 namespace zorv {
+
+class FolderBookmarks;
 
 namespace platform {
 class UserDefaults;
@@ -36,13 +39,22 @@ struct FolderAccess {
     // (which is remembered even when it does not cover the target; then the
     // system beeps and nothing runs). A target refusing writes for another
     // reason (permissions, a read-only file system) gets an alert naming it
-    // and the reason instead of the panel. Answers whether the action ran.
+    // and the reason instead of the panel, and so does one whose disk does
+    // not answer within the file system's patience (the target, the grants
+    // covering it and writeError are looked at off the main thread, the
+    // windows answering meanwhile). Answers whether the action ran.
     bool withAccess(const std::function<void()>& action) const;
 
     // The refusal the file system gives this process's writes in the
     // folder, as writing would meet it (root without the capability to
     // override permissions is refused too); 0 when writing is allowed.
     static int folderWriteError(const std::filesystem::path& folder);
+
+private:
+    // Starts the grants covering the target and answers writeError for it,
+    // both asked within the file system's patience; nothing when its disk
+    // did not answer.
+    std::optional<int> refusalWithin(const FolderBookmarks& bookmarks) const;
 };
 
 } // namespace zorv

@@ -30,18 +30,6 @@ DefaultsValue bookmark(const std::string& path)
     return DefaultsValue(DefaultsValue::Bytes(path.begin(), path.end()));
 }
 
-// The folder a bookmark stands for, while it is there.
-std::optional<std::string> resolved(const DefaultsValue& entry)
-{
-    const auto path = bookmarkPath(entry);
-    if (!path || path->empty())
-        return std::nullopt;
-    std::error_code error;
-    if (!std::filesystem::is_directory(*path, error))
-        return std::nullopt;
-    return FolderBookmarks::standardized(*path);
-}
-
 } // namespace
 
 FolderBookmarks::FolderBookmarks(platform::UserDefaults& defaults)
@@ -90,13 +78,34 @@ void FolderBookmarks::remember(const std::filesystem::path& folder)
 
 void FolderBookmarks::startCovering(const std::filesystem::path& path)
 {
+    start(resolving(covering(path)));
+}
+
+std::vector<std::filesystem::path> FolderBookmarks::covering(const std::filesystem::path& path) const
+{
+    std::vector<std::filesystem::path> result;
+    for (const std::filesystem::path& folder : folders())
+        if (!folder.empty() && covers(folder, path))
+            result.push_back(folder);
+    return result;
+}
+
+std::vector<std::string> FolderBookmarks::resolving(const std::vector<std::filesystem::path>& folders)
+{
+    std::vector<std::string> result;
+    for (const std::filesystem::path& folder : folders) {
+        std::error_code error;
+        if (std::filesystem::is_directory(folder, error))
+            result.push_back(standardized(folder));
+    }
+    return result;
+}
+
+void FolderBookmarks::start(const std::vector<std::string>& resolved)
+{
     // There is no sandbox to open here: starting access is the bookkeeping
     // alone, and a bookmark never goes stale, so nothing is written back.
-    for (const DefaultsValue& entry : defaults_.array(defaultsKey).value_or(DefaultsValue::Array{})) {
-        const auto folder = resolved(entry);
-        if (folder && covers(*folder, path))
-            startedFolders().insert(*folder);
-    }
+    startedFolders().insert(resolved.begin(), resolved.end());
 }
 
 } // namespace zorv

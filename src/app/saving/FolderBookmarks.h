@@ -33,8 +33,16 @@ public:
     void remember(const std::filesystem::path& folder);
 
     // Starts access for every stored folder that covers `path` (itself or an
-    // ancestor of it) and resolves, once per folder and run.
+    // ancestor of it) and resolves, once per folder and run: start(resolving(covering(path))).
     void startCovering(const std::filesystem::path& path);
+
+    // The stored folders that cover `path`, by their names alone.
+    std::vector<std::filesystem::path> covering(const std::filesystem::path& path) const;
+    // Those of the folders that resolve (are folders now), standardized:
+    // the one step that asks the file system, so any thread.
+    static std::vector<std::string> resolving(const std::vector<std::filesystem::path>& folders);
+    // Starts access for the resolved folders, once per folder and run.
+    static void start(const std::vector<std::string>& resolved);
 
     // The folders whose access was started in this run (standardized paths).
     // It only grows.

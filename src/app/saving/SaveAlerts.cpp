@@ -197,6 +197,14 @@ void presentDiskNotAnswering(QWidget* window, const std::filesystem::path& file,
         QStringLiteral("The editor waits until it answers, then goes on."), run);
 }
 
+void presentRefusedForDiskNotAnswering(QWidget* window, const std::filesystem::path& folder, const DialogRunner& run)
+{
+    if (!window)
+        return;
+    inform(window, QMessageBox::Warning, diskNotAnsweringText(folder),
+        QStringLiteral("Nothing was saved and nothing was changed. Try again once it answers."), run);
+}
+
 void presentLeftInTrash(QWidget* window, const LeftInTrashError& error, const DialogRunner& run)
 {
     QStringList told;

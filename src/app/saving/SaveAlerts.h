@@ -111,6 +111,11 @@ void presentDiskNotAnswering(QWidget* window, const std::filesystem::path& file,
 // What that alert says, of a folder, for a panel that tells it in its own
 // message.
 QString diskNotAnsweringText(const std::filesystem::path& folder);
+// The same words, of the folder itself, for a command that is refused at
+// once rather than waiting for the disk: "The disk of the folder “music” does
+// not answer.", then that nothing was saved or changed.
+void presentRefusedForDiskNotAnswering(QWidget* window, const std::filesystem::path& folder,
+    const DialogRunner& run = runDialogModally);
 
 // Tells a failed export that was undone, with the earlier files that could
 // not come back out of the Trash: the failure in its own words, then for

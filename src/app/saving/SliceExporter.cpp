@@ -2,6 +2,7 @@
 
 #include "app/saving/ClipWriter.h"
 #include "app/saving/FolderAccess.h"
+#include "app/saving/LookWithin.h"
 #include "platform/files/DocumentPath.h"
 #include "audio/file/ReadableAudioExtensions.h"
 #include "app/saving/SaveAlerts.h"
@@ -11,6 +12,7 @@
 #include "platform/files/FileReplacement.h"
 #include "platform/files/KeptRights.h"
 #include "platform/files/LockedTemporary.h"
+#include "platform/files/SameFileIndex.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/text/WordList.h"
 #include "platform/threads/LongWork.h"
@@ -54,20 +56,29 @@ void createFolder(const fs::path& folder)
         throw std::runtime_error("The folder “" + lastComponent(folder) + "” could not be created: " + error.message() + ".");
 }
 
-// Asks `refuse` about every file the export would move to the Trash or
-// write over, up to the first it turns down.
-bool refusesAny(const Export& request, const fs::path& folder, const std::vector<std::string>& names,
-    const std::vector<fs::path>& replacing)
+// A file the export would write over or move to the Trash that is open in a
+// window: the document's own, or another window's.
+struct OpenFile {
+    fs::path file;
+    bool own = false;
+};
+
+// The first of the earlier files, then of the slices' names, that is one of
+// `open`: the document's own file, then the other windows'.
+std::optional<OpenFile> firstOpen(const platform::SameFileIndex& open,
+    const std::vector<EarlierFile>& earlier, const fs::path& folder, const std::vector<std::string>& names)
 {
-    if (!request.refuse)
-        return false;
-    for (const fs::path& file : replacing)
-        if (request.refuse(*request.window, file))
-            return true;
+    const auto found = [&](const fs::path& file, const std::optional<platform::FileStamp>& stamp) {
+        const auto at = open.find(file, platform::TimelyStamp{true, stamp});
+        return at ? std::optional<OpenFile>(OpenFile{file, *at == 0}) : std::nullopt;
+    };
+    for (const EarlierFile& file : earlier)
+        if (auto openFile = found(file.path, file.stamp))
+            return openFile;
     for (const std::string& name : names)
-        if (request.refuse(*request.window, folder / name))
-            return true;
-    return false;
+        if (auto openFile = found(folder / name, platform::FileStamp::of(folder / name)))
+            return openFile;
+    return std::nullopt;
 }
 
 // Who the file system shows as the owner of what this person makes in
@@ -125,6 +136,74 @@ std::optional<std::string> othersFilesProblem(const fs::path& folder, const std:
     if (theirs.empty())
         return std::nullopt;
     return othersFilesMessage(theirs, owners);
+}
+
+// What the export finds in the folder before it asks to replace anything,
+// and the first reason it finds not to go on.
+struct Findings {
+    std::vector<EarlierFile> earlier;
+    std::optional<std::string> problem;
+    std::optional<OpenFile> open;
+};
+
+// Looks at the folder as the export must before asking: each earlier file
+// once, and a slice's name where the folder holds it. A write-protected file
+// is thrown (refuseWriteProtected). Any thread; it may wait on the disk.
+Findings findBeforeAsking(const fs::path& folder, const std::vector<std::string>& names,
+    const platform::SameFileIndex& open)
+{
+    Findings found;
+    const std::vector<fs::path> files = earlierAudioFiles(folder);
+    // What the export checks and asks about is what it may trash.
+    for (const fs::path& file : files)
+        found.earlier.push_back(EarlierFile::at(file));
+    found.problem = othersFilesProblem(folder, files);
+    if (!found.problem)
+        found.problem = Trash::problem(files);
+    if (found.problem)
+        return found;
+    found.open = firstOpen(open, found.earlier, folder, names);
+    if (!found.open)
+        refuseWriteProtected(folder, names, files);
+    return found;
+}
+
+// findBeforeAsking within the file system's patience, the windows answering
+// meanwhile; nothing when the folder's disk did not answer in time. The
+// other windows' files are asked about first, each on its own disk within
+// its own patience; the document's file is beside the folder, on its disk.
+std::optional<Findings> findWithin(const fs::path& file, const std::vector<fs::path>& openElsewhere,
+    const fs::path& folder, const std::vector<std::string>& names)
+{
+    return platform::longWork([&] {
+        std::vector<std::pair<fs::path, platform::TimelyStamp>> open{{file, {}}};
+        for (const fs::path& other : openElsewhere)
+            open.emplace_back(other, platform::stampWithin(other));
+        return platform::answerWithin<Findings>(folder, [folder, names, open]() mutable {
+            open.front().second = {true, platform::FileStamp::of(open.front().first)};
+            return findBeforeAsking(folder, names, platform::SameFileIndex(std::move(open)));
+        });
+    });
+}
+
+// Where the export goes, looked at before anything is asked.
+struct Place {
+    std::optional<std::string> nameProblem;
+    bool folderExists = false;
+};
+
+// Whether the file system takes the slices' names in the folder (looked at
+// only for slices of a known extension), and whether the folder is there.
+// Any thread; it may wait on the disk.
+Place placeOf(const fs::path& folder, const std::string& name, int64_t count,
+    const std::optional<std::string>& extension)
+{
+    Place place;
+    if (extension && count > 0)
+        place.nameProblem = nameProblem(name, count, *extension, folder);
+    std::error_code error;
+    place.folderExists = fs::exists(folder, error);
+    return place;
 }
 
 } // namespace
@@ -241,49 +320,59 @@ std::optional<AudioEditorNotice> run(const Export& request)
     if (!request.file || !request.window || !request.audio)
         return std::nullopt;
     const fs::path folder = sliceFolder(*request.file, request.fileStem);
-    if (request.contents && !request.slices.empty()) {
-        const std::string extension = ClipWriter::clipExtension(*request.contents, request.file);
-        if (auto problem = nameProblem(request.name, int64_t(request.slices.size()), extension, folder)) {
-            SaveAlerts::presentWriteError(request.window, *problem, request.run);
-            return std::nullopt;
-        }
+    const auto refuseForDisk = [&] {
+        SaveAlerts::presentRefusedForDiskNotAnswering(request.window, folder.parent_path(), request.run);
+    };
+    const std::optional<std::string> extension = request.contents
+        ? std::optional(ClipWriter::clipExtension(*request.contents, request.file))
+        : std::nullopt;
+    const auto place = lookWithin<Place>(folder,
+        [folder, extension, name = request.name, count = int64_t(request.slices.size())] {
+            return placeOf(folder, name, count, extension);
+        });
+    if (!place) {
+        refuseForDisk();
+        return std::nullopt;
+    }
+    if (place->nameProblem) {
+        SaveAlerts::presentWriteError(request.window, *place->nameProblem, request.run);
+        return std::nullopt;
     }
     if (request.confirmEq && !request.confirmEq())
         return std::nullopt;
     if (!request.contents)
         return std::nullopt;
     const AudioFileContents& contents = *request.contents;
-    std::error_code error;
-    const fs::path target = fs::exists(folder, error) ? folder : request.file->parent_path();
+    const fs::path target = place->folderExists ? folder : request.file->parent_path();
+    const std::vector<std::string> names
+        = sliceFileNames(request.name, int64_t(request.slices.size()), *extension);
 
     std::optional<AudioEditorNotice> notice;
     FolderAccess access{target, request.window, permissionMessage(folder), request.defaults, request.run};
     if (request.writeError)
         access.writeError = request.writeError;
     access.withAccess([&] {
-        const std::vector<fs::path> earlier = earlierAudioFiles(folder);
-        // What the export checks and asks about is what it may trash.
-        std::vector<EarlierFile> checked;
-        for (const fs::path& file : earlier)
-            checked.push_back(EarlierFile::at(file));
-        if (auto problem = othersFilesProblem(folder, earlier)) {
-            SaveAlerts::presentWriteError(request.window, *problem, request.run);
-            return;
-        }
-        for (const fs::path& file : earlier) {
-            if (auto problem = Trash::problem(file)) {
-                SaveAlerts::presentWriteError(request.window, *problem, request.run);
-                return;
-            }
-        }
-        const std::vector<std::string> names = sliceFileNames(request.name, int64_t(request.slices.size()),
-            ClipWriter::clipExtension(contents, request.file));
-        if (refusesAny(request, folder, names, earlier))
-            return;
+        std::optional<Findings> found;
         if (!SaveAlerts::writeReportingErrors(request.window,
-                [&] { refuseWriteProtected(folder, names, earlier); }, request.run))
+                [&] { found = findWithin(*request.file, request.openElsewhere, folder, names); }, request.run))
             return;
-        if (!earlier.empty()) {
+        if (!found) {
+            refuseForDisk();
+            return;
+        }
+        if (found->problem) {
+            SaveAlerts::presentWriteError(request.window, *found->problem, request.run);
+            return;
+        }
+        if (found->open) {
+            if (request.tellOpen)
+                request.tellOpen(found->open->file, found->open->own);
+            return;
+        }
+        if (!found->earlier.empty()) {
+            std::vector<fs::path> earlier;
+            for (const EarlierFile& file : found->earlier)
+                earlier.push_back(file.path);
             const bool replace = request.confirmReplace
                 ? request.confirmReplace(folder, earlier)
                 : askToReplace(request.window, folder, int64_t(earlier.size()), request.run);
@@ -292,7 +381,7 @@ std::optional<AudioEditorNotice> run(const Export& request)
         }
         SaveAlerts::writeReportingErrors(request.window, [&] {
             notice = platform::longWork([&, audio = request.audio()] {
-                return write(contents, request.file, request.slices, request.name, audio, folder, checked);
+                return write(contents, request.file, request.slices, request.name, audio, folder, found->earlier);
             });
         }, request.run);
     });

@@ -105,20 +105,28 @@ struct Export {
     // Why the system does not let this process write in a folder (0 when
     // it does); FolderAccess::folderWriteError when not given.
     std::function<int(const std::filesystem::path&)> writeError;
-    // Asked with each file the export would write over or move to the
-    // Trash: true, having told the person over the window, when that file
-    // may not be touched (it is open in a window). Nothing is then written.
-    std::function<bool(QWidget& over, const std::filesystem::path& file)> refuse;
+    // The files open in the editor's other windows. No file the export
+    // would write over or move to the Trash may be one of them, nor the
+    // document's own file, whatever name leads to it.
+    std::vector<std::filesystem::path> openElsewhere;
+    // Tells the person, over the window, that nothing is written as `file`
+    // is open in a window: the document's own (own) or another.
+    std::function<void(const std::filesystem::path& file, bool own)> tellOpen;
 };
 
 // Refuses a name the file system cannot take, asks the equaliser question,
 // gets write access to the folder (an existing folder it may not write is
 // reported, not asked for), refuses earlier files of another person's
 // (naming whose: in this person's Trash they could not get at them) and
-// those the Trash cannot take, files `refuse` turns down and
-// write-protected files it would replace,
-// asks before replacing earlier files, writes the slices and shows a failure
-// on the window. Answers the notice when every slice was written.
+// those the Trash cannot take, files open in a window and write-protected
+// files it would replace, asks before replacing earlier files, writes the
+// slices and shows a failure on the window. Answers the notice when every
+// slice was written. Every look at the disk before the question runs off the
+// main thread within the file system's patience, the windows answering
+// meanwhile; where the disk does not answer in time the export is refused
+// at once, saying so, with nothing staged or moved. The looks cost about a
+// stat per file: one thread and one patience for them all, and the open
+// files asked about once.
 std::optional<AudioEditorNotice> run(const Export& request);
 
 } // namespace SliceExporter

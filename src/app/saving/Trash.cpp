@@ -167,18 +167,26 @@ std::size_t longestName(const fs::path& folder)
     return longestNameFor(::pathconf(existing.empty() ? "." : existing.c_str(), _PC_NAME_MAX));
 }
 
-std::optional<std::string> problem(const fs::path& file)
+std::optional<std::string> problem(const std::vector<fs::path>& files)
 {
-    const Chosen chosen = chosenTrash(file, TrashFolder::Missing::lookOnly);
-    if (auto problem = otherVolumeProblem(file, chosen))
-        return problem;
+    if (files.empty())
+        return std::nullopt;
+    const Chosen chosen = chosenTrash(files.front(), TrashFolder::Missing::lookOnly);
+    std::optional<std::string> unwritable;
     for (const int folder : {chosen.trash.info(), chosen.trash.files()}) {
         // A folder not made yet stands as the one it would be made in.
-        if (::faccessat(folder, ".", W_OK, AT_EACCESS) != 0)
-            return "The Trash cannot be written: " + std::generic_category().message(errno) + ".";
+        if (!unwritable && ::faccessat(folder, ".", W_OK, AT_EACCESS) != 0)
+            unwritable = "The Trash cannot be written: " + std::generic_category().message(errno) + ".";
     }
-    if (file.filename().string().size() > longestNameFor(::fpathconf(chosen.trash.info(), _PC_NAME_MAX)))
-        return "“" + file.filename().string() + "” cannot be moved to the Trash: its name is too long.";
+    const std::size_t longest = longestNameFor(::fpathconf(chosen.trash.info(), _PC_NAME_MAX));
+    for (const fs::path& file : files) {
+        if (auto problem = otherVolumeProblem(file, chosen))
+            return problem;
+        if (unwritable)
+            return unwritable;
+        if (file.filename().string().size() > longest)
+            return "“" + file.filename().string() + "” cannot be moved to the Trash: its name is too long.";
+    }
     return std::nullopt;
 }
 

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace zorv::Trash {
 
@@ -20,14 +21,15 @@ namespace zorv::Trash {
 // "<name>-0001.trashinfo" when it already holds a file of that name.
 std::size_t longestName(const std::filesystem::path& folder);
 
-// Why the Trash could not take the file, as far as can be known before
-// trying: its record would not fit in a file name, the Trash cannot be
-// written, or the only Trash there is for it is on another volume (the
-// file is on a volume other than the home folder's where no Trash of its
-// own may be used or made, which says why). Nothing when the move can be
-// tried. The Trash is the one move() chooses, after the desktop's Trash
-// rules (TrashFolder).
-std::optional<std::string> problem(const std::filesystem::path& file);
+// Why the Trash could not take the files, the first one it could not, as
+// far as can be known before trying: its record would not fit in a file
+// name, the Trash cannot be written, or the only Trash there is for it is on
+// another volume (the file is on a volume other than the home folder's where
+// no Trash of its own may be used or made, which says why). Nothing when the
+// moves can be tried. The Trash is the one move() chooses, after the
+// desktop's Trash rules (TrashFolder); the files are of one folder, so it is
+// chosen once for them all.
+std::optional<std::string> problem(const std::vector<std::filesystem::path>& files);
 
 // A file move() put in the Trash: the Trash, held open, and its name there.
 struct Moved {

@@ -95,7 +95,12 @@ bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b)
 
 bool sameFile(const std::filesystem::path& a, const platform::TimelyStamp& first, const std::filesystem::path& b)
 {
-    const platform::TimelyStamp second = platform::stampWithin(b);
+    return sameFile(a, first, b, platform::stampWithin(b));
+}
+
+bool sameFile(const std::filesystem::path& a, const platform::TimelyStamp& first, const std::filesystem::path& b,
+    const platform::TimelyStamp& second)
+{
     // The paths a document or a panel holds are absolute already, so their
     // names compare without asking the file system that did not answer.
     if (!first.answered || !second.answered)

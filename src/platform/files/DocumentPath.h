@@ -34,5 +34,8 @@ bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 // The same, with a's stamp as it was just asked (stampWithin), for a path
 // compared with many.
 bool sameFile(const std::filesystem::path& a, const platform::TimelyStamp& aStamp, const std::filesystem::path& b);
+// The same, with both stamps as they were just asked: no file system is asked.
+bool sameFile(const std::filesystem::path& a, const platform::TimelyStamp& aStamp, const std::filesystem::path& b,
+    const platform::TimelyStamp& bStamp);
 
 } // namespace zorv::DocumentPath

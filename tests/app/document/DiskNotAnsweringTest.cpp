@@ -15,13 +15,16 @@
 #include "app/saving/SavePanelFields.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -79,6 +82,16 @@ protected:
         });
         EXPECT_TRUE(runMainLoopUntil([&] { return done; }));
         return opened;
+    }
+
+    // Every entry on the stick, at any depth, in name order.
+    std::vector<fs::path> stickEntries() const
+    {
+        std::vector<fs::path> entries;
+        for (const auto& entry : fs::recursive_directory_iterator(stick.path()))
+            entries.push_back(fs::relative(entry.path(), stick.path()));
+        std::sort(entries.begin(), entries.end());
+        return entries;
     }
 
     // Stops the stick: a stat of the document's file then waits, as a
@@ -238,6 +251,54 @@ TEST_F(DiskNotAnswering, ThePanelsThatStartInItsFolderOpenInTheHomeFolderAndSayS
         EXPECT_TRUE(messages[0].contains(kNotAnswering)) << messages[0].toStdString();
     }
     EXPECT_FALSE(stick.answeredSinceStopped()) << "the stick answered meanwhile";
+}
+
+// Save Slices looks at the slices folder off the main thread: where the disk
+// does not answer it is refused at once, saying so, with nothing staged or
+// moved, and the windows go on meanwhile (a timer keeps ticking).
+TEST_F(DiskNotAnswering, ASliceExportThereIsRefusedAtOnceWhileTheWindowsGoOn)
+{
+    QWidget shown;
+    static_cast<FakeWindow*>(stuck->window())->parent = &shown;
+    fs::create_directory(stick.path() / "take.slices");
+    writeWav(stick.path() / "take.slices" / "take-01.wav", rampBuffer(300, 1, 44100));
+    AudioEditorModel& model = stuck->model();
+    model.sliceMode.set(AudioEditorSlicer::Mode::grid);
+    model.toggleSlicer();
+    model.sliceDivisions.set(2);
+    model.slicesName.set("take");
+    ASSERT_TRUE(stuck->isEnabled(EditorCommand::saveSlices));
+    const std::vector<fs::path> before = stickEntries();
+    stopAnswering();
+    std::vector<AskedAlert> asked;
+    int ticks = 0;
+    int ticksWhenTold = -1;
+    const DialogRunner answer = answeringAlerts(QStringLiteral("OK"), asked);
+    stuck->runDialog = [&](QDialog& dialog) {
+        ticksWhenTold = ticks;
+        return answer(dialog);
+    };
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(20);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    {
+        const HangGuard guard = guardFor("a slice export on a stick that does not answer");
+        stuck->perform(EditorCommand::saveSlices);
+    }
+    const qint64 took = elapsed.elapsed();
+
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, kNotAnswering);
+    // A second of patience, on a busy machine; the stick stays stopped.
+    EXPECT_LT(took, 5000);
+    // Ticks of 20 ms through that second; a busy machine drops a few.
+    EXPECT_GE(ticksWhenTold, 10) << "the timer did not tick while the export waited";
+    EXPECT_FALSE(model.slicerNotice.peek());
+    EXPECT_FALSE(stick.answeredSinceStopped()) << "the stick answered meanwhile";
+    stick.resume();
+    EXPECT_EQ(stickEntries(), before);
 }
 
 // A panel that listed the folder holding the stick's mount point closes at

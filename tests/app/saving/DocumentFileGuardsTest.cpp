@@ -718,32 +718,39 @@ TEST_F(OpenFileTargets, SlicesAreNotWrittenOverOrTrashedWhenOpenInAWindow)
     ASSERT_EQ(first->model().slices.peek().size(), 4u);
     button = QStringLiteral("Replace");
 
+    enum class Held { inItsOwnWindow, linkToTheDocumentsFile, hardLinkToTheOtherWindowsFile };
     struct Case {
         const char* name;
-        fs::path file;
-        bool ownFile;
+        Held held;
     };
-    // One the export writes over, one it would move to the Trash, and the
-    // document's own file reached through a link among the slices.
-    for (const Case& c : {Case{"a-01.wav", sliceOne, false}, Case{"a-09.wav", sliceNine, false},
-                          Case{"a-02.wav", folder.path("a.slices/a-02.wav"), true}}) {
+    // One the export writes over, one it would move to the Trash, the
+    // document's own file reached through a link among the slices, and the
+    // other window's file through a hard link: one file by its device and
+    // inode, whatever its names.
+    for (const Case& c : {Case{"a-01.wav", Held::inItsOwnWindow}, Case{"a-09.wav", Held::inItsOwnWindow},
+                          Case{"a-02.wav", Held::linkToTheDocumentsFile},
+                          Case{"a-03.wav", Held::hardLinkToTheOtherWindowsFile}}) {
         SCOPED_TRACE(c.name);
-        if (c.ownFile)
-            fs::create_symlink("../a.wav", c.file);
-        const auto held = c.ownFile ? nullptr : open(c.file);
-        ASSERT_TRUE(c.ownFile || held);
+        const fs::path file = folder.path("a.slices") / c.name;
+        if (c.held == Held::linkToTheDocumentsFile)
+            fs::create_symlink("../a.wav", file);
+        if (c.held == Held::hardLinkToTheOtherWindowsFile)
+            fs::create_hard_link(b, file);
+        const auto held = c.held == Held::inItsOwnWindow ? open(file) : nullptr;
+        ASSERT_TRUE(c.held != Held::inItsOwnWindow || held);
         alerts.clear();
         const auto before = everything();
 
         first->perform(E::saveSlices);
 
-        EXPECT_EQ(alerts, std::vector<std::string>{c.ownFile ? openHere(c.name) : openElsewhere(c.name)});
+        EXPECT_EQ(alerts, std::vector<std::string>{
+                              c.held == Held::linkToTheDocumentsFile ? openHere(c.name) : openElsewhere(c.name)});
         EXPECT_EQ(everything(), before);
         EXPECT_FALSE(first->model().slicerNotice.peek());
         if (held)
             controller.closeDocument(*held);
         else
-            fs::remove(c.file);
+            fs::remove(file);
     }
 
     // With none of them open, the export goes ahead.

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/files/FileSystemDeadline.h"
+#include "platform/threads/LongWork.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+namespace zorv {
+
+// Runs look, calls that may wait on the disk of `file`, on a thread of its
+// own within the file system's patience (platform::answerWithin), while the
+// windows go on answering as they do for long work: nothing when the disk
+// did not answer in time. What look throws is thrown here. Look must own
+// what it uses: where the disk does not answer it outlives this call.
+template <class T>
+std::optional<T> lookWithin(const std::filesystem::path& file, std::function<T()> look)
+{
+    return platform::longWork([&] { return platform::answerWithin<T>(file, std::move(look)); });
+}
+
+} // namespace zorv
