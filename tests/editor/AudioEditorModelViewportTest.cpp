@@ -139,5 +139,30 @@ TEST_F(ViewportFixture, FramesUnderPositions)
     EXPECT_EQ(model->shownMarkerFrames(), (std::vector<int64_t>{50}));
 }
 
+// The views draw the loop's points as markers only outside loop-edit and
+// slice mode, where the loop is drawn as a loop or not at all.
+TEST_F(ViewportFixture, TheLoopsPointsAreMarkersOnlyOutsideLoopEditAndSliceMode)
+{
+    struct Mode {
+        const char* name;
+        void (AudioEditorModel::*toggle)();
+        std::vector<int64_t> markers;
+        std::optional<FrameRange> loopShown;
+    };
+    const Mode modes[] = {
+        {"neither", nullptr, {50, 100, 200}, FrameRange{100, 200}},
+        {"loop edit", &AudioEditorModel::toggleEditLoop, {50}, std::nullopt},
+        {"slice", &AudioEditorModel::toggleSlicer, {50}, std::nullopt},
+    };
+    for (const Mode& mode : modes) {
+        model = sandbox.makeModel();
+        model->load(test::rampBuffer(1000), {50}, FrameRange{100, 200}, std::nullopt, 0);
+        if (mode.toggle)
+            ((*model).*mode.toggle)();
+        EXPECT_EQ(model->shownMarkerFrames(), mode.markers) << mode.name;
+        EXPECT_EQ(model->shownLoopPoints(), mode.loopShown) << mode.name;
+    }
+}
+
 } // namespace
 } // namespace zorv

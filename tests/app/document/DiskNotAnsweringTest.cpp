@@ -335,5 +335,44 @@ TEST_F(DiskNotAnswering, APanelThatListedTheFolderHoldingItClosesAtOnce)
     EXPECT_TRUE(runMainLoopUntil([&] { return model.isNull(); })) << "the panel's model outlived the stick's answer";
 }
 
+// A panel that listed a folder that answers, then the folder holding the
+// stick's mount point, closes before the first answer reached its model.
+// That answer, coming late while the stick holds the model's thread, does
+// not free the model, which would wait for the thread; it goes once the
+// stick answers.
+TEST_F(DiskNotAnswering, ALateAnswerForAnotherFolderLeavesAClosedPanelsModelHeldByItAlone)
+{
+    QWidget shown;
+    static_cast<FakeWindow*>(stuck->window())->parent = &shown;
+    stopAnswering();
+    const QString holder = QString::fromStdString(stick.path().parent_path().string());
+    fs::create_directories(folder.path("local"));
+    const QString local = QString::fromStdString(folder.path("local").string());
+    QPointer<QFileSystemModel> model;
+    stuck->runDialog = [&](QDialog& dialog) {
+        model = dialog.findChild<QFileSystemModel*>();
+        EXPECT_TRUE(model) << "no file panel";
+        // Listed in this order; no answer reaches the model before the
+        // panel goes, since nothing runs the event loop till then.
+        qobject_cast<QFileDialog*>(&dialog)->setDirectory(local);
+        qobject_cast<QFileDialog*>(&dialog)->setDirectory(holder);
+        return int(QDialog::Rejected);
+    };
+    bool localAnswered = false;
+    {
+        const HangGuard guard = guardFor("a panel's model freed while the stick holds its thread");
+        stuck->runSaveAsPanel();
+        ASSERT_TRUE(model);
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, model,
+            [&](const QString& listed) { localAnswered = localAnswered || listed == local; });
+        EXPECT_TRUE(runMainLoopUntil([&] { return localAnswered; })) << "the folder that answers was not listed";
+        EXPECT_FALSE(runMainLoopUntil([&] { return model.isNull(); }, 500)) << "freed by another folder's answer";
+    }
+    EXPECT_FALSE(stick.answeredSinceStopped()) << "the stick answered meanwhile";
+
+    stick.resume();
+    EXPECT_TRUE(runMainLoopUntil([&] { return model.isNull(); })) << "the panel's model outlived the stick's answer";
+}
+
 } // namespace
 } // namespace zorv

@@ -10,6 +10,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/DocumentWindowController.h"
 #include "app/shell/DropWindowController.h"
+#include "app/shell/QuitSequence.h"
 #include "app/startup/InstanceChannel.h"
 #include "platform/defaults/UserDefaults.h"
 #include "settings/Preferences.h"
@@ -521,6 +522,42 @@ TEST_F(AppDelegateClosingTest, QuitDoesNotWaitForAReadThatADiskThatDoesNotAnswer
     const auto recent = delegate_->recentDocuments().files();
     EXPECT_NE(std::find(recent.begin(), recent.end(), onStick), recent.end());
     EXPECT_FALSE(stick.answeredSinceStopped()) << "the stick answered meanwhile";
+}
+
+// Quit looks at the disk of a file still being read again each patience
+// while the read goes on: a disk that answers the first looks and stops
+// answering later does not hold the quit; the read is passed over then.
+TEST(QuitSequence, AReadWhoseDiskStopsAnsweringLaterIsPassedOverThen)
+{
+    test::TestFolder folder;
+    test::RecordingPlayer player;
+    test::FakeWindows windows;
+    DocumentController documents{windows.factory(), player, folder.defaults()};
+    constexpr int answeredLooks = 3;
+    int looks = 0;
+    bool reading = true;
+    int terminations = 0;
+    QuitSequence sequence({
+        documents,
+        [](QDialog&) {
+            ADD_FAILURE() << "nothing was to be asked";
+            return 0;
+        },
+        [&] { return reading; },
+        [&] {
+            if (++looks > answeredLooks)
+                reading = false; // its disk does not answer: passed over
+        },
+        [] { return false; },
+        [] {},
+        [] {},
+        [&] { ++terminations; },
+    });
+
+    sequence.quit();
+
+    EXPECT_TRUE(test::runMainLoopUntil([&] { return terminations == 1; })) << "held after " << looks << " looks";
+    EXPECT_EQ(looks, answeredLooks + 1);
 }
 
 } // namespace

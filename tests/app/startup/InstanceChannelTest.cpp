@@ -717,6 +717,57 @@ TEST(InstanceChannel, AnEditorWhoseSocketWasLostBeforeItWasInPlaceListensAgain)
     }
 }
 
+// The editor's socket is lost between its binding and its move over the
+// channel's while a newer editor takes the session: the lock file is
+// replaced by one the newer editor holds, and its socket is at the channel's
+// name. The editor looks at the lock before it binds again, and so neither
+// binds again nor moves a socket over the newer editor's.
+TEST(InstanceChannel, AnEditorWhoseSocketWasLostAsANewerOneTookTheSessionDoesNotBindAgain)
+{
+    for (const bool listeningAgain : {false, true}) {
+        SCOPED_TRACE(listeningAgain ? "listening again" : "taking the session");
+        QTemporaryDir runtime;
+        const fs::path socket = pathOf(runtime) / "newer.socket";
+        const fs::path aside = pathOf(runtime) / "aside.lock";
+        const fs::path binding = InstanceChannelFiles(pathOf(runtime), "newer").binding();
+        InstanceChannel editor(pathOf(runtime), "newer");
+        std::atomic<bool> armed = !listeningAgain;
+        std::atomic<int> bindings = 0;
+        std::atomic<bool> newerServes = false;
+        std::unique_ptr<test::HeldLock> newer;
+        int newerSocket = -1;
+        struct stat newerFile {};
+        editor.afterStep = [&](InstanceChannelStep at) {
+            if (at != InstanceChannelStep::bound || !armed || ++bindings != 1)
+                return;
+            fs::remove(binding);
+            // The editor's lock file is moved aside (it stays open there).
+            fs::rename(pathOf(runtime) / "newer.lock", aside);
+            newer = std::make_unique<test::HeldLock>(pathOf(runtime) / "newer");
+            newerSocket = listeningAt(socket);
+            ::lstat(socket.c_str(), &newerFile);
+            newerServes = true;
+        };
+        const Outcome outcome = editor.start({});
+        if (listeningAgain) {
+            ASSERT_EQ(outcome, Outcome::serving);
+            armed = true;
+            ASSERT_TRUE(fs::remove(socket));
+            // Looking at the lock, the editor lets the one it held go.
+            EXPECT_TRUE(test::runMainLoopUntil(
+                [&] { return bindings >= 2 || (newerServes && descriptorsOf(aside) == 0); }));
+        }
+        ASSERT_TRUE(newerServes);
+        ASSERT_TRUE(newer->held());
+        ASSERT_GE(newerSocket, 0);
+        EXPECT_EQ(bindings, 1) << "bound again while a newer editor held the lock";
+        struct stat now {};
+        EXPECT_EQ(::lstat(socket.c_str(), &now), 0);
+        EXPECT_EQ(now.st_ino, newerFile.st_ino) << "the newer editor's socket was replaced";
+        ::close(newerSocket);
+    }
+}
+
 // An editor that cannot listen again once its socket went (its socket's
 // place is taken by a folder for good) lets the lock go, so the next start
 // is not kept waiting for an editor nobody can reach.

@@ -62,6 +62,22 @@ TEST(AudioFileConversion, WavToAiffCarriesMarkersAndLoop)
     EXPECT_EQ(AudioFileCodec::editorPositions(back), after);
 }
 
+// An AIFF's markers saved as WAV are cue points of the one "data" chunk:
+// each names that chunk, its chunk and block starts are 0, and its sample
+// offset is its position, as the format lays out a cue point of a file
+// without a wave list and as libsndfile writes them (numbered from 1).
+TEST(AudioFileConversion, AiffToWavWritesTheMarkersAsCuePointsOfTheDataChunk)
+{
+    const AudioFileContents c = readOrFail(aiffForm("AIFF", {chunk("COMM", comm(1, 100, 16, rate(44100)), true),
+        chunk("MARK", mark({{7, 2, "a"}, {3, 80, "b"}}), true), chunk("SSND", ssnd(pcm16(100, true)), true)}));
+    const AudioFileContents w = converted(c, {Container::wav, 16, false});
+    const auto written = chunkPayload(AudioFileCodec::writeWAVData(w), "cue ", false);
+    ASSERT_TRUE(written);
+    const ByteString expected = cat({u32(2), u32(1), u32(2), text("data"), u32(0), u32(0), u32(2), u32(2), u32(80),
+        text("data"), u32(0), u32(0), u32(80)});
+    EXPECT_EQ(*written, expected);
+}
+
 TEST(AudioFileConversion, AifcToAiffDropsCompressionAndKeepsMarkers)
 {
     const AudioFileContents c = readOrFail(aiffForm("AIFC", {chunk("FVER", u32(0xA2805140, true), true),

@@ -121,6 +121,42 @@ TEST(AudioFileLoopEditing, RemovingAnAiffLoopCutsItsMarkersAndClearsTheirLinks)
     EXPECT_EQ(back.positions, (std::vector<int64_t>{30}));
 }
 
+// The instrument's release loop goes with the markers it names, as the
+// sustain loop does; one on other markers stays. Checked in the bytes the
+// editor saves after removing the loop.
+TEST(AudioFileLoopEditing, RemovingAnAiffLoopClearsAReleaseLoopOnItsMarkersOnly)
+{
+    // "INST" as AIFF lays it out: base note, detune, low and high note, low
+    // and high velocity (a byte each), gain (2 bytes), then the sustain loop
+    // and the release loop, each a play mode and its begin and end marker ids
+    // (2 bytes each, big-endian).
+    const auto instrument = [](uint16_t releaseBegin, uint16_t releaseEnd) {
+        return cat({bytes({60, 0, 0, 127, 1, 127}), u16(0, true), u16(1, true), u16(1, true), u16(2, true),
+            u16(1, true), u16(releaseBegin, true), u16(releaseEnd, true)});
+    };
+    struct Case {
+        const char* name;
+        uint16_t begin, end;
+        ByteString releaseAfter;
+    };
+    const Case cases[] = {
+        {"on the loop's markers", 1, 2, zeros(6)},
+        {"ending on one of them", 3, 2, zeros(6)},
+        {"on other markers", 3, 4, cat({u16(1, true), u16(3, true), u16(4, true)})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AudioFileContents a = readOrFail(aiffWith({chunk("MARK", mark({{1, 10, ""}, {2, 20, ""}, {3, 30, ""},
+            {4, 40, ""}}), true), chunk("INST", instrument(c.begin, c.end), true)}));
+        ASSERT_EQ(a.loop, (AudioFileLoop{0, 1}));
+        const auto written = chunkPayload(AudioFileCodec::writeAIFFData(removingLoop(a)), "INST", true);
+        ASSERT_TRUE(written);
+        ASSERT_EQ(written->size(), 20u);
+        EXPECT_EQ(ByteString(written->begin() + 8, written->begin() + 14), zeros(6)); // the sustain loop
+        EXPECT_EQ(ByteString(written->begin() + 14, written->end()), c.releaseAfter);
+    }
+}
+
 TEST(AudioFileLoopEditing, AddingRefusesWhatItCannotStore)
 {
     AudioFileContents c = readOrFail(wavWith({}));

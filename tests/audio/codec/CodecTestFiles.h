@@ -210,4 +210,15 @@ inline std::vector<std::string> chunkIDs(const ByteString& file, bool be)
     return ids;
 }
 
+// The payload of the first chunk of that id in a written file, walked with
+// the reader's own chunk walk; nothing when there is none.
+inline std::optional<ByteString> chunkPayload(const ByteString& file, std::string_view id, bool be)
+{
+    for (const AudioFileCodec::RawChunk& c : AudioFileCodec::scanChunks(AudioFileCodec::Bytes(file), be, "")) {
+        if (c.id == id)
+            return ByteString(file.begin() + c.start, file.begin() + c.start + c.size);
+    }
+    return std::nullopt;
+}
+
 } // namespace zorv::test

@@ -1,5 +1,7 @@
 #include "ui/body/AudioEditorWaveAreaGeometry.h"
 
+#include "BodyTestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace zorv::ui {
@@ -44,6 +46,8 @@ TEST(AudioEditorWaveAreaGeometry, markersKeepTheColumnsInsideTheAreaEachWithItsC
         // x 0.4 rounds down, x 0.5 away from zero: frames 0 ... 4 share the first column.
         {"shared columns", {0, 0, 3, 4, 5, 14, 15}, {{0.5, 4}, {1.5, 2}, {2.5, 1}}},
         {"before the view", {-100, -6}, {}},
+        // x -0.4 rounds to 0, into the first column; -0.5 rounds away, out of the view.
+        {"within half a point before the view", {-6, -5, -4}, {{0.5, 1}}},
         {"none", {}, {}},
     };
     for (const Case& c : cases)
@@ -57,6 +61,31 @@ TEST(AudioEditorWaveAreaGeometry, markersKeepTheColumnsInsideTheAreaEachWithItsC
     ASSERT_EQ(zoomed.size(), 100u); // frame 400 lands at x 100, beyond the last column
     EXPECT_EQ(zoomed.front(), (G::MarkerColumn{0.5, 2}));
     EXPECT_EQ(zoomed.back(), (G::MarkerColumn{99.5, 2}));
+}
+
+// The loop's points drawn as markers round into their columns as markers
+// do: one less than half a point before the view is drawn in its first column.
+TEST(AudioEditorWaveAreaGeometry, loopPointsWithinHalfAPointBeforeTheViewAreDrawnInItsFirstColumn)
+{
+    using Columns = std::vector<G::MarkerColumn>;
+    test::BodyModel model;
+    model.loadSilence(1000);
+    // Frames 300 ... 400 over 25 points: four frames to a point.
+    model->zoom.set(10);
+    model->centerFrame.set(350);
+    struct Case {
+        FrameRange loop;
+        Columns expected;
+    };
+    // Frame 298 lies at x -0.5, 299 at -0.25, 350 at 12.5.
+    const Case cases[] = {
+        {{298, 350}, {{13.5, 1}}},
+        {{299, 350}, {{0.5, 1}, {13.5, 1}}},
+    };
+    for (const Case& c : cases) {
+        model->loopPoints.set(c.loop);
+        EXPECT_EQ(G::markerColumns(*model, 25), c.expected) << c.loop.lower;
+    }
 }
 
 TEST(AudioEditorWaveAreaGeometry, selectionSpanUsesTheLastSelectionWhileItFades)
