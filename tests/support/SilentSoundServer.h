@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 #include <sys/socket.h>
@@ -15,13 +16,15 @@
 namespace zorv::test {
 
 // A socket where a sound server would listen that accepts every connection
-// and never answers, as a hung server does. Counts the connections made.
+// and never answers, as a hung server does, in a folder of its own in the
+// temporary folder (TMPDIR). Counts the connections made.
 class SilentSoundServer {
 public:
     SilentSoundServer()
     {
-        char folder[] = "/tmp/zorv-silent-server.XXXXXX";
-        if (!::mkdtemp(folder))
+        std::error_code error;
+        std::string folder = (std::filesystem::temp_directory_path(error) / "zorv-silent-server.XXXXXX").string();
+        if (error || !::mkdtemp(folder.data()))
             return;
         folder_ = folder;
         const std::string path = folder_ + "/native";
