@@ -12,7 +12,7 @@ build=$1; shift
 # the end with the test daemon.
 own_runtime=""
 if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
-  own_runtime=$(mktemp -d /tmp/zorv-runtime.XXXXXX)
+  own_runtime=$(mktemp -d -t zorv-runtime.XXXXXX)
   export XDG_RUNTIME_DIR=$own_runtime
 fi
 end_run() {
@@ -21,6 +21,10 @@ end_run() {
   own_runtime=""
 }
 trap end_run EXIT
+# Ended by a signal, it stops the daemon all the same.
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
 start_test_pulse
 
 export QT_QPA_PLATFORM=offscreen

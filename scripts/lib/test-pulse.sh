@@ -1,12 +1,13 @@
 # A PulseAudio daemon of the tests' own: two null sinks with descriptions on a
-# socket in a private folder, so it never meets a person's sound server.
+# socket in a private folder (in TMPDIR), so it never meets a person's sound
+# server.
 # Source this file, then: start_test_pulse; ... ; stop_test_pulse.
 
 test_pulse_dir=""
 test_pulse_pid=""
 
 start_test_pulse() {
-  test_pulse_dir=$(mktemp -d /tmp/zorv-pulse.XXXXXX)
+  test_pulse_dir=$(mktemp -d -t zorv-pulse.XXXXXX)
   chmod 755 "$test_pulse_dir"
   local socket=$test_pulse_dir/native
   cat > "$test_pulse_dir/daemon.pa" <<PA

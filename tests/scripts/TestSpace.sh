@@ -3,14 +3,16 @@
 # and home, at any depth (a folder of their own named, not each file in it),
 # and all they add to the Trash of the person running them, deep in a folder
 # that was there before too; never what another program makes in /tmp
-# meanwhile. Once with the tests' /tmp a mount of their own, where this
-# process may make one, and once with it as their TMPDIR, as elsewhere.
+# meanwhile, nor what the person takes out of their Trash. Once with the
+# tests' /tmp a mount of their own, where this process may make one (the
+# folder kept in sight, in /tmp as a clone may be, still reached by the
+# tests), and once with it as their TMPDIR, as elsewhere.
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib/test-space.sh"
 
-# The person's Trash, with a take and a folder of slices in it already; out
-# of /tmp, as a home is.
-person=$(mktemp -d "$PWD/person.XXXXXX")
+# The person's Trash, with a take and a folder of slices in it already; in a
+# folder under /tmp, which the run keeps in sight (a checkout's, say).
+person=$(mktemp -d /tmp/person.XXXXXX)
 export XDG_DATA_HOME=$person
 trash=$person/Trash
 mkdir -p "$trash/files/slices" "$trash/info"
@@ -47,7 +49,9 @@ check_a_run() { # <mode>
   # Another program's server in /tmp while the run goes, and after it.
   others=$(mktemp -d /tmp/dbus-XXXXXX)
   touch "$others/.X77-lock"
-  in_test_space "$space" bash -c "$a_run" a-run "$trash" || status=$?
+  in_test_space "$space" "$person" bash -c "$a_run" a-run "$trash" || status=$?
+  # The person empties the take out of the Trash meanwhile.
+  rm "$trash/files/take.wav" "$trash/info/take.wav.trashinfo"
   expect "$1: status" "$status" 3
   seen=$test_space_seen_as
   left=$(test_space_leftovers "$space" "$seen")
@@ -62,6 +66,7 @@ $trash/files/slices/kick-2.wav"
   remove_test_space "$space"
   [[ ! -e $space ]] || { echo "$1: $space is still there" >&2; failed=1; }
   rm -rf "$others" "$trash/files/loops" "$trash/files/slices/kick-2.wav"
+  touch "$trash/files/take.wav" "$trash/info/take.wav.trashinfo"
 }
 
 if private_tmp_allowed "$PWD"; then

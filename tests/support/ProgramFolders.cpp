@@ -64,8 +64,9 @@ std::optional<std::string> ProgramFolders::make()
     if (error)
         return "no temporary folder: " + error.message();
     // A short name: sockets the tests make in folders of their own under
-    // TMPDIR and XDG_RUNTIME_DIR must fit a socket address.
-    std::string name = (base / "zorv-XXXXXX").string();
+    // TMPDIR and XDG_RUNTIME_DIR must fit a socket address, with TMPDIR
+    // itself a folder of the run's own (scripts/test as an ordinary user).
+    std::string name = (base / "z.XXXXXX").string();
     if (!::mkdtemp(name.data()))
         return "cannot make a folder in " + base.string() + ": " + std::strerror(errno);
     root_ = name;

@@ -24,10 +24,11 @@ bool isPrivateFolder(const fs::path& folder)
 }
 
 // The kernel takes a socket's path up to the size of sun_path, its
-// terminating NUL included.
+// terminating NUL included; QLocalServer and QLocalSocket keep a byte more
+// for the leading NUL of Linux's abstract names, whatever the name.
 bool fitsSocketAddress(const fs::path& path)
 {
-    return path.native().size() < sizeof(sockaddr_un::sun_path);
+    return path.native().size() + 2 <= sizeof(sockaddr_un::sun_path);
 }
 
 } // namespace

@@ -27,7 +27,7 @@ public:
     // The folder for the channel called `name`: $XDG_RUNTIME_DIR when it is
     // an absolute path to a folder of this user that others cannot write to,
     // short enough for the channel's socket names (a socket's path is limited
-    // to the kernel's sun_path); otherwise (a root shell, su, cron, a deep
+    // to the kernel's sun_path, less a byte Qt keeps); otherwise (a root shell, su, cron, a deep
     // runtime folder) "zorv-audio-editor-UID" in the temporary folder, made
     // private to this user, when it passes the same tests; nothing when
     // neither does (the editor then runs on its own).

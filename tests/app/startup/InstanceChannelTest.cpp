@@ -11,14 +11,15 @@
 #include "support/HeldLock.h"
 #include "support/MainLoop.h"
 #include "support/ScopedEnvironment.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocalServer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -1160,9 +1161,9 @@ TEST_F(InstanceChannelServing, AnotherUserIsNotHeard)
 
 class InstanceChannelFolder : public ::testing::Test {
 protected:
-    fs::path scratch(const std::string& name) const { return pathOf(scratch_) / name; }
-    // The folder of our own in the temporary folder.
-    fs::path own() const { return scratch("tmp") / ("zorv-audio-editor-" + std::to_string(::geteuid())); }
+    fs::path scratch(const std::string& name) const { return scratch_ / name; }
+    // The folder of our own in the temporary folder, the scratch folder.
+    fs::path own() const { return scratch_ / ("zorv-audio-editor-" + std::to_string(::geteuid())); }
     // Makes a folder with exactly this mode.
     fs::path folderWithMode(const std::string& name, mode_t mode) const
     {
@@ -1173,7 +1174,7 @@ protected:
     }
     std::optional<fs::path> chosen(const std::optional<std::string>& runtime) const
     {
-        ScopedEnvironment temporary("TMPDIR", scratch("tmp").string());
+        ScopedEnvironment temporary("TMPDIR", scratch_.path().string());
         ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime);
         return InstanceChannelFiles::chooseFolder(name);
     }
@@ -1189,12 +1190,10 @@ protected:
 
     const std::string name = InstanceChannelName::of("offscreen", "");
 
-    void SetUp() override { fs::create_directories(scratch("tmp")); }
-
 private:
-    // A short name: our own folder, two levels down, must leave room for
-    // the socket names in a socket address.
-    QTemporaryDir scratch_{QDir::tempPath() + QStringLiteral("/XXXXXX")};
+    // A short name: our own folder in it must leave room for the socket
+    // names in a socket address.
+    test::TempFolder scratch_;
 };
 
 TEST_F(InstanceChannelFolder, TheRuntimeFolderWhenItIsPrivateElseOneOfOurOwn)
@@ -1246,6 +1245,37 @@ TEST_F(InstanceChannelFolder, ARuntimeFolderTooLongForItsSocketsIsPassedOver)
     EXPECT_EQ(later.start({"/a.wav"}), Outcome::handedOff);
 }
 
+TEST_F(InstanceChannelFolder, ARuntimeFolderIsPassedOverWhereQtCannotListenOnItsSockets)
+{
+    // Qt, not the kernel, says how long a path QLocalServer listens on: the
+    // longest it takes, found by trying.
+    const fs::path probes = scratch("probes");
+    fs::create_directories(probes);
+    const auto qtListensOn = [&](std::size_t length) {
+        const fs::path path = probes / std::string(length - probes.native().size() - 1, 's');
+        QLocalServer server;
+        const bool listening = server.listen(QString::fromStdString(path.string()));
+        server.close();
+        fs::remove(path);
+        return listening;
+    };
+    std::size_t longest = sizeof(sockaddr_un::sun_path);
+    while (longest > probes.native().size() + 1 && !qtListensOn(longest))
+        --longest;
+    // A folder is usable when its longer socket name, the binding, fits.
+    const fs::path probe = scratch("probe");
+    const std::size_t beyondFolder = InstanceChannelFiles(probe, name).binding().native().size() - probe.native().size();
+    const fs::path fits = folderOfLength(longest - beyondFolder);
+    ASSERT_EQ(chosen(fits.string()), fits);
+    const fs::path oneByteLonger = folderOfLength(longest + 1 - beyondFolder);
+    EXPECT_EQ(chosen(oneByteLonger.string()), own());
+    // In the folder that fits, an editor serves and a later start hands off.
+    InstanceChannel editor(fits, name);
+    ASSERT_EQ(editor.start({}), Outcome::serving);
+    InstanceChannel later(fits, name);
+    EXPECT_EQ(later.start({"/a.wav"}), Outcome::handedOff);
+}
+
 TEST_F(InstanceChannelFolder, OurOwnFolderIsUsedOnlyWhenPrivate)
 {
     fs::create_directories(own());
@@ -1254,7 +1284,7 @@ TEST_F(InstanceChannelFolder, OurOwnFolderIsUsedOnlyWhenPrivate)
     ::chmod(own().c_str(), 0700);
     EXPECT_EQ(chosen(std::nullopt), own());
     fs::remove(own());
-    fs::create_symlink(scratch("tmp"), own());
+    fs::create_symlink(folderWithMode("elsewhere", 0700), own());
     EXPECT_EQ(chosen(std::nullopt), std::nullopt);
 }
 

@@ -556,8 +556,9 @@ TEST_F(OneEditorPerSession, ARuntimeFolderTooDeepForASocketGivesWayToOurOwn)
     const fs::path deep = runtime() / std::string(100, 'd');
     fs::create_directories(deep);
     ::chmod(deep.c_str(), 0700);
-    const fs::path temporary = session() / "tmp";
-    fs::create_directories(temporary);
+    // Our own folder in the temporary folder, the session's, must leave
+    // room for the socket names in a socket address.
+    const fs::path temporary = session();
     environment_ = {{QStringLiteral("XDG_RUNTIME_DIR"), deep.string()}, {QStringLiteral("TMPDIR"), temporary.string()}};
 
     QProcess& editor = start({"a.wav"});

@@ -16,7 +16,6 @@
 
 #include <QDeadlineTimer>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <xcb/xcb.h>
 
@@ -49,7 +48,7 @@ class UnplannedEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(session_.isValid());
+        ASSERT_TRUE(fs::is_directory(session()));
         fs::create_directories(runtime());
         ::chmod(runtime().c_str(), 0700);
         fs::create_directories(settings().parent_path());
@@ -64,7 +63,7 @@ protected:
         editor_.waitForFinished(waitMs);
     }
 
-    fs::path session() const { return fs::path(session_.path().toStdString()); }
+    const fs::path& session() const { return session_.path(); }
     fs::path runtime() const { return session() / "runtime"; }
     fs::path settings() const { return session() / "config" / "Zorv Vired" / "Zorv Audio Editor.json"; }
 
@@ -143,7 +142,9 @@ protected:
     test::TestFolder files_;
 
 private:
-    QTemporaryDir session_;
+    // A short name: the runtime folder in it must leave room for the socket
+    // names in a socket address.
+    test::TempFolder session_;
 };
 
 TEST_F(UnplannedEnd, SigtermKeepsTheSettingsLikeQuit)
