@@ -69,6 +69,8 @@ private:
     int fd_;
 };
 
+void failFatally(const std::string& why) { GTEST_FAIL() << why; }
+
 // How many times a display whose window manager did not come up is started
 // again before the test fails.
 constexpr int startAttempts = 3;
@@ -96,8 +98,11 @@ XDisplay::XDisplay(Manager manager)
         end();
         windowManagerFailed_ = false;
     }
+    // Fatal: a fixture that holds the display (or makes it in its SetUp)
+    // then runs no test body, whatever SetUp does next. (A skip after a
+    // failure that is not fatal does not end the test.)
     if (!started())
-        ADD_FAILURE() << why_;
+        failFatally(why_);
 }
 
 XDisplay::~XDisplay()

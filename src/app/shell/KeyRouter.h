@@ -92,7 +92,7 @@ private:
     bool filterShortcut(const QObject& receiver) const;
     Outcome routeToDocument(const QKeyEvent& event, bool repeat, const Shortcut& shortcut, KeyTarget& target,
                             QWidget* window);
-    // F10 in the active window.
+    // F10 in the window it was pressed in.
     static Outcome openMenuBar(QWidget& window);
 
     ShortcutStore& store_;
