@@ -9,7 +9,6 @@
 #include <QDeadlineTimer>
 #include <QStandardPaths>
 #include <QString>
-#include <QThread>
 
 #include <xcb/xcb.h>
 
@@ -149,8 +148,10 @@ std::string XDisplay::start(Manager manager)
     if (manager == managed) {
         manager_.setProcessEnvironment(environment_);
         manager_.start(openbox_, {QStringLiteral("--sm-disable")});
+        // The wait for its end, unlike a sleep, tells the process's state
+        // of an openbox that ended.
         while (!windowManagerRuns() && !deadline.hasExpired() && manager_.state() != QProcess::NotRunning)
-            QThread::msleep(20);
+            manager_.waitForFinished(20);
         if (!windowManagerRuns()) {
             windowManagerFailed_ = true;
             return std::string("openbox did not start: " + manager_.readAllStandardError().toStdString());
