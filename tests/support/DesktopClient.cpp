@@ -130,6 +130,37 @@ void DesktopClient::hold(const std::vector<uint32_t>& keysyms, int ms)
     release(std::vector<uint32_t>(keysyms.rbegin(), keysyms.rend()));
 }
 
+void DesktopClient::tapAtOnce(uint32_t keysym, int times)
+{
+    for (const xcb_keycode_t code : keycodesOf({keysym}))
+        for (int tap = 0; tap < times; ++tap) {
+            fakeKey(XCB_KEY_PRESS, code, false);
+            fakeKey(XCB_KEY_RELEASE, code, false);
+        }
+    xcb_flush(connection_);
+}
+
+void DesktopClient::watchKeys(xcb_window_t window)
+{
+    const uint32_t mask = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
+    xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection_);
+}
+
+std::vector<uint32_t> DesktopClient::keyTimes(uint32_t keysym, std::size_t count, int withinMs)
+{
+    const std::optional<xcb_keycode_t> code = keycodeOf(keysym);
+    std::vector<uint32_t> times;
+    nextEvent(withinMs, [&](const xcb_generic_event_t* event) {
+        const uint8_t type = event->response_type & 0x7f;
+        const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
+        if ((type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) && key->detail == code)
+            times.push_back(key->time);
+        return times.size() == count;
+    });
+    return times;
+}
+
 void DesktopClient::press(const std::vector<uint32_t>& keysyms)
 {
     for (const xcb_keycode_t code : keycodesOf(keysyms))
@@ -235,7 +266,7 @@ std::optional<xcb_keycode_t> DesktopClient::keycodeOf(uint32_t keysym)
 }
 
 // XTEST FakeInput: type, key code, delay 0, root, pointer 0,0, the core device.
-void DesktopClient::fakeKey(uint8_t type, xcb_keycode_t code)
+void DesktopClient::fakeKey(uint8_t type, xcb_keycode_t code, bool flush)
 {
     uint8_t request[36] = {};
     request[4] = type;
@@ -244,7 +275,8 @@ void DesktopClient::fakeKey(uint8_t type, xcb_keycode_t code)
     parts[2] = {request, sizeof request};
     xcb_protocol_request_t protocol{1, &xtestExtension, 2 /* FakeInput */, 1};
     xcb_send_request(connection_, 0, parts + 2, &protocol);
-    xcb_flush(connection_);
+    if (flush)
+        xcb_flush(connection_);
 }
 
 // Reads events until one matches or ms pass; true when one matched.

@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -49,6 +50,17 @@ public:
     void press(const std::vector<uint32_t>& keysyms);
     void release(const std::vector<uint32_t>& keysyms);
 
+    // Taps the key (a keysym) `times` times through XTEST, every press and
+    // release sent in one go: the server mostly stamps them all with one
+    // millisecond, as programs that type do.
+    void tapAtOnce(uint32_t keysym, int times);
+    // Asks for the key events the server sends to window (as well as its
+    // own client gets them), for keyTimes.
+    void watchKeys(xcb_window_t window);
+    // The server times of the next `count` presses and releases of the key
+    // in a watched window, fewer where they did not come within withinMs.
+    std::vector<uint32_t> keyTimes(uint32_t keysym, std::size_t count, int withinMs);
+
     // Gives the keyboard's focus to window, as a click in it does, and
     // waits until the server says it has it. True when it has.
     bool focus(xcb_window_t window);
@@ -62,7 +74,7 @@ private:
     uint32_t serverTime();
     std::optional<xcb_keycode_t> keycodeOf(uint32_t keysym);
     std::vector<xcb_keycode_t> keycodesOf(const std::vector<uint32_t>& keysyms);
-    void fakeKey(uint8_t type, xcb_keycode_t code);
+    void fakeKey(uint8_t type, xcb_keycode_t code, bool flush = true);
     template <class Match>
     bool nextEvent(int ms, Match match);
 

@@ -9,7 +9,6 @@
 #include <QDeadlineTimer>
 #include <QStandardPaths>
 #include <QString>
-#include <QThread>
 
 #include <xcb/xcb.h>
 
@@ -69,6 +68,8 @@ private:
     int fd_;
 };
 
+void failFatally(const std::string& why) { GTEST_FAIL() << why; }
+
 // How many times a display whose window manager did not come up is started
 // again before the test fails.
 constexpr int startAttempts = 3;
@@ -96,8 +97,11 @@ XDisplay::XDisplay(Manager manager)
         end();
         windowManagerFailed_ = false;
     }
+    // Fatal: a fixture that holds the display (or makes it in its SetUp)
+    // then runs no test body, whatever SetUp does next. (A skip after a
+    // failure that is not fatal does not end the test.)
     if (!started())
-        ADD_FAILURE() << why_;
+        failFatally(why_);
 }
 
 XDisplay::~XDisplay()
@@ -150,8 +154,10 @@ std::string XDisplay::start(Manager manager)
     if (manager == managed) {
         manager_.setProcessEnvironment(environment_);
         manager_.start(openbox_, {QStringLiteral("--sm-disable")});
+        // The wait for its end, unlike a sleep, tells the process's state
+        // of an openbox that ended.
         while (!windowManagerRuns() && !deadline.hasExpired() && manager_.state() != QProcess::NotRunning)
-            QThread::msleep(20);
+            manager_.waitForFinished(20);
         if (!windowManagerRuns()) {
             windowManagerFailed_ = true;
             return std::string("openbox did not start: " + manager_.readAllStandardError().toStdString());

@@ -24,7 +24,8 @@ namespace zorv::test {
 // Where Xvfb (or openbox, when asked for) is not installed, started() is
 // false and whyNot() names what is missing: the test skips, saying why.
 // Where they are installed but the display does not come up, the test fails
-// (the constructor records why) and skips the rest. A managed display is
+// (the constructor records why, as a fatal failure: a test whose fixture
+// holds the display runs no body) and skips the rest. A managed display is
 // started once openbox has announced itself on it, so a window the test
 // shows next is managed.
 //

@@ -17,7 +17,15 @@ KeyRepeatTracker::KeyRepeatTracker(bool platformFlagsEveryRepeat)
 
 void KeyRepeatTracker::nativePressed(quint8 keyCode, quint64 time)
 {
-    const bool repeat = down_.test(keyCode) || releaseTimes_[keyCode] == time;
+    // A release and a press of one time are a repeat unless the key went
+    // down too short a time before for the server to repeat it: two quick
+    // presses of a program may share a millisecond too. (A key that went
+    // down while another application had the keyboard was not seen to.)
+    const std::optional<quint64> pressed = pressTimes_[keyCode];
+    const bool repeat = down_.test(keyCode)
+        || (releaseTimes_[keyCode] == time && !(pressed && time - *pressed < shortestRepeatDelayMs));
+    if (!repeat)
+        pressTimes_[keyCode] = time;
     down_.set(keyCode);
     answers_.push_back({keyCode, time, repeat});
     if (answers_.size() > answersKept)

@@ -23,9 +23,11 @@ namespace zorv {
 // press of another key): where the key's real release went to another
 // application, the person's next press of it comes flagged as a repeat.
 // What X11 does send is reliable: a repeat is a release
-// and a press of the key carrying the same server time (a real release and a
-// later real press never share one), or, with XKB's detectable auto-repeat,
-// a press of a key with no release since its last press.
+// and a press of the key carrying the same server time, at least the repeat
+// delay after the key went down (a person's release and next press never
+// share a millisecond; a program's may, right after the press), or, with
+// XKB's detectable auto-repeat, a press of a key with no release since its
+// last press.
 //
 // So on X11 the tracker is told of the window system's key events
 // themselves (NativeKeyWatch), each once, in the order the server sent
@@ -75,11 +77,16 @@ private:
     // and than a key held through long work repeats before the work hands
     // its key events on (a minute at 30 repeats a second).
     static constexpr std::size_t answersKept = 2048;
+    // Shorter than any delay before a keyboard's first repeat that a desktop
+    // offers (X's own is 660 ms).
+    static constexpr quint64 shortestRepeatDelayMs = 100;
 
     bool platformFlagsEveryRepeat_;
     KeysDown down_;
     // The server time of each key's last release, once one was seen.
     std::array<std::optional<quint64>, 256> releaseTimes_;
+    // The server time of each key's last press that was no repeat.
+    std::array<std::optional<quint64>, 256> pressTimes_;
     std::deque<Answer> answers_; // the newest last
 };
 

@@ -177,12 +177,18 @@ KeyRouter::Outcome KeyRouter::route(const QKeyEvent& event, QObject* receiver, b
         return Outcome::consumed;
     }
 
+    // A key runs in the window it was delivered to, active or not: one
+    // kept through long work comes after a later focus change. An open menu
+    // (a popup, never the active window) takes its keys itself.
     QWidget* window = windowOf(receiver);
-    QWidget* active = QApplication::activeWindow();
     if (!window)
-        window = active;
-    if (!window || (active && window != active))
+        window = QApplication::activeWindow();
+    if (!window || window->windowType() == Qt::Popup)
         return Outcome::returned;
+    // Kept for a window closed since: dropped, not left to the shortcuts of
+    // the window active now.
+    if (!window->isVisible())
+        return Outcome::consumed;
     // F10 names no shortcut (no function key does), so no command can take
     // it: it is left for the menu bar.
     if (!shortcut)

@@ -30,6 +30,10 @@ class ShortcutStore;
 // shortcut can name: it drops down the first menu of the window's menu bar
 // (MenuBarKeys), unless the recorder or an open value dialog takes it first.
 //
+// A press runs in the window it was delivered to, though another window is
+// active by then (a key kept through long work, handed on after a focus
+// change); a window closed since drops it, and an open menu keeps its keys.
+//
 // Each press is routed once: at its ShortcutOverride when one comes, else at
 // its key press; the answer is reused while Qt propagates the same event to
 // the parents of the focus widget and for the key press that follows an
@@ -92,7 +96,7 @@ private:
     bool filterShortcut(const QObject& receiver) const;
     Outcome routeToDocument(const QKeyEvent& event, bool repeat, const Shortcut& shortcut, KeyTarget& target,
                             QWidget* window);
-    // F10 in the active window.
+    // F10 in the window it was pressed in.
     static Outcome openMenuBar(QWidget& window);
 
     ShortcutStore& store_;

@@ -146,11 +146,9 @@ struct WaitScope {
     }
     ~WaitScope()
     {
-        // The input that arrived meanwhile and that the window system still
-        // holds goes through the filter too, so that its keys are kept in
-        // the order they came and its clicks dropped. The wake makes the
-        // X11 platform hand over what it held back even where no new event
-        // arrived: its Glib event source runs only when woken.
+        // What the window system sent since the last round goes through the
+        // filter too. The wake makes the X11 platform read it even where no
+        // new event arrived: its Glib event source runs only when woken.
         if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
             dispatcher->wakeUp();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -249,12 +247,16 @@ void runLongWork(const std::function<void()>& work)
             running.finished();
             finished.release();
         });
-        // Input held back stays queued, so waiting for more events would
-        // return at once and this thread would spin beside the work. It
-        // sleeps a few milliseconds between rounds instead, cut short when
-        // the work ends: pings, painting and timers are still served.
+        // Every event is read as it comes, the person's input too, which the
+        // filter keeps or drops: so each key event is made for the window
+        // the server sent it to, and what is known of the keys down follows
+        // the server's order, a focus change meanwhile after the keys before
+        // it. (Left queued, the input would be read after every focus change
+        // of the wait and go to the window that has the focus at its end.)
+        // The thread sleeps a few milliseconds between rounds, cut short
+        // when the work ends: pings, painting and timers are still served.
         do
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
         while (!finished.try_acquire_for(std::chrono::milliseconds(5)));
     }
     if (failure)

@@ -4,7 +4,7 @@
 // a selected file fades it in once, in one undo step, with a menu open or
 // not, while a held zoom-in key zooms at every repeat; a key held while the
 // focus goes to another window and released there runs again when pressed
-// back; and two quick taps run twice. Skipped where Xvfb or openbox is
+// back; and two quick taps run twice, in one millisecond too. Skipped where Xvfb or openbox is
 // missing.
 
 #include "app/shell/ProbeWindowUnderXTest.h"
@@ -19,6 +19,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace zorv {
 namespace {
@@ -167,6 +168,33 @@ TEST_F(HeldKeyUnderX, TwoTapsAFewMillisecondsApartRunTwice)
     const std::optional<EditorState> reversed = stateWithSteps(selected->steps + 2);
     ASSERT_TRUE(reversed);
     EXPECT_EQ(reversed->steps, selected->steps + 2) << "the second tap did not reverse";
+}
+
+// Shift+I tapped twice with its presses and releases sent at once, as a
+// program types, until the server stamps a pair's release and next press
+// with one millisecond: every tap fades in, the pair's second too.
+TEST_F(HeldKeyUnderX, TwoTapsInOneMillisecondRunTwice)
+{
+    const std::optional<EditorState> selected = state();
+    ASSERT_TRUE(selected);
+    keyboard_->watchKeys(window_);
+    keyboard_->press({shiftKey});
+    std::size_t taps = 0;
+    bool alike = false;
+    const QDeadlineTimer deadline(test::mustHappenWithinMs);
+    while (!alike && !deadline.hasExpired()) {
+        keyboard_->tapAtOnce(iKey, 2);
+        taps += 2;
+        const std::vector<uint32_t> times = keyboard_->keyTimes(iKey, 4, test::mustHappenWithinMs);
+        ASSERT_EQ(times.size(), 4u) << "the taps' key events did not come";
+        alike = times[1] == times[2]; // the first tap's release, the second's press
+    }
+    keyboard_->release({shiftKey});
+    ASSERT_TRUE(alike) << "the server never stamped a release and the next press alike";
+
+    const std::optional<EditorState> faded = stateWithSteps(selected->steps + taps);
+    ASSERT_TRUE(faded);
+    EXPECT_EQ(faded->steps, selected->steps + taps) << "not a fade-in for each of " << taps << " taps";
 }
 
 } // namespace

@@ -17,6 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -56,13 +58,15 @@ protected:
 
     void tap(const std::vector<uint32_t>& keys) { keyboard_->hold(keys, 0); }
 
-    // Asks the probe `command` until its answer is `wanted` (once every key
-    // sent before has been handled), at most for ms.
-    bool answers(const char* command, const std::string& wanted, int ms = stepWithinMs)
+    // Asks the probe `command` (maybe with a document's number) until its
+    // answer is `wanted` (once every key sent before has been handled), at
+    // most for ms.
+    bool answers(const std::string& command, const std::string& wanted, int ms = stepWithinMs)
     {
+        const std::string word = command.substr(0, command.find(' '));
         const QDeadlineTimer until(ms);
         do {
-            if (keyboard_->answersPing(window_, stepWithinMs) && said_.ask(command, command) == wanted)
+            if (keyboard_->answersPing(window_, stepWithinMs) && said_.ask(command.c_str(), word) == wanted)
                 return true;
             QThread::msleep(50);
         } while (!until.hasExpired());
@@ -70,7 +74,33 @@ protected:
     }
 
     std::optional<std::string> steps() { return said_.ask("steps", "steps"); }
+
+    // The frames of the WAV file on disk, -1 where it cannot be read.
+    static int64_t framesOf(const std::filesystem::path& file)
+    {
+        const MappedFile mapped(file);
+        const std::optional<AudioFileContents> saved = AudioFileCodec::readNative(mapped.bytes());
+        return saved ? saved->buffer.frameCount() : -1;
+    }
 };
+
+// Beside the ten-minute file, B: two seconds of a ramp, which a reverse changes.
+class KeyPressUnderXBesideAnother : public KeyPressUnderX {
+protected:
+    std::vector<std::filesystem::path> writeOtherFiles() override
+    {
+        SampleVector ramp(2 * 8000);
+        for (std::size_t i = 0; i < ramp.size(); ++i)
+            ramp[i] = float(i) / float(ramp.size());
+        return {files_.writeWav("b.wav", AudioEditorBuffer(std::move(ramp), 1, 8000))};
+    }
+};
+
+std::string bytesOf(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 std::string plus(const std::string& steps, int more) { return std::to_string(std::stoi(steps) + more); }
 
@@ -140,10 +170,7 @@ TEST_F(KeyPressUnderX, ASavePressedWhilePitchTimeRunsSavesItsResult)
 
     ASSERT_TRUE(answers("edited", "0")) << "the Ctrl+S pressed during Pitch/Time did not save";
     EXPECT_EQ(said_.ask("modified", "modified"), std::string("0")) << "the title still marks the file changed";
-    const MappedFile mapped(file_);
-    const std::optional<AudioFileContents> saved = AudioFileCodec::readNative(mapped.bytes());
-    ASSERT_TRUE(saved);
-    EXPECT_EQ(saved->buffer.frameCount(), frames) << "the file on disk is not the audio with Pitch/Time";
+    EXPECT_EQ(framesOf(file_), frames) << "the file on disk is not the audio with Pitch/Time";
     EXPECT_NE(frames, int64_t(600 * 8000)) << "Pitch/Time at 90 % did not change the file's length";
 }
 
@@ -158,6 +185,72 @@ TEST_F(KeyPressUnderX, AMenuItemsKeyPressedWhilePitchTimeRunsRunsTheItemAfterIt)
     editor_->write("go\n");
     ASSERT_TRUE(said_.take("done")) << "Pitch/Time was not installed";
     EXPECT_TRUE(answers("panel", "1")) << "the Ctrl+O pressed during Pitch/Time opened no panel";
+}
+
+// Pitch/Time runs in A; Shift+R and Ctrl+S are pressed in A meanwhile, then B
+// (reversed, not saved) comes forward: once the edit is in, the keys run in
+// A, as had they been read before B came forward. A is reversed and saved;
+// B and its file are as they were.
+TEST_F(KeyPressUnderXBesideAnother, KeysPressedInAWindowDuringItsWorkRunThereThoughAnotherCameForward)
+{
+    const std::filesystem::path b = otherFiles_.front();
+    const xcb_window_t bWindow = otherWindows_.front();
+    ASSERT_EQ(said_.ask("select 1", "selected"), std::string());
+    ASSERT_TRUE(said_.ask("reverse 1", "working"));
+    editor_->write("go\n");
+    ASSERT_TRUE(said_.take("done"));
+    ASSERT_TRUE(answers("edited 1", "1"));
+    const std::optional<std::string> bShown = said_.ask("hash 1", "hash");
+    const std::string bOnDisk = bytesOf(b);
+    const std::optional<std::string> aSteps = steps();
+    ASSERT_TRUE(bShown && aSteps);
+
+    ASSERT_TRUE(said_.ask("edit", "working")) << "Pitch/Time did not start";
+    tap({shiftKey, rKey});
+    tap({controlKey, sKey});
+    ASSERT_TRUE(keyboard_->answersPing(window_, stepWithinMs));
+    ASSERT_TRUE(keyboard_->focus(bWindow)) << "B did not get the focus";
+    // B's window has seen its focus come before the edit ends.
+    ASSERT_TRUE(keyboard_->answersPing(bWindow, stepWithinMs));
+    editor_->write("go\n");
+    const std::optional<std::string> done = said_.take("done");
+    ASSERT_TRUE(done) << "Pitch/Time was not installed";
+    int64_t stretched = 0;
+    std::istringstream(*done) >> stretched;
+
+    EXPECT_TRUE(answers("steps", plus(*aSteps, 2))) << "Shift+R did not reverse A after its Pitch/Time";
+    EXPECT_TRUE(answers("edited", "0")) << "Ctrl+S did not save A";
+    EXPECT_EQ(framesOf(file_), stretched) << "A's file is not A's audio with Pitch/Time";
+    EXPECT_EQ(said_.ask("hash 1", "hash"), bShown) << "B was edited";
+    EXPECT_TRUE(answers("edited 1", "1")) << "B was saved";
+    EXPECT_EQ(bytesOf(b), bOnDisk) << "B's file was written";
+}
+
+// Shift+R pressed while Pitch/Time runs, the focus moved to another program
+// with the keys down and released there, the focus back, Shift+R again (while
+// the work runs still, or after it): both presses reverse.
+TEST_F(KeyPressUnderX, APressAfterTheKeysWereReleasedInAnotherProgramDuringTheWorkRunsToo)
+{
+    for (const bool secondDuringTheWork : {true, false}) {
+        SCOPED_TRACE(secondDuringTheWork ? "pressed again during the work" : "pressed again after it");
+        const std::optional<std::string> before = steps();
+        ASSERT_TRUE(before);
+        ASSERT_TRUE(said_.ask("edit", "working")) << "Pitch/Time did not start";
+        keyboard_->press({shiftKey, rKey});
+        ASSERT_TRUE(keyboard_->answersPing(window_, stepWithinMs));
+        ASSERT_TRUE(keyboard_->focus(keyboard_->ownWindow())) << "the other window did not get the focus";
+        keyboard_->release({rKey, shiftKey});
+        ASSERT_TRUE(keyboard_->focus(window_)) << "the focus did not come back";
+        ASSERT_TRUE(keyboard_->answersPing(window_, stepWithinMs));
+        if (secondDuringTheWork)
+            tap({shiftKey, rKey});
+        ASSERT_TRUE(keyboard_->answersPing(window_, stepWithinMs));
+        editor_->write("go\n");
+        ASSERT_TRUE(said_.take("done")) << "Pitch/Time was not installed";
+        if (!secondDuringTheWork)
+            tap({shiftKey, rKey});
+        EXPECT_TRUE(answers("steps", plus(*before, 3))) << "not Pitch/Time and a reverse for each press";
+    }
 }
 
 } // namespace

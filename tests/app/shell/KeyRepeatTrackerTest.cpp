@@ -52,6 +52,15 @@ TEST(KeyRepeatTracker, TheServersAnswerDecidesWhereItHasOneAndQtsFlagElsewhere)
          {{N::press, 1000}, {N::release, 1660}, {N::press, 1660}}, 1660, keyR, false, true},
         {"a repeat as a press alone", false, {{N::press, 1000}, {N::press, 1660}}, 1660, keyR, false, true},
         {"the first press", false, {{N::press, 1000}}, 1000, keyR, false, false},
+        // A program's presses: a release and the next press in one
+        // millisecond, right after the first press.
+        {"pressed twice in one millisecond", false, {{N::press, 1000}, {N::release, 1000}, {N::press, 1000}}, 1000,
+         keyR, false, false},
+        {"pressed again in the millisecond of the release", false,
+         {{N::press, 999}, {N::release, 1000}, {N::press, 1000}}, 1000, keyR, false, false},
+        // Held down before the window had the keyboard: its repeats alone seen.
+        {"a repeat of a press made elsewhere", false, {{N::release, 1660}, {N::press, 1660}}, 1660, keyR, false,
+         true},
         // No native press answers: Qt's flag.
         {"synthesised, flagged", false, {}, 1660, keyR, true, true},
         {"synthesised, not flagged", false, {{N::press, 1000}}, 1660, keyR, false, false},
@@ -79,6 +88,33 @@ TEST(KeyRepeatTracker, TheServersAnswerDecidesWhereItHasOneAndQtsFlagElsewhere)
             EXPECT_EQ(tracker.isRepeat(press), c.repeat);
         }
     }
+}
+
+// A key held for a minute, repeated 30 times a second, while long work holds
+// back every key event Qt makes: the server's events are all told before any
+// key event asks. Only the first press is new, though Qt flagged none.
+TEST(KeyRepeatTracker, EveryRepeatOfAMinutesHoldIsKnownAfterIt)
+{
+    KeyRepeatTracker tracker(false);
+    const quint64 pressed = 1000;
+    std::vector<quint64> repeats;
+    for (quint64 time = pressed + 660; time < pressed + 60000; time += 33)
+        repeats.push_back(time);
+    tracker.nativePressed(keyR, pressed);
+    for (const quint64 time : repeats) {
+        tracker.nativeReleased(keyR, time);
+        tracker.nativePressed(keyR, time);
+    }
+    const auto isRepeat = [&](quint64 time) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_R, Qt::ShiftModifier, keyR, 0, 0, QStringLiteral("R"), false);
+        press.setTimestamp(time);
+        return tracker.isRepeat(press);
+    };
+    EXPECT_FALSE(isRepeat(pressed));
+    std::size_t taken = 0;
+    for (const quint64 time : repeats)
+        taken += isRepeat(time) ? 0 : 1;
+    EXPECT_EQ(taken, 0u) << "repeats of the hold taken as presses";
 }
 
 } // namespace

@@ -884,6 +884,59 @@ TEST_F(KeyRouterUnderX11Test, KeysOfLongWorkRunAfterItAsTheServersEventsTell)
     }
 }
 
+// Keys pressed in a window while its long work runs are kept for it and run
+// there once the work is done, though another window of the application
+// came forward meanwhile; where the window closed meanwhile they run
+// nothing, neither there nor as a shortcut of the window active then.
+TEST_F(KeyRouterUnderX11Test, KeysKeptForAWindowRunThereThoughAnotherCameForward)
+{
+    const XKey ctrlQ{Qt::Key_Q, Qt::ControlModifier, QStringLiteral("\x11"), 24};
+    struct Case {
+        const char* name;
+        bool closedMeanwhile;
+        std::vector<XKey> pressedMeanwhile;
+        std::vector<EditorCommand> runsInTheWindow; // the silence that started the work first
+    };
+    const Case cases[] = {
+        {"another came forward", false, {shiftR, ctrlS}, commands({EditorCommand::silence, EditorCommand::reverse,
+                                                                    EditorCommand::save})},
+        {"closed meanwhile", true, {shiftR, ctrlQ}, commands({EditorCommand::silence})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingWindow other;
+        window_.show();
+        QApplication::setActiveWindow(&window_);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window_, test::mustHappenWithinMs));
+        window_.sink->setFocus();
+        window_.performed.clear();
+        const quint64 start = serverTime;
+        serverTime += 5000;
+        window_.whilePerforming = [&] {
+            std::binary_semaphore delivered{0};
+            QTimer::singleShot(0, [&] {
+                quint64 time = start;
+                deliverX11(window_, QEvent::KeyRelease, shiftS, time += 50); // of the press that started the work
+                for (const XKey& key : c.pressedMeanwhile) {
+                    deliverX11(window_, QEvent::KeyPress, key, time += 100);
+                    deliverX11(window_, QEvent::KeyRelease, key, time += 100);
+                }
+                other.show();
+                QApplication::setActiveWindow(&other);
+                if (c.closedMeanwhile)
+                    window_.hide();
+                delivered.release();
+            });
+            platform::runLongWork([&] { delivered.acquire(); });
+        };
+        deliverX11(window_, QEvent::KeyPress, shiftS, start);
+        test::settleEvents();
+        EXPECT_EQ(window_.performed, c.runsInTheWindow);
+        EXPECT_TRUE(other.performed.empty());
+        EXPECT_EQ(other.quitTriggered + window_.quitTriggered, 0);
+    }
+}
+
 // A key whose release went to another application (the focus left while
 // it was down) is up once a window has the focus again and the server says
 // so; a key still down then (held while its window closed, say) repeats.

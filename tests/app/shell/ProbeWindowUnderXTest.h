@@ -2,7 +2,8 @@
 
 // A test fixture showing the long-edit probe's window on an X display of the
 // test's own, managed by openbox, with its file selected and the keyboard's
-// focus, and a keyboard that presses keys in it through XTEST. Skipped where
+// focus (other files' windows beside it where the test has them), and a
+// keyboard that presses keys in it through XTEST. Skipped where
 // Xvfb, openbox or XTEST is missing.
 
 #include "app/document/DocumentTestSupport.h"
@@ -18,6 +19,7 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <xcb/xcb.h>
 
@@ -25,6 +27,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zorv::test {
 
@@ -51,6 +54,8 @@ protected:
 
     // Writes the file the probe opens, in files_, and returns its path.
     virtual std::filesystem::path writeFile() = 0;
+    // Writes the files it opens besides, each in a window of its own.
+    virtual std::vector<std::filesystem::path> writeOtherFiles() { return {}; }
 
     void SetUp() override
     {
@@ -61,10 +66,23 @@ protected:
         if (!keyboard_->hasXtest())
             GTEST_SKIP() << "the X server has no XTEST extension";
         file_ = writeFile();
-        startXClient(*editor_, display_, QStringLiteral(ZORV_LONG_EDIT_PROBE), {QString::fromStdString(file_.string())});
+        otherFiles_ = writeOtherFiles();
+        QStringList arguments{QString::fromStdString(file_.string())};
+        for (const std::filesystem::path& other : otherFiles_)
+            arguments << QString::fromStdString(other.string());
+        startXClient(*editor_, display_, QStringLiteral(ZORV_LONG_EDIT_PROBE), arguments);
         const std::optional<std::string> shown = said_.take("window");
         ASSERT_TRUE(shown) << "the probe's window was not shown";
         window_ = xcb_window_t(std::stoul(*shown));
+        for (std::size_t other = 0; other < otherFiles_.size(); ++other) {
+            const std::optional<std::string> besides = said_.take("window");
+            ASSERT_TRUE(besides) << "the probe's window of " << otherFiles_[other] << " was not shown";
+            otherWindows_.push_back(xcb_window_t(std::stoul(*besides)));
+        }
+        // Shown after it, another window may have taken the focus.
+        if (!otherWindows_.empty()) {
+            ASSERT_TRUE(keyboard_->focus(window_));
+        }
         ASSERT_TRUE(runMainLoopUntil([&] { return keyboard_->hasFocus(window_); })) << "the window has no focus";
         ASSERT_TRUE(said_.ask("select", "selected"));
     }
@@ -81,6 +99,8 @@ protected:
     std::optional<DesktopClient> keyboard_;
     TestFolder files_;
     std::filesystem::path file_;
+    std::vector<std::filesystem::path> otherFiles_;
+    std::vector<xcb_window_t> otherWindows_;
     ChildProcess editor_;
     QDeadlineTimer deadline_;
     ProbeLines said_{*editor_, deadline_};

@@ -1,11 +1,18 @@
 // A display of a test's own leaves nothing of its server in /tmp, whether the
-// test ends it or loses it on purpose, so later runs find its number free.
+// test ends it or loses it on purpose, so later runs find its number free;
+// one whose window manager never comes up ends the test that asked for it.
 #include "support/XDisplay.h"
 
 #include "platform/files/FileStamp.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TempFolder.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QStandardPaths>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -62,6 +69,22 @@ TEST(XDisplay, LeavesNoSocketOrLockFileBehind)
             EXPECT_NE(holderOf(lock), server) << lock << " left behind";
         }
     }
+}
+
+// An openbox that ends at once, every time it is started: the display fails
+// the test fatally, so that a fixture holding it runs no test body.
+TEST(XDisplay, AWindowManagerThatNeverComesUpFailsTheTestFatally)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        GTEST_SKIP() << "needs Xvfb";
+    const test::TempFolder programs;
+    {
+        std::ofstream(programs / "openbox") << "#!/bin/sh\nexit 1\n";
+    }
+    fs::permissions(programs / "openbox", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    const test::ScopedEnvironment onPath("PATH", programs.path().string() + ":" + (path ? path : ""));
+    EXPECT_FATAL_FAILURE({ const test::XDisplay display(test::XDisplay::managed); }, "openbox did not start");
 }
 
 } // namespace

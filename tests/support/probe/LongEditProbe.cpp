@@ -1,11 +1,14 @@
 // A document window doing a long edit, for the tests that watch it from
 // another X client (started as a process of its own on an X display):
 //
-//   zorv_long_edit_probe FILE
+//   zorv_long_edit_probe FILE [FILE…]
 //
-// It opens FILE in a document window as the editor does and prints
-// "window ID" (the top-level window's X id, decimal) once the window is
-// shown. It then reads lines on its standard input:
+// It opens each FILE in a document window of its own as the editor does and
+// prints "window ID" (the top-level window's X id, decimal) for each, in the
+// order of the files, once every window is shown. It then reads lines on its
+// standard input, each a command and, where it names a document, maybe its
+// number after a space ("hash 1": the second file's), the first file's
+// (0) where none is given:
 //   "edit"  runs Pitch/Time at 90 % on the whole file as long work, held on
 //           the work's thread: the work prints "working" and waits for the
 //           line "go" before it goes on. The first turn of the window's loop
@@ -54,8 +57,11 @@
 
 #include <clocale>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 #include <unistd.h>
 
@@ -82,7 +88,7 @@ std::string readLine()
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc < 2)
         return 2;
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
@@ -93,24 +99,35 @@ int main(int argc, char** argv)
     options.startAudioDevices = false;
     options.terminate = [] {};
     zorv::AppDelegate delegate(std::move(options));
-    delegate.finishLaunching({argv[1]});
 
-    auto shownWindow = [&]() -> QWidget* {
-        const auto& documents = delegate.documents().documents();
-        if (documents.empty() || !documents.front()->window())
-            return nullptr;
-        QWidget* shown = documents.front()->window()->widget();
-        return shown->windowHandle() && shown->windowHandle()->isExposed() ? shown : nullptr;
+    const std::vector<std::filesystem::path> files(argv + 1, argv + argc);
+    delegate.finishLaunching(files);
+
+    // The document of a file once its window is shown.
+    auto shownDocument = [&](const std::filesystem::path& file) -> zorv::AudioDocument* {
+        for (const auto& document : delegate.documents().documents()) {
+            std::error_code unreadable;
+            if (!document->fileURL() || !std::filesystem::equivalent(*document->fileURL(), file, unreadable)
+                || !document->window())
+                continue;
+            QWidget* shown = document->window()->widget();
+            return shown->windowHandle() && shown->windowHandle()->isExposed() ? document.get() : nullptr;
+        }
+        return nullptr;
     };
+    std::vector<zorv::AudioDocument*> documents;
     const QDeadlineTimer deadline(30000);
-    while (!shownWindow() && !deadline.hasExpired())
+    while (documents.size() < files.size() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QWidget* window = shownWindow();
-    if (!window)
+        documents.clear();
+        for (const auto& file : files)
+            if (zorv::AudioDocument* document = shownDocument(file))
+                documents.push_back(document);
+    }
+    if (documents.size() < files.size())
         return 1;
-    zorv::AudioDocument& document = *delegate.documents().documents().front();
-    zorv::AudioEditorModel& model = document.model();
-    say("window " + std::to_string(window->window()->winId()));
+    for (zorv::AudioDocument* document : documents)
+        say("window " + std::to_string(document->window()->widget()->window()->winId()));
 
     // Held only for the edits asked for as such: other edits run as usual.
     const auto holdWork = [] {
@@ -119,7 +136,7 @@ int main(int argc, char** argv)
         for (std::string line = readLine(); line != "go" && !line.empty(); line = readLine()) {
         }
     };
-    auto steps = [&model] { return std::to_string(model.undoStack.peek().size()); };
+    auto stepsOf = [](zorv::AudioEditorModel& model) { return std::to_string(model.undoStack.peek().size()); };
 
     auto shownPanel = []() -> QFileDialog* {
         for (QWidget* widget : QApplication::topLevelWidgets())
@@ -130,7 +147,22 @@ int main(int argc, char** argv)
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        const std::string command = readLine();
+        std::string command = readLine();
+        // The document named after the command, the first where none is.
+        std::size_t index = 0;
+        if (const std::size_t space = command.rfind(' ');
+            space != std::string::npos && command.find_first_not_of("0123456789", space + 1) == std::string::npos) {
+            index = std::stoul(command.substr(space + 1));
+            command.resize(space);
+        }
+        if (index >= documents.size()) {
+            say("no document " + std::to_string(index));
+            return;
+        }
+        zorv::AudioDocument& document = *documents[index];
+        zorv::AudioEditorModel& model = document.model();
+        QWidget* window = document.window()->widget();
+        const auto steps = [&] { return stepsOf(model); };
         if (command == "quit" || command.empty()) {
             QCoreApplication::exit(0);
         } else if (command == "steps") {
