@@ -1,7 +1,8 @@
 # The MIME and desktop databases of a data folder (share/). A desktop reads
 # these, not the MIME packages and desktop entries they are made from, so
 # whatever installs or removes one of those makes them again. Included by
-# the install (UpdateDesktopDatabases.cmake) and by Uninstall.cmake.
+# the install (UpdateDesktopDatabases.cmake, InstallRecord.cmake) and by
+# Uninstall.cmake.
 
 function(zorv_update_database tool folder)
   find_program(program ${tool} NO_CACHE)
@@ -16,36 +17,41 @@ function(zorv_update_database tool folder)
   endif()
 endfunction()
 
-# zorv_update_desktop_databases(<data folder>): both databases made again
-# from what the folder holds. A database with nothing left to list goes
-# instead: the tools would make an empty one, which a prefix that held none
-# before the install would keep.
-function(zorv_update_desktop_databases data)
-  set(mime "${data}/mime")
-  file(GLOB packages "${mime}/packages/*.xml")
-  file(GLOB made LIST_DIRECTORIES true "${mime}/*")
-  list(REMOVE_ITEM made "${mime}/packages")
-  if(packages)
-    zorv_update_database(update-mime-database "${mime}")
-    # The tool leaves the folder of a media type that no package names any
-    # more, emptied.
-    foreach(folder IN LISTS made)
-      if(IS_DIRECTORY "${folder}" AND NOT IS_SYMLINK "${folder}")
-        execute_process(COMMAND rmdir -- "${folder}" ERROR_QUIET)
-      endif()
-    endforeach()
-  elseif(made)
-    # Everything in the folder but the packages is the tool's own making.
-    message(STATUS "Removing the emptied database: ${mime}")
-    file(REMOVE_RECURSE ${made})
+# zorv_desktop_database_files(<variable> <data folder> [<root>]): the
+# databases' files and folders there are in the data folder (under root, a
+# DESTDIR, where given), named without root. Everything in its mime folder
+# but the packages is the tool's own making, a folder per media type among
+# it.
+function(zorv_desktop_database_files variable data)
+  set(mime "${ARGN}${data}/mime")
+  file(GLOB names LIST_DIRECTORIES true RELATIVE "${mime}" "${mime}/*")
+  list(REMOVE_ITEM names packages)
+  list(TRANSFORM names PREPEND "${data}/mime/")
+  set(cache "${data}/applications/mimeinfo.cache")
+  if(EXISTS "${ARGN}${cache}" OR IS_SYMLINK "${ARGN}${cache}")
+    list(APPEND names "${cache}")
   endif()
+  set(${variable} "${names}" PARENT_SCOPE)
+endfunction()
 
-  set(applications "${data}/applications")
-  file(GLOB_RECURSE entries "${applications}/*.desktop")
-  if(entries)
-    zorv_update_database(update-desktop-database "${applications}" -q)
-  elseif(EXISTS "${applications}/mimeinfo.cache")
-    message(STATUS "Removing the emptied database: ${applications}/mimeinfo.cache")
-    file(REMOVE "${applications}/mimeinfo.cache")
+# zorv_update_desktop_databases(<data folder>): both databases made from
+# what the folder holds.
+function(zorv_update_desktop_databases data)
+  zorv_update_database(update-mime-database "${data}/mime")
+  zorv_update_database(update-desktop-database "${data}/applications" -q)
+endfunction()
+
+# zorv_remake_desktop_databases(<data folder>): each of the two databases
+# that is there made again from what the folder holds now; one that is not
+# there stays so.
+function(zorv_remake_desktop_databases data)
+  zorv_desktop_database_files(files "${data}")
+  set(cache "${data}/applications/mimeinfo.cache")
+  if(cache IN_LIST files)
+    zorv_update_database(update-desktop-database "${data}/applications" -q)
+    list(REMOVE_ITEM files "${cache}")
+  endif()
+  if(files)
+    zorv_update_database(update-mime-database "${data}/mime")
   endif()
 endfunction()

@@ -7,12 +7,7 @@
 # program's file name), ZORV_BINDIR and ZORV_DATADIR (relative to the prefix,
 # or not) and ZORV_ENTRY_FOLDER (a folder of the build to write it in).
 
-function(zorv_installed_path variable folder)
-  if(NOT IS_ABSOLUTE "${folder}")
-    set(folder "${CMAKE_INSTALL_PREFIX}/${folder}")
-  endif()
-  set(${variable} "${folder}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/InstalledPath.cmake)
 
 # The program as one argument of Exec: quoted where it holds a character the
 # key reserves, and escaped as every string value of an entry is.

@@ -1,18 +1,26 @@
 # Run by the uninstall target (`cmake --build <build> --target uninstall`),
 # with MANIFEST the install_manifest.txt the build's last `cmake --install`
-# wrote. Removes every file that install put down (under DESTDIR where it is
-# set, as the install did), makes the MIME and desktop databases those files
-# were listed in again (not under DESTDIR, where the install made none), then
-# removes the folders this leaves empty up to the prefix: the folder that
-# holds all the files, which stays.
+# wrote and RECORD the record of what that install made beside it
+# (InstallRecord.cmake). Puts the prefix back as it was before the install:
+# removes every file the install put down (under DESTDIR where it is set, as
+# the install did) and the database files it made; makes the MIME and
+# desktop databases that were there before again (not under DESTDIR, where
+# the install made none); then removes the folders it made, where they are
+# left empty. A folder that was there before the install stays, empty or
+# not.
 if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} is missing (cmake --install writes it).")
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/DesktopDatabases.cmake)
+set(ZORV_MADE_FOLDERS "")
+set(ZORV_MADE_DATABASES "")
+if(EXISTS "${RECORD}")
+  include("${RECORD}")
+else()
+  message(STATUS "No record of what the install made (${RECORD}): its folders stay")
+endif()
 file(STRINGS "${MANIFEST}" installed)
 
-set(prefix "")
-set(folders "")
 set(data_folders "")
 foreach(file IN LISTS installed)
   set(path "$ENV{DESTDIR}${file}")
@@ -23,34 +31,28 @@ foreach(file IN LISTS installed)
   if(file MATCHES "^(.*)/(mime/packages/[^/]+\\.xml|applications/.+\\.desktop)$")
     list(APPEND data_folders "${CMAKE_MATCH_1}")
   endif()
-
-  get_filename_component(folder "${path}" DIRECTORY)
-  list(APPEND folders "${folder}")
-  if(prefix STREQUAL "")
-    set(prefix "${folder}")
-  endif()
-  string(FIND "${folder}/" "${prefix}/" at)
-  while(NOT at EQUAL 0 AND NOT prefix STREQUAL "/")
-    get_filename_component(prefix "${prefix}" DIRECTORY)
-    string(FIND "${folder}/" "${prefix}/" at)
-  endwhile()
 endforeach()
 
+foreach(made IN LISTS ZORV_MADE_DATABASES)
+  message(STATUS "Removing: $ENV{DESTDIR}${made}")
+  file(REMOVE_RECURSE "$ENV{DESTDIR}${made}")
+endforeach()
 if("$ENV{DESTDIR}" STREQUAL "")
   list(REMOVE_DUPLICATES data_folders)
   foreach(data IN LISTS data_folders)
-    zorv_update_desktop_databases("${data}")
+    zorv_remake_desktop_databases("${data}")
   endforeach()
 endif()
 
-list(REMOVE_DUPLICATES folders)
-foreach(folder IN LISTS folders)
-  while(IS_DIRECTORY "${folder}" AND NOT IS_SYMLINK "${folder}" AND NOT folder STREQUAL prefix)
+# A folder sorts after the one holding it: reversed, each comes before it.
+list(SORT ZORV_MADE_FOLDERS)
+list(REVERSE ZORV_MADE_FOLDERS)
+foreach(folder IN LISTS ZORV_MADE_FOLDERS)
+  set(path "$ENV{DESTDIR}${folder}")
+  if(IS_DIRECTORY "${path}" AND NOT IS_SYMLINK "${path}")
     # rmdir takes only an empty folder.
-    execute_process(COMMAND rmdir -- "${folder}" RESULT_VARIABLE kept ERROR_QUIET)
-    if(kept)
-      break()
-    endif()
-    get_filename_component(folder "${folder}" DIRECTORY)
-  endwhile()
+    execute_process(COMMAND rmdir -- "${path}" ERROR_QUIET)
+  endif()
 endforeach()
+# The install it tells of is undone: a later one notes afresh.
+file(REMOVE "${RECORD}")

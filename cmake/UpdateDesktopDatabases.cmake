@@ -7,10 +7,7 @@
 if(NOT "$ENV{DESTDIR}" STREQUAL "")
   return()
 endif()
-set(data "${ZORV_DATADIR}")
-if(NOT IS_ABSOLUTE "${data}")
-  set(data "${CMAKE_INSTALL_PREFIX}/${data}")
-endif()
-
+include(${CMAKE_CURRENT_LIST_DIR}/InstalledPath.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/DesktopDatabases.cmake)
-zorv_update_desktop_databases("${data}")
+zorv_installed_path(ZORV_DATA_FOLDER "${ZORV_DATADIR}")
+zorv_update_desktop_databases("${ZORV_DATA_FOLDER}")

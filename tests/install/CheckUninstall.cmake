@@ -29,11 +29,10 @@ function(run what)
   endif()
 endfunction()
 
-# What another program installed into a person's prefix: its entry, which
-# opens WAV files as ours does, its MIME package, which names a type of
-# another media type than ours (its folder in the database is the tool's),
-# an icon beside where ours go, and the databases made from them.
-function(install_another_program prefix)
+# Another program's entry, which opens WAV files as ours does, and its MIME
+# package, which names a type of another media type than ours (its folder in
+# the database is the tool's).
+function(another_programs_entry prefix)
   file(WRITE "${prefix}/share/mime/packages/other.xml"
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
@@ -41,34 +40,87 @@ function(install_another_program prefix)
     "</mime-info>\n")
   file(WRITE "${prefix}/share/applications/other.desktop"
     "[Desktop Entry]\nType=Application\nName=Other\nExec=other %F\nIcon=other\nMimeType=audio/x-wav;text/x-other-notes;\n")
+endfunction()
+
+# What another program installed into a person's prefix: its entry and
+# package, an icon beside where ours go and the program.
+function(install_another_program prefix)
+  another_programs_entry("${prefix}")
   file(WRITE "${prefix}/share/icons/hicolor/48x48/apps/other.png" "not a picture")
   file(WRITE "${prefix}/bin/other" "#!/bin/sh\n")
+endfunction()
+
+# The MIME and desktop databases made from what the prefix holds, as its
+# programs' installs left them: they are to be made again.
+function(make_databases prefix)
+  file(MAKE_DIRECTORY "${prefix}/share/mime/packages" "${prefix}/share/applications")
   run(update-mime-database ${UPDATE_MIME} "${prefix}/share/mime")
   run(update-desktop-database ${UPDATE_DESKTOP} -q "${prefix}/share/applications")
 endfunction()
 
-foreach(case IN ITEMS "an empty prefix" "a prefix another program installed into")
-  # The prefix's name holds spaces, as a person's folder may.
-  set(prefix "${SCRATCH}/${case}")
-  file(REMOVE_RECURSE "${prefix}")
+# Every case installs into the same folder, so each also shows that the
+# uninstall before it left no note of what that install made for this one
+# to take as its own.
+set(prefix "${SCRATCH}/my prefix")
+set(staging "${SCRATCH}/staging")
+foreach(case IN ITEMS
+    "an empty prefix"
+    "an empty prefix installed into twice"
+    "a prefix another program installed into"
+    "a prefix holding empty folders and another program's entry, without databases"
+    "a prefix whose databases list nothing"
+    "an empty staging folder (DESTDIR)")
+  file(REMOVE_RECURSE "${prefix}" "${staging}")
   file(MAKE_DIRECTORY "${prefix}")
-  if(case MATCHES "another program")
+  # The folder compared, and the staging folder the install puts the
+  # prefix's files under.
+  set(compared "${prefix}")
+  set(root "")
+  set(env "")
+  if(case MATCHES "another program installed")
     install_another_program("${prefix}")
+  elseif(case MATCHES "another program's entry")
+    another_programs_entry("${prefix}")
   endif()
-  listing(before "${prefix}")
+  if(case MATCHES "empty folders")
+    # As a home's ~/.local/bin may be, before anything is installed there.
+    file(MAKE_DIRECTORY "${prefix}/bin" "${prefix}/share/icons/hicolor/256x256/apps")
+  endif()
+  if(case MATCHES "another program installed|databases list nothing")
+    make_databases("${prefix}")
+  endif()
+  if(case MATCHES "databases list nothing")
+    # An icon cache the install leaves as it is.
+    file(WRITE "${prefix}/share/icons/hicolor/icon-theme.cache" "not a cache")
+  endif()
+  if(case MATCHES "staging")
+    file(MAKE_DIRECTORY "${staging}")
+    set(compared "${staging}")
+    set(root "${staging}")
+    set(env "DESTDIR=${staging}")
+  endif()
+  listing(before "${compared}")
 
-  run("cmake --install" ${CMAKE_COMMAND} --install ${BUILD} --prefix "${prefix}")
-  if(NOT EXISTS "${prefix}/share/applications/example.zorv.AudioEditor.desktop")
+  set(installs 1)
+  if(case MATCHES "twice")
+    set(installs 2)
+  endif()
+  foreach(install RANGE 1 ${installs})
+    run("cmake --install" ${CMAKE_COMMAND} -E env ${env} ${CMAKE_COMMAND} --install ${BUILD} --prefix "${prefix}")
+  endforeach()
+  if(NOT EXISTS "${root}${prefix}/share/applications/example.zorv.AudioEditor.desktop")
     message(FATAL_ERROR "${case}: the install put down no desktop entry")
   endif()
-  run("the uninstall target" ${CMAKE_COMMAND} --build ${BUILD} --target uninstall)
+  run("the uninstall target" ${CMAKE_COMMAND} -E env ${env} ${CMAKE_COMMAND} --build ${BUILD} --target uninstall)
 
-  listing(after "${prefix}")
+  listing(after "${compared}")
   if(NOT after STREQUAL before)
     file(WRITE "${SCRATCH}/before" "${before}")
     file(WRITE "${SCRATCH}/after" "${after}")
     execute_process(COMMAND diff -u "${SCRATCH}/before" "${SCRATCH}/after" OUTPUT_VARIABLE changes)
-    message(FATAL_ERROR "${case}: the uninstall left the prefix changed:\n${changes}")
+    # Indented, the lines are printed as they are.
+    string(REPLACE "\n" "\n  " changes "  ${changes}")
+    message(FATAL_ERROR "${case}: the uninstall left ${compared} changed:\n${changes}")
   endif()
 endforeach()
 file(REMOVE_RECURSE "${SCRATCH}")
