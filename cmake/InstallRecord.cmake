@@ -47,10 +47,9 @@ function(zorv_write_install_record)
 
   # An install again to the same place finds what the last one made there:
   # that is still to go with the uninstall.
-  set(destination "$ENV{DESTDIR}|${CMAKE_INSTALL_PREFIX}")
   if(EXISTS "${ZORV_RECORD}")
     include("${ZORV_RECORD}")
-    if(ZORV_MADE_FOR STREQUAL destination)
+    if(ZORV_MADE_UNDER STREQUAL "$ENV{DESTDIR}" AND ZORV_MADE_FOR STREQUAL CMAKE_INSTALL_PREFIX)
       list(APPEND folders ${ZORV_MADE_FOLDERS})
       list(APPEND databases ${ZORV_MADE_DATABASES})
     endif()
@@ -58,7 +57,8 @@ function(zorv_write_install_record)
   list(REMOVE_DUPLICATES folders)
   list(REMOVE_DUPLICATES databases)
   file(WRITE "${ZORV_RECORD}"
-    "set(ZORV_MADE_FOR [==[${destination}]==])\n"
+    "set(ZORV_MADE_UNDER [==[$ENV{DESTDIR}]==])\n"
+    "set(ZORV_MADE_FOR [==[${CMAKE_INSTALL_PREFIX}]==])\n"
     "set(ZORV_MADE_FOLDERS [==[${folders}]==])\n"
     "set(ZORV_MADE_DATABASES [==[${databases}]==])\n")
 endfunction()

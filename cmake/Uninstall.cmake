@@ -16,6 +16,12 @@ set(ZORV_MADE_FOLDERS "")
 set(ZORV_MADE_DATABASES "")
 if(EXISTS "${RECORD}")
   include("${RECORD}")
+  # Else the files would be looked for, and folders removed, where the
+  # install did not put them.
+  if(NOT ZORV_MADE_UNDER STREQUAL "$ENV{DESTDIR}")
+    message(FATAL_ERROR "Nothing uninstalled: the install was made with DESTDIR=\"${ZORV_MADE_UNDER}\", "
+      "the uninstall has DESTDIR=\"$ENV{DESTDIR}\"; set it as the install had it.")
+  endif()
 else()
   message(STATUS "No record of what the install made (${RECORD}): its folders stay")
 endif()

@@ -123,4 +123,24 @@ foreach(case IN ITEMS
     message(FATAL_ERROR "${case}: the uninstall left ${compared} changed:\n${changes}")
   endif()
 endforeach()
+
+# Without the DESTDIR the install was staged under, the uninstall would look
+# for the files, and remove the folders that install made, in the prefix
+# itself: it fails, and both are left as they were.
+file(REMOVE_RECURSE "${prefix}" "${staging}")
+file(MAKE_DIRECTORY "${prefix}/bin" "${prefix}/share/icons/hicolor/256x256/apps" "${staging}")
+run("cmake --install" ${CMAKE_COMMAND} -E env DESTDIR=${staging} ${CMAKE_COMMAND} --install ${BUILD} --prefix "${prefix}")
+listing(prefix_before "${prefix}")
+listing(staging_before "${staging}")
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD} --target uninstall
+  RESULT_VARIABLE failed OUTPUT_VARIABLE said ERROR_VARIABLE said)
+if(NOT failed OR NOT said MATCHES "DESTDIR=\"${staging}\"")
+  message(FATAL_ERROR "an uninstall without the install's DESTDIR did not fail naming it:\n${said}")
+endif()
+listing(prefix_after "${prefix}")
+listing(staging_after "${staging}")
+if(NOT prefix_after STREQUAL prefix_before OR NOT staging_after STREQUAL staging_before)
+  message(FATAL_ERROR "an uninstall without the install's DESTDIR changed the prefix or the staging folder")
+endif()
+run("the uninstall target" ${CMAKE_COMMAND} -E env DESTDIR=${staging} ${CMAKE_COMMAND} --build ${BUILD} --target uninstall)
 file(REMOVE_RECURSE "${SCRATCH}")
