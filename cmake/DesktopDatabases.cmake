@@ -47,7 +47,7 @@ endfunction()
 function(zorv_remake_desktop_databases data)
   zorv_desktop_database_files(files "${data}")
   set(cache "${data}/applications/mimeinfo.cache")
-  # Not IN_LIST: a script run with -P has the policies of CMake 2.x.
+  # Not IN_LIST, which a script run with -P lacks: its policies are unset.
   list(FIND files "${cache}" at)
   if(at GREATER -1)
     zorv_update_database(update-desktop-database "${data}/applications" -q)

@@ -59,7 +59,7 @@ function(make_databases prefix)
 endfunction()
 
 # Every case installs into the same folder, so each also shows that the
-# uninstall before it left no note of what that install made for this one
+# uninstall before it left no record of what that install made for this one
 # to take as its own.
 set(prefix "${SCRATCH}/my prefix")
 set(staging "${SCRATCH}/staging")
@@ -134,7 +134,8 @@ listing(prefix_before "${prefix}")
 listing(staging_before "${staging}")
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD} --target uninstall
   RESULT_VARIABLE failed OUTPUT_VARIABLE said ERROR_VARIABLE said)
-if(NOT failed OR NOT said MATCHES "DESTDIR=\"${staging}\"")
+string(FIND "${said}" "DESTDIR=\"${staging}\"" named)
+if(NOT failed OR named EQUAL -1)
   message(FATAL_ERROR "an uninstall without the install's DESTDIR did not fail naming it:\n${said}")
 endif()
 listing(prefix_after "${prefix}")
