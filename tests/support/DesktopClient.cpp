@@ -8,6 +8,10 @@
 #include <QThread>
 
 #include <xcb/xcbext.h>
+// The XKB protocol's header names a field with a C++ keyword.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 
 #include <poll.h>
 #include <sys/uio.h>
@@ -15,6 +19,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace zorv::test {
 
@@ -138,6 +143,43 @@ void DesktopClient::tapAtOnce(uint32_t keysym, int times)
             fakeKey(XCB_KEY_RELEASE, code, false);
         }
     xcb_flush(connection_);
+}
+
+void DesktopClient::releaseAndPressAtOnce(uint32_t keysym)
+{
+    for (const xcb_keycode_t code : keycodesOf({keysym})) {
+        fakeKey(XCB_KEY_RELEASE, code, false);
+        fakeKey(XCB_KEY_PRESS, code, false);
+    }
+    xcb_flush(connection_);
+}
+
+bool DesktopClient::setRepeatDelay(uint16_t ms)
+{
+    using Used = std::unique_ptr<xcb_xkb_use_extension_reply_t, decltype(&std::free)>;
+    const Used used(xcb_xkb_use_extension_reply(connection_, xcb_xkb_use_extension(connection_, 1, 0), nullptr),
+                    &std::free);
+    if (!used || !used->supported)
+        return false;
+    using Controls = std::unique_ptr<xcb_xkb_get_controls_reply_t, decltype(&std::free)>;
+    const auto controls = [&] {
+        return Controls(xcb_xkb_get_controls_reply(
+                            connection_, xcb_xkb_get_controls(connection_, XCB_XKB_ID_USE_CORE_KBD), nullptr),
+                        &std::free);
+    };
+    const Controls before = controls();
+    if (!before)
+        return false;
+    const uint8_t perKeyRepeat[32] = {}; // unchanged: not among the controls changed
+    const auto cookie = xcb_xkb_set_controls_checked(
+        connection_, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, XCB_XKB_BOOL_CTRL_REPEAT_KEYS, ms,
+        before->repeatInterval, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, perKeyRepeat);
+    if (xcb_generic_error_t* error = xcb_request_check(connection_, cookie)) {
+        std::free(error);
+        return false;
+    }
+    const Controls after = controls();
+    return after && after->repeatDelay == ms;
 }
 
 void DesktopClient::watchKeys(xcb_window_t window)

@@ -54,6 +54,13 @@ public:
     // release sent in one go: the server mostly stamps them all with one
     // millisecond, as programs that type do.
     void tapAtOnce(uint32_t keysym, int times);
+    // Releases the key (a keysym) and presses it again through XTEST, both
+    // sent in one go: the server mostly stamps them with one millisecond.
+    void releaseAndPressAtOnce(uint32_t keysym);
+    // Sets the server's delay before a held key's first repeat (XKB's
+    // RepeatKeys control), as a desktop's keyboard settings do. True once the
+    // server says it is that.
+    bool setRepeatDelay(uint16_t ms);
     // Asks for the key events the server sends to window (as well as its
     // own client gets them), for keyTimes.
     void watchKeys(xcb_window_t window);

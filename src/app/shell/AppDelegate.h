@@ -4,6 +4,7 @@
 #include "app/document/DocumentController.h"
 #include "app/shell/BusyPointer.h"
 #include "app/shell/DocumentPanel.h"
+#include "app/shell/KeptCloseRule.h"
 #include "app/shell/DocumentRootView.h"
 #include "app/shell/RecentDocuments.h"
 #include "app/shell/ShellActions.h"
@@ -151,6 +152,7 @@ private:
 
     Options options_;
     BusyPointer busyPointer_;
+    KeptCloseRule keptCloseRule_;
     RecentDocuments recent_;
     std::unique_ptr<DocumentController> controller_;
     std::unique_ptr<KeyRouter> router_;

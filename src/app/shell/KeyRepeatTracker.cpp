@@ -23,7 +23,7 @@ void KeyRepeatTracker::nativePressed(quint8 keyCode, quint64 time)
     // down while another application had the keyboard was not seen to.)
     const std::optional<quint64> pressed = pressTimes_[keyCode];
     const bool repeat = down_.test(keyCode)
-        || (releaseTimes_[keyCode] == time && !(pressed && time - *pressed < shortestRepeatDelayMs));
+        || (releaseTimes_[keyCode] == time && !(pressed && time - *pressed < repeatDelayMs_));
     if (!repeat)
         pressTimes_[keyCode] = time;
     down_.set(keyCode);
@@ -43,6 +43,11 @@ void KeyRepeatTracker::keepOnlyKeysDown(const KeysDown& down)
     // The release times stay: a press that shares one is a repeat wherever
     // its release went.
     down_ &= down;
+}
+
+void KeyRepeatTracker::setRepeatDelay(std::optional<quint64> ms)
+{
+    repeatDelayMs_ = ms.value_or(shortestRepeatDelayMs);
 }
 
 bool KeyRepeatTracker::isRepeat(const QKeyEvent& press) const

@@ -23,9 +23,9 @@ namespace zorv {
 // press of another key): where the key's real release went to another
 // application, the person's next press of it comes flagged as a repeat.
 // What X11 does send is reliable: a repeat is a release
-// and a press of the key carrying the same server time, at least the repeat
-// delay after the key went down (a person's release and next press never
-// share a millisecond; a program's may, right after the press), or, with
+// and a press of the key carrying the same server time, at least the
+// server's repeat delay after the key went down (a person's release and next
+// press never share a millisecond; a program's may, sooner), or, with
 // XKB's detectable auto-repeat, a press of a key with no release since its
 // last press.
 //
@@ -60,6 +60,9 @@ public:
     // The keys the window system says are down now, for keys whose release
     // went to another application. Keys not in it are up.
     void keepOnlyKeysDown(const KeysDown& down);
+    // The window system's delay before a held key's first repeat, where it
+    // could be read; where not, a delay shorter than any a desktop offers.
+    void setRepeatDelay(std::optional<quint64> ms);
 
     // Whether a press (a KeyPress or a ShortcutOverride event) is an
     // automatic repeat: the answer its native press was given, or, where
@@ -82,6 +85,7 @@ private:
     static constexpr quint64 shortestRepeatDelayMs = 100;
 
     bool platformFlagsEveryRepeat_;
+    quint64 repeatDelayMs_ = shortestRepeatDelayMs;
     KeysDown down_;
     // The server time of each key's last release, once one was seen.
     std::array<std::optional<quint64>, 256> releaseTimes_;

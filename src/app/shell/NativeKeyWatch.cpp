@@ -5,6 +5,10 @@
 #include <QByteArray>
 
 #include <xcb/xcb.h>
+// The XKB protocol's header names a field with a C++ keyword.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 
 #include <cstdlib>
 #include <memory>
@@ -26,10 +30,31 @@ std::optional<KeyRepeatTracker::KeysDown> NativeKeyWatch::serverKeysDown()
     return down;
 }
 
-NativeKeyWatch::NativeKeyWatch(KeyRepeatTracker& tracker, KeysDown keysDown)
+std::optional<quint64> NativeKeyWatch::serverRepeatDelay()
+{
+    xcb_connection_t* connection = qtX11Connection();
+    if (!connection)
+        return std::nullopt;
+    // Qt's connection has begun to use XKB, as its keyboard needs: the server
+    // answers its requests.
+    const xcb_query_extension_reply_t* xkb = xcb_get_extension_data(connection, &xcb_xkb_id);
+    if (!xkb || !xkb->present)
+        return std::nullopt;
+    const std::unique_ptr<xcb_xkb_get_controls_reply_t, decltype(&std::free)> reply(
+        xcb_xkb_get_controls_reply(connection, xcb_xkb_get_controls(connection, XCB_XKB_ID_USE_CORE_KBD), nullptr),
+        &std::free);
+    if (!reply)
+        return std::nullopt;
+    return reply->repeatDelay;
+}
+
+NativeKeyWatch::NativeKeyWatch(KeyRepeatTracker& tracker, KeysDown keysDown, RepeatDelay repeatDelay)
     : tracker_(tracker)
     , keysDown_(std::move(keysDown))
+    , repeatDelay_(std::move(repeatDelay))
 {
+    if (repeatDelay_)
+        tracker_.setRepeatDelay(repeatDelay_());
 }
 
 bool NativeKeyWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
@@ -51,6 +76,8 @@ bool NativeKeyWatch::nativeEventFilter(const QByteArray& eventType, void* messag
     case XCB_FOCUS_IN:
         if (const auto down = keysDown_ ? keysDown_() : std::nullopt)
             tracker_.keepOnlyKeysDown(*down);
+        if (repeatDelay_)
+            tracker_.setRepeatDelay(repeatDelay_());
         break;
     default:
         break;

@@ -6,9 +6,11 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -36,6 +38,7 @@ struct LongWorkState {
     // is done.
     bool indicated = false;
     std::function<void()> testHook;
+    std::function<bool(QObject&)> closeRule;
     std::vector<std::function<void()>> deferred;
     // The events kept meanwhile, in the order they came, each with its receiver.
     std::vector<KeptEvent> kept;
@@ -99,6 +102,26 @@ Meanwhile meanwhile(const QObject& receiver, QEvent::Type type)
     }
 }
 
+// Whether a close of the window is kept already: one close a window.
+bool closeKept(const QObject& window)
+{
+    const std::vector<KeptEvent>& kept = longWorkState().kept;
+    return std::any_of(kept.begin(), kept.end(), [&](const KeptEvent& event) {
+        return event.receiver.data() == &window && event.event->type() == QEvent::Close;
+    });
+}
+
+// Hands a kept close on as the window system's own request is handed on:
+// not to a window a modal dialog blocks (the question of an earlier close,
+// say), which the application's rule tells.
+void handOnClose(const QPointer<QObject>& window, const std::shared_ptr<QEvent>& close)
+{
+    const std::function<bool(QObject&)>& rule = longWorkState().closeRule;
+    if (!window || (rule && !rule(*window)))
+        return;
+    QCoreApplication::sendEvent(window, close.get());
+}
+
 // Installed on the application while long work runs: it sees every event
 // before any other filter installed earlier (the key router's included).
 class HeldBackInput final : public QObject {
@@ -109,6 +132,9 @@ public:
         case Meanwhile::actedOn:
             return false;
         case Meanwhile::kept:
+            // A second close of a window is the first one's: dropped.
+            if (event->type() == QEvent::Close && closeKept(*receiver))
+                break;
             longWorkState().kept.push_back({receiver, std::unique_ptr<QEvent>(event->clone())});
             // A key accepted is offered to no parent widget, which would keep
             // it again.
@@ -177,9 +203,21 @@ struct WaitScope {
         // rest (which reach that work's filter) in their order.
         std::vector<KeptEvent> kept = std::move(state.kept);
         state.kept.clear();
-        for (KeptEvent& event : kept)
-            if (event.receiver)
+        for (KeptEvent& event : kept) {
+            if (!event.receiver)
+                continue;
+            if (event.event->type() == QEvent::Close) {
+                // Asked about as it comes, after the events before it.
+                QMetaObject::invokeMethod(
+                    &app,
+                    [window = event.receiver, close = std::shared_ptr<QEvent>(std::move(event.event))] {
+                        handOnClose(window, close);
+                    },
+                    Qt::QueuedConnection);
+            } else {
                 QCoreApplication::postEvent(event.receiver, event.event.release());
+            }
+        }
     }
     WaitScope(const WaitScope&) = delete;
     WaitScope& operator=(const WaitScope&) = delete;
@@ -271,6 +309,11 @@ bool longWorkRunning()
 void setLongWorkIndicator(std::function<void(bool busy)> indicator)
 {
     longWorkState().indicator = std::move(indicator);
+}
+
+void setKeptCloseRule(std::function<bool(QObject& window)> mayClose)
+{
+    longWorkState().closeRule = std::move(mayClose);
 }
 
 void setLongWorkTestHook(std::function<void()> hook)

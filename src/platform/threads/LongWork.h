@@ -5,6 +5,8 @@
 #include <type_traits>
 #include <utility>
 
+class QObject;
+
 namespace zorv::platform {
 
 // Runs work that can take long (an edit of a long file, a save) on a thread
@@ -37,6 +39,14 @@ bool longWorkRunning();
 // done, on the main thread. The application shows the person that it is
 // busy through it (a busy pointer). One indicator at a time; nullptr removes it.
 void setLongWorkIndicator(std::function<void(bool busy)> indicator);
+
+// Asked, once the work is done, of each window whose close the window system
+// requested meanwhile, just before the request is handed on: whether the
+// window takes a close now. The window system's own requests reach no window
+// a modal dialog blocks, so the application answers that here (a close
+// asked meanwhile may come while an earlier one's question is up). Without
+// one, every kept close is handed on. One rule at a time; nullptr removes it.
+void setKeptCloseRule(std::function<bool(QObject& window)> mayClose);
 
 // Tests only: called on the work's own thread just before each long work, so
 // a test can hold the work until it has done what it does meanwhile.

@@ -4,8 +4,9 @@
 // a selected file fades it in once, in one undo step, with a menu open or
 // not, while a held zoom-in key zooms at every repeat; a key held while the
 // focus goes to another window and released there runs again when pressed
-// back; and two quick taps run twice, in one millisecond too. Skipped where Xvfb or openbox is
-// missing.
+// back; and two quick taps run twice, in one millisecond too, as does a
+// release and press in one millisecond sooner than the server's own repeat
+// delay after the key went down. Skipped where Xvfb or openbox is missing.
 
 #include "app/shell/ProbeWindowUnderXTest.h"
 
@@ -15,6 +16,7 @@
 #include <QThread>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -195,6 +197,55 @@ TEST_F(HeldKeyUnderX, TwoTapsInOneMillisecondRunTwice)
     const std::optional<EditorState> faded = stateWithSteps(selected->steps + taps);
     ASSERT_TRUE(faded);
     EXPECT_EQ(faded->steps, selected->steps + taps) << "not a fade-in for each of " << taps << " taps";
+}
+
+// The server's delay before a key's first repeat set to 3 s, as a person may
+// set it in a desktop's keyboard settings, before the editor starts.
+class HeldKeyUnderXWithALongRepeatDelay : public HeldKeyUnderX {
+protected:
+    static constexpr uint16_t repeatDelayMs = 3000;
+
+    void SetUp() override
+    {
+        if (display_.started()) {
+            test::DesktopClient settings(display_.name());
+            ASSERT_TRUE(settings.connected());
+            ASSERT_TRUE(settings.setRepeatDelay(repeatDelayMs)) << "the server did not take the repeat delay";
+        }
+        HeldKeyUnderX::SetUp();
+    }
+};
+
+// Shift+I held for a second, then I released and pressed again at once, as a
+// program types, until the server stamps the release and the press with one
+// millisecond: the server repeats a key only after 3 s, so that press is one
+// of its own and fades in too.
+TEST_F(HeldKeyUnderXWithALongRepeatDelay, AReleaseAndPressInOneMillisecondBeforeTheServersDelayRunTwice)
+{
+    const std::optional<EditorState> selected = state();
+    ASSERT_TRUE(selected);
+    keyboard_->watchKeys(window_);
+    keyboard_->press({shiftKey});
+    std::size_t presses = 0;
+    bool alike = false;
+    const QDeadlineTimer deadline(test::mustHappenWithinMs);
+    while (!alike && !deadline.hasExpired()) {
+        keyboard_->press({iKey});
+        QThread::msleep(1000);
+        keyboard_->releaseAndPressAtOnce(iKey);
+        keyboard_->release({iKey});
+        presses += 2;
+        const std::vector<uint32_t> times = keyboard_->keyTimes(iKey, 4, test::mustHappenWithinMs);
+        ASSERT_EQ(times.size(), 4u) << "the key events did not come";
+        ASSERT_LT(times[1] - times[0], repeatDelayMs) << "held past the server's delay: the server repeated it";
+        alike = times[1] == times[2]; // the release and the press after it
+    }
+    keyboard_->release({shiftKey});
+    ASSERT_TRUE(alike) << "the server never stamped a release and the next press alike";
+
+    const std::optional<EditorState> faded = stateWithSteps(selected->steps + presses);
+    ASSERT_TRUE(faded);
+    EXPECT_EQ(faded->steps, selected->steps + presses) << "not a fade-in for each of " << presses << " presses";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <QKeyEvent>
 
+#include <optional>
 #include <vector>
 
 namespace zorv {
@@ -87,6 +88,38 @@ TEST(KeyRepeatTracker, TheServersAnswerDecidesWhereItHasOneAndQtsFlagElsewhere)
             press.setTimestamp(c.time);
             EXPECT_EQ(tracker.isRepeat(press), c.repeat);
         }
+    }
+}
+
+// A program's release and next press stamped with one millisecond are a
+// repeat only where the key went down at least the server's delay before
+// its first repeat, whatever the delay; where none could be read, a press
+// right after the first is still a press and one after X's usual 660 ms a
+// repeat.
+TEST(KeyRepeatTracker, AReleaseAndPressInOneMillisecondRepeatOnlyAfterTheServersDelay)
+{
+    struct Case {
+        std::optional<quint64> serverDelay;
+        quint64 downFor; // from the key's press to its release and next press
+        bool repeat;
+    };
+    const Case cases[] = {
+        {660, 300, false}, {660, 659, false}, {660, 660, true},  {660, 2000, true},
+        {250, 249, false}, {250, 300, true},  {1000, 700, false}, {1000, 1000, true},
+        {std::nullopt, 1, false}, {std::nullopt, 660, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "delay " << c.serverDelay.value_or(0) << " ms, down for " << c.downFor
+                                        << " ms");
+        KeyRepeatTracker tracker(false);
+        tracker.setRepeatDelay(c.serverDelay);
+        const quint64 pressed = 1000;
+        tracker.nativePressed(keyR, pressed);
+        tracker.nativeReleased(keyR, pressed + c.downFor);
+        tracker.nativePressed(keyR, pressed + c.downFor);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_R, Qt::ShiftModifier, keyR, 0, 0, QStringLiteral("R"), false);
+        press.setTimestamp(pressed + c.downFor);
+        EXPECT_EQ(tracker.isRepeat(press), c.repeat);
     }
 }
 

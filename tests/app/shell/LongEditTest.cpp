@@ -12,21 +12,27 @@
 #include "platform/threads/Dispatch.h"
 #include "platform/threads/LongWork.h"
 #include "settings/ThemeStore.h"
+#include "ui/kit/DialogRunner.h"
 #include "ui/view/AudioEditorView.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <semaphore>
+#include <utility>
+#include <vector>
 
 namespace zorv {
 namespace {
@@ -93,10 +99,11 @@ protected:
         AppDelegate::Options options;
         options.editorFactory = editorViewFactory(ThemeStore::shared(), platform::NotificationCenter::shared());
         // Any alert (a failed save, the unsaved-changes question of a close
-        // that got through) is counted and cancelled.
-        options.runDialog = [this](QDialog&) {
+        // that got through) is counted and cancelled, at once or as answer_
+        // answers it.
+        options.runDialog = [this](QDialog& dialog) {
             ++alerts_;
-            return int(QDialog::Rejected);
+            return answer_ ? answer_(dialog) : int(QDialog::Rejected);
         };
         launch(std::move(options), files_.writeWav("take.wav", test::rampBuffer(3 * rate, 2, rate)));
         if (HasFatalFailure())
@@ -188,6 +195,7 @@ protected:
 
     ui::AudioEditorView* view_ = nullptr;
     int alerts_ = 0;
+    std::function<int(QDialog&)> answer_;
 };
 
 TEST_F(LongEditTest, PitchTimeInstallsTheSameAudioWhateverIsPressedMeanwhile)
@@ -252,6 +260,85 @@ TEST_F(LongEditTest, SaveWritesBeforeWhatIsPressedMeanwhileActs)
     ASSERT_EQ(written->buffer.frameCount(), 3 * rate);
     EXPECT_EQ(written->buffer.samples()[0], 0.0f);
     EXPECT_EQ(written->buffer.samples()[size_t(2 * (rate - 1) + 1)], 0.0f);
+}
+
+// Whether the document window is on screen: shown, with a window of the
+// window system's, and named in its Window menu.
+struct OnScreen {
+    bool shown = false;
+    bool listed = false;
+};
+
+OnScreen onScreen(DocumentWindowController& window)
+{
+    QWidget& widget = *window.widget();
+    OnScreen seen;
+    seen.shown = widget.isVisible() && widget.windowHandle() && widget.windowHandle()->isVisible()
+        && widget.windowHandle()->handle() != nullptr;
+    for (QAction* title : window.menuBar()->actions()) {
+        if (title->text() != QStringLiteral("Window"))
+            continue;
+        emit title->menu()->aboutToShow();
+        for (const QAction* item : title->menu()->actions())
+            seen.listed |= item->text() == QStringLiteral("take.wav");
+    }
+    return seen;
+}
+
+// The window's close asked for twice while Pitch/Time runs (its close button
+// clicked twice, or Ctrl+W pressed and the button clicked): one close once
+// the work is done, whose question stands over the window still on screen;
+// Cancel keeps the window, open and in its Window menu.
+TEST_F(LongEditTest, TwoClosesMeanwhileAskOnceOverTheWindowOnScreenAndCancelKeepsIt)
+{
+    enum Close { button, ctrlW };
+    const std::pair<const char*, std::vector<Close>> cases[] = {
+        {"the close button twice", {button, button}},
+        {"Ctrl+W, then the close button", {ctrlW, button}},
+        {"the close button, then Ctrl+W", {button, ctrlW}},
+    };
+    for (const auto& [what, closes] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_NE(window(), nullptr);
+        alerts_ = 0;
+        std::optional<OnScreen> atQuestion;
+        answer_ = [&](QDialog& question) {
+            QTimer::singleShot(0, &question, [&] {
+                // What else was kept comes while the question is up.
+                test::settleEvents();
+                atQuestion = window() ? onScreen(*window()) : OnScreen{};
+                question.reject();
+            });
+            return runDialogModally(question);
+        };
+        HeldLongWork held;
+        bool closedMeanwhile = false;
+        QTimer::singleShot(0, [&] {
+            EXPECT_TRUE(test::runMainLoopUntil([&] { return held.started() > 0; })) << "the work did not start";
+            for (const Close close : closes)
+                if (close == button)
+                    closedMeanwhile |= window()->widget()->close();
+                else
+                    QTest::keyClick(&window()->hostingView(), Qt::Key_W, Qt::ControlModifier);
+            held.release();
+        });
+        model().openStretchDialog();
+        model().stretchTimePercent.set(90);
+        QTest::keyClick(&window()->hostingView(), Qt::Key_Return);
+        ASSERT_TRUE(test::runMainLoopUntil([&] { return atQuestion.has_value(); })) << "no question came";
+        test::settleEvents();
+        answer_ = nullptr;
+
+        EXPECT_FALSE(closedMeanwhile) << "the window closed while its work ran";
+        EXPECT_TRUE(atQuestion->shown) << "the window was gone while its question was up";
+        EXPECT_TRUE(atQuestion->listed) << "the window was not in its Window menu while its question was up";
+        EXPECT_EQ(alerts_, 1) << "not one question for the two closes";
+        ASSERT_NE(window(), nullptr) << "Cancel closed the document";
+        const OnScreen afterCancel = onScreen(*window());
+        EXPECT_TRUE(afterCancel.shown) << "Cancel left the document in no window";
+        EXPECT_TRUE(afterCancel.listed) << "Cancel left the window out of its Window menu";
+        EXPECT_TRUE(document().isDocumentEdited());
+    }
 }
 
 } // namespace

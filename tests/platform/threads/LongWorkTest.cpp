@@ -193,6 +193,49 @@ TEST(LongWork, KeysKeptOverWorkAfterWorkKeepTheirOrder)
     EXPECT_EQ(log, (std::vector<QEvent::Type>{QEvent::KeyPress, QEvent::KeyRelease, QEvent::InputMethod}));
 }
 
+// A window's close requested twice meanwhile is one close. Each kept close
+// is put to the application's rule as it comes, after the events kept
+// before it (a key whose command opens a modal question, say), and reaches
+// its window only where the rule lets it.
+TEST(LongWork, AWindowsClosesMeanwhileAreOneEachHandedOnAsTheRuleAnswersThen)
+{
+    Held held;
+    std::vector<QEvent::Type> logA, logB, keys;
+    WindowRecorder a(logA);
+    WindowRecorder b(logB);
+    EventRecorder target(keys);
+    struct Asked {
+        QObject* window;
+        std::size_t keysBefore;
+    };
+    std::vector<Asked> asked;
+    setKeptCloseRule([&](QObject& window) {
+        asked.push_back({&window, keys.size()});
+        return &window == &a;
+    });
+    QTimer::singleShot(0, [&] {
+        QCoreApplication::postEvent(&a, new QEvent(QEvent::Close));
+        QCoreApplication::postEvent(&target, new QEvent(QEvent::KeyPress));
+        QCoreApplication::postEvent(&b, new QEvent(QEvent::Close));
+        QCoreApplication::postEvent(&a, new QEvent(QEvent::Close));
+        QCoreApplication::postEvent(&b, new QEvent(QEvent::Close));
+        test::settleEvents();
+        held.go.release();
+    });
+    runLongWork([] {});
+    EXPECT_TRUE(asked.empty()) << "a close was handed on before the caller could install its result";
+    test::settleEvents();
+    setKeptCloseRule(nullptr);
+
+    ASSERT_EQ(asked.size(), 2u) << "not one close of each window";
+    EXPECT_EQ(asked[0].window, &a);
+    EXPECT_EQ(asked[0].keysBefore, 0u);
+    EXPECT_EQ(asked[1].window, &b);
+    EXPECT_EQ(asked[1].keysBefore, 1u) << "the close was asked about before the key kept before it came";
+    EXPECT_EQ(logA, std::vector<QEvent::Type>{QEvent::Close});
+    EXPECT_TRUE(logB.empty()) << "a close the rule refused reached its window";
+}
+
 // The process ended meanwhile by exit() (as Qt ends it when the display goes
 // away) ends only once the work is done: a save is never cut short.
 TEST(LongWork, AnExitCalledMeanwhileWaitsForTheWork)
