@@ -116,15 +116,18 @@ std::vector<int64_t> wavSamples(const std::string& wav, unsigned bits)
     const int shift = 8 * bytes - int(bits);
     for (size_t at = 12; at + 8 <= wav.size();) {
         const size_t size = size_t(getLE(wav, at + 4, 4));
-        if (wav.compare(at, 4, "fmt ") == 0)
+        if (wav.compare(at, 4, "fmt ") == 0) {
             EXPECT_EQ(getLE(wav, at + 8 + 14, 2), 8 * bytes) << "container bits of the decoded WAV";
+        }
         if (wav.compare(at, 4, "data") == 0) {
+            size_t belowTheDepth = 0;
             for (size_t i = at + 8; i + size_t(bytes) <= std::min(wav.size(), at + 8 + size); i += size_t(bytes)) {
                 int64_t v = getLE(wav, i, bytes);
                 v = bytes == 1 ? v - 128 : v - (v >> (8 * bytes - 1) << (8 * bytes)); // two's complement
-                EXPECT_EQ(v % (int64_t(1) << shift), 0) << "bits below the depth at byte " << i;
+                belowTheDepth += v % (int64_t(1) << shift) != 0;
                 out.push_back(v >> shift);
             }
+            EXPECT_EQ(belowTheDepth, 0u) << "samples with bits set below the depth";
             return out;
         }
         at += 8 + size + (size & 1);
