@@ -33,7 +33,8 @@ void configure(FLAC__StreamEncoder* encoder, const FlacShape& shape)
     FLAC__stream_encoder_set_bits_per_sample(encoder, unsigned(shape.bits));
     FLAC__stream_encoder_set_sample_rate(encoder, unsigned(std::clamp<int64_t>(shape.sampleRate, 0, INT32_MAX)));
     FLAC__stream_encoder_set_compression_level(encoder, 5);
-    // Depths beyond 24 bits lie outside FLAC's streamable subset.
+    // Depths other than 8, 12, 16, 20 and 24 bits lie outside FLAC's
+    // streamable subset.
     FLAC__stream_encoder_set_streamable_subset(encoder, false);
     FLAC__stream_encoder_set_verify(encoder, false);
     FLAC__stream_encoder_set_total_samples_estimate(encoder, FLAC__uint64(std::max<int64_t>(0, shape.frames)));

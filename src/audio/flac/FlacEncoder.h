@@ -5,7 +5,7 @@
 #include <functional>
 
 // FLAC files written through libFLAC's stream encoder, for the depths
-// libsndfile does not write (25 to 32 bits).
+// libsndfile does not write (all but 8, 16 and 24 bits).
 namespace zorv::AudioFileCodec {
 
 struct FlacShape {

@@ -45,13 +45,14 @@ struct PlatformWriteHooks {
 // staged in a platform::LockedTemporary save folder, read back and checked
 // (length, rate, channels), then handed to the shared final step; the checks
 // before are the shared ones too (platform/files/FileReplacement.h), as the
-// options ask. Answers the stamp of the file written. A FLAC file deeper than the library's 24
-// bits is encoded by libFLAC at its own depth, with the stream's own integer
-// for every sample the editor left unchanged (see FlacIntegers). A FLAC file
-// that fails the check is written again by the own verbatim encoder; the
-// kept FLAC blocks are spliced into either. Throws AudioFileError (writeCheckFailed, unsupported), platform::WriteProtectedError,
-// platform::FileChangedError, or std::runtime_error with the library's or
-// system's reason.
+// options ask. Answers the stamp of the file written. A FLAC file of a depth
+// the library does not write (all but 8, 16 and 24 bits) is encoded by libFLAC
+// at its own depth, every sample the editor left unchanged as it was read
+// (beyond 24 bits through FlacIntegers). A FLAC file that fails the check is
+// written again by the own verbatim encoder; the kept FLAC blocks are spliced
+// into either. Throws AudioFileError (writeCheckFailed, unsupported),
+// platform::WriteProtectedError, platform::FileChangedError, or
+// std::runtime_error with the library's or system's reason.
 platform::FileStamp writeCoreAudio(const AudioFileContents& contents, const std::filesystem::path& destination,
     const platform::ReplaceOptions& options = {}, const PlatformWriteHooks& hooks = {});
 

@@ -55,8 +55,9 @@ struct Target {
     int format = 0; // libsndfile's major type and sample coding
     bool flac = false;
     std::optional<int64_t> bits;
-    // A FLAC file deeper than libsndfile writes (8, 16 or 24 bits) is written
-    // by libFLAC's encoder at this depth, so no bit is lost; 0 otherwise.
+    // A FLAC file of a depth libsndfile does not write (it writes 8, 16 and
+    // 24 bits) is written by libFLAC's encoder at this depth, so that it keeps
+    // its own depth and no bit is lost; 0 otherwise.
     int64_t encoderBits = 0;
     AudioFileSettings settings;
 };
@@ -87,8 +88,8 @@ Target targetOf(const AudioFileContents& contents)
     }
     if (t.flac) {
         t.format = SF_FORMAT_FLAC | flacSubtype(t.bits);
-        if (t.bits && *t.bits > 24)
-            t.encoderBits = std::min<int64_t>(*t.bits, 32);
+        if (t.bits && *t.bits != 8 && *t.bits != 16 && *t.bits != 24)
+            t.encoderBits = std::clamp<int64_t>(*t.bits, 4, 32);
     } else if (const auto format = setting<int64_t>(t.settings, sndfileFormatKey)) {
         t.format = int(*format);
     } else {
@@ -189,9 +190,12 @@ void platformWrite(const fs::path& temp, const AudioFileContents& contents, cons
         throw std::runtime_error("the audio file could not be closed");
 }
 
-// A FLAC file deeper than 24 bits through libFLAC's encoder. Each sample the
-// editor left as the reader made it is written as the stream's own integer
-// (the float holds only its upper 24 bits); every other one is quantised.
+// A FLAC file at a depth libsndfile does not write, through libFLAC's
+// encoder. Every sample is quantised to the depth: up to 24 bits the float
+// the reader made holds the stream's integer exactly, so an unedited sample
+// comes back as it was; deeper, each sample the editor left as the reader
+// made it is written as the stream's own integer (the float holds only its
+// upper 24 bits).
 void encoderWrite(const fs::path& temp, const AudioFileContents& contents, int64_t depth)
 {
     const AudioEditorBuffer& buffer = contents.buffer;
@@ -208,8 +212,8 @@ void encoderWrite(const fs::path& temp, const AudioFileContents& contents, int64
 }
 
 // Whether the file reads back with the buffer's length, rate and channels:
-// through libsndfile, or, for the FLAC streams it does not open (deeper than
-// 24 bits), through libFLAC's reading of STREAMINFO.
+// through libsndfile, or, for the FLAC streams it does not open (depths other
+// than 8, 16 and 24 bits), through libFLAC's reading of STREAMINFO.
 bool isWritten(const fs::path& file, const AudioEditorBuffer& buffer)
 {
     const detail::SndFile sf(file, SFM_READ);

@@ -23,9 +23,6 @@ using test::FlacTestTags;
 
 struct Depth {
     unsigned bits, channels, rate, frames;
-    // The depth the saved file has: its own, or 24 where libsndfile's
-    // writer stores every bit of a shallower one.
-    unsigned savedBits;
 };
 
 void PrintTo(const Depth& d, std::ostream* out)
@@ -55,8 +52,8 @@ protected:
     QTemporaryDir dir_;
 };
 
-// A tagged file read and saved unedited: the saved file has the depth that
-// holds every bit, every sample as it was, and the tags.
+// A tagged file read and saved unedited: the saved file has its own depth,
+// every sample as it was, and the tags.
 TEST_P(PlatformFlacDepth, UneditedSaveKeepsEveryBitAndTheTags)
 {
     const Depth d = GetParam();
@@ -69,15 +66,14 @@ TEST_P(PlatformFlacDepth, UneditedSaveKeepsEveryBitAndTheTags)
     AudioFileCodec::writeCoreAudio(read, path("out.flac"));
 
     const FlacTestStream saved = test::readFlacStream(path("out.flac"));
-    EXPECT_EQ(saved.bits, d.savedBits);
+    EXPECT_EQ(saved.bits, d.bits);
     EXPECT_EQ(saved.channels, d.channels);
     EXPECT_EQ(saved.rate, d.rate);
     ASSERT_EQ(saved.samples.size(), source.samples.size());
     size_t differing = 0;
     for (size_t i = 0; i < source.samples.size(); ++i) {
-        const int64_t expected = int64_t(source.samples[i]) * (int64_t(1) << (d.savedBits - d.bits));
-        if (saved.samples[i] != expected && differing++ < 5)
-            ADD_FAILURE() << "sample " << i << ": " << saved.samples[i] << ", expected " << expected;
+        if (saved.samples[i] != source.samples[i] && differing++ < 5)
+            ADD_FAILURE() << "sample " << i << ": " << saved.samples[i] << ", expected " << source.samples[i];
     }
     EXPECT_EQ(differing, 0u);
     // The carried VORBIS_COMMENT and APPLICATION blocks, once each; no PADDING.
@@ -88,9 +84,9 @@ TEST_P(PlatformFlacDepth, UneditedSaveKeepsEveryBitAndTheTags)
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, PlatformFlacDepth,
-    testing::Values(Depth{32, 1, 44100, 4097, 32}, Depth{32, 2, 48000, 70001, 32}, Depth{32, 3, 8000, 1001, 32},
-        Depth{28, 2, 96000, 3001, 28}, Depth{12, 1, 22050, 5001, 24}, Depth{20, 2, 96000, 10001, 24},
-        Depth{16, 2, 44100, 5001, 16}, Depth{24, 1, 48000, 5001, 24}),
+    testing::Values(Depth{32, 1, 44100, 4097}, Depth{32, 2, 48000, 70001}, Depth{32, 3, 8000, 1001},
+        Depth{28, 2, 96000, 3001}, Depth{12, 1, 22050, 5001}, Depth{20, 2, 96000, 10001},
+        Depth{16, 2, 44100, 5001}, Depth{24, 1, 48000, 5001}),
     [](const testing::TestParamInfo<Depth>& info) {
         return "bits" + std::to_string(info.param.bits) + "_channels" + std::to_string(info.param.channels);
     });
@@ -101,7 +97,7 @@ protected:
     // A tagged 32-bit stereo stream of an odd length, written and read.
     AudioFileContents readSource()
     {
-        source_ = sourceStream({32, 2, 44100, 5001, 32});
+        source_ = sourceStream({32, 2, 44100, 5001});
         FlacTestTags tags;
         test::writeFlacStream(path("in.flac"), source_, &tags);
         return AudioFileCodec::readCoreAudio(path("in.flac"));
