@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -44,10 +43,11 @@ protected:
     static constexpr uint32_t rKey = 0x72;         // XK_r
     static constexpr uint32_t sKey = 0x73;         // XK_s
 
-    // Every line of the probe's is read within withinMs of the fixture's
-    // making; it is given quitWithinMs to end once asked to.
-    ProbeWindowUnderXTest(int withinMs, int quitWithinMs)
-        : deadline_(withinMs)
+    // Each line of the probe's is waited for at most stepWithinMs from when
+    // it is asked for (a step of its own); it is given quitWithinMs to end
+    // once asked to.
+    ProbeWindowUnderXTest(int stepWithinMs, int quitWithinMs)
+        : said_(*editor_, stepWithinMs)
         , quitWithinMs_(quitWithinMs)
     {
     }
@@ -102,8 +102,7 @@ protected:
     std::vector<std::filesystem::path> otherFiles_;
     std::vector<xcb_window_t> otherWindows_;
     ChildProcess editor_;
-    QDeadlineTimer deadline_;
-    ProbeLines said_{*editor_, deadline_};
+    ProbeLines said_;
     xcb_window_t window_ = XCB_WINDOW_NONE;
 
 private:
