@@ -1,5 +1,6 @@
 #include "support/XDisplay.h"
 
+#include "support/HangGuard.h"
 #include "support/MainLoop.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +25,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -204,6 +207,14 @@ std::string XDisplay::start(Manager manager)
         // openbox says why it ends on its standard output.
         manager_.setProcessChannelMode(QProcess::MergedChannels);
         manager_.start(openbox_, {QStringLiteral("--sm-disable")});
+        // Each look asks the server and waits for its answer: a server that
+        // never answers ends the test program once the wait has had twice
+        // its time, saying so, its server and openbox ended first.
+        const HangGuard guard("the X server on " + name_ + ", asked whether openbox manages it, did not answer",
+            std::chrono::seconds(2 * mustHappenWithinMs / 1000), [this] {
+                ::kill(pid_t(manager_.processId()), SIGKILL);
+                ::kill(serverPid_, SIGKILL);
+            });
         // The wait for its end, unlike a sleep, tells the process's state
         // of an openbox that ended.
         while (!windowManagerRuns() && !deadline.hasExpired() && manager_.state() != QProcess::NotRunning)

@@ -43,6 +43,10 @@ protected:
     static constexpr uint32_t rKey = 0x72;         // XK_r
     static constexpr uint32_t sKey = 0x73;         // XK_s
 
+    // The probe opens its files and shows their windows within this, or
+    // ends: its start is the longest step.
+    static constexpr int windowsShownWithinMs = 120000;
+
     // Each line of the probe's is waited for at most stepWithinMs from when
     // it is asked for (a step of its own); it is given quitWithinMs to end
     // once asked to.
@@ -71,11 +75,11 @@ protected:
         for (const std::filesystem::path& other : otherFiles_)
             arguments << QString::fromStdString(other.string());
         startXClient(*editor_, display_, QStringLiteral(ZORV_LONG_EDIT_PROBE), arguments);
-        const std::optional<std::string> shown = said_.take("window");
+        const std::optional<std::string> shown = said_.take("window", windowsShownWithinMs);
         ASSERT_TRUE(shown) << "the probe's window was not shown";
         window_ = xcb_window_t(std::stoul(*shown));
         for (std::size_t other = 0; other < otherFiles_.size(); ++other) {
-            const std::optional<std::string> besides = said_.take("window");
+            const std::optional<std::string> besides = said_.take("window", windowsShownWithinMs);
             ASSERT_TRUE(besides) << "the probe's window of " << otherFiles_[other] << " was not shown";
             otherWindows_.push_back(xcb_window_t(std::stoul(*besides)));
         }
