@@ -1,13 +1,15 @@
 #include "support/ProbeLines.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 
 #include <algorithm>
 
 namespace zorv::test {
 
-std::optional<std::string> ProbeLines::take(const std::string& word)
+std::optional<std::string> ProbeLines::take(const std::string& word, std::optional<int> withinMs)
 {
+    const QDeadlineTimer deadline(withinMs.value_or(stepWithinMs_));
     for (;;) {
         for (auto line = lines_.begin(); line != lines_.end(); ++line)
             if (*line == word || line->rfind(word + " ", 0) == 0) {
@@ -15,7 +17,7 @@ std::optional<std::string> ProbeLines::take(const std::string& word)
                 lines_.erase(line);
                 return rest;
             }
-        std::optional<std::string> line = readLine();
+        std::optional<std::string> line = readLine(deadline);
         if (!line)
             return std::nullopt;
         lines_.push_back(std::move(*line));
@@ -30,12 +32,12 @@ std::optional<std::string> ProbeLines::ask(const char* command, const std::strin
 
 // The next line the process prints, or nothing once the deadline passed or
 // the process ended.
-std::optional<std::string> ProbeLines::readLine()
+std::optional<std::string> ProbeLines::readLine(const QDeadlineTimer& deadline)
 {
     while (!process_.canReadLine()) {
-        if (deadline_.hasExpired() || (process_.state() == QProcess::NotRunning && !process_.waitForReadyRead(0)))
+        if (deadline.hasExpired() || (process_.state() == QProcess::NotRunning && !process_.waitForReadyRead(0)))
             return std::nullopt;
-        process_.waitForReadyRead(int(std::clamp<qint64>(deadline_.remainingTime(), 1, 100)));
+        process_.waitForReadyRead(int(std::clamp<qint64>(deadline.remainingTime(), 1, 100)));
     }
     return process_.readLine().trimmed().toStdString();
 }

@@ -10,28 +10,31 @@
 namespace zorv::test {
 
 // What a probe process prints, a line at a time: the lines are taken by
-// their first word, in any order, each waited for until the deadline.
+// their first word, in any order. Each take is a step of its own, waited for
+// at most the step's limit from when it is asked for, so a test of more
+// steps has more time in all.
 class ProbeLines {
 public:
-    ProbeLines(QProcess& process, const QDeadlineTimer& deadline)
+    ProbeLines(QProcess& process, int stepWithinMs)
         : process_(process)
-        , deadline_(deadline)
+        , stepWithinMs_(stepWithinMs)
     {
     }
 
     // The rest of the first line not taken yet whose first word is word;
-    // nothing once the deadline passed or the process ended without it.
-    std::optional<std::string> take(const std::string& word);
+    // nothing once withinMs (the step's limit where not given) passed or
+    // the process ended without it.
+    std::optional<std::string> take(const std::string& word, std::optional<int> withinMs = std::nullopt);
 
     // Writes command as a line to the process and takes its answer, the
     // line whose first word is word.
     std::optional<std::string> ask(const char* command, const std::string& word);
 
 private:
-    std::optional<std::string> readLine();
+    std::optional<std::string> readLine(const QDeadlineTimer& deadline);
 
     QProcess& process_;
-    const QDeadlineTimer& deadline_;
+    int stepWithinMs_;
     std::vector<std::string> lines_;
 };
 

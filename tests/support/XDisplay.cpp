@@ -1,5 +1,6 @@
 #include "support/XDisplay.h"
 
+#include "support/HangGuard.h"
 #include "support/MainLoop.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +13,19 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -44,17 +52,33 @@ bool endGently(QProcess& process)
 }
 
 // Held while a display comes up: the test programs start their displays
-// one at a time, as displays starting side by side were seen to leave
-// openbox waiting on one of them without ever managing it. The lock is a
-// file beside the test programs, which all live in one folder of the build.
+// one at a time. The lock is a file beside the test programs, which all
+// live in one folder of the build; its holder writes its process id in it,
+// so that a test waiting for it too long can name the holder. Waited for at
+// most withinMs: a holder that never lets go fails the test waiting for it,
+// saying what it waited for, rather than hanging it.
 class StartingAlone {
 public:
-    StartingAlone()
-        : fd_(::open(QCoreApplication::applicationDirPath().toLocal8Bit() + "/.x-display-start.lock",
-                     O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    explicit StartingAlone(int withinMs)
+        : path_(QCoreApplication::applicationDirPath().toStdString() + "/.x-display-start.lock")
+        , fd_(::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
     {
-        if (fd_ >= 0)
-            ::flock(fd_, LOCK_EX);
+        if (fd_ < 0) {
+            why_ = "the lock for starting a display, " + path_ + ", cannot be opened: " + std::strerror(errno);
+            return;
+        }
+        const QDeadlineTimer deadline(withinMs);
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if (deadline.hasExpired()) {
+                why_ = "the lock for starting a display, " + path_ + ", was held for " + std::to_string(withinMs / 1000)
+                     + " s by " + holder();
+                return;
+            }
+            ::usleep(20'000);
+        }
+        const std::string pid = std::to_string(::getpid());
+        if (::ftruncate(fd_, 0) != 0 || ::pwrite(fd_, pid.data(), pid.size(), 0) != ssize_t(pid.size()))
+            std::cerr << "the lock for starting a display does not say who holds it\n";
     }
     ~StartingAlone()
     {
@@ -64,8 +88,26 @@ public:
     StartingAlone(const StartingAlone&) = delete;
     StartingAlone& operator=(const StartingAlone&) = delete;
 
+    // Why the lock is not held; empty once it is.
+    const std::string& whyNot() const { return why_; }
+
 private:
+    // The process the lock file names, with its command line.
+    std::string holder() const
+    {
+        std::string pid;
+        std::ifstream(path_) >> pid;
+        if (pid.empty())
+            return "a process that did not say who it is";
+        std::ifstream in("/proc/" + pid + "/cmdline");
+        std::string command(std::istreambuf_iterator<char>(in), {});
+        std::replace(command.begin(), command.end(), '\0', ' ');
+        return "process " + pid + " (" + (command.empty() ? std::string("gone") : command) + ")";
+    }
+
+    std::string path_;
     int fd_;
+    std::string why_;
 };
 
 void failFatally(const std::string& why) { GTEST_FAIL() << why; }
@@ -76,7 +118,7 @@ constexpr int startAttempts = 3;
 
 } // namespace
 
-XDisplay::XDisplay(Manager manager)
+XDisplay::XDisplay(Manager manager, int turnWithinMs)
     : xvfb_(QStandardPaths::findExecutable(QStringLiteral("Xvfb")))
     , openbox_(QStandardPaths::findExecutable(QStringLiteral("openbox")))
 {
@@ -89,7 +131,12 @@ XDisplay::XDisplay(Manager manager)
         why_ = "needs openbox, which is not on PATH (scripts/setup installs it)";
         return;
     }
-    const StartingAlone alone;
+    const StartingAlone alone(turnWithinMs);
+    if (!alone.whyNot().empty()) {
+        why_ = alone.whyNot();
+        failFatally(why_);
+        return;
+    }
     for (int attempt = 1;; ++attempt) {
         why_ = start(manager);
         if (started() || !windowManagerFailed_ || attempt == startAttempts)
@@ -118,10 +165,14 @@ void XDisplay::end()
 
 QByteArray XDisplay::startServer(const QStringList& display)
 {
-    // Xvfb prints its display number once it accepts clients.
+    // Xvfb prints its display number once it accepts clients. Without
+    // -noreset it starts afresh each time its last client leaves, and ends
+    // the connection of any client that came meanwhile: openbox, connecting
+    // just as the look for it below left, ended at once, not knowing the
+    // display.
     server_.start(xvfb_, display + QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"),
-                             QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
-                             QStringLiteral("0"), QStringLiteral("1280x800x24")});
+                             QStringLiteral("-noreset"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                             QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24")});
     serverPid_ = pid_t(server_.processId());
     const QDeadlineTimer deadline(mustHappenWithinMs);
     QByteArray said;
@@ -153,17 +204,47 @@ std::string XDisplay::start(Manager manager)
     environment_.insert(QStringLiteral("HOME"), home_.path());
     if (manager == managed) {
         manager_.setProcessEnvironment(environment_);
+        // openbox says why it ends on its standard output.
+        manager_.setProcessChannelMode(QProcess::MergedChannels);
         manager_.start(openbox_, {QStringLiteral("--sm-disable")});
+        // Each look asks the server and waits for its answer: a server that
+        // never answers ends the test program once the wait has had twice
+        // its time, saying so, its server and openbox ended first.
+        const HangGuard guard("the X server on " + name_ + ", asked whether openbox manages it, did not answer",
+            std::chrono::seconds(2 * mustHappenWithinMs / 1000), [this] {
+                ::kill(pid_t(manager_.processId()), SIGKILL);
+                ::kill(serverPid_, SIGKILL);
+            });
         // The wait for its end, unlike a sleep, tells the process's state
         // of an openbox that ended.
         while (!windowManagerRuns() && !deadline.hasExpired() && manager_.state() != QProcess::NotRunning)
             manager_.waitForFinished(20);
         if (!windowManagerRuns()) {
             windowManagerFailed_ = true;
-            return std::string("openbox did not start: " + manager_.readAllStandardError().toStdString());
+            return windowManagerFailure();
         }
     }
     return {};
+}
+
+// Why openbox is not managing the display: how it ended, or that it runs
+// without having announced itself, and what it said; with the display and
+// home folder it was given.
+std::string XDisplay::windowManagerFailure()
+{
+    std::string how;
+    if (manager_.state() != QProcess::NotRunning)
+        how = "it runs, but did not announce itself on the display within " + std::to_string(mustHappenWithinMs / 1000)
+            + " s";
+    else if (manager_.error() == QProcess::FailedToStart)
+        how = "it could not be run: " + manager_.errorString().toStdString();
+    else if (manager_.exitStatus() == QProcess::CrashExit)
+        how = "it was ended by a signal";
+    else
+        how = "it ended with status " + std::to_string(manager_.exitCode());
+    const std::string said = manager_.readAll().trimmed().toStdString();
+    return "openbox did not start on " + name_ + " (HOME " + home_.path().toStdString() + "): " + how
+         + (said.empty() ? ", saying nothing" : ", saying:\n" + said);
 }
 
 // Whether a window manager announced itself on the root window.

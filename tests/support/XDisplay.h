@@ -23,11 +23,11 @@ namespace zorv::test {
 //
 // Where Xvfb (or openbox, when asked for) is not installed, started() is
 // false and whyNot() names what is missing: the test skips, saying why.
-// Where they are installed but the display does not come up, the test fails
-// (the constructor records why, as a fatal failure: a test whose fixture
-// holds the display runs no body) and skips the rest. A managed display is
-// started once openbox has announced itself on it, so a window the test
-// shows next is managed.
+// Where they are installed but the display does not come up (or its turn to
+// start does not come), the test fails (the constructor records why, as a
+// fatal failure: a test whose fixture holds the display runs no body) and
+// skips the rest. A managed display is started once openbox has announced
+// itself on it, so a window the test shows next is managed.
 //
 // The display ends with the object: openbox and Xvfb are sent SIGTERM and
 // waited for, so Xvfb removes its socket (/tmp/.X11-unix/X<n>, and its lock
@@ -37,7 +37,12 @@ class XDisplay {
 public:
     enum Manager { bare, managed };
 
-    explicit XDisplay(Manager manager = bare);
+    // How long a display waits for its turn to start while other test
+    // programs start theirs: far above what a few starts take on a busy
+    // machine. Past it the test fails, naming the process whose turn it is.
+    static constexpr int turnWithinMs = 180000;
+
+    explicit XDisplay(Manager manager = bare, int turnWithinMs = XDisplay::turnWithinMs);
     ~XDisplay();
     XDisplay(const XDisplay&) = delete;
     XDisplay& operator=(const XDisplay&) = delete;
@@ -71,6 +76,7 @@ private:
     // Ends openbox and Xvfb, removing what a server that had to be killed left.
     void end();
     bool windowManagerRuns() const;
+    std::string windowManagerFailure();
     void removeLeftovers() const;
 
     QString xvfb_;

@@ -39,7 +39,7 @@ protected:
     static constexpr float level = 0.5F;
 
     HeldKeyUnderX()
-        : ProbeWindowUnderXTest(4 * test::mustHappenWithinMs, test::mustHappenWithinMs)
+        : ProbeWindowUnderXTest(test::mustHappenWithinMs, test::mustHappenWithinMs)
     {
     }
 
@@ -65,12 +65,12 @@ protected:
         std::istringstream(*line) >> read.steps >> read.zoom >> read.middle;
         return read;
     }
-    // The state once the undo steps are `steps`, or as it is after a few
-    // seconds: a key handled after long work is handled once a later ask
-    // comes round.
+    // The state once the undo steps are `steps`, or as it is when they are
+    // not so within the step's limit: a key handled after long work is
+    // handled once a later ask comes round.
     std::optional<EditorState> stateWithSteps(std::size_t steps)
     {
-        const QDeadlineTimer deadline(5000);
+        const QDeadlineTimer deadline(test::mustHappenWithinMs);
         std::optional<EditorState> read = state();
         while (read && read->steps != steps && !deadline.hasExpired()) {
             QThread::msleep(20);

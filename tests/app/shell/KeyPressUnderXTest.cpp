@@ -27,8 +27,13 @@
 namespace zorv {
 namespace {
 
-// How long a step over the ten-minute file may take under the sanitizers.
-constexpr int stepWithinMs = 15000;
+// How long a step over the ten-minute file may take under the sanitizers on
+// a busy machine: each of a test's steps (a line of the probe's, an answer
+// awaited) has this limit of its own, so a test of more steps has more time.
+constexpr int stepWithinMs = 30000;
+// Pitch/Time over the whole file, the longest step by far: a stop for a
+// hung edit, far above what it takes there.
+constexpr int pitchTimeWithinMs = 180000;
 
 // Ten minutes of 16-bit stereo: a ramp of another pitch in each channel, so
 // that reversing it changes it. At 8 kHz, long enough that a tap's release
@@ -50,9 +55,13 @@ AudioEditorBuffer tenMinutes()
 class KeyPressUnderX : public test::ProbeWindowUnderXTest {
 protected:
     KeyPressUnderX()
-        : ProbeWindowUnderXTest(10 * stepWithinMs, stepWithinMs)
+        : ProbeWindowUnderXTest(stepWithinMs, stepWithinMs)
     {
     }
+
+    // What the probe says once the held edit it was let go on is installed
+    // ("FRAMES STEPS HASH"); nothing where it was not within its limit.
+    std::optional<std::string> editDone() { return said_.take("done", pitchTimeWithinMs); }
 
     std::filesystem::path writeFile() override { return files_.writeWav("ten minutes.wav", tenMinutes()); }
 
@@ -163,7 +172,7 @@ TEST_F(KeyPressUnderX, ASavePressedWhilePitchTimeRunsSavesItsResult)
     // The window's thread has read the keys by the time it answers.
     ASSERT_TRUE(keyboard_->answersPing(window_, stepWithinMs));
     editor_->write("go\n");
-    const std::optional<std::string> done = said_.take("done");
+    const std::optional<std::string> done = editDone();
     ASSERT_TRUE(done) << "Pitch/Time was not installed";
     int64_t frames = 0;
     std::istringstream(*done) >> frames;
@@ -183,7 +192,7 @@ TEST_F(KeyPressUnderX, AMenuItemsKeyPressedWhilePitchTimeRunsRunsTheItemAfterIt)
     tap({controlKey, oKey});
     ASSERT_TRUE(keyboard_->answersPing(window_, stepWithinMs));
     editor_->write("go\n");
-    ASSERT_TRUE(said_.take("done")) << "Pitch/Time was not installed";
+    ASSERT_TRUE(editDone()) << "Pitch/Time was not installed";
     EXPECT_TRUE(answers("panel", "1")) << "the Ctrl+O pressed during Pitch/Time opened no panel";
 }
 
@@ -198,7 +207,7 @@ TEST_F(KeyPressUnderXBesideAnother, KeysPressedInAWindowDuringItsWorkRunThereTho
     ASSERT_EQ(said_.ask("select 1", "selected"), std::string());
     ASSERT_TRUE(said_.ask("reverse 1", "working"));
     editor_->write("go\n");
-    ASSERT_TRUE(said_.take("done"));
+    ASSERT_TRUE(editDone());
     ASSERT_TRUE(answers("edited 1", "1"));
     const std::optional<std::string> bShown = said_.ask("hash 1", "hash");
     const std::string bOnDisk = bytesOf(b);
@@ -213,7 +222,7 @@ TEST_F(KeyPressUnderXBesideAnother, KeysPressedInAWindowDuringItsWorkRunThereTho
     // B's window has seen its focus come before the edit ends.
     ASSERT_TRUE(keyboard_->answersPing(bWindow, stepWithinMs));
     editor_->write("go\n");
-    const std::optional<std::string> done = said_.take("done");
+    const std::optional<std::string> done = editDone();
     ASSERT_TRUE(done) << "Pitch/Time was not installed";
     int64_t stretched = 0;
     std::istringstream(*done) >> stretched;
@@ -246,7 +255,7 @@ TEST_F(KeyPressUnderX, APressAfterTheKeysWereReleasedInAnotherProgramDuringTheWo
             tap({shiftKey, rKey});
         ASSERT_TRUE(keyboard_->answersPing(window_, stepWithinMs));
         editor_->write("go\n");
-        ASSERT_TRUE(said_.take("done")) << "Pitch/Time was not installed";
+        ASSERT_TRUE(editDone()) << "Pitch/Time was not installed";
         if (!secondDuringTheWork)
             tap({shiftKey, rKey});
         EXPECT_TRUE(answers("steps", plus(*before, 3))) << "not Pitch/Time and a reverse for each press";

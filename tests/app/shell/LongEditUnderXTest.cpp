@@ -20,13 +20,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QString>
 
 #include <xcb/xcb.h>
 
-#include <algorithm>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -52,8 +50,7 @@ TEST(LongEditUnderX, TheWindowAnswersTheDesktopAndTakesAKeyPressedWhileItsEditRu
     const auto file = files.writeWav("take.wav", test::rampBuffer(3 * 44100, 2, 44100));
     test::ChildProcess editor;
     test::startXClient(*editor, display, QStringLiteral(ZORV_LONG_EDIT_PROBE), {QString::fromStdString(file.string())});
-    const QDeadlineTimer deadline(test::mustHappenWithinMs);
-    test::ProbeLines said(*editor, deadline);
+    test::ProbeLines said(*editor, test::mustHappenWithinMs);
     const std::optional<std::string> shown = said.take("window");
     ASSERT_TRUE(shown) << "the probe's window was not shown";
     const auto window = xcb_window_t(std::stoul(*shown));
@@ -107,7 +104,7 @@ TEST(LongEditUnderX, TheWindowAnswersTheDesktopAndTakesAKeyPressedWhileItsEditRu
     }
 
     editor->write("quit\n");
-    ASSERT_TRUE(editor->waitForFinished(int(std::max<qint64>(1, deadline.remainingTime()))));
+    ASSERT_TRUE(editor->waitForFinished(test::mustHappenWithinMs)) << "the probe did not quit";
     EXPECT_EQ(editor->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(editor->exitCode(), 0);
 }

@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -44,10 +43,15 @@ protected:
     static constexpr uint32_t rKey = 0x72;         // XK_r
     static constexpr uint32_t sKey = 0x73;         // XK_s
 
-    // Every line of the probe's is read within withinMs of the fixture's
-    // making; it is given quitWithinMs to end once asked to.
-    ProbeWindowUnderXTest(int withinMs, int quitWithinMs)
-        : deadline_(withinMs)
+    // The probe opens its files and shows their windows within this, or
+    // ends: its start is the longest step.
+    static constexpr int windowsShownWithinMs = 120000;
+
+    // Each line of the probe's is waited for at most stepWithinMs from when
+    // it is asked for (a step of its own); it is given quitWithinMs to end
+    // once asked to.
+    ProbeWindowUnderXTest(int stepWithinMs, int quitWithinMs)
+        : said_(*editor_, stepWithinMs)
         , quitWithinMs_(quitWithinMs)
     {
     }
@@ -71,11 +75,11 @@ protected:
         for (const std::filesystem::path& other : otherFiles_)
             arguments << QString::fromStdString(other.string());
         startXClient(*editor_, display_, QStringLiteral(ZORV_LONG_EDIT_PROBE), arguments);
-        const std::optional<std::string> shown = said_.take("window");
+        const std::optional<std::string> shown = said_.take("window", windowsShownWithinMs);
         ASSERT_TRUE(shown) << "the probe's window was not shown";
         window_ = xcb_window_t(std::stoul(*shown));
         for (std::size_t other = 0; other < otherFiles_.size(); ++other) {
-            const std::optional<std::string> besides = said_.take("window");
+            const std::optional<std::string> besides = said_.take("window", windowsShownWithinMs);
             ASSERT_TRUE(besides) << "the probe's window of " << otherFiles_[other] << " was not shown";
             otherWindows_.push_back(xcb_window_t(std::stoul(*besides)));
         }
@@ -102,8 +106,7 @@ protected:
     std::vector<std::filesystem::path> otherFiles_;
     std::vector<xcb_window_t> otherWindows_;
     ChildProcess editor_;
-    QDeadlineTimer deadline_;
-    ProbeLines said_{*editor_, deadline_};
+    ProbeLines said_;
     xcb_window_t window_ = XCB_WINDOW_NONE;
 
 private:

@@ -1,25 +1,37 @@
 // A display of a test's own leaves nothing of its server in /tmp, whether the
 // test ends it or loses it on purpose, so later runs find its number free;
-// one whose window manager never comes up ends the test that asked for it.
+// one whose window manager never comes up, or whose turn to start never
+// comes, ends the test that asked for it, saying why.
 #include "support/XDisplay.h"
 
 #include "platform/files/FileStamp.h"
+#include "support/HangGuard.h"
+#include "support/MainLoop.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QStandardPaths>
 
+#include <xcb/xcb.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace zorv {
 namespace {
@@ -71,20 +83,115 @@ TEST(XDisplay, LeavesNoSocketOrLockFileBehind)
     }
 }
 
+// The failures a display's start ends the test with, each fatal.
+std::vector<testing::TestPartResult> failuresOfStarting(test::XDisplay::Manager manager, int turnWithinMs)
+{
+    testing::TestPartResultArray failures;
+    {
+        const testing::ScopedFakeTestPartResultReporter reporter(
+            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        const test::XDisplay display(manager, turnWithinMs);
+    }
+    std::vector<testing::TestPartResult> all;
+    for (int i = 0; i < failures.size(); ++i)
+        all.push_back(failures.GetTestPartResult(i));
+    return all;
+}
+
 // An openbox that ends at once, every time it is started: the display fails
-// the test fatally, so that a fixture holding it runs no test body.
-TEST(XDisplay, AWindowManagerThatNeverComesUpFailsTheTestFatally)
+// the test fatally, so that a fixture holding it runs no test body, saying
+// how openbox ended and what it said (openbox tells why on its standard
+// output).
+TEST(XDisplay, AWindowManagerThatNeverComesUpFailsTheTestWithItsStatusAndOutput)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
         GTEST_SKIP() << "needs Xvfb";
     const test::TempFolder programs;
     {
-        std::ofstream(programs / "openbox") << "#!/bin/sh\nexit 1\n";
+        std::ofstream(programs / "openbox") << "#!/bin/sh\necho \"no display for me\"\necho \"and so I end\" >&2\nexit 3\n";
     }
     fs::permissions(programs / "openbox", fs::perms::owner_all);
     const char* path = std::getenv("PATH");
     const test::ScopedEnvironment onPath("PATH", programs.path().string() + ":" + (path ? path : ""));
-    EXPECT_FATAL_FAILURE({ const test::XDisplay display(test::XDisplay::managed); }, "openbox did not start");
+
+    const std::vector<testing::TestPartResult> failures = failuresOfStarting(test::XDisplay::managed, test::XDisplay::turnWithinMs);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_TRUE(failures[0].fatally_failed());
+    const std::string message = failures[0].message();
+    for (const char* part : {"openbox did not start on :", "ended with status 3", "no display for me", "and so I end"})
+        EXPECT_NE(message.find(part), std::string::npos) << "no \"" << part << "\" in: " << message;
+}
+
+// Another test program's display starting for ever (a process holding the
+// turn to start and never letting go): the display waits for its turn only
+// so long, then fails the test naming the lock and its holder.
+TEST(XDisplay, ATurnToStartThatNeverComesFailsTheTestNamingItsHolder)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        GTEST_SKIP() << "needs Xvfb";
+    const std::string lock = QCoreApplication::applicationDirPath().toStdString() + "/.x-display-start.lock";
+    const int held = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0) << lock;
+    // Taken as another display's start takes it, on a file description of
+    // its own; another program's start may hold it for a moment.
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return ::flock(held, LOCK_EX | LOCK_NB) == 0; }));
+    const std::string pid = std::to_string(::getpid());
+    ASSERT_EQ(::ftruncate(held, 0), 0);
+    ASSERT_EQ(::pwrite(held, pid.data(), pid.size(), 0), ssize_t(pid.size()));
+
+    std::vector<testing::TestPartResult> failures;
+    {
+        const test::HangGuard guard("a display waiting for its turn to start", std::chrono::seconds(60));
+        failures = failuresOfStarting(test::XDisplay::bare, 1000);
+    }
+    ::close(held);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_TRUE(failures[0].fatally_failed());
+    const std::string message = failures[0].message();
+    for (const std::string& part : {lock, std::string("held for 1 s"), "process " + pid + " ("})
+        EXPECT_NE(message.find(part), std::string::npos) << "no \"" << part << "\" in: " << message;
+}
+
+// The server keeps what its clients left on it when the last one leaves (a
+// property of the root window here). A server that starts afresh then ends
+// the connection of a client that came meanwhile, as openbox does while the
+// display looks for it.
+TEST(XDisplay, TheServerIsNotStartedAfreshWhenItsLastClientLeaves)
+{
+    const test::XDisplay display;
+    if (!display.started())
+        GTEST_SKIP() << display.whyNot();
+    const auto connectTo = [&] {
+        return std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>(
+            xcb_connect(display.name().c_str(), nullptr), &xcb_disconnect);
+    };
+    const auto rootOf = [](xcb_connection_t* connection) {
+        return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    };
+    const char mark[] = "left by the first client";
+    {
+        const auto first = connectTo();
+        ASSERT_FALSE(xcb_connection_has_error(first.get()));
+        xcb_change_property(first.get(), XCB_PROP_MODE_REPLACE, rootOf(first.get()), XCB_ATOM_WM_NAME,
+            XCB_ATOM_STRING, 8, sizeof mark - 1, mark);
+        xcb_flush(first.get());
+        std::free(xcb_get_input_focus_reply(first.get(), xcb_get_input_focus(first.get()), nullptr));
+    }
+    // A client of each round leaves last too: a server that starts afresh
+    // then has done so by one of the later rounds.
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(test::runMainLoopForTicks(50, 2));
+        const auto next = connectTo();
+        ASSERT_FALSE(xcb_connection_has_error(next.get()));
+        xcb_get_property_reply_t* property = xcb_get_property_reply(next.get(),
+            xcb_get_property(next.get(), 0, rootOf(next.get()), XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 64), nullptr);
+        ASSERT_NE(property, nullptr);
+        const std::string value(static_cast<const char*>(xcb_get_property_value(property)),
+            std::size_t(xcb_get_property_value_length(property)));
+        std::free(property);
+        ASSERT_EQ(value, mark) << "the server started afresh when its last client left";
+    }
 }
 
 } // namespace

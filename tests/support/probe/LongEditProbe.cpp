@@ -116,7 +116,9 @@ int main(int argc, char** argv)
         return nullptr;
     };
     std::vector<zorv::AudioDocument*> documents;
-    const QDeadlineTimer deadline(30000);
+    // As long as the test waits for the windows (ProbeWindowUnderXTest.h):
+    // a ten-minute file under the sanitizers on a busy machine takes a while.
+    const QDeadlineTimer deadline(120000);
     while (documents.size() < files.size() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         documents.clear();
