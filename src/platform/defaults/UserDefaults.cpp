@@ -5,6 +5,7 @@
 #include "platform/defaults/DefaultsJournal.h"
 #include "platform/defaults/DefaultsJson.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/files/FileSystemDeadline.h"
 #include "platform/files/LockFile.h"
 #include "platform/system/Log.h"
 #include "platform/threads/Dispatch.h"
@@ -43,15 +44,23 @@ namespace fs = std::filesystem;
 // Where the lock file cannot be made or the file system has no locks, the
 // writer goes on unlocked: it still merges, only not against a writer at
 // the same moment. Only a lock that another holds past the patience stops
-// the writer (busy()).
+// the writer (busy()). Where another holds it when first tried, waiting is
+// called before this waits for it.
 class SettingsLock {
 public:
     explicit SettingsLock(const fs::path& settings,
-        std::chrono::milliseconds patience = UserDefaults::kLockPatience)
+        std::chrono::milliseconds patience = UserDefaults::kLockPatience,
+        const std::function<void()>& waiting = {})
     {
         if (!file_.open(lockPath(settings)))
             return;
-        if (file_.lock(patience, waited_) == LockFile::State::held) {
+        LockFile::State state = file_.tryLock();
+        if (state == LockFile::State::held && patience.count() > 0) {
+            if (waiting)
+                waiting();
+            state = file_.lock(patience, waited_);
+        }
+        if (state == LockFile::State::held) {
             file_.release();
             busy_ = true;
         }
@@ -146,8 +155,10 @@ UserDefaults::UserDefaults(std::filesystem::path file)
 
 UserDefaults& UserDefaults::standard()
 {
-    static UserDefaults defaults(standardPath());
-    return defaults;
+    // Never destroyed: a write its disk holds may still use it as the
+    // process ends, and its destructor would wait for that write.
+    static UserDefaults* const defaults = new UserDefaults(standardPath());
+    return *defaults;
 }
 
 std::filesystem::path UserDefaults::standardPath()
@@ -351,11 +362,22 @@ void UserDefaults::change(std::string_view key, DefaultsChange change)
 
 std::optional<DefaultsValue> UserDefaults::latest(std::string_view key) const
 {
-    std::string why;
-    auto file = readSettings(path_, why);
-    std::vector<DefaultsChange::Keyed> changes;
-    if (file)
-        readJournals(changes, false);
+    struct Read {
+        std::optional<DefaultsValue::Dictionary> file;
+        std::vector<DefaultsChange::Keyed> changes;
+    };
+    // Shared with the look, which may outlive this wait.
+    const auto read = std::make_shared<Read>();
+    const bool answered = disk_.run(
+        [this, read] {
+            std::string why;
+            read->file = readSettings(path_, why);
+            if (read->file)
+                readJournals(read->changes, false);
+        },
+        kFileSystemPatience);
+    std::optional<DefaultsValue::Dictionary> file = answered ? std::move(read->file) : std::nullopt;
+    std::vector<DefaultsChange::Keyed> changes = answered ? std::move(read->changes) : decltype(read->changes) {};
     std::lock_guard lock(valuesMutex_);
     if (!file)
         return valueOf(contents_.values, key);
@@ -366,16 +388,31 @@ std::optional<DefaultsValue> UserDefaults::latest(std::string_view key) const
     return valueOf(contents.values, key);
 }
 
+bool UserDefaults::pending() const
+{
+    std::lock_guard lock(valuesMutex_);
+    return !unsaved_.empty();
+}
+
 void UserDefaults::synchronize()
 {
-    {
-        std::lock_guard lock(valuesMutex_);
-        if (unsaved_.empty())
-            return;
-    }
-    save(Patience::full);
-    std::lock_guard saving(saveMutex_);
-    keepForTheNextWriter();
+    if (!pending())
+        return;
+    // A write under way may carry them all; one the disk holds is waited for
+    // a patience, as it may answer now.
+    const bool idle = disk_.idleWithin(kFileSystemPatience);
+    if (idle && !pending())
+        return;
+    const bool done = idle && disk_.run(
+        [this] {
+            const std::lock_guard saving(saveMutex_);
+            write(Patience::full);
+            keepForTheNextWriter();
+        },
+        kFileSystemPatience);
+    if (!done)
+        log("UserDefaults: could not save " + path_.string() + " before quitting, nor keep its changes beside it: "
+            "its disk does not answer; they land only if it answers before the process ends");
 }
 
 std::uint64_t UserDefaults::lockWaits() const
@@ -443,9 +480,28 @@ void UserDefaults::forget(const PendingChanges& carried)
     }
 }
 
-void UserDefaults::save(Patience patience)
+void UserDefaults::save()
 {
-    std::lock_guard saving(saveMutex_);
+    const bool answered = disk_.run(
+        [this] {
+            const std::lock_guard saving(saveMutex_);
+            write(Patience::usual);
+        },
+        kFileSystemPatience);
+    if (answered) {
+        diskSilent_ = false;
+        return;
+    }
+    // Pending, in memory, until a write lands them: the retry's, a later
+    // change's, or the one under way, which the disk holds.
+    if (!diskSilent_.exchange(true))
+        log("UserDefaults: could not save " + path_.string() + " yet: its disk does not answer; keeping the changes "
+            "and writing them once it does");
+    retryLater();
+}
+
+void UserDefaults::write(Patience patience)
+{
     if (readOnly_) {
         log("UserDefaults: not saving over " + path_.string() + ", which could not be read");
         return;
@@ -463,7 +519,10 @@ void UserDefaults::save(Patience patience)
     // it only try it, until one gets it: a writer stopped while it holds the
     // lock must not cost every change of this process a second's wait.
     const bool tryOnly = lockHeldElsewhere_ && patience == Patience::usual;
-    const SettingsLock lock(path_, tryOnly ? std::chrono::milliseconds(0) : kLockPatience);
+    // A wait for another writer is no silence of the disk: the caller waits
+    // that much longer.
+    const SettingsLock lock(path_, tryOnly ? std::chrono::milliseconds(0) : kLockPatience,
+        [this] { disk_.waitLonger(kLockPatience); });
     if (lock.waited())
         ++lockWaits_;
     const bool wasHeld = std::exchange(lockHeldElsewhere_, lock.busy());
@@ -525,22 +584,13 @@ void UserDefaults::save(Patience patience)
 void UserDefaults::retryLater()
 {
     // Without the application object (a tool) there is no loop to run it.
-    if (retryDue_ || !QCoreApplication::instance())
+    if (!QCoreApplication::instance() || retryDue_.exchange(true))
         return;
-    retryDue_ = true;
     platform::after(std::chrono::duration<double>(kRetryInterval).count(), [this, alive = std::weak_ptr<int>(alive_)] {
         if (!alive.lock())
             return;
-        {
-            std::lock_guard saving(saveMutex_);
-            retryDue_ = false;
-        }
-        bool waiting = false;
-        {
-            std::lock_guard guard(valuesMutex_);
-            waiting = !unsaved_.empty();
-        }
-        if (waiting)
+        retryDue_ = false;
+        if (pending())
             save();
     });
 }

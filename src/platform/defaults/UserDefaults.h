@@ -2,6 +2,7 @@
 
 #include "platform/defaults/DefaultsChange.h"
 #include "platform/defaults/DefaultsContents.h"
+#include "platform/defaults/DefaultsDiskThread.h"
 #include "platform/defaults/DefaultsValue.h"
 
 #include <atomic>
@@ -26,6 +27,11 @@ namespace zorv::platform {
 // pending for the next write and logs one line; nothing throws. How writes
 // merge, order changes by their times, wait for the lock, keep journals and
 // set a broken file aside: see docs/ARCHITECTURE.md, "Settings".
+//
+// Every call on the file's disk runs on a thread of its own
+// (DefaultsDiskThread), waited for within the file system's patience: where
+// the disk does not answer, a change stays pending in memory, where reads
+// see it, and lands once the disk answers (or is journalled at the end).
 //
 // Meant for the main thread; a mutex keeps a reader on another thread safe.
 class UserDefaults {
@@ -82,12 +88,16 @@ public:
 
     // The key's value as a write now would leave it: what the file holds
     // (with the journals), read without the lock, and this store's pending
-    // changes over it; the value in memory when the file cannot be read.
+    // changes over it; the value in memory when the file cannot be read, or
+    // its disk does not answer within the patience.
     std::optional<DefaultsValue> latest(std::string_view key) const;
 
     // Writes the pending changes, if there are any (when quitting), waiting
     // for the lock the full patience; what still cannot be written is kept
-    // in a journal for the next writer, and the log says which.
+    // in a journal for the next writer, and the log says which. A write
+    // under way is waited for first. Where the disk does not answer, this
+    // returns after the file system's patience (twice it, and the lock's,
+    // at most), the log saying that the changes could not be kept.
     void synchronize();
 
     // How many writes have waited for another's lock rather than only
@@ -121,6 +131,8 @@ private:
     void adopt(DefaultsContents contents);
     // Tries the write again after kRetryInterval, once, while changes wait.
     void retryLater();
+    // Whether changes wait to be written.
+    bool pending() const;
     // Writes the pending changes to a journal (with saveMutex_ held).
     void keepForTheNextWriter();
     // Drops the pending changes up to those carried, which have been written
@@ -129,7 +141,11 @@ private:
     // How long a write waits for another writer's lock: the patience, or,
     // once the lock was found held past it, only a try (but when quitting).
     enum class Patience { usual, full };
-    void save(Patience patience = Patience::usual);
+    // Writes the pending changes on the disk thread, waiting for it within
+    // the file system's patience; past it, tries again later.
+    void save();
+    // The write itself, on the disk thread (with saveMutex_ held).
+    void write(Patience patience);
     template <class Result, class Read>
     Result read(std::string_view key, Result missing, Read&& convert) const;
     // Notes a change of key that the next write must carry; one that sets
@@ -160,10 +176,16 @@ private:
     // Guarded by saveMutex_.
     bool lockHeldElsewhere_ = false;
     std::atomic<std::uint64_t> lockWaits_ {0};
-    // A retry is due. Guarded by saveMutex_.
-    bool retryDue_ = false;
+    // A retry is due.
+    std::atomic<bool> retryDue_ {false};
+    // A write found the disk not answering, and none has finished since:
+    // said once.
+    std::atomic<bool> diskSilent_ {false};
     // Gone with the store, so a retry due after it does nothing.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    // Last, so that it goes first: it waits for a call on the disk still
+    // under way, which uses the rest.
+    mutable DefaultsDiskThread disk_;
 };
 
 } // namespace zorv::platform

@@ -8,6 +8,8 @@
 #include "app/shell/RecentDocuments.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/system/Log.h"
+#include "support/FatStick.h"
+#include "support/HangGuard.h"
 #include "support/HeldLock.h"
 #include "support/KilledWriter.h"
 #include "support/OlderChangeWrittenLast.h"
@@ -23,6 +25,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -332,6 +336,69 @@ TEST(RecentDocumentsMenu, AnItemWithALongFolderLosesTheFolderMiddleAndStaysOnThe
         }
         EXPECT_LE(recent->sizeHint().width(), screen.width());
     }
+}
+
+// A shell whose Open Recent keeps its list in the settings given.
+class ShellOver final : public ShellActions {
+public:
+    explicit ShellOver(platform::UserDefaults& defaults)
+        : recent_(defaults)
+    {
+    }
+    void openFiles(const std::vector<std::filesystem::path>&) override {}
+    void runOpenPanel() override {}
+    void showAbout() override {}
+    void showPreferences(std::optional<PreferencesTab>) override {}
+    void quit() override {}
+    RecentDocuments& recentDocuments() override { return recent_; }
+
+private:
+    RecentDocuments recent_;
+};
+
+// Clear Menu with the settings folder on a disk that stopped answering (a
+// stick or a network mount that hangs: a FAT stick whose file system's
+// process is stopped): it returns while the disk is still stopped, the menu
+// shows the list empty at once, and the cleared list is on the disk once it
+// answers again.
+TEST(RecentDocumentsMenu, ClearMenuWithTheSettingsDiskStoppedReturnsAndLandsOnceItAnswers)
+{
+    test::TestFolder folder;
+    test::FatStick stick(folder.path(""), 4096);
+    if (stick.whyNot())
+        GTEST_SKIP() << *stick.whyNot();
+    const std::filesystem::path settings = stick.path() / "Zorv Vired" / "Zorv Audio Editor.json";
+    platform::ScopedLogSink quiet([](std::string_view) {});
+    auto defaults = std::make_unique<platform::UserDefaults>(settings);
+    ShellOver shell(*defaults);
+    shell.recentDocuments().note(song(1));
+    shell.recentDocuments().note(song(2));
+    QMainWindow window;
+    MainMenu::build(*window.menuBar(), window, shell, [] { return nullptr; });
+    QMenu* recent = openRecentMenu(*window.menuBar());
+    ASSERT_NE(recent, nullptr);
+    QAction* clear = recent->actions().back();
+    ASSERT_EQ(clear->text(), QStringLiteral("Clear Menu"));
+
+    ASSERT_TRUE(stick.stopAnswering(settings.parent_path())) << "the stick still answers";
+    {
+        // Frees the stick where Clear Menu waits on it for good.
+        const test::HangGuard guard("Clear Menu with the settings' disk stopped", test::HangGuard::fewDeadlinesLimit,
+            [&stick] { stick.tearDown(); });
+        clear->trigger();
+        EXPECT_FALSE(stick.answeredSinceStopped()) << "Clear Menu waited for the stopped disk";
+        EXPECT_TRUE(shell.recentDocuments().files().empty());
+        openRecentMenu(*window.menuBar());
+        EXPECT_EQ(recent->actions().size(), 1) << "the menu still lists files";
+    }
+    stick.resume();
+    EXPECT_TRUE(test::runMainLoopUntil([&] {
+        platform::UserDefaults onDisk(settings);
+        return RecentDocuments(onDisk).files().empty();
+    })) << "the cleared list did not land once the disk answered";
+    defaults.reset();
+    platform::UserDefaults next(settings);
+    EXPECT_TRUE(RecentDocuments(next).files().empty());
 }
 
 } // namespace

@@ -1,0 +1,258 @@
+// The user defaults in a folder whose disk stopped answering (a FAT stick
+// whose file system's process is stopped, as a stick or a network mount
+// hangs): every call returns while the disk is still stopped, reads see the
+// changes at once, and they land once the disk answers again; and the
+// thread those calls run on.
+#include "platform/defaults/DefaultsDiskThread.h"
+#include "platform/defaults/DefaultsJson.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/system/Log.h"
+#include "support/FatStick.h"
+#include "support/MainLoop.h"
+#include "support/TempFolder.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace zorv::platform;
+namespace fs = std::filesystem;
+using zorv::test::readFile;
+
+namespace {
+
+using Array = DefaultsValue::Array;
+
+struct LogCapture {
+    std::vector<std::string> lines;
+    ScopedLogSink sink {[this](std::string_view line) { lines.emplace_back(line); }};
+};
+
+// The value of key in the file, as another program reads it.
+std::optional<DefaultsValue> onDisk(const fs::path& file, const std::string& key)
+{
+    const auto values = DefaultsJson::decode(readFile(file));
+    if (!values)
+        return std::nullopt;
+    const auto found = values->find(key);
+    return found == values->end() ? std::nullopt : std::optional<DefaultsValue>(found->second);
+}
+
+const Array kRecent {"/music/b.wav", "/music/a.wav"};
+
+class UserDefaultsDiskNotAnswering : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (stick.whyNot())
+            GTEST_SKIP() << *stick.whyNot();
+        mine.emplace(file);
+        mine->set("recent", kRecent);
+        mine->set("time_unit", "seconds");
+        ASSERT_EQ(onDisk(file, "recent"), DefaultsValue(kRecent));
+    }
+    void TearDown() override
+    {
+        resume();
+        // Its destructor waits for a write the stick held.
+        mine.reset();
+    }
+
+    // Stops the stick; a call that waits on it for good is freed after
+    // kResumeAfter, far beyond any patience, by resume().
+    void stopAnswering()
+    {
+        ASSERT_TRUE(stick.stopAnswering(file.parent_path())) << "the stick still answers";
+        resumer = std::thread([this] {
+            std::unique_lock lock(mutex);
+            if (!resumed.wait_for(lock, kResumeAfter, [this] { return done; }))
+                stick.resume();
+        });
+    }
+    void resume()
+    {
+        if (!resumer.joinable())
+            return;
+        {
+            const std::lock_guard lock(mutex);
+            done = true;
+        }
+        resumed.notify_all();
+        resumer.join();
+        stick.resume();
+    }
+    // What the settings were changed to while the stick was stopped: the
+    // recent files cleared, a unit chosen.
+    void change()
+    {
+        mine->change("recent", DefaultsChange::removeEach(kRecent));
+        mine->set("time_unit", "samples");
+    }
+    void expectChanged(const std::function<std::optional<DefaultsValue>(const std::string&)>& value) const
+    {
+        EXPECT_EQ(value("recent"), DefaultsValue(Array {}));
+        EXPECT_EQ(value("time_unit"), DefaultsValue("samples"));
+    }
+
+    static constexpr std::chrono::seconds kResumeAfter {20};
+    zorv::test::TempFolder folder;
+    zorv::test::FatStick stick {folder.path(), 4096};
+    const fs::path file = stick.path() / "Zorv Vired" / "Zorv Audio Editor.json";
+    std::optional<UserDefaults> mine;
+    std::thread resumer;
+    std::mutex mutex;
+    std::condition_variable resumed;
+    bool done = false;
+};
+
+} // namespace
+
+// Clear Menu and another change while the stick is stopped: each returns
+// while it still is (the disk's calls wait on a thread of their own), the
+// store answers them at once, and they land once the disk answers: by the
+// retry, or by quitting.
+TEST_F(UserDefaultsDiskNotAnswering, ChangesReturnWhileTheDiskIsStoppedAndLandOnceItAnswers)
+{
+    struct Carrier {
+        const char* what;
+        std::function<bool(UserDefaults&)> carry;
+    };
+    const Carrier carriers[] = {
+        {"the retry", [](UserDefaults&) { return true; }},
+        {"quitting",
+            [](UserDefaults& defaults) {
+                defaults.synchronize();
+                return true;
+            }},
+    };
+    for (const Carrier& carrier : carriers) {
+        SCOPED_TRACE(carrier.what);
+        mine->set("recent", kRecent);
+        mine->set("time_unit", "seconds");
+        done = false;
+        LogCapture log;
+        stopAnswering();
+
+        change();
+        EXPECT_EQ(mine->latest("recent"), DefaultsValue(Array {}));
+        EXPECT_FALSE(stick.answeredSinceStopped()) << "a change waited for the stopped disk";
+        expectChanged([&](const std::string& key) { return mine->object(key); });
+        ASSERT_EQ(log.lines.size(), 1u) << "said once that the disk does not answer";
+        EXPECT_NE(log.lines[0].find("does not answer"), std::string::npos) << log.lines[0];
+
+        resume();
+        carrier.carry(*mine);
+        EXPECT_TRUE(zorv::test::runMainLoopUntil([&] { return onDisk(file, "time_unit") == DefaultsValue("samples"); }))
+            << "the changes did not land once the disk answered";
+        expectChanged([&](const std::string& key) { return onDisk(file, key); });
+        expectChanged([&](const std::string& key) { return UserDefaults(file).object(key); });
+    }
+}
+
+// Quitting while the stick is stopped returns and says the changes could
+// not be kept; the write the stick held lands them once it answers, while
+// the process still runs.
+TEST_F(UserDefaultsDiskNotAnswering, QuittingWhileTheDiskIsStoppedReturnsAndAWriteItHeldLandsLater)
+{
+    LogCapture log;
+    stopAnswering();
+    change();
+    mine->synchronize();
+    EXPECT_FALSE(stick.answeredSinceStopped()) << "quitting waited for the stopped disk";
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_NE(log.lines[1].find("nor keep its changes"), std::string::npos) << log.lines[1];
+
+    resume();
+    EXPECT_TRUE(zorv::test::runMainLoopUntil([&] { return onDisk(file, "time_unit") == DefaultsValue("samples"); }))
+        << "the held write did not land once the disk answered";
+    expectChanged([&](const std::string& key) { return onDisk(file, key); });
+}
+
+namespace {
+
+// A call that waits at its gate until opened.
+struct Gate {
+    void pass()
+    {
+        std::unique_lock lock(mutex);
+        opened.wait(lock, [this] { return open; });
+    }
+    void openIt()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            open = true;
+        }
+        opened.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+};
+
+constexpr std::chrono::milliseconds kPatience {1000};
+
+} // namespace
+
+// A call held past the patience is left to finish; until it has, the next
+// is not started (no threads pile up on a disk that does not answer), and
+// once it has, the next runs.
+TEST(DefaultsDiskThread, AHeldCallIsLeftAndTheNextStartsOnlyOnceItFinished)
+{
+    DefaultsDiskThread disk;
+    Gate gate;
+    std::atomic<int> started {0};
+    EXPECT_FALSE(disk.run(
+        [&] {
+            ++started;
+            gate.pass();
+        },
+        kPatience));
+    EXPECT_FALSE(disk.run([&] { ++started; }, kPatience));
+    EXPECT_FALSE(disk.idleWithin(std::chrono::milliseconds(0)));
+    EXPECT_EQ(started, 1) << "a call was started beside the held one";
+
+    gate.openIt();
+    EXPECT_TRUE(disk.idleWithin(std::chrono::seconds(30)));
+    EXPECT_TRUE(disk.run([&] { ++started; }, kPatience));
+    EXPECT_EQ(started, 2);
+}
+
+// A call that allows itself longer (a wait for another writer's lock) is
+// waited for beyond the patience; one that is merely under way on another
+// thread is waited for before the next starts.
+TEST(DefaultsDiskThread, ACallIsWaitedForAsLongAsItAllowsAndOneUnderWayFirst)
+{
+    DefaultsDiskThread disk;
+    EXPECT_TRUE(disk.run(
+        [&] {
+            disk.waitLonger(3 * kPatience);
+            std::this_thread::sleep_for(kPatience * 3 / 2);
+        },
+        kPatience))
+        << "the caller did not wait as long as the call allowed";
+
+    Gate gate;
+    std::thread other([&] { EXPECT_TRUE(disk.run([&] { gate.pass(); }, std::chrono::seconds(60))); });
+    // The other's call is under way, not yet overdue: waited for.
+    while (disk.idleWithin(std::chrono::milliseconds(0)))
+        std::this_thread::yield();
+    std::thread opener([&] {
+        std::this_thread::sleep_for(kPatience / 4);
+        gate.openIt();
+    });
+    bool ran = false;
+    EXPECT_TRUE(disk.run([&] { ran = true; }, std::chrono::seconds(30)));
+    EXPECT_TRUE(ran);
+    opener.join();
+    other.join();
+}
