@@ -482,7 +482,8 @@ TEST_F(EndWithAHeldRead, SigtermWithTheMainThreadHeldKeepsTheFilesHandedOverInOp
     start(QStringLiteral("offscreen"), {}, QStringLiteral("a.wav"), QStringLiteral(ZORV_HELD_MAIN_THREAD_PROBE),
         {QStringLiteral("--serving")});
     ASSERT_NO_FATAL_FAILURE(handOverAHeldRead());
-    ASSERT_TRUE(editor_.waitForReadyRead(waitMs)) << "the stand-in was not held";
+    // Its line may have come while the hand-over was waited for.
+    ASSERT_TRUE(editor_.canReadLine() || editor_.waitForReadyRead(waitMs)) << "the stand-in was not held";
     ASSERT_EQ(editor_.readAllStandardOutput().trimmed().toStdString(), "held");
     ASSERT_TRUE(mainThreadWaitsOnFuse()) << "the stand-in's main thread does not wait on the stick";
     const fs::path c = files_.writeWav("c.wav", test::rampBuffer(4410, 1, 44100));
