@@ -1,63 +1,32 @@
-#include "app/saving/PanelModelRelease.h"
 #include "app/shell/EditorViewFactory.h"
 #include "app/shell/PanelViewFactory.h"
 #include "app/shell/PreferencesWindowAdapter.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/RunEnd.h"
 #include "app/startup/ApplicationIdentity.h"
 #include "app/startup/CommandLine.h"
 #include "app/startup/InstanceChannel.h"
 #include "app/startup/Launch.h"
 #include "app/startup/UnplannedEnd.h"
-#include "platform/defaults/UserDefaults.h"
-#include "platform/files/FileSystemDeadline.h"
 #include "platform/observation/NotificationCenter.h"
 #include "platform/system/Log.h"
-#include "platform/threads/Dispatch.h"
 #include "settings/ThemeStore.h"
 
 #include <QApplication>
 
 #include <clocale>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
 
-namespace {
-
-// What is left to do once the event loop has ended (docs/ARCHITECTURE.md,
-// "Ending a run"): later starts are no longer taken, and their requests not
-// yet opened and the files still being read go into Open Recent; then the
-// settings are written, or journaled. Background work (a file being read, a
-// loop search) is waited for first, since it must not post its result to an
-// application that is going away, but only for a file system's patience:
-// false when some is still running then (a read held by a disk that does
-// not answer), and the process must then end without it.
-bool keepWhatTheRunLeaves(zorv::Launch::Role& role, zorv::AppDelegate& delegate)
-{
-    if (role.channel) {
-        // Stopped already when the delegate ended the run; after SIGTERM it
-        // stops here, and its requests go into Open Recent.
-        role.channel->onRequest = [&delegate](const std::vector<std::filesystem::path>& later) {
-            delegate.keepInRecent(later);
-        };
-        role.channel->stopServing();
-        role.channel->onRequest = nullptr;
-    }
-    const bool settled = zorv::platform::waitForBackgroundWork(zorv::platform::kFileSystemPatience);
-    delegate.keepUnopenedInRecent();
-    zorv::platform::UserDefaults::standard().synchronize();
-    return settled;
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     // Before any thread is made (Qt's, the worker pool's, the sound
-    // server's), so that none of them takes SIGTERM (docs/ARCHITECTURE.md,
-    // "Ending a run").
+    // server's), so that none of them takes SIGTERM, and before anything
+    // that may touch a disk (docs/ARCHITECTURE.md, "Ending a run").
     zorv::UnplannedEnd::takeTerminateOnItsOwnThread();
     // A write past a file-size limit fails instead of ending the run
     // (docs/ARCHITECTURE.md, "File safety").
@@ -75,6 +44,10 @@ int main(int argc, char** argv)
     int qtCount = int(forQt.size());
     forQt.push_back(nullptr);
     QApplication app(qtCount, forQt.data());
+    // A SIGTERM while the application object was made (held, perhaps, by the
+    // person's Qt settings on a disk slow to answer) ends the start here.
+    if (zorv::UnplannedEnd::terminated())
+        return 128 + SIGTERM;
     zorv::ApplicationIdentity::apply();
     // Number texts are locale-free; Qt sets the C locale from the environment.
     std::setlocale(LC_NUMERIC, "C");
@@ -119,23 +92,10 @@ int main(int argc, char** argv)
             delegate.openLaterStart(later);
         };
 
-    bool ending = false;
-    endHeld = [&](int status) {
-        if (std::exchange(ending, true))
-            return; // main is ending the run already
-        (void)keepWhatTheRunLeaves(role, delegate);
-        zorv::UnplannedEnd::endLeavingWorkBehind(status);
-    };
-    // A lost display ends the run as SIGTERM does where the loop is held.
-    zorv::UnplannedEnd::endAtExitAsHeld([&] {
-        if (!std::exchange(ending, true))
-            (void)keepWhatTheRunLeaves(role, delegate);
-    });
+    zorv::RunEnd runEnd(role, delegate);
+    endHeld = [&runEnd](int status) { runEnd.endHeld(status); };
     delegate.finishLaunching(commandLine.files);
     const int status = app.exec();
-    ending = true;
-    // A file panel's listing still held by a disk is work left behind too.
-    if (!keepWhatTheRunLeaves(role, delegate) || zorv::PanelModelRelease::someStillListing())
-        zorv::UnplannedEnd::endLeavingWorkBehind(status);
+    runEnd.afterTheLoop(status);
     return status;
 }

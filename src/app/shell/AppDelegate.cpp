@@ -194,13 +194,18 @@ void AppDelegate::openFiles(const std::vector<std::filesystem::path>& files)
 {
     std::weak_ptr<int> alive = alive_;
     for (const std::filesystem::path& file : files) {
-        beingOpened_.insert(file);
+        {
+            const std::lock_guard lock(beingOpenedMutex_);
+            beingOpened_.insert(file);
+        }
         controller_->openDocument(file, [this, alive, file](std::shared_ptr<AudioDocument> document,
                                                            std::optional<std::string> error) {
             if (!alive.lock())
                 return;
-            if (const auto at = beingOpened_.find(file); at != beingOpened_.end())
+            if (const auto at = beingOpened_.find(file); at != beingOpened_.end()) {
+                const std::lock_guard lock(beingOpenedMutex_);
                 beingOpened_.erase(at);
+            }
             if (document) {
                 recent_.note(document->fileURL().value_or(file));
                 presentHeldOpenErrors();
@@ -224,7 +229,14 @@ void AppDelegate::keepInRecent(const std::vector<std::filesystem::path>& files)
 void AppDelegate::keepUnopenedInRecent()
 {
     keepInRecent({beingOpened_.begin(), beingOpened_.end()});
+    const std::lock_guard lock(beingOpenedMutex_);
     beingOpened_.clear();
+}
+
+std::vector<std::filesystem::path> AppDelegate::filesBeingOpened() const
+{
+    const std::lock_guard lock(beingOpenedMutex_);
+    return {beingOpened_.begin(), beingOpened_.end()};
 }
 
 void AppDelegate::passOverUnansweredOpens()
@@ -236,6 +248,7 @@ void AppDelegate::passOverUnansweredOpens()
             continue;
         }
         recent_.note(*at);
+        const std::lock_guard lock(beingOpenedMutex_);
         at = beingOpened_.erase(at);
     }
 }

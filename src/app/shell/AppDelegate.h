@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <vector>
@@ -113,6 +114,9 @@ public:
     // Open Recent, where the person finds them in the next editor.
     void keepInRecent(const std::vector<std::filesystem::path>& files);
     void keepUnopenedInRecent();
+    // The files still being read to open. Any thread: the end's watch keeps
+    // them while the main thread is held.
+    std::vector<std::filesystem::path> filesBeingOpened() const;
 
     // ShellActions
     void openFiles(const std::vector<std::filesystem::path>& files) override;
@@ -163,7 +167,11 @@ private:
     QMetaObject::Connection activationFollower_;
     platform::NotificationCenter::Observation shortcutsObserver_;
     // The files being read to open, once each time they were asked for.
+    // Changed on the main thread only, under the mutex, so that another
+    // thread may read them (filesBeingOpened); the main thread reads them
+    // without it.
     std::multiset<std::filesystem::path> beingOpened_;
+    mutable std::mutex beingOpenedMutex_;
     std::vector<HeldAlert> heldOpenErrors_;
     // The document window made last, which the alerts of files opened with
     // it go over, and the window the default alert goes over while they show

@@ -14,7 +14,8 @@ class UserDefaults;
 // The files opened or saved as lately, newest first, each once, at most
 // maxCount, kept by absolute path in the user defaults for the File menu's
 // Open Recent submenu: as text, or as bytes when the path is not UTF-8.
-// Main thread only.
+// Main thread only, but for note, which the end's watch also calls while
+// the main thread is held (RunEnd): the store guards itself.
 class RecentDocuments final {
 public:
     static constexpr std::string_view defaultsKey = "recent_documents";

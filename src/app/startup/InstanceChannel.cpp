@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QThread>
 
+#include <iterator>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -161,6 +162,14 @@ void InstanceChannel::stopServing()
 {
     stopListening();
     inbox_.deliver();
+}
+
+std::vector<fs::path> InstanceChannel::takeUndelivered()
+{
+    std::vector<fs::path> files;
+    for (std::vector<fs::path>& request : inbox_.take())
+        files.insert(files.end(), std::make_move_iterator(request.begin()), std::make_move_iterator(request.end()));
+    return files;
 }
 
 bool InstanceChannel::resumeServing()

@@ -87,6 +87,9 @@ public:
     // Serves again after stopServing (while the lock is still held): false
     // when it cannot, and then the lock is freed too.
     bool resumeServing();
+    // Any thread (the end's watch, the main thread held): the files of the
+    // requests taken and not yet handed to onRequest, which then never are.
+    std::vector<std::filesystem::path> takeUndelivered();
 
     // Test seam: run on the channel's thread as it settles a request waiting
     // for its start's confirmation, right before it reads that confirmation.

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <iterator>
 #include <utility>
 
 namespace zorv {
@@ -36,6 +37,15 @@ void InstanceChannelInbox::deliver()
         }
         deliver_(files);
     }
+}
+
+std::vector<std::vector<std::filesystem::path>> InstanceChannelInbox::take()
+{
+    const std::lock_guard lock(mutex_);
+    std::vector<std::vector<std::filesystem::path>> requests(
+        std::make_move_iterator(taken_.begin()), std::make_move_iterator(taken_.end()));
+    taken_.clear();
+    return requests;
 }
 
 } // namespace zorv

@@ -28,6 +28,8 @@ public:
     void put(std::vector<std::filesystem::path> files);
     // On the main thread: delivers every request queued, now.
     void deliver();
+    // Any thread: the requests queued, which are then never delivered.
+    std::vector<std::vector<std::filesystem::path>> take();
 
 private:
     Deliver deliver_;

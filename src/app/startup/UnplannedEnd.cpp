@@ -9,6 +9,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -60,13 +61,25 @@ bool exiting = false;
 bool settingsKept = false;
 // What main would have kept after the loop, for an exit() from inside it.
 std::function<void()> keepAtExit;
+// What the watch keeps without the main thread.
+std::function<void()> keepWithoutMain;
+
+// The pipe by which the taking thread has the event loop ended: written
+// there, read by the loop once endLoopOnTerminate has made its notifier.
+int loopEnd[2] = {-1, -1};
+// SIGTERM came.
+std::atomic<bool> terminatedNow = false;
 
 void writeSettingsWithin(std::chrono::seconds patience)
 {
     // A settings folder on a disk that does not answer holds the write's
-    // thread, not the end.
+    // thread, not the end; so does a main thread held inside a write.
     platform::UserDefaults& settings = platform::UserDefaults::standard();
-    (void)platform::finishedWithin(settings.path(), [&settings] { settings.synchronize(); }, patience);
+    (void)platform::finishedWithin(settings.path(), [&settings, keep = keepWithoutMain] {
+        if (keep)
+            keep();
+        settings.synchronize();
+    }, patience);
 }
 
 // Where what normally ends the run after SIGTERM or an exit() does not end
@@ -85,16 +98,18 @@ void watchTheEnd(int status)
 }
 
 // The thread that takes SIGTERM, the only one that does not block it: it
-// has the event loop ended on the main thread (by a byte on `loopEnd`) and
-// watches that end.
-void takeTerminate(int loopEnd)
+// has the event loop ended on the main thread (by a byte on the pipe, read
+// once the loop runs, however late) and watches that end.
+void takeTerminate()
 {
     const sigset_t terminate = terminateOnly();
     while (::sigwaitinfo(&terminate, nullptr) < 0) {
         // Interrupted (a stop and continue): wait on.
     }
+    terminatedNow = true;
     const char byte = 1;
-    (void)!::write(loopEnd, &byte, 1);
+    if (loopEnd[1] >= 0)
+        (void)!::write(loopEnd[1], &byte, 1);
     watchTheEnd(128 + SIGTERM);
 }
 
@@ -139,19 +154,31 @@ void takeTerminateOnItsOwnThread()
     // folder in the file manager does; a sound server started on demand)
     // would keep SIGTERM blocked through exec.
     ::pthread_atfork(nullptr, nullptr, childStartsWithTheStartingMask);
+    // Read by the loop without blocking; written by the taking thread. Where
+    // it cannot be made, SIGTERM still ends the run, by the watch.
+    if (::pipe2(loopEnd, O_CLOEXEC | O_NONBLOCK) != 0) {
+        platform::log(std::string("Zorv Audio Editor: SIGTERM will end the editor only after a wait: ")
+            + std::strerror(errno));
+        loopEnd[0] = loopEnd[1] = -1;
+    }
+    // Now, before anything may touch a disk that does not answer (the
+    // application object reads the person's Qt settings): the first thread
+    // made, with SIGTERM blocked as every later one.
+    std::thread(takeTerminate).detach();
+}
+
+bool terminated()
+{
+    return terminatedNow;
 }
 
 void endLoopOnTerminate(std::function<void(int status)> endHeld)
 {
-    int ends[2];
-    // Read by the loop without blocking; written by the taking thread.
-    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
-        platform::log(std::string("Zorv Audio Editor: SIGTERM will not end the editor: ") + std::strerror(errno));
+    if (loopEnd[0] < 0)
         return;
-    }
-    std::thread(takeTerminate, ends[1]).detach();
-    auto* notifier = new QSocketNotifier(ends[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, [fd = ends[0], endHeld = std::move(endHeld)] {
+    // A byte written before the loop runs ends it as soon as it does.
+    auto* notifier = new QSocketNotifier(loopEnd[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, [fd = loopEnd[0], endHeld = std::move(endHeld)] {
         // Read, so that the notifier stays quiet until the next signal.
         char bytes[16];
         while (::read(fd, bytes, sizeof bytes) > 0) {
@@ -196,6 +223,12 @@ void endAtExitAsHeld(std::function<void()> keep)
         keepAtExit = std::move(keep);
     }
     ::on_exit(endExit, nullptr);
+}
+
+void keepWhereTheMainThreadIsHeld(std::function<void()> keep)
+{
+    const std::lock_guard lock(ending);
+    keepWithoutMain = std::move(keep);
 }
 
 } // namespace zorv::UnplannedEnd

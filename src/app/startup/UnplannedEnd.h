@@ -16,12 +16,21 @@ namespace zorv::UnplannedEnd {
 void neverEndAtTheFileSizeLimit();
 
 // From now on SIGTERM is blocked in this thread and every thread it makes,
-// so that only the thread endLoopOnTerminate starts takes it: a thread the
-// kernel holds (a call waiting on a disk that does not answer, which only a
-// fatal signal wakes) would keep it pending for ever. Until then a SIGTERM
-// waits. A child process starts with the signals the process started with.
-// First thing in main, before any thread is made.
+// and a thread of its own, started here, takes it: a thread the kernel
+// holds (a call waiting on a disk that does not answer, which only a fatal
+// signal wakes) would keep it pending for ever, and so would a taking
+// thread made later than the first call that may touch such a disk (the
+// application object reads the person's Qt settings). A SIGTERM taken
+// before endLoopOnTerminate ends the loop as soon as it runs (terminated()
+// tells main meanwhile); where the main thread never gets there, the end's
+// watch ends the run a few seconds after the signal with status 143, the
+// settings written or journaled once endAtExitAsHeld was called. A child
+// process starts with the signals the process started with. First thing in
+// main, before any thread is made.
 void takeTerminateOnItsOwnThread();
+
+// Whether SIGTERM came: main ends a start that has not run its loop yet.
+bool terminated();
 
 // From now on SIGTERM (a logout, `kill`) ends the event loop with status
 // 143 (128 + the signal), asking nothing, and main goes on after the loop.
@@ -33,7 +42,8 @@ void takeTerminateOnItsOwnThread();
 // the loop at all (held outside it by such a disk, even in the kernel), the
 // run ends a few seconds after the signal all the same, with status 143 and
 // the settings written or journaled once endAtExitAsHeld was called. Main
-// thread, once the application object exists.
+// thread, once the application object exists; after
+// takeTerminateOnItsOwnThread.
 void endLoopOnTerminate(std::function<void(int status)> endHeld);
 
 // Ends the process with `status` now, leaving behind the threads still
@@ -54,5 +64,13 @@ void endLoopOnTerminate(std::function<void(int status)> endHeld);
 // the same, the settings written or journaled. An exit() once main has
 // returned goes its usual way. Call after the settings are loaded.
 void endAtExitAsHeld(std::function<void()> keep);
+
+// From now on, where the end's watch ends the run (the main thread never
+// got back to end it), it runs `keep` first, on a thread of its own and
+// within its wait for the settings' write: what main would keep after the
+// loop, kept without the main thread. `keep` must therefore be safe
+// whatever the main thread is held in (the settings' own calls included);
+// it runs at most once. Set it empty before what it uses goes.
+void keepWhereTheMainThreadIsHeld(std::function<void()> keep);
 
 } // namespace zorv::UnplannedEnd

@@ -16,6 +16,7 @@
 
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QStringList>
 
 #include <xcb/xcb.h>
 
@@ -67,10 +68,11 @@ protected:
     fs::path runtime() const { return session() / "runtime"; }
     fs::path settings() const { return session() / "config" / "Zorv Vired" / "Zorv Audio Editor.json"; }
 
-    // Starts the editor (or another program of the run's) on a file of the
-    // test's folder (a.wav) on the Qt platform given.
+    // Starts the editor (or another program of the run's, given `options`
+    // before the file) on a file of the test's folder (a.wav) on the Qt
+    // platform given.
     void start(const QString& platform, const QString& display = {}, const QString& file = QStringLiteral("a.wav"),
-        const QString& program = QStringLiteral(ZORV_EDITOR_PROGRAM))
+        const QString& program = QStringLiteral(ZORV_EDITOR_PROGRAM), const QStringList& options = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
@@ -80,10 +82,11 @@ protected:
             test::easeSanitizersForX(environment);
         }
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime().string()));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((session() / "config").string()));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+            QString::fromStdString(configHome_.value_or(session() / "config").string()));
         editor_.setProcessEnvironment(environment);
         editor_.setWorkingDirectory(QString::fromStdString(a_.parent_path().string()));
-        editor_.start(program, {file});
+        editor_.start(program, options + QStringList{file});
     }
 
     // Waits, while the editor runs, until it said that it could not write
@@ -140,6 +143,8 @@ protected:
     QProcess editor_;
     std::string said_;
     test::TestFolder files_;
+    // The settings' folder of the runs started, where not the session's.
+    std::optional<fs::path> configHome_;
 
 private:
     // A short name: the runtime folder in it must leave room for the socket
@@ -173,6 +178,19 @@ TEST_F(UnplannedEnd, SigtermEndsARunWhoseMainThreadIsHeldOutsideItsLoop)
     editor_.terminate();
     EXPECT_EQ(endStatus(), 128 + 15);
     EXPECT_NE(journals().find("heldMainThreadProbe"), std::string::npos) << journals();
+}
+
+// An exit() from inside the run ends the process there, with its status:
+// nothing that exit's usual course runs after it runs (an exit handler made
+// earlier stands for a library's and for the destructors of static objects,
+// among them the worker pool's, which would wait for a read a disk holds).
+TEST_F(UnplannedEnd, AnExitFromInsideTheRunEndsItWithNothingRunAfter)
+{
+    const fs::path marker = session() / "exit-handler-ran";
+    start(QStringLiteral("offscreen"), {}, QString::fromStdString(marker.string()), QStringLiteral(ZORV_RUN_EXIT_PROBE));
+
+    EXPECT_EQ(endStatus(), 7);
+    EXPECT_FALSE(fs::exists(marker)) << "an exit handler made before the run's end ran";
 }
 
 // The signals a process blocks, as /proc/<pid>/status tells them.
@@ -434,6 +452,53 @@ TEST_F(EndWithAHeldRead, ALostDisplayEndsTheEditorAndADisplayBackMeanwhileIsNotU
 
     EXPECT_NE(endedInTime(), -1) << (editor_.state() == QProcess::NotRunning ? "crashed" : "still running");
     EXPECT_TRUE(inOpenRecent(onStick_));
+}
+
+// A start whose Qt settings' folder (XDG_CONFIG_HOME, as a home on a
+// network mount whose server went) is on the stopped stick: the application
+// object's making waits on it in the kernel, from where only a fatal signal
+// wakes the main thread. SIGTERM ends the start all the same.
+TEST_F(EndWithAHeldRead, SigtermEndsAStartWhoseQtSettingsAreOnTheStoppedStick)
+{
+    configHome_ = stick_.path() / "config";
+    fs::create_directories(*configHome_);
+    ASSERT_TRUE(stick_.stopAnswering(onStick_)) << "the stick still answers";
+    start(QStringLiteral("offscreen"));
+    ASSERT_TRUE(editor_.waitForStarted(waitMs)) << "the editor did not start";
+    ASSERT_TRUE(mainThreadWaitsOnFuse()) << "the editor's start does not wait on the stick";
+
+    editor_.terminate();
+
+    EXPECT_EQ(endedInTime(), 128 + 15);
+    EXPECT_FALSE(stick_.answeredSinceStopped()) << "the stick answered meanwhile";
+}
+
+// The main thread held in the kernel (a stand-in editor, in a stat of the
+// file it is reading on the stick) after a later start handed that file
+// over, and another start handed a file over meanwhile: SIGTERM ends the
+// run, and both files, which never opened, are in Open Recent.
+TEST_F(EndWithAHeldRead, SigtermWithTheMainThreadHeldKeepsTheFilesHandedOverInOpenRecent)
+{
+    start(QStringLiteral("offscreen"), {}, QStringLiteral("a.wav"), QStringLiteral(ZORV_HELD_MAIN_THREAD_PROBE),
+        {QStringLiteral("--serving")});
+    ASSERT_NO_FATAL_FAILURE(handOverAHeldRead());
+    // Its line may have come while the hand-over was waited for.
+    ASSERT_TRUE(editor_.canReadLine() || editor_.waitForReadyRead(waitMs)) << "the stand-in was not held";
+    ASSERT_EQ(editor_.readAllStandardOutput().trimmed().toStdString(), "held");
+    ASSERT_TRUE(mainThreadWaitsOnFuse()) << "the stand-in's main thread does not wait on the stick";
+    const fs::path c = files_.writeWav("c.wav", test::rampBuffer(4410, 1, 44100));
+    QProcess later;
+    later.setProcessEnvironment(editor_.processEnvironment());
+    later.start(QStringLiteral(ZORV_EDITOR_PROGRAM), {QString::fromStdString(c.string())});
+    ASSERT_TRUE(later.waitForFinished(waitMs)) << "the start handing c.wav over did not end";
+    ASSERT_EQ(later.exitCode(), 0) << later.readAllStandardError().toStdString();
+
+    editor_.terminate();
+
+    EXPECT_EQ(endedInTime(), 128 + 15);
+    EXPECT_TRUE(inOpenRecent(onStick_)) << "the file being read is not in Open Recent";
+    EXPECT_TRUE(inOpenRecent(c)) << "the file handed over while the main thread was held is not in Open Recent";
+    EXPECT_FALSE(stick_.answeredSinceStopped()) << "the stick answered meanwhile";
 }
 
 // The main thread held in the kernel, in a stat on the stick: a SIGTERM
