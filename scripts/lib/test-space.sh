@@ -17,8 +17,9 @@ make_test_space() {
   local space
   # In /tmp, whatever TMPDIR says, and short: as the tests' TMPDIR it is the
   # start of the paths of the sockets they make in folders of their own,
-  # which must fit a socket address (108 bytes).
-  space=$(mktemp -d /tmp/zr.XXXXXX)
+  # which must fit a socket address (108 bytes) with the longest user id in
+  # a folder's name (Scripts.SocketRoom).
+  space=$(mktemp -d /tmp/zXXXXXX)
   # As /tmp: tests acting as other users make files there too.
   chmod 1777 "$space"
   mkdir -m 700 "$space/home"

@@ -6,13 +6,17 @@
 # meanwhile, nor what the person takes out of their Trash. Once with the
 # tests' /tmp a mount of their own, where this process may make one (the
 # folder kept in sight, in /tmp as a clone may be, still reached by the
-# tests), and once with it as their TMPDIR, as elsewhere.
+# tests, whether it is one level or three levels under /tmp), and once with
+# it as their TMPDIR, as elsewhere.
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib/test-space.sh"
 
 # The person's Trash, with a take and a folder of slices in it already; in a
-# folder under /tmp, which the run keeps in sight (a checkout's, say).
+# folder under /tmp, which the run keeps in sight (a checkout's, say), as it
+# does for a checkout deeper in that folder.
 person=$(mktemp -d /tmp/person.XXXXXX)
+deep_checkout=$person/clones/zorv
+mkdir -p "$deep_checkout"
 export XDG_DATA_HOME=$person
 trash=$person/Trash
 mkdir -p "$trash/files/slices" "$trash/info"
@@ -42,18 +46,22 @@ expect() { # <what> <said> <wanted>
   fi
 }
 
-check_a_run() { # <mode>
+# <mode> <checkout> <seen as: /tmp, or empty for the space's own name>
+check_a_run() {
   local space status=0 seen left wanted
+  # Each run is scripts/test's only one: the space's own folders start anew.
+  local test_space_folders=("${test_space_folders[@]}")
   space=$(make_test_space)
   trash_before=$(trash_entries)
   # Another program's server in /tmp while the run goes, and after it.
   others=$(mktemp -d /tmp/dbus-XXXXXX)
   touch "$others/.X77-lock"
-  in_test_space "$space" "$person" bash -c "$a_run" a-run "$trash" || status=$?
+  in_test_space "$space" "$2" bash -c "$a_run" a-run "$trash" || status=$?
   # The person empties the take out of the Trash meanwhile.
   rm "$trash/files/take.wav" "$trash/info/take.wav.trashinfo"
   expect "$1: status" "$status" 3
   seen=$test_space_seen_as
+  expect "$1: the space seen as" "$seen" "${3:-$space}"
   left=$(test_space_leftovers "$space" "$seen")
   wanted="$seen/.X11-unix/X5
 $seen/home/.cache
@@ -70,10 +78,11 @@ $trash/files/slices/kick-2.wav"
 }
 
 if private_tmp_allowed "$PWD"; then
-  check_a_run "a /tmp of their own"
+  check_a_run "a /tmp of their own" "$person" /tmp
+  check_a_run "a /tmp of their own, the checkout three levels under /tmp" "$deep_checkout" /tmp
 else
   echo "no mount namespace here: the tests' /tmp of their own was not tried"
 fi
 private_tmp_allowed() { return 1; }
-check_a_run "TMPDIR"
+check_a_run "TMPDIR" "$person"
 exit $failed

@@ -34,7 +34,7 @@ constexpr Variable variables[] = {
     {"XDG_CONFIG_HOME", "home/.config", privateMode},
     {"XDG_CACHE_HOME", "home/.cache", privateMode},
     {"XDG_RUNTIME_DIR", "run", privateMode},
-    {"TMPDIR", "tmp", sharedMode},
+    {"TMPDIR", "t", sharedMode},
 };
 
 } // namespace
@@ -63,10 +63,12 @@ std::optional<std::string> ProgramFolders::make()
     const fs::path base = fs::temp_directory_path(error);
     if (error)
         return "no temporary folder: " + error.message();
-    // A short name: sockets the tests make in folders of their own under
-    // TMPDIR and XDG_RUNTIME_DIR must fit a socket address, with TMPDIR
-    // itself a folder of the run's own (scripts/test as an ordinary user).
-    std::string name = (base / "z.XXXXXX").string();
+    // Short names, here and for TMPDIR below: sockets the tests make in
+    // folders of their own under TMPDIR and XDG_RUNTIME_DIR must fit a socket
+    // address, with TMPDIR itself a folder of the run's own (scripts/test as
+    // an ordinary user) and the longest user id in a folder's name
+    // (InstanceChannelFolder.OurOwnFolderHoldsItsSocketsForTheLongestUserId).
+    std::string name = (base / "zXXXXXX").string();
     if (!::mkdtemp(name.data()))
         return "cannot make a folder in " + base.string() + ": " + std::strerror(errno);
     root_ = name;

@@ -56,6 +56,11 @@ std::filesystem::path InstanceChannelFiles::lock() const
     return folder_ / (name_ + ".lock");
 }
 
+std::filesystem::path InstanceChannelFiles::ownFolder(const std::filesystem::path& temporary, uid_t user)
+{
+    return temporary / ("zorv-audio-editor-" + std::to_string(user));
+}
+
 std::optional<std::filesystem::path> InstanceChannelFiles::chooseFolder(std::string_view name)
 {
     const auto usable = [name](const fs::path& folder) {
@@ -67,7 +72,7 @@ std::optional<std::filesystem::path> InstanceChannelFiles::chooseFolder(std::str
     std::error_code error;
     const fs::path temporary = fs::temp_directory_path(error);
     if (!error) {
-        const fs::path own = temporary / ("zorv-audio-editor-" + std::to_string(::geteuid()));
+        const fs::path own = ownFolder(temporary, ::geteuid());
         // Already there when an earlier editor made it; tested either way.
         (void)::mkdir(own.c_str(), 0700);
         if (usable(own))

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/types.h>
+
 namespace zorv {
 
 // The files of the instance channel called `name` in its folder: the socket
@@ -32,6 +34,8 @@ public:
     // private to this user, when it passes the same tests; nothing when
     // neither does (the editor then runs on its own).
     static std::optional<std::filesystem::path> chooseFolder(std::string_view name);
+    // The folder of our own for `user` in the temporary folder `temporary`.
+    static std::filesystem::path ownFolder(const std::filesystem::path& temporary, uid_t user);
 
 private:
     std::filesystem::path folder_;

@@ -32,6 +32,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -1161,6 +1162,8 @@ TEST_F(InstanceChannelServing, AnotherUserIsNotHeard)
 
 class InstanceChannelFolder : public ::testing::Test {
 protected:
+    // The temporary folder the channel is given: the scratch folder.
+    const fs::path& temporary() const { return scratch_.path(); }
     fs::path scratch(const std::string& name) const { return scratch_ / name; }
     // The folder of our own in the temporary folder, the scratch folder.
     fs::path own() const { return scratch_ / ("zorv-audio-editor-" + std::to_string(::geteuid())); }
@@ -1286,6 +1289,29 @@ TEST_F(InstanceChannelFolder, OurOwnFolderIsUsedOnlyWhenPrivate)
     fs::remove(own());
     fs::create_symlink(folderWithMode("elsewhere", 0700), own());
     EXPECT_EQ(chosen(std::nullopt), std::nullopt);
+}
+
+// Our own folder, here as in every test of the channel's folder, lies in
+// a test's first scratch folder in the program's TMPDIR: as deep as it lies
+// in any test, and deepest when the run's own folder is that TMPDIR's
+// (an ordinary user's run; Scripts.SocketRoom runs this test so whoever runs
+// the tests).
+TEST_F(InstanceChannelFolder, OurOwnFolderHoldsItsSocketsForTheLongestUserId)
+{
+    // The largest uid_t is no user's (chown takes it for "unchanged").
+    const uid_t longestId = std::numeric_limits<uid_t>::max() - 1;
+    ASSERT_EQ(std::to_string(longestId), "4294967294");
+    const fs::path own = InstanceChannelFiles::ownFolder(temporary(), longestId);
+    const InstanceChannelFiles channel(own, name);
+    // The kernel's address holds the path and its NUL; Qt keeps a byte more.
+    const std::size_t longestPath = sizeof(sockaddr_un::sun_path) - 2;
+    for (const fs::path& socket : {channel.socket(), channel.binding()})
+        EXPECT_LE(socket.native().size(), longestPath) << socket;
+    // And Qt listens there: the channel's longer name, the binding.
+    fs::create_directory(own);
+    QLocalServer server;
+    EXPECT_TRUE(server.listen(QString::fromStdString(channel.binding().string())))
+        << channel.binding() << ": " << server.errorString().toStdString();
 }
 
 TEST_F(InstanceChannelFolder, FoldersOfAnotherUserAreNotUsed)
