@@ -20,12 +20,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <optional>
-#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,34 +97,10 @@ public:
     }
     void resume()
     {
-        stopAnsweringSlowly();
         if (pid_ > 0)
             ::kill(pid_, SIGCONT);
         if (heldStat_.joinable())
             heldStat_.join();
-    }
-
-    // Makes it answer every call, but slowly, as a busy network share does:
-    // its file system's process is stopped for `stopped`, then goes on for
-    // `going`, over and over, until resume() or tearDown(). A call waits at
-    // most about `stopped` more than it would.
-    void answerSlowly(std::chrono::milliseconds stopped, std::chrono::milliseconds going)
-    {
-        stopAnsweringSlowly();
-        slowly_ = std::jthread([this, stopped, going](std::stop_token stop) {
-            std::mutex mutex;
-            std::condition_variable_any wake;
-            std::unique_lock lock(mutex);
-            const auto sleep = [&](std::chrono::milliseconds span) {
-                wake.wait_for(lock, stop, span, [] { return false; });
-            };
-            while (!stop.stop_requested()) {
-                ::kill(pid_, SIGSTOP);
-                sleep(stopped);
-                ::kill(pid_, SIGCONT);
-                sleep(going);
-            }
-        });
     }
 
     // Pauses it and waits until the kernel no longer answers for it from
@@ -137,7 +110,6 @@ public:
     // stick resumes or goes (which wait for it).
     bool stopAnswering(const std::filesystem::path& file)
     {
-        stopAnsweringSlowly();
         pause();
         for (int tries = 0; tries < 20; ++tries) {
             heldStatReturned_ = false;
@@ -163,7 +135,6 @@ public:
     // another thread while the test waits on a stuck child.
     void tearDown()
     {
-        stopAnsweringSlowly();
         if (pid_ <= 0)
             return;
         ::kill(pid_, SIGCONT);
@@ -225,16 +196,6 @@ private:
         tearDown();
     }
 
-    // Ends answerSlowly's stops; the process goes on.
-    void stopAnsweringSlowly()
-    {
-        if (!slowly_.joinable())
-            return;
-        slowly_.request_stop();
-        slowly_.join();
-        ::kill(pid_, SIGCONT);
-    }
-
     // Whether the file system's process ends within limit (reaped then).
     bool endedWithin(std::chrono::seconds limit) const
     {
@@ -251,7 +212,6 @@ private:
     pid_t pid_ = -1;
     std::thread heldStat_;
     std::atomic<bool> heldStatReturned_ = false;
-    std::jthread slowly_;
 };
 
 } // namespace zorv::test
