@@ -62,6 +62,21 @@ public:
     const std::optional<std::string>& whyNot() const { return why_; }
     const std::filesystem::path& path() const { return path_; }
 
+    // Copies `folder`, with all it holds, to the stick's top, as another
+    // computer put it there: written into its image while it is not mounted
+    // (mtools), in a fraction of a second where fusefat takes minutes for a
+    // thousand files. False where it could not be copied; the stick is
+    // mounted again either way. Before anything on the stick is opened.
+    bool copyIn(const std::filesystem::path& folder)
+    {
+        if (!mounts_ || why_)
+            return false;
+        tearDown();
+        const bool copied = outputOf({"mcopy", "-s", "-i", image_.string(), folder.string(), "::"}).has_value();
+        mount(false);
+        return copied && !why_;
+    }
+
     // Mounts it again, read-only or read-write.
     void remount(bool readOnly)
     {

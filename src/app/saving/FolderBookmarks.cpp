@@ -1,6 +1,7 @@
 #include "app/saving/FolderBookmarks.h"
 
 #include "platform/defaults/UserDefaults.h"
+#include "platform/files/FileSystemDeadline.h"
 
 #include <optional>
 #include <system_error>
@@ -97,6 +98,7 @@ std::vector<std::string> FolderBookmarks::resolving(const std::vector<std::files
         std::error_code error;
         if (std::filesystem::is_directory(folder, error))
             result.push_back(standardized(folder));
+        platform::fileSystemAnswered();
     }
     return result;
 }

@@ -10,6 +10,7 @@
 #include "app/saving/Trash.h"
 #include "dsp/ops/AudioEditorOps.h"
 #include "platform/files/FileReplacement.h"
+#include "platform/files/FileSystemDeadline.h"
 #include "platform/files/KeptRights.h"
 #include "platform/files/LockedTemporary.h"
 #include "platform/files/SameFileIndex.h"
@@ -75,9 +76,11 @@ std::optional<OpenFile> firstOpen(const platform::SameFileIndex& open,
     for (const EarlierFile& file : earlier)
         if (auto openFile = found(file.path, file.stamp))
             return openFile;
-    for (const std::string& name : names)
+    for (const std::string& name : names) {
         if (auto openFile = found(folder / name, platform::FileStamp::of(folder / name)))
             return openFile;
+        platform::fileSystemAnswered();
+    }
     return std::nullopt;
 }
 
@@ -120,6 +123,7 @@ std::optional<std::string> othersFilesProblem(const fs::path& folder, const std:
         struct stat info {};
         if (::lstat(file.c_str(), &info) == 0 && info.st_uid != ::geteuid())
             shownAsOthers.emplace_back(file, info.st_uid);
+        platform::fileSystemAnswered();
     }
     if (shownAsOthers.empty())
         return std::nullopt;
@@ -148,15 +152,18 @@ struct Findings {
 
 // Looks at the folder as the export must before asking: each earlier file
 // once, and a slice's name where the folder holds it. A write-protected file
-// is thrown (refuseWriteProtected). Any thread; it may wait on the disk.
+// is thrown (refuseWriteProtected). Any thread; it may wait on the disk, and
+// tells after each file that it answered (platform::fileSystemAnswered).
 Findings findBeforeAsking(const fs::path& folder, const std::vector<std::string>& names,
     const platform::SameFileIndex& open)
 {
     Findings found;
     const std::vector<fs::path> files = earlierAudioFiles(folder);
     // What the export checks and asks about is what it may trash.
-    for (const fs::path& file : files)
+    for (const fs::path& file : files) {
         found.earlier.push_back(EarlierFile::at(file));
+        platform::fileSystemAnswered();
+    }
     found.problem = othersFilesProblem(folder, files);
     if (!found.problem)
         found.problem = Trash::problem(files);
@@ -201,6 +208,7 @@ Place placeOf(const fs::path& folder, const std::string& name, int64_t count,
     Place place;
     if (extension && count > 0)
         place.nameProblem = nameProblem(name, count, *extension, folder);
+    platform::fileSystemAnswered();
     std::error_code error;
     place.folderExists = fs::exists(folder, error);
     return place;
@@ -251,6 +259,7 @@ std::vector<fs::path> earlierAudioFiles(const fs::path& folder)
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         if (ReadableAudioExtensions::contains(extensionOf(it->path())))
             files.push_back(it->path());
+        platform::fileSystemAnswered();
     }
     std::sort(files.begin(), files.end());
     return files;
@@ -288,8 +297,10 @@ std::vector<std::string> sliceFileNames(const std::string& name, int64_t count, 
 void refuseWriteProtected(const fs::path& folder, const std::vector<std::string>& names,
     const std::vector<fs::path>& replacing)
 {
-    for (const fs::path& file : replacing)
+    for (const fs::path& file : replacing) {
         platform::refuseWriteProtected(file);
+        platform::fileSystemAnswered();
+    }
     // New files of the writer's own take the names: earlier ones there go
     // to the Trash.
     platform::ReplaceOptions options;

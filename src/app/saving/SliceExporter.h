@@ -122,11 +122,12 @@ struct Export {
 // files it would replace, asks before replacing earlier files, writes the
 // slices and shows a failure on the window. Answers the notice when every
 // slice was written. Every look at the disk before the question runs off the
-// main thread within the file system's patience, the windows answering
-// meanwhile; where the disk does not answer in time the export is refused
-// at once, saying so, with nothing staged or moved. The looks cost about a
-// stat per file: one thread and one patience for them all, and the open
-// files asked about once.
+// main thread, the windows answering meanwhile, for as long as the disk
+// answers each of its calls within the file system's patience: a slow disk
+// is waited for, however long the look takes in all; where one call is not
+// answered in time the export is refused at once, saying so, with nothing
+// staged or moved. The looks cost about a stat per file, on one thread, and
+// the open files asked about once.
 std::optional<AudioEditorNotice> run(const Export& request);
 
 } // namespace SliceExporter

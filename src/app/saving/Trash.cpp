@@ -2,6 +2,7 @@
 
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileDescriptor.h"
+#include "platform/files/FileSystemDeadline.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -182,6 +183,7 @@ std::optional<std::string> problem(const std::vector<fs::path>& files)
     for (const fs::path& file : files) {
         if (auto problem = otherVolumeProblem(file, chosen))
             return problem;
+        platform::fileSystemAnswered();
         if (unwritable)
             return unwritable;
         if (file.filename().string().size() > longest)

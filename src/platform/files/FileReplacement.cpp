@@ -2,6 +2,7 @@
 
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileFailure.h"
+#include "platform/files/FileSystemDeadline.h"
 #include "platform/files/AccessAndOwnership.h"
 #include "platform/files/KeptRights.h"
 
@@ -168,8 +169,10 @@ fs::path followLinks(const fs::path& path)
         names.pop_front();
         const fs::path next = walked / name;
         struct stat entry {};
-        if (name.empty() || name == "." || name == ".." || ::lstat(next.c_str(), &entry) != 0
-            || !S_ISLNK(entry.st_mode)) {
+        const bool noLink = name.empty() || name == "." || name == ".." || ::lstat(next.c_str(), &entry) != 0
+            || !S_ISLNK(entry.st_mode);
+        fileSystemAnswered();
+        if (noLink) {
             walked = next;
             continue;
         }
@@ -217,7 +220,9 @@ fs::path replacementTarget(const fs::path& destination, const ReplaceOptions& op
     if (options.refuseWriteProtected)
         refuseWriteProtected(target);
     refuseClosedFolder(target);
+    fileSystemAnswered();
     refuseStickyFolder(target);
+    fileSystemAnswered();
     if (options.keepsRights)
         refuseLostRightsBeforeWriting(target);
     return target;

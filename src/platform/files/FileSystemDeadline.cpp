@@ -1,5 +1,6 @@
 #include "platform/files/FileSystemDeadline.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -12,10 +13,20 @@ namespace zorv::platform {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 struct Call {
     bool finished = false;
     std::exception_ptr error;
+    // When its file system last answered it, or it started: written by its
+    // own thread, read by the wait.
+    std::atomic<Clock::rep> lastAnswer{Clock::now().time_since_epoch().count()};
+
+    Clock::time_point silentSince() const { return Clock::time_point(Clock::duration(lastAnswer.load())); }
 };
+
+// The call this thread runs for finishedWithin, if any.
+thread_local Call* runningCall = nullptr;
 
 // The calls under way, by the file they are about. Never destroyed: a call
 // stuck in the kernel may finish while the process ends, after the statics.
@@ -47,6 +58,7 @@ bool finishedWithin(const std::filesystem::path& file, std::function<void()> cal
     std::thread worker;
     try {
         worker = std::thread([&all, key, state, call = std::move(call)] {
+            runningCall = state.get();
             std::exception_ptr error;
             try {
                 call();
@@ -66,11 +78,21 @@ bool finishedWithin(const std::filesystem::path& file, std::function<void()> cal
         throw;
     }
     worker.detach();
-    if (!all.finished.wait_for(lock, patience, [&] { return state->finished; }))
-        return false;
+    // Each answer the call tells of moves the deadline on; the wait wakes
+    // at the deadline it knew and looks again.
+    while (!all.finished.wait_until(lock, state->silentSince() + patience, [&] { return state->finished; })) {
+        if (Clock::now() >= state->silentSince() + patience)
+            return false;
+    }
     if (state->error)
         std::rethrow_exception(state->error);
     return true;
+}
+
+void fileSystemAnswered()
+{
+    if (runningCall)
+        runningCall->lastAnswer.store(Clock::now().time_since_epoch().count());
 }
 
 TimelyStamp stampWithin(const std::filesystem::path& file, std::chrono::milliseconds patience)

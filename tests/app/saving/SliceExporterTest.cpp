@@ -10,6 +10,7 @@
 #include "support/FatStick.h"
 #include "support/FileAccess.h"
 #include "support/FileModes.h"
+#include "support/HangGuard.h"
 #include "support/Fixtures.h"
 #include "support/InChildProcess.h"
 #include "support/KilledWriter.h"
@@ -542,6 +543,39 @@ TEST(SliceExporter, OnAStickSharedWithEveryUserEarlierSlicesAreNotRefusedAsAnoth
     }, childHangsAfter, [&] { stick.tearDown(); });
 }
 
+// Another window's document on a stick that stopped answering does not
+// hold the export: its file is asked about within the file system's
+// patience, and where it did not answer it is one of the earlier slices
+// only by name, which none is here.
+TEST(SliceExporter, AnotherWindowsDocumentOnADiskThatStoppedAnsweringDoesNotHoldTheExport)
+{
+    TempFolder place;
+    FatStick stick(place.path(), 2048);
+    if (stick.whyNot())
+        GTEST_SKIP() << *stick.whyNot();
+    const fs::path other = stick.path() / "Snare.wav";
+    writeFile(other, cueSmplListWav());
+    SliceDocument s;
+    const auto earlier = s.writeEarlierSlices(2);
+    ASSERT_TRUE(stick.stopAnswering(other)) << "the stick still answers";
+    auto request = s.request(evenSlices(2, wavFrames), "Kick");
+    request.openElsewhere = {other};
+    std::vector<fs::path> offered;
+    request.confirmReplace = [&](const fs::path&, const std::vector<fs::path>& files) {
+        offered = files;
+        return true;
+    };
+    {
+        const HangGuard guard("a slice export beside another window's document on a stick that does not answer",
+            HangGuard::fewDeadlinesLimit, [&] { stick.tearDown(); });
+        EXPECT_TRUE(SliceExporter::run(request));
+    }
+    EXPECT_FALSE(stick.answeredSinceStopped()) << "the export waited for the stick";
+    EXPECT_EQ(offered, (std::vector<fs::path>{s.slicesFolder() / earlier[0], s.slicesFolder() / earlier[1]}));
+    EXPECT_EQ(folderEntries(s.slicesFolder()), earlier);
+    stick.resume();
+}
+
 TEST(SliceExporter, AFolderThatCannotBeMadeIsShownAndStopsTheExport)
 {
     SliceDocument s;
@@ -594,6 +628,7 @@ TEST(SliceExporter, AFolderNotYetGrantedIsAskedForOnceAndRemembered)
     EXPECT_EQ(panels, 1);
 }
 
+// A single slice's name is checked as every other count's is.
 TEST(SliceExporter, ANameTheFileSystemCannotTakeIsRefusedBeforeAnythingMoves)
 {
     struct Case {
@@ -604,12 +639,13 @@ TEST(SliceExporter, ANameTheFileSystemCannotTakeIsRefusedBeforeAnythingMoves)
         {std::string(260, 'x'), "The slices name is too long"},
         {std::string("Kick\0Snare", 10), "The slices name cannot contain a NUL character."},
     };
+    for (const int64_t count : {16, 1})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.says);
+        SCOPED_TRACE(std::to_string(count) + " slices: " + c.says);
         SliceDocument s;
         const auto earlier = s.writeEarlierSlices(16);
         ShownDialogs shown;
-        auto request = s.request(evenSlices(16, wavFrames), c.name);
+        auto request = s.request(evenSlices(count, wavFrames), c.name);
         request.run = shown.runner();
         EXPECT_FALSE(SliceExporter::run(request));
         ASSERT_EQ(shown.alerts.size(), 1u);

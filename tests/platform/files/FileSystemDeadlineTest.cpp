@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -58,6 +59,47 @@ TEST(FileSystemDeadline, ADiskSlowForAFewTenthsOfASecondIsWaitedFor)
         std::this_thread::sleep_for(300ms);
         return 4;
     }), 4);
+}
+
+// A look of many calls on a disk that answers each slowly (a network share
+// with a thousand files) is waited for to its end, however long it takes in
+// all, as long as it tells of each answer; once its disk stops answering it
+// is given up a second after the last answer, not before, and soon after.
+TEST(FileSystemDeadline, ALookOfManySlowCallsIsGivenUpOnlyWhereItsDiskIsSilentForThePatience)
+{
+    const test::HangGuard guard("a look of many slow calls");
+    using Clock = std::chrono::steady_clock;
+    const auto started = Clock::now();
+    // 60 calls of 50 ms: three seconds in all.
+    EXPECT_EQ(answerWithin<int>("/share/slices", [] {
+        int answered = 0;
+        for (; answered < 60; ++answered) {
+            std::this_thread::sleep_for(50ms);
+            fileSystemAnswered();
+        }
+        return answered;
+    }), 60) << "a slow disk that answered every call was given up";
+    EXPECT_GE(Clock::now() - started, 3s);
+
+    // Ten answers, then none.
+    std::promise<void> release;
+    const std::shared_future<void> answers = release.get_future().share();
+    const auto lastAnswer = std::make_shared<std::atomic<Clock::time_point>>(Clock::now());
+    const bool finished = finishedWithin("/share/stopped", [answers, lastAnswer] {
+        for (int call = 0; call < 10; ++call) {
+            std::this_thread::sleep_for(50ms);
+            lastAnswer->store(Clock::now());
+            fileSystemAnswered();
+        }
+        answers.wait();
+    });
+    const auto silence = Clock::now() - lastAnswer->load();
+    release.set_value();
+    EXPECT_FALSE(finished);
+    EXPECT_GE(silence, 1s) << "given up before its disk was silent for the patience";
+    // Far above a second, for a busy machine, and far below the wait of a
+    // stuck call.
+    EXPECT_LT(silence, 5s) << "waited on long after its disk stopped answering";
 }
 
 TEST(FileSystemDeadline, WhatACallInTimeThrowsIsThrownToTheCaller)
