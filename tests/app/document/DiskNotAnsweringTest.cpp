@@ -293,8 +293,9 @@ TEST_F(DiskNotAnswering, ASliceExportThereIsRefusedAtOnceWhileTheWindowsGoOn)
     EXPECT_EQ(asked[0].text, kNotAnswering);
     // A second of patience, on a busy machine; the stick stays stopped.
     EXPECT_LT(took, 5000);
-    // Ticks of 20 ms through that second; a busy machine drops a few.
-    EXPECT_GE(ticksWhenTold, 10) << "the timer did not tick while the export waited";
+    // Ticks of 20 ms through that second. A machine many times over-busy
+    // runs few of them; a window held for the second would run one at most.
+    EXPECT_GE(ticksWhenTold, 3) << "the timer did not tick while the export waited";
     EXPECT_FALSE(model.slicerNotice.peek());
     EXPECT_FALSE(stick.answeredSinceStopped()) << "the stick answered meanwhile";
     stick.resume();

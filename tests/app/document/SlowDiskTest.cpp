@@ -130,7 +130,8 @@ TEST_F(SlowDisk, ASliceExportOverAThousandEarlierSlicesAsksToReplaceThemAndAStop
     EXPECT_EQ(stopped.alerts[0].text.toStdString(), "The disk of the folder “stick” does not answer.");
     // A second of patience, on a busy machine.
     EXPECT_LT(stopped.took, 5000);
-    EXPECT_GE(stopped.ticksBefore, 10) << "the timer did not tick while the export waited";
+    // A window held for that second would run one tick at most.
+    EXPECT_GE(stopped.ticksBefore, 3) << "the timer did not tick while the export waited";
     EXPECT_FALSE(stick.answeredSinceStopped()) << "the stick answered meanwhile";
 }
 
