@@ -145,21 +145,26 @@ void DesktopClient::tapAtOnce(uint32_t keysym, int times)
     xcb_flush(connection_);
 }
 
-void DesktopClient::releaseAndPressAtOnce(uint32_t keysym)
+void DesktopClient::releaseAndPressAtOnce(uint32_t keysym, uint32_t afterMs)
 {
     for (const xcb_keycode_t code : keycodesOf({keysym})) {
-        fakeKey(XCB_KEY_RELEASE, code, false);
+        fakeKey(XCB_KEY_RELEASE, code, false, afterMs);
         fakeKey(XCB_KEY_PRESS, code, false);
     }
     xcb_flush(connection_);
 }
 
-bool DesktopClient::setRepeatDelay(uint16_t ms)
+bool DesktopClient::usesXkb()
 {
     using Used = std::unique_ptr<xcb_xkb_use_extension_reply_t, decltype(&std::free)>;
     const Used used(xcb_xkb_use_extension_reply(connection_, xcb_xkb_use_extension(connection_, 1, 0), nullptr),
                     &std::free);
-    if (!used || !used->supported)
+    return used && used->supported;
+}
+
+bool DesktopClient::setRepeatDelay(uint16_t ms)
+{
+    if (!usesXkb())
         return false;
     using Controls = std::unique_ptr<xcb_xkb_get_controls_reply_t, decltype(&std::free)>;
     const auto controls = [&] {
@@ -182,8 +187,38 @@ bool DesktopClient::setRepeatDelay(uint16_t ms)
     return after && after->repeatDelay == ms;
 }
 
+bool DesktopClient::setAutoRepeat(bool on, std::optional<uint32_t> keysym)
+{
+    std::optional<xcb_keycode_t> code;
+    if (keysym && !(code = keycodeOf(*keysym)))
+        return false;
+    const uint32_t mode = on ? XCB_AUTO_REPEAT_MODE_ON : XCB_AUTO_REPEAT_MODE_OFF;
+    const uint32_t oneKey[] = {code.value_or(0), mode};
+    const auto cookie = code
+        ? xcb_change_keyboard_control_checked(connection_, XCB_KB_KEY | XCB_KB_AUTO_REPEAT_MODE, oneKey)
+        : xcb_change_keyboard_control_checked(connection_, XCB_KB_AUTO_REPEAT_MODE, &mode);
+    if (xcb_generic_error_t* error = xcb_request_check(connection_, cookie)) {
+        std::free(error);
+        return false;
+    }
+    const std::unique_ptr<xcb_get_keyboard_control_reply_t, decltype(&std::free)> now(
+        xcb_get_keyboard_control_reply(connection_, xcb_get_keyboard_control(connection_), nullptr), &std::free);
+    if (!now)
+        return false;
+    const bool isOn = code ? (now->auto_repeats[*code / 8] >> (*code % 8)) & 1 : now->global_auto_repeat != 0;
+    return isOn == on;
+}
+
 void DesktopClient::watchKeys(xcb_window_t window)
 {
+    // Without it, the server sends this client a release before every
+    // press of XTEST's keyboard, the first too, stamped alike: a press could
+    // not be told from a repeat, nor a round's events counted.
+    if (usesXkb()) {
+        const uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+        std::free(xcb_xkb_per_client_flags_reply(
+            connection_, xcb_xkb_per_client_flags(connection_, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr));
+    }
     const uint32_t mask = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
     xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(connection_);
@@ -307,12 +342,14 @@ std::optional<xcb_keycode_t> DesktopClient::keycodeOf(uint32_t keysym)
     return code;
 }
 
-// XTEST FakeInput: type, key code, delay 0, root, pointer 0,0, the core device.
-void DesktopClient::fakeKey(uint8_t type, xcb_keycode_t code, bool flush)
+// XTEST FakeInput: type, key code, the server's delay before it takes it,
+// root, pointer 0,0, the core device.
+void DesktopClient::fakeKey(uint8_t type, xcb_keycode_t code, bool flush, uint32_t delayMs)
 {
     uint8_t request[36] = {};
     request[4] = type;
     request[5] = code;
+    std::memcpy(request + 8, &delayMs, sizeof delayMs);
     iovec parts[4] = {};
     parts[2] = {request, sizeof request};
     xcb_protocol_request_t protocol{1, &xtestExtension, 2 /* FakeInput */, 1};

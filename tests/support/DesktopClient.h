@@ -56,13 +56,20 @@ public:
     void tapAtOnce(uint32_t keysym, int times);
     // Releases the key (a keysym) and presses it again through XTEST, both
     // sent in one go: the server mostly stamps them with one millisecond.
-    void releaseAndPressAtOnce(uint32_t keysym);
+    // The server takes them afterMs after it reads them (XTEST's delay), so
+    // a key pressed just before is held at least that long by its clock.
+    void releaseAndPressAtOnce(uint32_t keysym, uint32_t afterMs = 0);
     // Sets the server's delay before a held key's first repeat (XKB's
     // RepeatKeys control), as a desktop's keyboard settings do. True once the
     // server says it is that.
     bool setRepeatDelay(uint16_t ms);
+    // Turns the server's repeat of held keys on or off, for every key or for
+    // one (a keysym), as `xset r` does (the core keyboard control). True
+    // once the server says it is so.
+    bool setAutoRepeat(bool on, std::optional<uint32_t> keysym = std::nullopt);
     // Asks for the key events the server sends to window (as well as its
-    // own client gets them), for keyTimes.
+    // own client gets them), for keyTimes; a repeat comes as a press alone
+    // (XKB's detectable auto-repeat).
     void watchKeys(xcb_window_t window);
     // The server times of the next `count` presses and releases of the key
     // in a watched window, fewer where they did not come within withinMs.
@@ -77,11 +84,13 @@ public:
 
 private:
     xcb_window_t root() const;
+    // Starts using XKB on this connection; false where the server has none.
+    bool usesXkb();
     xcb_atom_t atom(const char* name);
     uint32_t serverTime();
     std::optional<xcb_keycode_t> keycodeOf(uint32_t keysym);
     std::vector<xcb_keycode_t> keycodesOf(const std::vector<uint32_t>& keysyms);
-    void fakeKey(uint8_t type, xcb_keycode_t code, bool flush = true);
+    void fakeKey(uint8_t type, xcb_keycode_t code, bool flush = true, uint32_t delayMs = 0);
     template <class Match>
     bool nextEvent(int ms, Match match);
 

@@ -21,9 +21,12 @@ void KeyRepeatTracker::nativePressed(quint8 keyCode, quint64 time)
     // down too short a time before for the server to repeat it: two quick
     // presses of a program may share a millisecond too. (A key that went
     // down while another application had the keyboard was not seen to.)
+    // Where the server repeats no key, or not this one, every press is one.
     const std::optional<quint64> pressed = pressTimes_[keyCode];
-    const bool repeat = down_.test(keyCode)
-        || (releaseTimes_[keyCode] == time && !(pressed && time - *pressed < repeatDelayMs_));
+    const bool serverRepeats = controls_.repeats && controls_.keysRepeated.test(keyCode);
+    const bool repeat = serverRepeats
+        && (down_.test(keyCode)
+            || (releaseTimes_[keyCode] == time && !(pressed && time - *pressed < controls_.delayMs)));
     if (!repeat)
         pressTimes_[keyCode] = time;
     down_.set(keyCode);
@@ -38,16 +41,21 @@ void KeyRepeatTracker::nativeReleased(quint8 keyCode, quint64 time)
     releaseTimes_[keyCode] = time;
 }
 
-void KeyRepeatTracker::keepOnlyKeysDown(const KeysDown& down)
+void KeyRepeatTracker::keepOnlyKeysDown(const KeySet& down)
 {
     // The release times stay: a press that shares one is a repeat wherever
     // its release went.
     down_ &= down;
 }
 
-void KeyRepeatTracker::setRepeatDelay(std::optional<quint64> ms)
+KeyRepeatTracker::RepeatControls KeyRepeatTracker::unreadControls()
 {
-    repeatDelayMs_ = ms.value_or(shortestRepeatDelayMs);
+    return {shortestRepeatDelayMs, true, KeySet().set()};
+}
+
+void KeyRepeatTracker::setRepeatControls(const std::optional<RepeatControls>& controls)
+{
+    controls_ = controls.value_or(unreadControls());
 }
 
 bool KeyRepeatTracker::isRepeat(const QKeyEvent& press) const

@@ -27,7 +27,8 @@ namespace zorv {
 // server's repeat delay after the key went down (a person's release and next
 // press never share a millisecond; a program's may, sooner), or, with
 // XKB's detectable auto-repeat, a press of a key with no release since its
-// last press.
+// last press; and only where the server repeats held keys at all, and that
+// key (its keyboard's controls, which the person may change at any time).
 //
 // So on X11 the tracker is told of the window system's key events
 // themselves (NativeKeyWatch), each once, in the order the server sent
@@ -46,8 +47,15 @@ namespace zorv {
 // decides. Main thread only.
 class KeyRepeatTracker final {
 public:
-    // X11 key codes run from 8 to 255.
-    using KeysDown = std::bitset<256>;
+    // Keys by their X11 key code, which runs from 8 to 255.
+    using KeySet = std::bitset<256>;
+
+    // How the window system repeats a held key: its keyboard's controls.
+    struct RepeatControls {
+        quint64 delayMs = 0;   // before a held key's first repeat
+        bool repeats = true;   // whether held keys repeat at all
+        KeySet keysRepeated;   // of them, those that repeat
+    };
 
     // False where the window system's key events are to be watched: on X11.
     static bool platformFlagsEveryRepeat();
@@ -59,10 +67,11 @@ public:
     void nativeReleased(quint8 keyCode, quint64 time);
     // The keys the window system says are down now, for keys whose release
     // went to another application. Keys not in it are up.
-    void keepOnlyKeysDown(const KeysDown& down);
-    // The window system's delay before a held key's first repeat, where it
-    // could be read; where not, a delay shorter than any a desktop offers.
-    void setRepeatDelay(std::optional<quint64> ms);
+    void keepOnlyKeysDown(const KeySet& down);
+    // The window system's repeat controls as they are now, where they could
+    // be read; where not, every key repeats after a delay shorter than any a
+    // desktop offers.
+    void setRepeatControls(const std::optional<RepeatControls>& controls);
 
     // Whether a press (a KeyPress or a ShortcutOverride event) is an
     // automatic repeat: the answer its native press was given, or, where
@@ -84,9 +93,11 @@ private:
     // offers (X's own is 660 ms).
     static constexpr quint64 shortestRepeatDelayMs = 100;
 
+    static RepeatControls unreadControls();
+
     bool platformFlagsEveryRepeat_;
-    quint64 repeatDelayMs_ = shortestRepeatDelayMs;
-    KeysDown down_;
+    RepeatControls controls_ = unreadControls();
+    KeySet down_;
     // The server time of each key's last release, once one was seen.
     std::array<std::optional<quint64>, 256> releaseTimes_;
     // The server time of each key's last press that was no repeat.

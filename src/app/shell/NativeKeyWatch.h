@@ -15,32 +15,39 @@ namespace zorv {
 // event filter of the application could drop those. When a window of the
 // application gets the keyboard focus, the server is asked which keys are
 // down, so that a key released while another application (or the window
-// manager's grab, Alt+Tab) had the keyboard is up again, and for its delay
-// before a held key repeats (read as the watch starts too), which the
-// person may have changed meanwhile. Installed on the application while it
-// lives. Main thread only.
+// manager's grab, Alt+Tab) had the keyboard is up again. How the server
+// repeats held keys (its keyboard's repeat controls: the delay, whether it
+// repeats, which keys) is read as the watch starts, again whenever the
+// server notices that they changed (XKB's ControlsNotify, which it sends
+// whichever window has the focus), and at each focus-in. Installed on the
+// application while it lives. Main thread only.
 class NativeKeyWatch final : public QAbstractNativeEventFilter {
 public:
     // The keys down now; nothing where no server can be asked.
-    using KeysDown = std::function<std::optional<KeyRepeatTracker::KeysDown>()>;
+    using KeysDown = std::function<std::optional<KeyRepeatTracker::KeySet>()>;
 
-    // The delay before a held key's first repeat, in milliseconds; nothing
-    // where no server can be asked.
-    using RepeatDelay = std::function<std::optional<quint64>()>;
+    // How held keys repeat; nothing where no server can be asked.
+    using RepeatControls = std::function<std::optional<KeyRepeatTracker::RepeatControls>()>;
 
     // Ask the X server Qt is connected to (its XKB keyboard's controls).
-    static std::optional<KeyRepeatTracker::KeysDown> serverKeysDown();
-    static std::optional<quint64> serverRepeatDelay();
+    static std::optional<KeyRepeatTracker::KeySet> serverKeysDown();
+    static std::optional<KeyRepeatTracker::RepeatControls> serverRepeatControls();
 
     explicit NativeKeyWatch(KeyRepeatTracker& tracker, KeysDown keysDown = serverKeysDown,
-                            RepeatDelay repeatDelay = serverRepeatDelay);
+                            RepeatControls repeatControls = serverRepeatControls);
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
+    // Asks the server Qt is connected to for its notices of the repeat
+    // controls changing; the code of XKB's events, where it sends them.
+    static std::optional<quint8> watchServerRepeatControls();
+    void readRepeatControls();
+
     KeyRepeatTracker& tracker_;
     KeysDown keysDown_;
-    RepeatDelay repeatDelay_;
+    RepeatControls repeatControls_;
+    std::optional<quint8> xkbEvent_;
 };
 
 } // namespace zorv

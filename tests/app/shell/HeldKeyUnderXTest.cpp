@@ -6,7 +6,9 @@
 // focus goes to another window and released there runs again when pressed
 // back; and two quick taps run twice, in one millisecond too, as does a
 // release and press in one millisecond sooner than the server's own repeat
-// delay after the key went down. Skipped where Xvfb or openbox is missing.
+// delay after the key went down, or after any hold where the server does not
+// repeat the key; the server's repeat controls changed while the window has
+// the focus are followed. Skipped where Xvfb or openbox is missing.
 
 #include "app/shell/ProbeWindowUnderXTest.h"
 
@@ -15,6 +17,8 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -77,6 +81,30 @@ protected:
             read = state();
         }
         return read;
+    }
+    // Shift+I pressed; I held holdMs by the server's clock, then released and
+    // pressed again in one go, as a program types, and released; again until
+    // the server stamps that release and press with one millisecond; Shift
+    // released. The server times of each round's four key events of I, the
+    // last round's none where they did not come.
+    std::vector<std::array<uint32_t, 4>> heldThenPressedInOneMillisecond(uint32_t holdMs)
+    {
+        keyboard_->watchKeys(window_);
+        keyboard_->press({shiftKey});
+        std::vector<std::array<uint32_t, 4>> rounds;
+        const QDeadlineTimer deadline(test::mustHappenWithinMs);
+        while (!deadline.hasExpired() && (rounds.empty() || rounds.back()[1] != rounds.back()[2])) {
+            keyboard_->press({iKey});
+            keyboard_->releaseAndPressAtOnce(iKey, holdMs);
+            keyboard_->release({iKey});
+            const std::vector<uint32_t> times = keyboard_->keyTimes(iKey, 4, test::mustHappenWithinMs);
+            rounds.push_back({});
+            if (times.size() != 4u)
+                break;
+            std::copy(times.begin(), times.end(), rounds.back().begin());
+        }
+        keyboard_->release({shiftKey});
+        return rounds;
     }
     // The title of the menu dropped down, "-" for none, once every key sent
     // before was handled.
@@ -224,28 +252,82 @@ TEST_F(HeldKeyUnderXWithALongRepeatDelay, AReleaseAndPressInOneMillisecondBefore
 {
     const std::optional<EditorState> selected = state();
     ASSERT_TRUE(selected);
-    keyboard_->watchKeys(window_);
-    keyboard_->press({shiftKey});
-    std::size_t presses = 0;
-    bool alike = false;
-    const QDeadlineTimer deadline(test::mustHappenWithinMs);
-    while (!alike && !deadline.hasExpired()) {
-        keyboard_->press({iKey});
-        QThread::msleep(1000);
-        keyboard_->releaseAndPressAtOnce(iKey);
-        keyboard_->release({iKey});
-        presses += 2;
-        const std::vector<uint32_t> times = keyboard_->keyTimes(iKey, 4, test::mustHappenWithinMs);
-        ASSERT_EQ(times.size(), 4u) << "the key events did not come";
+    const std::vector<std::array<uint32_t, 4>> rounds = heldThenPressedInOneMillisecond(1000);
+    for (const std::array<uint32_t, 4>& times : rounds)
         ASSERT_LT(times[1] - times[0], repeatDelayMs) << "held past the server's delay: the server repeated it";
-        alike = times[1] == times[2]; // the release and the press after it
-    }
-    keyboard_->release({shiftKey});
-    ASSERT_TRUE(alike) << "the server never stamped a release and the next press alike";
+    ASSERT_NE(rounds.back()[1], 0u) << "the key events did not come";
+    ASSERT_EQ(rounds.back()[1], rounds.back()[2]) << "the server never stamped a release and the next press alike";
 
+    const std::size_t presses = 2 * rounds.size();
     const std::optional<EditorState> faded = stateWithSteps(selected->steps + presses);
     ASSERT_TRUE(faded);
     EXPECT_EQ(faded->steps, selected->steps + presses) << "not a fade-in for each of " << presses << " presses";
+}
+
+// The server's delay before a key's first repeat shortened from X's usual
+// 660 ms to 200 ms while the window has the focus, as a desktop's keyboard
+// settings do: Shift+I held until the server has repeated I, well before
+// 660 ms, fades in once.
+TEST_F(HeldKeyUnderX, ARepeatDelayShortenedWhileTheWindowHasTheFocusIsFollowed)
+{
+    const std::optional<EditorState> selected = state();
+    ASSERT_TRUE(selected);
+    ASSERT_TRUE(keyboard_->setRepeatDelay(200)) << "the server did not take the repeat delay";
+    // The window has read the server's notice of it before I goes down.
+    ASSERT_TRUE(keyboard_->answersPing(window_, test::mustHappenWithinMs));
+    ASSERT_TRUE(keyboard_->hasFocus(window_)) << "the window lost the focus";
+    keyboard_->watchKeys(window_);
+    keyboard_->press({shiftKey, iKey});
+    // I's press and its first repeat (as a release and a press, or a press).
+    const std::vector<uint32_t> times = keyboard_->keyTimes(iKey, 3, test::mustHappenWithinMs);
+    keyboard_->release({iKey, shiftKey});
+    ASSERT_EQ(times.size(), 3u) << "the server did not repeat I";
+    ASSERT_LT(times[1] - times[0], 660u) << "the server repeated I no sooner than before";
+
+    const std::optional<EditorState> faded = state();
+    ASSERT_TRUE(faded);
+    EXPECT_EQ(faded->steps, selected->steps + 1) << "the held Shift+I faded in more than once";
+}
+
+// The server's repeat of held keys turned off while the window has the
+// focus, for every key or for I alone, as `xset -r` does: Shift+I held a
+// second, past X's usual 660 ms, then I released and pressed again in one
+// millisecond, as a program types: that press is one of its own and fades in
+// too. With repeat on again, a held Shift+I fades in once.
+TEST_F(HeldKeyUnderX, WhereTheServerDoesNotRepeatAReleaseAndPressInOneMillisecondAfterAHoldRunTwice)
+{
+    struct Case {
+        const char* name;
+        std::optional<uint32_t> key; // none: every key
+    };
+    const Case cases[] = {{"every key", std::nullopt}, {"I alone", iKey}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<EditorState> before = state();
+        ASSERT_TRUE(before);
+        ASSERT_TRUE(keyboard_->setAutoRepeat(false, c.key)) << "the server did not turn its repeat off";
+        ASSERT_TRUE(keyboard_->answersPing(window_, test::mustHappenWithinMs));
+        const uint32_t holdMs = 1000;
+        const std::vector<std::array<uint32_t, 4>> rounds = heldThenPressedInOneMillisecond(holdMs);
+        ASSERT_NE(rounds.back()[1], 0u) << "the key events did not come";
+        ASSERT_EQ(rounds.back()[1], rounds.back()[2]) << "the server never stamped a release and the next press alike";
+        ASSERT_GE(rounds.back()[1] - rounds.back()[0], holdMs) << "the server did not hold I so long";
+
+        const std::size_t presses = 2 * rounds.size();
+        const std::optional<EditorState> faded = stateWithSteps(before->steps + presses);
+        ASSERT_TRUE(faded);
+        EXPECT_EQ(faded->steps, before->steps + presses) << "not a fade-in for each of " << presses << " presses";
+
+        ASSERT_TRUE(keyboard_->setAutoRepeat(true, c.key)) << "the server did not turn its repeat on";
+        ASSERT_TRUE(keyboard_->answersPing(window_, test::mustHappenWithinMs));
+        keyboard_->press({shiftKey, iKey});
+        const std::vector<uint32_t> repeated = keyboard_->keyTimes(iKey, 3, test::mustHappenWithinMs);
+        keyboard_->release({iKey, shiftKey});
+        ASSERT_EQ(repeated.size(), 3u) << "the server did not repeat I";
+        const std::optional<EditorState> held = state();
+        ASSERT_TRUE(held);
+        EXPECT_EQ(held->steps, faded->steps + 1) << "the held Shift+I did not fade in once with repeat on again";
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace zorv {
@@ -91,35 +92,116 @@ TEST(KeyRepeatTracker, TheServersAnswerDecidesWhereItHasOneAndQtsFlagElsewhere)
     }
 }
 
+// The server's repeat controls as a desktop sets them: every key repeats,
+// after the delay given.
+KeyRepeatTracker::RepeatControls repeatingAfter(quint64 delayMs)
+{
+    return {delayMs, true, KeyRepeatTracker::KeySet().set()};
+}
+
+// Whether the last of the server's events, its press of R at `time`, made
+// a repeat of the press Qt delivers for it (not flagged).
+bool pressIsRepeat(const KeyRepeatTracker& tracker, quint64 time)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_R, Qt::ShiftModifier, keyR, 0, 0, QStringLiteral("R"), false);
+    press.setTimestamp(time);
+    return tracker.isRepeat(press);
+}
+
 // A program's release and next press stamped with one millisecond are a
 // repeat only where the key went down at least the server's delay before
-// its first repeat, whatever the delay; where none could be read, a press
-// right after the first is still a press and one after X's usual 660 ms a
-// repeat.
+// its first repeat, whatever the delay, as read last; where it could not be
+// read (though it was before), a press right after the first is still a
+// press and one after X's usual 660 ms a repeat.
 TEST(KeyRepeatTracker, AReleaseAndPressInOneMillisecondRepeatOnlyAfterTheServersDelay)
 {
+    using Read = std::optional<quint64>;
     struct Case {
-        std::optional<quint64> serverDelay;
-        quint64 downFor; // from the key's press to its release and next press
+        std::vector<Read> delaysRead; // the last one stands
+        quint64 downFor;              // from the key's press to its release and next press
         bool repeat;
     };
     const Case cases[] = {
-        {660, 300, false}, {660, 659, false}, {660, 660, true},  {660, 2000, true},
-        {250, 249, false}, {250, 300, true},  {1000, 700, false}, {1000, 1000, true},
-        {std::nullopt, 1, false}, {std::nullopt, 660, true},
+        {{660}, 300, false},
+        {{660}, 659, false},
+        {{660}, 660, true},
+        {{660}, 2000, true},
+        {{250}, 249, false},
+        {{250}, 300, true},
+        {{1000}, 700, false},
+        {{1000}, 1000, true},
+        {{std::nullopt}, 1, false},
+        {{std::nullopt}, 660, true},
+        {{660, 250}, 300, true},
+        {{1000, 660}, 900, true},
+        {{250, 3000}, 1000, false},
+        {{3000, std::nullopt}, 660, true},
+        {{3000, std::nullopt}, 1, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "delay " << c.serverDelay.value_or(0) << " ms, down for " << c.downFor
-                                        << " ms");
+        testing::Message name;
+        name << "delays read";
+        for (const Read& read : c.delaysRead)
+            name << " " << (read ? std::to_string(*read) + " ms" : "none");
+        SCOPED_TRACE(name << ", down for " << c.downFor << " ms");
         KeyRepeatTracker tracker(false);
-        tracker.setRepeatDelay(c.serverDelay);
+        for (const Read& read : c.delaysRead)
+            tracker.setRepeatControls(read ? std::optional(repeatingAfter(*read)) : std::nullopt);
         const quint64 pressed = 1000;
         tracker.nativePressed(keyR, pressed);
         tracker.nativeReleased(keyR, pressed + c.downFor);
         tracker.nativePressed(keyR, pressed + c.downFor);
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_R, Qt::ShiftModifier, keyR, 0, 0, QStringLiteral("R"), false);
-        press.setTimestamp(pressed + c.downFor);
-        EXPECT_EQ(tracker.isRepeat(press), c.repeat);
+        EXPECT_EQ(pressIsRepeat(tracker, pressed + c.downFor), c.repeat);
+    }
+}
+
+// Where the server repeats no held key, or not R, every press of R is a
+// press, though R was held past the delay and released and pressed again in
+// one millisecond, or pressed with no release seen between; where it
+// repeats R, others or not, those are repeats. The controls read last
+// decide, though read while R was down.
+TEST(KeyRepeatTracker, WhereTheServerDoesNotRepeatTheKeyEveryPressIsAPress)
+{
+    using Controls = KeyRepeatTracker::RepeatControls;
+    const Controls all = repeatingAfter(500);
+    Controls none = all;
+    none.repeats = false;
+    Controls allButR = all;
+    allButR.keysRepeated.reset(keyR);
+    const Controls onlyR{500, true, KeyRepeatTracker::KeySet().set(keyR)};
+
+    enum Form { releaseAndPress, pressOnly };
+    struct Case {
+        const char* name;
+        Controls atPress;                  // read before R went down
+        std::optional<Controls> whileDown; // read again while R was down
+        Form form;
+        bool repeat;
+    };
+    const Case cases[] = {
+        {"none repeats", none, {}, releaseAndPress, false},
+        {"none repeats, a press alone", none, {}, pressOnly, false},
+        {"all but R repeat", allButR, {}, releaseAndPress, false},
+        {"all but R repeat, a press alone", allButR, {}, pressOnly, false},
+        {"repeats turned off while R was down", all, none, releaseAndPress, false},
+        {"all repeat", all, {}, releaseAndPress, true},
+        {"all repeat, a press alone", all, {}, pressOnly, true},
+        {"only R repeats", onlyR, {}, releaseAndPress, true},
+    };
+    const quint64 pressed = 1000;
+    const quint64 again = pressed + 2000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyRepeatTracker tracker(false);
+        tracker.setRepeatControls(c.atPress);
+        tracker.nativePressed(keyR, pressed);
+        if (c.whileDown)
+            tracker.setRepeatControls(c.whileDown);
+        if (c.form == releaseAndPress)
+            tracker.nativeReleased(keyR, again);
+        tracker.nativePressed(keyR, again);
+        EXPECT_FALSE(pressIsRepeat(tracker, pressed));
+        EXPECT_EQ(pressIsRepeat(tracker, again), c.repeat);
     }
 }
 

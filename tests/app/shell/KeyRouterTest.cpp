@@ -541,7 +541,7 @@ protected:
     void TearDown() override { qApp->removeEventFilter(&x11Router_); }
 
     // What the server says of the keys down when a window gets the focus.
-    std::optional<KeyRepeatTracker::KeysDown> serverKeysDown_;
+    std::optional<KeyRepeatTracker::KeySet> serverKeysDown_;
     KeyRouter x11Router_{store_, recorder_, false, [this] { return serverKeysDown_; }};
 };
 
@@ -957,7 +957,7 @@ TEST_F(KeyRouterUnderX11Test, WhenAWindowGetsTheFocusTheServerSaysWhichKeysAreDo
         const quint64 start = serverTime;
         serverTime += 5000;
         deliverX11(window_, QEvent::KeyPress, shiftR, start);
-        KeyRepeatTracker::KeysDown down;
+        KeyRepeatTracker::KeySet down;
         down[shiftR.scanCode] = c.downAtFocus;
         serverKeysDown_ = down;
         nativeEvent(XCB_FOCUS_IN);
