@@ -81,6 +81,7 @@ AppDelegate::AppDelegate(Options options)
     // as an opened one is.
     controller_->onSavedAs = [this](const std::filesystem::path& file) { recent_.note(file); };
     router_ = std::make_unique<KeyRouter>(ShortcutStore::shared(), ShortcutRecorder::shared());
+    router_->setQuit([this] { quitSequence_->quitUnderAQuestion(); });
     activationFollower_ = QObject::connect(qApp, &QGuiApplication::focusWindowChanged,
                                            [this](QWindow* window) { windowActivated(window); });
 }
@@ -323,6 +324,7 @@ std::unique_ptr<DocumentWindow> AppDelegate::makeWindow(AudioDocument& document)
 void AppDelegate::documentWindowClosed(AudioDocument& document)
 {
     controller_->closeDocument(document);
+    quitSequence_->closeEnded();
     // The last window closed: the empty state comes back, as re-activating
     // the application with no window shown does.
     if (!quitSequence_->isEnding() && nothingOnScreen())

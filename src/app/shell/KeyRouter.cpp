@@ -1,6 +1,7 @@
 #include "app/shell/KeyRouter.h"
 
 #include "app/shell/KeyTarget.h"
+#include "app/shell/MainMenu.h"
 #include "app/shell/MenuBarKeys.h"
 #include "app/shell/TextActions.h"
 #include "settings/KeyPress.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
@@ -204,8 +206,12 @@ KeyRouter::Outcome KeyRouter::route(const QKeyEvent& event, QObject* receiver, b
         TextActions::send(*action, *text);
         return Outcome::consumed;
     }
-    if (target->hasAttachedSheet())
-        return Outcome::returned;
+    if (target->hasAttachedSheet()) {
+        if (!quit_ || QKeySequence(event.keyCombination()) != MainMenu::quitKeys())
+            return Outcome::returned;
+        quit_();
+        return Outcome::consumed;
+    }
     return routeToDocument(event, repeat, *shortcut, *target, window);
 }
 

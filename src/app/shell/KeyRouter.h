@@ -7,8 +7,10 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QKeyEvent;
 class QWidget;
@@ -33,6 +35,10 @@ class ShortcutStore;
 // A press runs in the window it was delivered to, though another window is
 // active by then (a key kept through long work, handed on after a focus
 // change); a window closed since drops it, and an open menu keeps its keys.
+// A window whose question is up (an attached sheet) takes none of its
+// commands; Quit's keys there go to setQuit's action: such a press was kept
+// through long work from before the question, and Qt's shortcut map runs no
+// item of a window a modal dialog blocks.
 //
 // Each press is routed once: at its ShortcutOverride when one comes, else at
 // its key press; the answer is reused while Qt propagates the same event to
@@ -63,6 +69,9 @@ public:
     // Undo, redo, zoom in and zoom out: the commands a held key runs again
     // at every repeat.
     static bool repeatsWhileHeld(EditorCommand command);
+
+    // What Quit's keys run in a window whose question is up (nothing without it).
+    void setQuit(std::function<void()> quit) { quit_ = std::move(quit); }
 
     // Routes one key-down event received by `receiver` (a widget or a
     // window); `repeat` tells whether it is an automatic repeat.
@@ -103,6 +112,7 @@ private:
     ShortcutRecorder& recorder_;
     KeyRepeatTracker repeats_;
     std::unique_ptr<NativeKeyWatch> nativeKeys_;
+    std::function<void()> quit_;
     // The override being delivered, and whether its key press is still to come.
     std::optional<Press> override_;
     std::optional<Outcome> overrideOutcome_;

@@ -36,7 +36,6 @@ constexpr const char* openingOrder = "zorvOpeningOrder";
 
 // The application's own keys, whatever the shortcut store holds.
 const QKeySequence settingsKeys(Qt::ControlModifier | Qt::Key_Comma);
-const QKeySequence quitKeys(Qt::ControlModifier | Qt::Key_Q);
 
 using Menu = EditorCommand::Menu;
 
@@ -109,7 +108,7 @@ void buildApplicationMenu(QMenuBar& bar, ShellActions& shell, const DocumentLook
     menu->addSeparator();
     fixedItem(*menu, QStringLiteral("Settings…"), settingsKeys, [&shell] { shell.showPreferences(std::nullopt); });
     menu->addSeparator();
-    fixedItem(*menu, QStringLiteral("Quit Zorv Audio Editor"), quitKeys, [&shell] { shell.quit(); });
+    fixedItem(*menu, QStringLiteral("Quit Zorv Audio Editor"), quitKeys(), [&shell] { shell.quit(); });
 }
 
 // The widest an Open Recent item's text may be on the window's screen: half
@@ -300,6 +299,12 @@ void setRepeats(QWidget& menu)
 
 } // namespace
 
+const QKeySequence& quitKeys()
+{
+    static const QKeySequence keys(Qt::ControlModifier | Qt::Key_Q);
+    return keys;
+}
+
 void build(QMenuBar& bar, QWidget& window, ShellActions& shell, DocumentLookup document)
 {
     static qulonglong opened = 0;
@@ -327,7 +332,7 @@ void addApplicationShortcuts(QWidget& window, ShellActions& shell)
         QObject::connect(action, &QAction::triggered, action, std::move(triggered));
         return action;
     };
-    add(QStringLiteral("Quit Zorv Audio Editor"), [&shell] { shell.quit(); })->setShortcut(quitKeys);
+    add(QStringLiteral("Quit Zorv Audio Editor"), [&shell] { shell.quit(); })->setShortcut(quitKeys());
     add(QStringLiteral("Settings…"), [&shell] { shell.showPreferences(std::nullopt); })->setShortcut(settingsKeys);
     add(QStringLiteral("Open…"), [&shell] { shell.runOpenPanel(); })->setData(QStringLiteral("open"));
     QPointer<QWidget> target(&window);

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class QKeySequence;
 class QMenuBar;
 class QWidget;
 
@@ -29,6 +30,9 @@ class ShortcutStore;
 // bar is reached from the keyboard with F10 alone (MenuBarKeys): its titles
 // have no mnemonics and Alt alone does not focus it.
 namespace MainMenu {
+
+// Quit's keys, the application's own whatever the shortcut store holds.
+const QKeySequence& quitKeys();
 
 // The document a window shows, or nullptr.
 using DocumentLookup = std::function<AudioDocument*()>;

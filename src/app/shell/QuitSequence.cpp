@@ -20,6 +20,12 @@ QuitSequence::QuitSequence(Hooks hooks)
 
 void QuitSequence::quit()
 {
+    // A close's question is up (the quit kept through long work after the
+    // close, say): its answer goes for the quit too.
+    if (closesAsked_ > 0) {
+        quitAfterClose_ = true;
+        return;
+    }
     if (!settleEveryUnsavedDocument()) {
         discardedAt_.clear();
         return; // cancelled: later starts are still taken, as they were meanwhile
@@ -62,7 +68,28 @@ void QuitSequence::openEnded()
 bool QuitSequence::mayClose(DocumentWindowController& window)
 {
     // Quitting has settled every unsaved document before it closes any window.
-    return stage_ == Stage::closing || settleUnsavedChanges(window);
+    if (stage_ == Stage::closing)
+        return true;
+    ++closesAsked_;
+    const bool closes = settleUnsavedChanges(window);
+    --closesAsked_;
+    // A Cancel, or a save that does not happen, keeps the editor too, as
+    // the quit's own question would.
+    if (!closes)
+        quitAfterClose_ = false;
+    return closes;
+}
+
+void QuitSequence::closeEnded()
+{
+    if (closesAsked_ == 0 && std::exchange(quitAfterClose_, false))
+        quit();
+}
+
+void QuitSequence::quitUnderAQuestion()
+{
+    if (closesAsked_ > 0)
+        quit();
 }
 
 bool QuitSequence::settleUnsavedChanges(DocumentWindowController& window)

@@ -41,7 +41,9 @@ public:
     QuitSequence(const QuitSequence&) = delete;
     QuitSequence& operator=(const QuitSequence&) = delete;
 
-    // Quit.
+    // Quit. Asked while a window's close is asked about (its question up),
+    // it waits for the answer: it runs once the window has closed
+    // (closeEnded), and a Cancel cancels it too.
     void quit();
     // Ends the application when nothing is on screen, the requests of later
     // starts taken until then included: true when it ends.
@@ -56,6 +58,12 @@ public:
     // settled, at once; otherwise once its unsaved changes, if any, were
     // asked about (and saved when told).
     bool mayClose(DocumentWindowController& window);
+    // A document window closed: a quit that waited for its close runs now.
+    void closeEnded();
+    // Quit's keys in a window whose question is up (kept through long work
+    // from before the question): where a close asks, quit(); under any
+    // other question nothing, as the window's other keys do nothing then.
+    void quitUnderAQuestion();
 
 private:
     enum class Stage {
@@ -83,6 +91,9 @@ private:
     // the quit waits for files being read) is asked about again.
     std::map<const AudioDocument*, int64_t> discardedAt_;
     bool lookingAgain_ = false;
+    // The closes whose question is up, and whether a quit waits for them.
+    int closesAsked_ = 0;
+    bool quitAfterClose_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -395,6 +395,57 @@ TEST_F(AppDelegateClosingTest, QuitStopsWhenASaveDoesNotHappen)
     EXPECT_EQ(terminations_, 0);
 }
 
+// A quit asked while a window's close is asked about (a Ctrl+Q kept through
+// long work after the close comes then) takes that close's answer: Cancel
+// keeps the editor too; once the window closed, the quit runs, asking about
+// the other documents.
+TEST_F(AppDelegateClosingTest, AQuitAskedWhileACloseIsAskedAboutWaitsForItsAnswer)
+{
+    struct Case {
+        const char* name;
+        std::vector<QString> answers;
+        bool otherAsked;
+        bool quits;
+        std::size_t windowsLeft;
+    };
+    const Case cases[] = {
+        {"Don't Save, then Don't Save on the other", {"Don't Save", "Don't Save"}, true, true, 0},
+        {"Don't Save, then Cancel on the other", {"Don't Save", "Cancel"}, true, false, 1},
+        {"Cancel", {"Cancel"}, false, false, 2},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string prefix = std::to_string(++index);
+        const fs::path closed = wav(prefix + "closed.wav");
+        const fs::path other = wav(prefix + "other.wav");
+        ASSERT_NO_FATAL_FAILURE(open({closed, other}));
+        ASSERT_NO_FATAL_FAILURE(edit(*windows()[0]));
+        ASSERT_NO_FATAL_FAILURE(edit(*windows()[1]));
+        std::vector<std::string> expected = {unsavedQuestion.arg(QFile::decodeName(closed.filename().c_str())).toStdString()};
+        if (c.otherAsked)
+            expected.push_back(unsavedQuestion.arg(QFile::decodeName(other.filename().c_str())).toStdString());
+        asked_.clear();
+        answers_.assign(c.answers.begin(), c.answers.end());
+        terminations_ = 0;
+        whileAsked_ = [&] { delegate_->quit(); };
+
+        windows()[0]->close();
+        test::settleEvents();
+        EXPECT_EQ(texts(asked_), expected);
+        EXPECT_TRUE(answers_.empty());
+        EXPECT_EQ(terminations_, c.quits ? 1 : 0);
+        EXPECT_EQ(windows().size(), c.windowsLeft);
+
+        ASSERT_NO_FATAL_FAILURE(closeAll()); // the next case starts afresh
+        delegate_.reset();
+        if (c.quits) {
+            ASSERT_TRUE(channel_->resumeServing()); // the quit stopped it
+        }
+        delegate_ = std::make_unique<AppDelegate>(options_);
+    }
+}
+
 // A quit that is cancelled leaves an editor that takes later starts at once
 // (a request taken while a question waited included: its document is asked
 // about too), and that ends as always once nothing is on screen.

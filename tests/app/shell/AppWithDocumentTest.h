@@ -22,8 +22,9 @@ namespace zorv::test {
 
 class AppWithDocumentTest : public ::testing::Test {
 protected:
-    // Starts the delegate with `options` (no sound server, no ending the
-    // process, every alert a failure) on `file`, and waits for its window.
+    // Starts the delegate with `options` (no sound server, every alert a
+    // failure, ending the process only as options.terminate does, which
+    // does nothing unless given) on `file`, and waits for its window.
     void launch(AppDelegate::Options options, const std::filesystem::path& file)
     {
         platform::UserDefaults::standard().remove(Preferences::emptyWindowAtLaunchKey);
@@ -31,7 +32,8 @@ protected:
         options.alert = [](const QString& text, const QString& detail) {
             ADD_FAILURE() << text.toStdString() << ": " << detail.toStdString();
         };
-        options.terminate = [] {};
+        if (!options.terminate)
+            options.terminate = [] {};
         delegate_ = std::make_unique<AppDelegate>(std::move(options));
         delegate_->finishLaunching({file});
         ASSERT_TRUE(test::runMainLoopUntil([&] { return window() != nullptr; }));

@@ -15,12 +15,14 @@
 #include "ui/kit/DialogRunner.h"
 #include "ui/view/AudioEditorView.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -94,7 +96,10 @@ struct Meanwhile {
 
 class LongEditTest : public test::AppWithDocumentTest {
 protected:
-    void SetUp() override
+    void SetUp() override { start(); }
+
+    // Launches the delegate on a fresh take.wav.
+    void start()
     {
         AppDelegate::Options options;
         options.editorFactory = editorViewFactory(ThemeStore::shared(), platform::NotificationCenter::shared());
@@ -105,11 +110,20 @@ protected:
             ++alerts_;
             return answer_ ? answer_(dialog) : int(QDialog::Rejected);
         };
+        options.terminate = [this] { ++terminations_; };
         launch(std::move(options), files_.writeWav("take.wav", test::rampBuffer(3 * rate, 2, rate)));
         if (HasFatalFailure())
             return;
         view_ = window()->findChild<ui::AudioEditorView*>();
         ASSERT_NE(view_, nullptr);
+    }
+    // Ends the delegate and its windows, and launches a new one.
+    void restart()
+    {
+        TearDown();
+        alerts_ = 0;
+        terminations_ = 0;
+        start();
     }
 
     AudioEditorModel& model() const { return document().model(); }
@@ -195,6 +209,7 @@ protected:
 
     ui::AudioEditorView* view_ = nullptr;
     int alerts_ = 0;
+    int terminations_ = 0;
     std::function<int(QDialog&)> answer_;
 };
 
@@ -285,29 +300,48 @@ OnScreen onScreen(DocumentWindowController& window)
     return seen;
 }
 
-// The window's close asked for twice while Pitch/Time runs (its close button
-// clicked twice, or Ctrl+W pressed and the button clicked): one close once
-// the work is done, whose question stands over the window still on screen;
-// Cancel keeps the window, open and in its Window menu.
-TEST_F(LongEditTest, TwoClosesMeanwhileAskOnceOverTheWindowOnScreenAndCancelKeepsIt)
+// The window's close and Quit asked for while Pitch/Time runs (the close
+// button, Ctrl+W and Ctrl+Q, in their order): one question once the work is
+// done, standing over the window still on screen. Its answer goes for all
+// of them: Don't Save closes the window and quits; Cancel keeps the window,
+// open and in its Window menu, and the editor.
+TEST_F(LongEditTest, ClosesAndAQuitMeanwhileAskOnceOverTheWindowOnScreenAndFollowItsAnswer)
 {
-    enum Close { button, ctrlW };
-    const std::pair<const char*, std::vector<Close>> cases[] = {
-        {"the close button twice", {button, button}},
-        {"Ctrl+W, then the close button", {ctrlW, button}},
-        {"the close button, then Ctrl+W", {button, ctrlW}},
+    enum Asked { button, ctrlW, ctrlQ };
+    const QString cancel = QStringLiteral("Cancel");
+    const QString discard = QStringLiteral("Don't Save");
+    struct Case {
+        const char* what;
+        std::vector<Asked> asked;
+        QString answer;
+        bool quits;
     };
-    for (const auto& [what, closes] : cases) {
-        SCOPED_TRACE(what);
+    const Case cases[] = {
+        {"the close button twice", {button, button}, cancel, false},
+        {"Ctrl+W, then the close button", {ctrlW, button}, cancel, false},
+        {"the close button, then Ctrl+W", {button, ctrlW}, cancel, false},
+        {"the close button, then Ctrl+Q: Don't Save", {button, ctrlQ}, discard, true},
+        {"Ctrl+W, then Ctrl+Q: Don't Save", {ctrlW, ctrlQ}, discard, true},
+        {"the close button, then Ctrl+Q: Cancel", {button, ctrlQ}, cancel, false},
+        {"Ctrl+W, then Ctrl+Q: Cancel", {ctrlW, ctrlQ}, cancel, false},
+        {"Ctrl+Q, then the close button: Don't Save", {ctrlQ, button}, discard, true},
+        {"Ctrl+Q, then Ctrl+W: Cancel", {ctrlQ, ctrlW}, cancel, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (&c != cases) {
+            ASSERT_NO_FATAL_FAILURE(restart());
+        }
         ASSERT_NE(window(), nullptr);
-        alerts_ = 0;
         std::optional<OnScreen> atQuestion;
         answer_ = [&](QDialog& question) {
             QTimer::singleShot(0, &question, [&] {
                 // What else was kept comes while the question is up.
                 test::settleEvents();
                 atQuestion = window() ? onScreen(*window()) : OnScreen{};
-                question.reject();
+                for (QAbstractButton* button : qobject_cast<QMessageBox*>(&question)->buttons())
+                    if (button->text() == c.answer)
+                        button->click();
             });
             return runDialogModally(question);
         };
@@ -315,24 +349,33 @@ TEST_F(LongEditTest, TwoClosesMeanwhileAskOnceOverTheWindowOnScreenAndCancelKeep
         bool closedMeanwhile = false;
         QTimer::singleShot(0, [&] {
             EXPECT_TRUE(test::runMainLoopUntil([&] { return held.started() > 0; })) << "the work did not start";
-            for (const Close close : closes)
-                if (close == button)
+            for (const Asked asked : c.asked)
+                if (asked == button)
                     closedMeanwhile |= window()->widget()->close();
                 else
-                    QTest::keyClick(&window()->hostingView(), Qt::Key_W, Qt::ControlModifier);
+                    QTest::keyClick(&window()->hostingView(), asked == ctrlW ? Qt::Key_W : Qt::Key_Q,
+                                    Qt::ControlModifier);
             held.release();
         });
         model().openStretchDialog();
         model().stretchTimePercent.set(90);
         QTest::keyClick(&window()->hostingView(), Qt::Key_Return);
         ASSERT_TRUE(test::runMainLoopUntil([&] { return atQuestion.has_value(); })) << "no question came";
+        if (c.quits) {
+            EXPECT_TRUE(test::runMainLoopUntil([&] { return terminations_ > 0; })) << "the editor did not quit";
+        }
         test::settleEvents();
         answer_ = nullptr;
 
         EXPECT_FALSE(closedMeanwhile) << "the window closed while its work ran";
         EXPECT_TRUE(atQuestion->shown) << "the window was gone while its question was up";
         EXPECT_TRUE(atQuestion->listed) << "the window was not in its Window menu while its question was up";
-        EXPECT_EQ(alerts_, 1) << "not one question for the two closes";
+        EXPECT_EQ(alerts_, 1) << "not one question for what was asked";
+        EXPECT_EQ(terminations_, c.quits ? 1 : 0);
+        if (c.quits) {
+            EXPECT_EQ(window(), nullptr) << "Don't Save kept the document";
+            continue;
+        }
         ASSERT_NE(window(), nullptr) << "Cancel closed the document";
         const OnScreen afterCancel = onScreen(*window());
         EXPECT_TRUE(afterCancel.shown) << "Cancel left the document in no window";
