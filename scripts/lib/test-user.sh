@@ -26,8 +26,11 @@ test_user_refused() { # <uid> <build>
 # Gives <uid> what the tests write outside the space <space>: their home in
 # it, the build's test records (ctest's log and JUnit file) and the lock file
 # for starting X displays beside the test programs (tests/support/XDisplay.cpp).
+# The lists of each program's tests, which ctest makes again in the build
+# before a run (gtest_discover_tests), are made here, by root.
 hand_to_test_user() { # <uid> <build> <space>
   local uid=$1 build=$2 space=$3
+  TMPDIR=$space ctest --test-dir "$build" -N >/dev/null
   chown "$uid:$uid" "$space/home"
   mkdir -p "$build/Testing/Temporary"
   chown -R "$uid:$uid" "$build/Testing"
