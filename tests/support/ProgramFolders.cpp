@@ -44,6 +44,15 @@ constexpr Variable variables[] = {
 // folder's name, still fits a socket address (Scripts.SocketRoom).
 constexpr std::size_t deepestBase = std::string_view("/tmp/zXXXXXX").size();
 
+// Whether `temporary` is the TMPDIR of a test program's folders, beside its
+// XDG_RUNTIME_DIR: this program was started by it (a death test's child), and
+// what it leaves there goes with that program's folders.
+bool ofATestProgram(const fs::path& temporary)
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return runtime && temporary.filename() == "t" && temporary.parent_path() / "run" == fs::path(runtime);
+}
+
 // Makes a folder named "zXXXXXX" in `base`: its path, or nothing (errno set).
 std::optional<fs::path> madeIn(const fs::path& base)
 {
@@ -85,9 +94,10 @@ std::optional<std::string> ProgramFolders::make()
     // an ordinary user) and the longest user id in a folder's name
     // (InstanceChannelFolder.OurOwnFolderHoldsItsSocketsForTheLongestUserId).
     // A deeper TMPDIR (a person's own, running a program by hand) leaves them
-    // no room: /tmp, where the folder can be made, does.
+    // no room: /tmp, where the folder can be made, does. A test program's own
+    // is kept, however deep.
     std::optional<fs::path> made;
-    if (base.native().size() > deepestBase) {
+    if (base.native().size() > deepestBase && !ofATestProgram(base)) {
         made = madeIn("/tmp");
         if (made)
             std::cerr << "TMPDIR (" << base.native() << ") is too deep for the sockets the tests make in it: "

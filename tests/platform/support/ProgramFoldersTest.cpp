@@ -136,13 +136,27 @@ TEST(ProgramFolders, ATemporaryFolderTooDeepForTheTestsSocketsGivesWayToTmp)
     ASSERT_FALSE(shallow.path.empty()) << "cannot make a folder in /tmp";
     // A person's own TMPDIR, 40 bytes long.
     const fs::path deep = shallow.path / std::string(40 - shallow.path.native().size() - 1, 'd');
-    fs::create_directory(deep);
+    // A test program's folders there: the program it starts (a death test's
+    // child) makes its own beside them, where they go when that program ends.
+    const fs::path program = deep / "zProgrm";
+    for (const fs::path& folder : {deep, program / "t", program / "run"})
+        fs::create_directories(folder);
     struct Case {
+        const char* name;
         fs::path temporary, expected;
+        std::optional<fs::path> runtime;
     };
-    for (const Case& c : {Case{shallow.path, shallow.path}, Case{deep, "/tmp"}}) {
-        SCOPED_TRACE(c.temporary);
-        ::setenv("TMPDIR", c.temporary.c_str(), 1);
+    const Case cases[] = {
+        {"as deep as scripts/test's own", shallow.path, shallow.path, std::nullopt},
+        {"deeper", deep, "/tmp", std::nullopt},
+        {"a test program's, deeper", program / "t", program / "t", program / "run"},
+        {"deeper, its runtime folder another's", program / "t", "/tmp", deep},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::ScopedEnvironment temporary("TMPDIR", c.temporary.string());
+        const test::ScopedEnvironment runtime("XDG_RUNTIME_DIR",
+            c.runtime ? std::optional<std::string>(c.runtime->string()) : std::nullopt);
         const test::ProgramFolders folders;
         ASSERT_FALSE(folders.error()) << *folders.error();
         EXPECT_EQ(folders.root().parent_path(), c.expected);
