@@ -73,7 +73,8 @@ TEST(SaveAlerts, TheUnsavedChangesQuestionHasThreeAnswers)
         SCOPED_TRACE(c.click.toStdString());
         QWidget window;
         std::vector<AskedAlert> asked;
-        EXPECT_EQ(SaveAlerts::askAboutUnsavedChanges(&window, "Drums.wav", answeringAlerts(c.click, asked)), c.expected);
+        EXPECT_EQ(SaveAlerts::askAboutUnsavedChanges(&window, "Drums.wav", answeringAlerts(c.click, asked)),
+            c.expected);
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0].text, "Do you want to save the changes made to the document “Drums.wav”?");
     }
@@ -91,7 +92,8 @@ TEST(SaveAlerts, AFailedWriteIsShownOnceWithItsOwnMessage)
 
     EXPECT_TRUE(SaveAlerts::writeReportingErrors(&window, [] {}, answeringAlerts("OK", asked)));
     // Without a window the failure is answered but not shown.
-    EXPECT_FALSE(SaveAlerts::writeReportingErrors(nullptr, [] { throw std::runtime_error("x"); }, answeringAlerts("OK", asked)));
+    EXPECT_FALSE(
+        SaveAlerts::writeReportingErrors(nullptr, [] { throw std::runtime_error("x"); }, answeringAlerts("OK", asked)));
     EXPECT_EQ(asked.size(), 1u);
 }
 

@@ -156,7 +156,8 @@ TEST_P(FlacSaveDepth, EditedSaveKeepsItsDepthEverySampleAndItsTags)
     const std::vector<float> edited(samples.begin(), samples.end());
     ContentsWriter::write(contents, take);
 
-    EXPECT_EQ(runTool({"metaflac", "--show-bps", "--show-channels", "--show-sample-rate", "--show-total-samples", take}).out,
+    EXPECT_EQ(
+        runTool({"metaflac", "--show-bps", "--show-channels", "--show-sample-rate", "--show-total-samples", take}).out,
         std::to_string(d.bits) + "\n" + std::to_string(d.channels) + "\n" + std::to_string(d.rate) + "\n"
             + std::to_string(d.frames) + "\n");
     EXPECT_EQ(tagsAndPicture(take), tagsBefore);

@@ -179,7 +179,8 @@ TEST(XDisplay, WhileItStartsTheTurnsLockNamesThisProcess)
         ::close(held);
     }
     const OpenboxStandIn openbox("echo \"the turn is held by [$(cat '" + lock + "')]\"\nexit 3");
-    const std::vector<testing::TestPartResult> failures = failuresOfStarting(test::XDisplay::managed, test::XDisplay::turnWithinMs);
+    const std::vector<testing::TestPartResult> failures
+        = failuresOfStarting(test::XDisplay::managed, test::XDisplay::turnWithinMs);
     ASSERT_EQ(failures.size(), 1u);
     const std::string message = failures[0].message();
     const std::string named = "the turn is held by [" + std::to_string(::getpid()) + "]";
