@@ -3,23 +3,20 @@
 // Who may read a file, seen from outside: the system's own tools (getfacl,
 // getfattr, touch) run on it, and an ordinary user to save as.
 
-#include <fcntl.h>
+#include "support/ToolRun.h"
+
 #include <grp.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-extern char** environ;
 
 namespace zorv::test {
 
@@ -27,33 +24,11 @@ namespace zorv::test {
 // nothing when it cannot be run or fails. Its errors go to ours.
 inline std::optional<std::string> outputOf(const std::vector<std::string>& arguments)
 {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
+    const ToolRun run = runTool(arguments);
+    std::cerr << run.errors;
+    if (run.status != 0)
         return std::nullopt;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    std::string output;
-    char buffer[4096];
-    for (ssize_t read; spawned == 0 && (read = ::read(fds[0], buffer, sizeof buffer)) != 0;) {
-        if (read > 0)
-            output.append(buffer, size_t(read));
-        else if (errno != EINTR)
-            break;
-    }
-    ::close(fds[0]);
-    int status = -1;
-    if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    return output;
+    return run.out;
 }
 
 // The file's ACL as getfacl prints it (numeric ids, without the header

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <string_view>
 #include <system_error>
 
 #include <unistd.h>
@@ -36,6 +37,30 @@ constexpr Variable variables[] = {
     {"XDG_RUNTIME_DIR", "run", privateMode},
     {"TMPDIR", "t", sharedMode},
 };
+
+// The deepest temporary folder the program's own may go in: as deep as the
+// folder scripts/test gives the tests as their TMPDIR ("/tmp/zXXXXXX"), in
+// which the deepest socket the tests make, with the longest user id in a
+// folder's name, still fits a socket address (Scripts.SocketRoom).
+constexpr std::size_t deepestBase = std::string_view("/tmp/zXXXXXX").size();
+
+// Whether `temporary` is the TMPDIR of a test program's folders, beside its
+// XDG_RUNTIME_DIR: this program was started by it (a death test's child), and
+// what it leaves there goes with that program's folders.
+bool ofATestProgram(const fs::path& temporary)
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return runtime && temporary.filename() == "t" && temporary.parent_path() / "run" == fs::path(runtime);
+}
+
+// Makes a folder named "zXXXXXX" in `base`: its path, or nothing (errno set).
+std::optional<fs::path> madeIn(const fs::path& base)
+{
+    std::string name = (base / "zXXXXXX").string();
+    if (!::mkdtemp(name.data()))
+        return std::nullopt;
+    return fs::path(name);
+}
 
 } // namespace
 
@@ -68,10 +93,21 @@ std::optional<std::string> ProgramFolders::make()
     // address, with TMPDIR itself a folder of the run's own (scripts/test as
     // an ordinary user) and the longest user id in a folder's name
     // (InstanceChannelFolder.OurOwnFolderHoldsItsSocketsForTheLongestUserId).
-    std::string name = (base / "zXXXXXX").string();
-    if (!::mkdtemp(name.data()))
+    // A deeper TMPDIR (a person's own, running a program by hand) leaves them
+    // no room: /tmp, where the folder can be made, does. A test program's own
+    // is kept, however deep.
+    std::optional<fs::path> made;
+    if (base.native().size() > deepestBase && !ofATestProgram(base)) {
+        made = madeIn("/tmp");
+        if (made)
+            std::cerr << "TMPDIR (" << base.native() << ") is too deep for the sockets the tests make in it: "
+                      << "the test program's folders are in /tmp\n";
+    }
+    if (!made)
+        made = madeIn(base);
+    if (!made)
         return "cannot make a folder in " + base.string() + ": " + std::strerror(errno);
-    root_ = name;
+    root_ = *made;
     // Other users reach the shared temporary folder through it.
     fs::permissions(root_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec, error);
     for (const Variable& variable : variables) {

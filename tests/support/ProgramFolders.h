@@ -16,8 +16,9 @@ namespace zorv::test {
 // home, Trash, settings or session folder and leaves nothing in /tmp.
 class ProgramFolders {
 public:
-    // Makes the folders under $TMPDIR (else /tmp); error() says why when
-    // it could not. In a child a test started (ChildCalls.h), takes the
+    // Makes the folders under $TMPDIR (else /tmp; also /tmp where TMPDIR is
+    // too deep for the sockets the tests make beneath it); error() says why
+    // when it could not. In a child a test started (ChildCalls.h), takes the
     // folders of the program that started it, which its environment
     // names, and leaves them to it.
     ProgramFolders();

@@ -1,7 +1,7 @@
 // Reading a file into a document: the codec and its fallback, the status
 // text, the samples held once, the edited mark and revert.
 #include "DocumentTestSupport.h"
-#include "AlertAnswers.h"
+#include "support/AlertAnswers.h"
 
 #include "audio/codec/AudioFileLoopEditing.h"
 #include "audio/codec/ByteOrder.h"

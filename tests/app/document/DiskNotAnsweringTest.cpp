@@ -6,7 +6,7 @@
 // still replaces only the version the document knows.
 #include "DocumentTestSupport.h"
 
-#include "app/document/AlertAnswers.h"
+#include "support/AlertAnswers.h"
 #include "app/document/DocumentController.h"
 #include "support/FatStick.h"
 #include "support/HangGuard.h"

@@ -7,7 +7,7 @@
 // patience.
 #include "DocumentTestSupport.h"
 
-#include "app/document/AlertAnswers.h"
+#include "support/AlertAnswers.h"
 #include "app/document/DocumentController.h"
 #include "support/FatStick.h"
 #include "support/HangGuard.h"

@@ -4,7 +4,7 @@
 // window; nor do Save Selection and the slice export, whatever name leads to
 // the file (a symbolic link, a hard link) and whichever document asks, its
 // own included.
-#include "app/document/AlertAnswers.h"
+#include "support/AlertAnswers.h"
 #include "app/document/DocumentController.h"
 #include "app/document/DocumentTestSupport.h"
 #include "app/saving/SavePanelFields.h"
@@ -594,10 +594,7 @@ protected:
         fs::create_hard_link(b, folder.path("hb.wav"));
         first->runDialog = [this](QDialog& dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
-                alerts.push_back(box->text().toStdString());
-                for (QAbstractButton* candidate : box->buttons())
-                    if (candidate->text() == button)
-                        candidate->click();
+                alerts.push_back(test::answerAlert(*box, button).text.toStdString());
                 return 0;
             }
             SavePanelFields::setName(static_cast<QFileDialog&>(dialog), typed);

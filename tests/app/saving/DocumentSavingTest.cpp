@@ -3,6 +3,7 @@
 // failures, Save Selection and the slice export. The bytes each writer
 // produces are proven by the save path's own tests; these prove the wiring.
 #include "app/document/DocumentTestSupport.h"
+#include "support/AlertAnswers.h"
 #include "support/WriteFailures.h"
 
 #include "app/saving/SaveAsAccessory.h"
@@ -53,10 +54,7 @@ struct Dialogs {
     {
         return [this](QDialog& dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
-                alerts.push_back(box->text());
-                for (QAbstractButton* button : box->buttons())
-                    if (button->text() == alertButton)
-                        button->click();
+                alerts.push_back(test::answerAlert(*box, alertButton).text);
                 return 0;
             }
             auto& panel = static_cast<QFileDialog&>(dialog);

@@ -1,5 +1,7 @@
 #include "app/saving/SaveAlerts.h"
 
+#include "support/AlertAnswers.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -11,29 +13,8 @@
 namespace zorv {
 namespace {
 
-// What an alert showed, and a runner that clicks the button with a given
-// text (none: closes the alert without a click).
-struct AlertRecord {
-    int shown = 0;
-    QString text, informative;
-    QStringList buttons;
-};
-
-DialogRunner clicking(AlertRecord& record, QString button)
-{
-    return [&record, button](QDialog& dialog) {
-        auto& box = static_cast<QMessageBox&>(dialog);
-        ++record.shown;
-        record.text = box.text();
-        record.informative = box.informativeText();
-        for (QAbstractButton* b : box.buttons()) {
-            record.buttons << b->text();
-            if (b->text() == button)
-                b->click();
-        }
-        return 0;
-    };
-}
+using test::AskedAlert;
+using test::answeringAlerts;
 
 TEST(SaveAlerts, TheEqualiserQuestionAsksOnlyWhenTheEqIsHeardButNotApplied)
 {
@@ -59,20 +40,20 @@ TEST(SaveAlerts, TheEqualiserQuestionAsksOnlyWhenTheEqIsHeardButNotApplied)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QWidget window;
-        AlertRecord record;
+        std::vector<AskedAlert> asked;
         bool applied = false;
-        const bool goesOn = SaveAlerts::confirmEqBeforeSaving(
-            {c.pending, c.hasWindow ? &window : nullptr, c.selection, [&] { applied = true; }, clicking(record, c.click)});
+        const bool goesOn = SaveAlerts::confirmEqBeforeSaving({c.pending, c.hasWindow ? &window : nullptr, c.selection,
+            [&] { applied = true; }, answeringAlerts(c.click, asked)});
         EXPECT_EQ(goesOn, c.goesOn);
         EXPECT_EQ(applied, c.applied);
-        EXPECT_EQ(record.shown, c.shown);
-        if (record.shown) {
-            EXPECT_EQ(record.text, "The EQ is not applied");
-            EXPECT_EQ(record.informative,
+        ASSERT_EQ(int(asked.size()), c.shown);
+        if (!asked.empty()) {
+            EXPECT_EQ(asked[0].text, "The EQ is not applied");
+            EXPECT_EQ(asked[0].detail,
                 c.selection ? "What you hear through the EQ is not in the audio yet. Apply it to the selection before saving?"
                             : "What you hear through the EQ is not in the audio yet. Apply it before saving?");
             // The platform style orders the buttons by their roles.
-            QStringList buttons = record.buttons;
+            QStringList buttons(asked[0].buttons.begin(), asked[0].buttons.end());
             buttons.sort();
             EXPECT_EQ(buttons, (QStringList{c.selection ? "Apply EQ to Selection and Save" : "Apply EQ and Save",
                                    "Cancel", "Save Without EQ"}));
@@ -91,26 +72,29 @@ TEST(SaveAlerts, TheUnsavedChangesQuestionHasThreeAnswers)
              Case{"", Answer::cancel}}) {
         SCOPED_TRACE(c.click.toStdString());
         QWidget window;
-        AlertRecord record;
-        EXPECT_EQ(SaveAlerts::askAboutUnsavedChanges(&window, "Drums.wav", clicking(record, c.click)), c.expected);
-        EXPECT_EQ(record.text, "Do you want to save the changes made to the document “Drums.wav”?");
+        std::vector<AskedAlert> asked;
+        EXPECT_EQ(SaveAlerts::askAboutUnsavedChanges(&window, "Drums.wav", answeringAlerts(c.click, asked)),
+            c.expected);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].text, "Do you want to save the changes made to the document “Drums.wav”?");
     }
 }
 
 TEST(SaveAlerts, AFailedWriteIsShownOnceWithItsOwnMessage)
 {
     QWidget window;
-    AlertRecord record;
+    std::vector<AskedAlert> asked;
     EXPECT_FALSE(SaveAlerts::writeReportingErrors(
         &window, [] { throw std::runtime_error("cannot write /x/Take.wav: No space left on device"); },
-        clicking(record, "OK")));
-    EXPECT_EQ(record.shown, 1);
-    EXPECT_EQ(record.text, "cannot write /x/Take.wav: No space left on device");
+        answeringAlerts("OK", asked)));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, "cannot write /x/Take.wav: No space left on device");
 
-    EXPECT_TRUE(SaveAlerts::writeReportingErrors(&window, [] {}, clicking(record, "OK")));
+    EXPECT_TRUE(SaveAlerts::writeReportingErrors(&window, [] {}, answeringAlerts("OK", asked)));
     // Without a window the failure is answered but not shown.
-    EXPECT_FALSE(SaveAlerts::writeReportingErrors(nullptr, [] { throw std::runtime_error("x"); }, clicking(record, "OK")));
-    EXPECT_EQ(record.shown, 1);
+    EXPECT_FALSE(
+        SaveAlerts::writeReportingErrors(nullptr, [] { throw std::runtime_error("x"); }, answeringAlerts("OK", asked)));
+    EXPECT_EQ(asked.size(), 1u);
 }
 
 } // namespace

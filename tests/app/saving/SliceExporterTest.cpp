@@ -7,6 +7,7 @@
 #include "app/saving/SliceStaging.h"
 #include "dsp/ops/AudioEditorOps.h"
 #include "platform/defaults/UserDefaults.h"
+#include "support/AlertAnswers.h"
 #include "support/FatStick.h"
 #include "support/FileAccess.h"
 #include "support/FileModes.h"
@@ -129,8 +130,9 @@ struct ShownDialogs {
     {
         return [this](QDialog& dialog) {
             if (const auto* box = qobject_cast<QMessageBox*>(&dialog)) {
-                alerts.push_back(box->text().toStdString());
-                details.push_back(box->informativeText().toStdString());
+                const test::AskedAlert alert = test::readAlert(*box);
+                alerts.push_back(alert.text.toStdString());
+                details.push_back(alert.detail.toStdString());
             } else {
                 ++panels;
             }
@@ -269,12 +271,9 @@ TEST(SliceExporter, TheReplaceQuestionCountsTheFilesAndItsCancelWritesNothing)
         QWidget window;
         QString text, informative;
         const bool replace = SliceExporter::askToReplace(&window, "/x/Drums.slices", count, [&](QDialog& dialog) {
-            auto& box = static_cast<QMessageBox&>(dialog);
-            text = box.text();
-            informative = box.informativeText();
-            for (QAbstractButton* b : box.buttons())
-                if (b->text() == "Cancel")
-                    b->click();
+            const test::AskedAlert alert = test::answerAlert(static_cast<QMessageBox&>(dialog), "Cancel");
+            text = alert.text;
+            informative = alert.detail;
             return 0;
         });
         EXPECT_FALSE(replace);

@@ -6,6 +6,7 @@
 
 #include "app/saving/SavePanelFields.h"
 #include "app/saving/SliceExporter.h"
+#include "support/AlertAnswers.h"
 #include "support/FileModes.h"
 #include "support/Fixtures.h"
 #include "support/FileAccess.h"
@@ -56,7 +57,8 @@ struct Protected {
         windows.last->parent = &shown;
         document->runDialog = [this](QDialog& dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
-                alerts.push_back({box->text(), box->informativeText()});
+                const test::AskedAlert alert = test::readAlert(*box);
+                alerts.push_back({alert.text, alert.detail});
                 return 0;
             }
             if (chosenName.isEmpty())
@@ -216,16 +218,14 @@ struct ShownInOrder {
     {
         p.document->runDialog = [this, chosen](QDialog& dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
-                alerts.push_back(box->text().toStdString());
-                details.push_back(box->informativeText().toStdString());
+                record(test::readAlert(*box));
                 return 0;
             }
             auto& panel = static_cast<QFileDialog&>(dialog);
             SavePanelFields::setName(panel, QString::fromStdString(chosen.filename().string()));
             QTimer::singleShot(0, &panel, [this] {
                 if (auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                    alerts.push_back(question->text().toStdString());
-                    details.push_back(question->informativeText().toStdString());
+                    record(test::readAlert(*question));
                     question->button(QMessageBox::Yes)->click();
                 }
             });
@@ -233,6 +233,12 @@ struct ShownInOrder {
             panelAccepted = panel.result() == QDialog::Accepted;
             return panel.result();
         };
+    }
+
+    void record(const test::AskedAlert& alert)
+    {
+        alerts.push_back(alert.text.toStdString());
+        details.push_back(alert.detail.toStdString());
     }
 
     std::vector<std::string> alerts;

@@ -14,6 +14,7 @@
 #include "app/startup/InstanceChannel.h"
 #include "platform/defaults/UserDefaults.h"
 #include "settings/Preferences.h"
+#include "support/AlertAnswers.h"
 #include "support/FatStick.h"
 #include "support/Fixtures.h"
 #include "support/HangGuard.h"
@@ -68,11 +69,8 @@ protected:
                 ADD_FAILURE() << "unexpected alert: " << box->text().toStdString();
                 return 0;
             }
-            const QString answer = answers_.front();
+            test::answerAlert(*box, answers_.front());
             answers_.pop_front();
-            for (QAbstractButton* button : box->buttons())
-                if (button->text() == answer)
-                    button->click();
             return 0;
         };
         // Later starts come through a channel wired as the editor wires it.

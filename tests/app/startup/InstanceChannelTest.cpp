@@ -11,6 +11,7 @@
 #include "support/HeldLock.h"
 #include "support/MainLoop.h"
 #include "support/ScopedEnvironment.h"
+#include "support/SocketRoom.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +201,11 @@ private:
 
 class InstanceChannelProcesses : public ::testing::Test {
 protected:
+    void SetUp() override
+    {
+        if (const auto why = test::noRoomForSocket(InstanceChannelFiles(folder(), name).binding()))
+            GTEST_SKIP() << *why;
+    }
     fs::path folder() const { return pathOf(runtime_); }
     fs::path files(const std::string& name) const { return pathOf(files_) / name; }
     std::unique_ptr<Probe> start(Probe::Options options = {})
@@ -1162,6 +1168,13 @@ TEST_F(InstanceChannelServing, AnotherUserIsNotHeard)
 
 class InstanceChannelFolder : public ::testing::Test {
 protected:
+    // Where even our own folder for this user leaves no room for its
+    // sockets, the channel runs without one.
+    void SetUp() override
+    {
+        if (const auto why = test::noRoomForSocket(InstanceChannelFiles(own(), name).binding()))
+            GTEST_SKIP() << *why;
+    }
     // The temporary folder the channel is given: the scratch folder.
     const fs::path& temporary() const { return scratch_.path(); }
     fs::path scratch(const std::string& name) const { return scratch_ / name; }

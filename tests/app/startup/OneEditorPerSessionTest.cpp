@@ -3,10 +3,13 @@
 // the editor that runs and ends, and the running editor opens them. What the
 // running editor opened shows in its settings file's recent documents.
 #include "app/document/DocumentTestSupport.h"
+#include "app/startup/InstanceChannelFiles.h"
+#include "app/startup/InstanceChannelName.h"
 #include "app/startup/RawArguments.h"
 #include "platform/defaults/UserDefaults.h"
 #include "settings/Preferences.h"
 #include "support/KilledWriter.h"
+#include "support/SocketRoom.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +77,8 @@ class OneEditorPerSession : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        if (const auto why = test::noRoomForSocket(InstanceChannelFiles(runtime(), channel_).binding()))
+            GTEST_SKIP() << *why;
         fs::create_directories(runtime());
         ::chmod(runtime().c_str(), 0700);
         a_ = files_.writeWav("a.wav", test::rampBuffer(4410, 1, 44100));
@@ -222,6 +227,8 @@ protected:
         return session() / ("config-" + std::to_string(start)) / "Zorv Vired" / "Zorv Audio Editor.json";
     }
 
+    // The editor's channel, on the offscreen platform.
+    const std::string channel_ = InstanceChannelName::of("offscreen", "");
     fs::path a_;
     fs::path b_;
     // Where the starts write their errors, when set (else to the test).
@@ -559,6 +566,9 @@ TEST_F(OneEditorPerSession, ARuntimeFolderTooDeepForASocketGivesWayToOurOwn)
     // Our own folder in the temporary folder, the session's, must leave
     // room for the socket names in a socket address.
     const fs::path temporary = session();
+    const fs::path own = InstanceChannelFiles::ownFolder(temporary, ::geteuid());
+    if (const auto why = test::noRoomForSocket(InstanceChannelFiles(own, channel_).binding()))
+        GTEST_SKIP() << *why;
     environment_ = {{QStringLiteral("XDG_RUNTIME_DIR"), deep.string()}, {QStringLiteral("TMPDIR"), temporary.string()}};
 
     QProcess& editor = start({"a.wav"});

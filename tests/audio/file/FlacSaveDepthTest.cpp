@@ -6,6 +6,7 @@
 #include "audio/file/ContentsWriter.h"
 #include "audio/flac/FlacTestStreams.h"
 #include "support/TestFiles.h"
+#include "support/ToolRun.h"
 
 #include <QTemporaryDir>
 
@@ -24,6 +25,9 @@ namespace zorv {
 namespace {
 
 namespace fs = std::filesystem;
+using test::haveTool;
+using test::runTool;
+using test::ToolRun;
 
 struct Depth {
     unsigned bits, channels, rate, frames;
@@ -32,34 +36,6 @@ struct Depth {
 void PrintTo(const Depth& d, std::ostream* out)
 {
     *out << d.bits << " bits, " << d.channels << " channels";
-}
-
-bool haveTool(const char* name)
-{
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-struct ToolRun {
-    std::string out; // standard output
-    int status = -1;
-};
-
-ToolRun run(const std::string& command)
-{
-    ToolRun r;
-    if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            r.out.append(buffer, n);
-        r.status = pclose(pipe);
-    }
-    return r;
-}
-
-std::string quoted(const fs::path& path)
-{
-    return "'" + path.string() + "'";
 }
 
 void putLE(std::string& out, uint64_t value, int bytes)
@@ -140,8 +116,8 @@ std::vector<int64_t> wavSamples(const std::string& wav, unsigned bits)
 // and last-block flags, which change when other blocks are dropped.
 std::string tagsAndPicture(const fs::path& file)
 {
-    const std::string tags = run("metaflac --export-tags-to=- " + quoted(file)).out;
-    const std::string picture = run("metaflac --list --block-type=PICTURE " + quoted(file)).out;
+    const std::string tags = runTool({"metaflac", "--export-tags-to=-", file}).out;
+    const std::string picture = runTool({"metaflac", "--list", "--block-type=PICTURE", file}).out;
     return tags + std::regex_replace(picture, std::regex("(METADATA block #|  is last: )[^\n]*\n"), "");
 }
 
@@ -163,11 +139,10 @@ TEST_P(FlacSaveDepth, EditedSaveKeepsItsDepthEverySampleAndItsTags)
     test::writeFile(path("in.wav"), extensibleWav(d, source));
     const fs::path take = path("take.flac");
     // --lax: 4, 28 and 32 bits lie outside FLAC's streamable subset.
-    const ToolRun made = run("flac -s -f --lax -T TITLE=Depth -T 'ARTIST=Zorv Test' "
-                             "--picture='3|-->|cover|1x1x24|https://example.invalid/cover.png' -o "
-        + quoted(take) + " " + quoted(path("in.wav")));
+    const ToolRun made = runTool({"flac", "-s", "-f", "--lax", "-T", "TITLE=Depth", "-T", "ARTIST=Zorv Test",
+        "--picture=3|-->|cover|1x1x24|https://example.invalid/cover.png", "-o", take, path("in.wav")});
     ASSERT_EQ(made.status, 0) << "flac could not encode the fixture";
-    ASSERT_EQ(run("metaflac --show-bps " + quoted(take)).out, std::to_string(d.bits) + "\n");
+    ASSERT_EQ(runTool({"metaflac", "--show-bps", take}).out, std::to_string(d.bits) + "\n");
     const std::string tagsBefore = tagsAndPicture(take);
     ASSERT_NE(tagsBefore.find("TITLE=Depth\nARTIST=Zorv Test\n"), std::string::npos) << tagsBefore;
     ASSERT_NE(tagsBefore.find("description: cover"), std::string::npos) << tagsBefore;
@@ -181,11 +156,12 @@ TEST_P(FlacSaveDepth, EditedSaveKeepsItsDepthEverySampleAndItsTags)
     const std::vector<float> edited(samples.begin(), samples.end());
     ContentsWriter::write(contents, take);
 
-    EXPECT_EQ(run("metaflac --show-bps --show-channels --show-sample-rate --show-total-samples " + quoted(take)).out,
+    EXPECT_EQ(
+        runTool({"metaflac", "--show-bps", "--show-channels", "--show-sample-rate", "--show-total-samples", take}).out,
         std::to_string(d.bits) + "\n" + std::to_string(d.channels) + "\n" + std::to_string(d.rate) + "\n"
             + std::to_string(d.frames) + "\n");
     EXPECT_EQ(tagsAndPicture(take), tagsBefore);
-    ASSERT_EQ(run("flac -s -d -f -o " + quoted(path("out.wav")) + " " + quoted(take)).status, 0)
+    ASSERT_EQ(runTool({"flac", "-s", "-d", "-f", "-o", path("out.wav"), take}).status, 0)
         << "flac could not decode the saved file, or its MD5 signature does not match";
     const std::vector<int64_t> saved = wavSamples(test::readFile(path("out.wav")), d.bits);
     ASSERT_EQ(saved.size(), source.size());

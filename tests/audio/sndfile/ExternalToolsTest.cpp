@@ -7,6 +7,7 @@
 
 #include "audio/codec/CodecTestFiles.h"
 #include "support/Fixtures.h"
+#include "support/ToolRun.h"
 
 #include <QTemporaryDir>
 
@@ -22,25 +23,13 @@ namespace zorv {
 namespace {
 
 using Kind = AudioSampleEncoding::Kind;
+using test::haveTool;
 
-bool haveTool(const char* name)
+// Its standard output (SoX warns on standard error that a 16-byte float
+// "fmt " chunk lacks the extension size field, and reads it anyway).
+std::string printedBy(const std::vector<std::string>& arguments)
 {
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// The command's standard output (SoX warns on standard error that a 16-byte
-// float "fmt " chunk lacks the extension size field, and reads it anyway).
-std::string run(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
+    return test::runTool(arguments).out;
 }
 
 std::string field(const std::string& text, const std::string& label)
@@ -114,7 +103,7 @@ TEST(ExternalTools, OurFilesReadTheSameInLibsndfileAndSox)
         const std::string rate = std::to_string(ours.buffer.sampleRate);
         if (sndfileInfo) {
             // The summary after the header dump (which has fields of the same names).
-            const std::string dump = run("sndfile-info '" + path.string() + "'");
+            const std::string dump = printedBy({"sndfile-info", path});
             const std::string info = dump.substr(std::min(dump.size(), dump.rfind("-----")));
             EXPECT_EQ(field(info, "Frames"), frames) << w.name << "\n" << dump;
             EXPECT_EQ(field(info, "Channels"), channels) << w.name;
@@ -125,12 +114,11 @@ TEST(ExternalTools, OurFilesReadTheSameInLibsndfileAndSox)
             EXPECT_TRUE(wav ? (major == 0x01 || major == 0x13) : major == 0x02) << w.name << " " << std::hex << format;
         }
         if (soxi) {
-            const std::string quoted = "'" + path.string() + "'";
-            EXPECT_EQ(run("soxi -s " + quoted), frames + "\n") << w.name;
-            EXPECT_EQ(run("soxi -c " + quoted), channels + "\n") << w.name;
-            EXPECT_EQ(run("soxi -r " + quoted), rate + "\n") << w.name;
-            EXPECT_EQ(run("soxi -e " + quoted), soxEncoding + "\n") << w.name;
-            const std::string type = run("soxi -t " + quoted);
+            EXPECT_EQ(printedBy({"soxi", "-s", path}), frames + "\n") << w.name;
+            EXPECT_EQ(printedBy({"soxi", "-c", path}), channels + "\n") << w.name;
+            EXPECT_EQ(printedBy({"soxi", "-r", path}), rate + "\n") << w.name;
+            EXPECT_EQ(printedBy({"soxi", "-e", path}), soxEncoding + "\n") << w.name;
+            const std::string type = printedBy({"soxi", "-t", path});
             EXPECT_EQ(type, wav ? "wav\n" : ours.format.container == AudioContainer::aifc ? "aifc\n" : "aiff\n") << w.name;
         }
     }

@@ -9,6 +9,7 @@
 #include "audio/codec/CodecTestFiles.h"
 #include "audio/codec/MappedFile.h"
 #include "support/Fixtures.h"
+#include "support/ToolRun.h"
 
 #include <QTemporaryDir>
 
@@ -23,25 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace test;
-
-bool haveTool(const char* name)
-{
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string run(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        if (pclose(pipe) != 0)
-            out += "\n(exit status non-zero)";
-    }
-    return out;
-}
 
 ByteString fileBytes(const fs::path& path)
 {
@@ -155,7 +137,7 @@ TEST(PlatformAudioFile, FlacReadKeepsOnlyCarriedBlocks)
 
 std::string blockTypes(const fs::path& file)
 {
-    const std::string listing = run("metaflac --list '" + file.string() + "'");
+    const std::string listing = runTool({"metaflac", "--list", file}).out;
     std::string types;
     for (const char* t : {"APPLICATION", "VORBIS_COMMENT", "PICTURE"}) {
         if (listing.find(std::string("type: ") + std::to_string(t[0] == 'A' ? 2 : t[0] == 'V' ? 4 : 6) + " (" + t + ")")
@@ -199,9 +181,9 @@ TEST_F(PlatformWrite, FailedFlacCheckFallsBackToTheOwnEncoder)
         AudioFileCodec::PlatformWriteHooks hooks;
         hooks.afterPlatformWrite = [](const fs::path& temp) { fs::resize_file(temp, 20); };
         AudioFileCodec::writeCoreAudio(c, out, {}, hooks);
-        const std::string test = run("flac -s -t '" + out.string() + "'");
-        EXPECT_EQ(test.find("non-zero"), std::string::npos) << test;
-        EXPECT_EQ(test.find("ERROR"), std::string::npos) << test;
+        const ToolRun test = runTool({"flac", "-s", "-t", out});
+        EXPECT_EQ(test.status, 0) << test.errors;
+        EXPECT_EQ(test.errors.find("ERROR"), std::string::npos) << test.errors;
         const auto walked = AudioFileCodec::flacBlocks(fileBytes(out));
         ASSERT_TRUE(walked);
         EXPECT_EQ(walked->blocks.size(), 1 + c.flacMetadata.size());

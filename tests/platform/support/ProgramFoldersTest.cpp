@@ -90,17 +90,77 @@ TEST(ProgramFolders, ThisProgramWritesOnlyInAFolderOfItsOwn)
     const auto places = placesWrittenIn();
     const fs::path own = commonFolder(places);
     ASSERT_FALSE(own.empty());
-    const passwd* account = ::getpwuid(::geteuid());
-    ASSERT_NE(account, nullptr);
-    // Neither the person's home nor /tmp itself, nor a folder holding them.
-    for (const fs::path& outside : {fs::path(account->pw_dir), fs::path("/tmp")}) {
-        const fs::path relative = outside.lexically_normal().lexically_relative(own);
-        EXPECT_TRUE(relative.empty() || *relative.begin() == "..")
-            << own << " holds " << outside;
-    }
+    // Not /tmp itself, nor a folder holding it.
+    const fs::path relative = fs::path("/tmp").lexically_relative(own);
+    EXPECT_TRUE(relative.empty() || *relative.begin() == "..") << own << " holds /tmp";
     for (const auto& [name, place] : places)
         EXPECT_NE(place, own) << name;
     EXPECT_TRUE(isPrivateFolder(local(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))));
+}
+
+TEST(ProgramFolders, ThePersonsHomeIsNotAmongThem)
+{
+    // A user id need not have an account (a container, a directory service
+    // that is not reachable), and without one there is no home to name.
+    const passwd* account = ::getpwuid(::geteuid());
+    if (!account)
+        GTEST_SKIP() << "no account for uid " << ::geteuid() << ": its home is not known";
+    const fs::path own = commonFolder(placesWrittenIn());
+    ASSERT_FALSE(own.empty());
+    const fs::path relative = fs::path(account->pw_dir).lexically_normal().lexically_relative(own);
+    EXPECT_TRUE(relative.empty() || *relative.begin() == "..") << own << " holds " << account->pw_dir;
+}
+
+// Made in /tmp by its name (as deep as scripts/test makes the tests'
+// TMPDIR), and removed with all it holds.
+struct FolderInTmp {
+    fs::path path;
+    FolderInTmp()
+    {
+        std::string name = "/tmp/zXXXXXX";
+        if (::mkdtemp(name.data()))
+            path = name;
+    }
+    ~FolderInTmp()
+    {
+        std::error_code ignored;
+        if (!path.empty())
+            fs::remove_all(path, ignored);
+    }
+};
+
+TEST(ProgramFolders, ATemporaryFolderTooDeepForTheTestsSocketsGivesWayToTmp)
+{
+    const KeptEnvironment keep;
+    const FolderInTmp shallow;
+    ASSERT_FALSE(shallow.path.empty()) << "cannot make a folder in /tmp";
+    // A person's own TMPDIR, 40 bytes long.
+    const fs::path deep = shallow.path / std::string(40 - shallow.path.native().size() - 1, 'd');
+    // A test program's folders there: the program it starts (a death test's
+    // child) makes its own beside them, where they go when that program ends.
+    const fs::path program = deep / "zProgrm";
+    for (const fs::path& folder : {deep, program / "t", program / "run"})
+        fs::create_directories(folder);
+    struct Case {
+        const char* name;
+        fs::path temporary, expected;
+        std::optional<fs::path> runtime;
+    };
+    const Case cases[] = {
+        {"as deep as scripts/test's own", shallow.path, shallow.path, std::nullopt},
+        {"deeper", deep, "/tmp", std::nullopt},
+        {"a test program's, deeper", program / "t", program / "t", program / "run"},
+        {"deeper, its runtime folder another's", program / "t", "/tmp", deep},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::ScopedEnvironment temporary("TMPDIR", c.temporary.string());
+        const test::ScopedEnvironment runtime("XDG_RUNTIME_DIR",
+            c.runtime ? std::optional<std::string>(c.runtime->string()) : std::nullopt);
+        const test::ProgramFolders folders;
+        ASSERT_FALSE(folders.error()) << *folders.error();
+        EXPECT_EQ(folders.root().parent_path(), c.expected);
+    }
 }
 
 TEST(ProgramFolders, GoWithAllTheyHoldWhenTheProgramThatMadeThemEnds)

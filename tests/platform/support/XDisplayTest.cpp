@@ -98,6 +98,22 @@ std::vector<testing::TestPartResult> failuresOfStarting(test::XDisplay::Manager 
     return all;
 }
 
+// A shell script in openbox's place, first on PATH while it lives.
+class OpenboxStandIn {
+public:
+    explicit OpenboxStandIn(const std::string& script)
+    {
+        std::ofstream(programs_ / "openbox") << "#!/bin/sh\n" << script << "\n";
+        fs::permissions(programs_ / "openbox", fs::perms::owner_all);
+        const char* path = std::getenv("PATH");
+        onPath_.emplace("PATH", programs_.path().string() + ":" + (path ? path : ""));
+    }
+
+private:
+    test::TempFolder programs_;
+    std::optional<test::ScopedEnvironment> onPath_;
+};
+
 // An openbox that ends at once, every time it is started: the display fails
 // the test fatally, so that a fixture holding it runs no test body, saying
 // how openbox ended and what it said (openbox tells why on its standard
@@ -106,13 +122,7 @@ TEST(XDisplay, AWindowManagerThatNeverComesUpFailsTheTestWithItsStatusAndOutput)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
         GTEST_SKIP() << "needs Xvfb";
-    const test::TempFolder programs;
-    {
-        std::ofstream(programs / "openbox") << "#!/bin/sh\necho \"no display for me\"\necho \"and so I end\" >&2\nexit 3\n";
-    }
-    fs::permissions(programs / "openbox", fs::perms::owner_all);
-    const char* path = std::getenv("PATH");
-    const test::ScopedEnvironment onPath("PATH", programs.path().string() + ":" + (path ? path : ""));
+    const OpenboxStandIn openbox("echo \"no display for me\"\necho \"and so I end\" >&2\nexit 3");
 
     const std::vector<testing::TestPartResult> failures = failuresOfStarting(test::XDisplay::managed, test::XDisplay::turnWithinMs);
     ASSERT_EQ(failures.size(), 1u);
@@ -150,6 +160,31 @@ TEST(XDisplay, ATurnToStartThatNeverComesFailsTheTestNamingItsHolder)
     const std::string message = failures[0].message();
     for (const std::string& part : {lock, std::string("held for 1 s"), "process " + pid + " ("})
         EXPECT_NE(message.find(part), std::string::npos) << "no \"" << part << "\" in: " << message;
+}
+
+// While a display starts, the file of the lock that gives the turn names
+// this process, so another program waiting for its turn can name it. Seen
+// by an openbox that prints the file, run while the turn is held.
+TEST(XDisplay, WhileItStartsTheTurnsLockNamesThisProcess)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        GTEST_SKIP() << "needs Xvfb";
+    const std::string lock = QCoreApplication::applicationDirPath().toStdString() + "/.x-display-start.lock";
+    {
+        // Named by no one to begin with: taken, emptied and let go.
+        const int held = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(held, 0) << lock;
+        ASSERT_TRUE(test::runMainLoopUntil([&] { return ::flock(held, LOCK_EX | LOCK_NB) == 0; }));
+        EXPECT_EQ(::ftruncate(held, 0), 0);
+        ::close(held);
+    }
+    const OpenboxStandIn openbox("echo \"the turn is held by [$(cat '" + lock + "')]\"\nexit 3");
+    const std::vector<testing::TestPartResult> failures
+        = failuresOfStarting(test::XDisplay::managed, test::XDisplay::turnWithinMs);
+    ASSERT_EQ(failures.size(), 1u);
+    const std::string message = failures[0].message();
+    const std::string named = "the turn is held by [" + std::to_string(::getpid()) + "]";
+    EXPECT_NE(message.find(named), std::string::npos) << "no \"" << named << "\" in: " << message;
 }
 
 // The server keeps what its clients left on it when the last one leaves (a

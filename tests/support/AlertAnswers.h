@@ -1,7 +1,7 @@
 #pragma once
 
-// Answers the document's alerts without a person: records what each one
-// said and clicks the button with the given text.
+// Answers alerts without a person: records what each one said and clicks
+// the button with the given text.
 
 #include "ui/kit/DialogRunner.h"
 
@@ -24,6 +24,28 @@ struct AskedAlert {
     std::vector<QString> buttons;
 };
 
+// What the alert says, and its buttons.
+inline AskedAlert readAlert(const QMessageBox& box)
+{
+    AskedAlert alert{box.text(), box.informativeText(), {}};
+    for (const QAbstractButton* button : box.buttons())
+        alert.buttons.push_back(button->text());
+    return alert;
+}
+
+// Reads the alert, then clicks its button with the text `button` (none when
+// it has no such button), as a person answers it.
+inline AskedAlert answerAlert(QMessageBox& box, const QString& button)
+{
+    const AskedAlert alert = readAlert(box);
+    for (QAbstractButton* candidate : box.buttons())
+        if (candidate->text() == button) {
+            candidate->click();
+            break;
+        }
+    return alert;
+}
+
 // Clicks `button` in every alert (none when it has no such button) and
 // records the alert in `asked`. A file panel is a failure: none is expected.
 inline DialogRunner answeringAlerts(const QString& button, std::vector<AskedAlert>& asked)
@@ -34,16 +56,7 @@ inline DialogRunner answeringAlerts(const QString& button, std::vector<AskedAler
             ADD_FAILURE() << "a panel was shown: " << dialog.windowTitle().toStdString();
             return int(QDialog::Rejected);
         }
-        AskedAlert alert{box->text(), box->informativeText(), {}};
-        QAbstractButton* chosen = nullptr;
-        for (QAbstractButton* candidate : box->buttons()) {
-            alert.buttons.push_back(candidate->text());
-            if (candidate->text() == button)
-                chosen = candidate;
-        }
-        asked.push_back(alert);
-        if (chosen)
-            chosen->click();
+        asked.push_back(answerAlert(*box, button));
         return 0;
     };
 }
