@@ -39,6 +39,16 @@ std::string blockName(uint8_t type)
     }
 }
 
+// Appends the bytes in one copy (a ByteString's own insert constructs them
+// one by one, which a build without optimisation feels in blocks of MBs).
+void append(ByteString& out, std::span<const uint8_t> bytes)
+{
+    const size_t at = out.size();
+    out.resize(at + bytes.size());
+    if (!bytes.empty())
+        std::memcpy(out.data() + at, bytes.data(), bytes.size());
+}
+
 // "16,777,216"
 std::string grouped(int64_t n)
 {
@@ -101,10 +111,8 @@ std::optional<FlacBlocks> flacBlocks(std::span<const uint8_t> data, std::string*
         at += 4;
         if (length > size - at)
             return failure("a FLAC metadata block runs past the end of the file");
-        ByteString block;
-        block.reserve(size_t(length + 1));
-        block.push_back(header & 0x7F);
-        block.insert(block.end(), data.begin() + at, data.begin() + at + length);
+        ByteString block{uint8_t(header & 0x7F)};
+        append(block, data.subspan(size_t(at), size_t(length)));
         out.blocks.push_back(std::move(block));
         at += length;
         if (header & 0x80) {
@@ -133,9 +141,9 @@ std::optional<std::string> unplaceableFLACBlock(const ByteString& block)
     if (block.empty())
         return "a metadata block without its type";
     if (type == streamInfoType)
-        return "a second STREAMINFO block (a FLAC stream holds one)";
+        return "a second STREAMINFO block, where a FLAC stream holds one";
     if (type == seekTableType)
-        return "a SEEKTABLE block (it would point into the audio as it was)";
+        return "a SEEKTABLE block, which would point into the audio as it was";
     if (type == forbiddenType)
         return "a metadata block of type 127, which FLAC forbids";
     if (int64_t(block.size()) - 1 > maxBlockLength)
@@ -164,7 +172,8 @@ std::optional<ByteString> splicedFLAC(std::span<const uint8_t> stream, const std
         blocks.push_back(&block);
     }
 
-    ByteString out(leadingTags.begin(), leadingTags.end());
+    ByteString out;
+    append(out, leadingTags);
     appendBytes(out, "fLaC");
     for (size_t i = 0; i < blocks.size(); ++i) {
         const ByteString& block = *blocks[i];
@@ -175,12 +184,12 @@ std::optional<ByteString> splicedFLAC(std::span<const uint8_t> stream, const std
         out.push_back(uint8_t(length >> 16));
         out.push_back(uint8_t(length >> 8));
         out.push_back(uint8_t(length));
-        out.insert(out.end(), block.begin() + 1, block.end());
+        append(out, std::span(block).subspan(1));
     }
     // The whole rest of the stream: a freshly written one has no tags after
     // its audio, and no guess at where they might begin may cut it short.
-    out.insert(out.end(), stream.begin() + walked->audioStart, stream.end());
-    out.insert(out.end(), trailingTags.begin(), trailingTags.end());
+    append(out, stream.subspan(size_t(walked->audioStart)));
+    append(out, trailingTags);
     return out;
 }
 
