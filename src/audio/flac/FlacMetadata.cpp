@@ -124,13 +124,13 @@ std::optional<FlacBlocks> flacBlocks(std::span<const uint8_t> data, std::string*
     }
 }
 
-std::vector<ByteString> carriedFLACBlocks(const FlacBlocks& walked)
+std::vector<ByteString> carriedFLACBlocks(FlacBlocks walked)
 {
     std::vector<ByteString> carried;
     for (size_t i = 1; i < walked.blocks.size(); ++i) {
         const uint8_t type = typeOf(walked.blocks[i]);
         if (type != paddingType && type != seekTableType)
-            carried.push_back(walked.blocks[i]);
+            carried.push_back(std::move(walked.blocks[i]));
     }
     return carried;
 }

@@ -40,7 +40,7 @@ std::optional<FlacBlocks> flacBlocks(std::span<const uint8_t> data, std::string*
 // The blocks a save carries over from the walked stream: every block but the
 // first (STREAMINFO) and the PADDING and SEEKTABLE blocks, which a save
 // writes afresh.
-std::vector<ByteString> carriedFLACBlocks(const FlacBlocks& walked);
+std::vector<ByteString> carriedFLACBlocks(FlacBlocks walked);
 
 // Why the block cannot be written into a FLAC stream: it has no type byte, is
 // a second STREAMINFO or a stale SEEKTABLE, has the type FLAC forbids (127) or

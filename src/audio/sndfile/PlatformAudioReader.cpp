@@ -130,11 +130,11 @@ FlacBlocks walkedFLAC(std::span<const uint8_t> bytes)
 
 // What a save carries over: the blocks but those it writes afresh, and the
 // ID3 tags before and after the stream.
-void keepFLACMetadata(AudioFileContents& contents, std::span<const uint8_t> bytes, const FlacBlocks& walked)
+void keepFLACMetadata(AudioFileContents& contents, std::span<const uint8_t> bytes, FlacBlocks walked)
 {
-    contents.flacMetadata = carriedFLACBlocks(walked);
     contents.flacLeadingTags.assign(bytes.begin(), bytes.begin() + walked.streamStart);
     contents.flacTrailingTags.assign(bytes.begin() + walked.audioEnd, bytes.end());
+    contents.flacMetadata = carriedFLACBlocks(std::move(walked));
 }
 
 // libsndfile reading the file's bytes from memory.
@@ -227,7 +227,7 @@ void describeFile(AudioFileContents& contents, const std::filesystem::path& file
 
 // A FLAC stream libsndfile does not open (12-, 20-, 32-bit ...), decoded by
 // libFLAC, with the same settings libsndfile's FLAC files get.
-AudioFileContents readWithLibFLAC(std::span<const uint8_t> bytes, const FlacBlocks& walked, const std::filesystem::path& file)
+AudioFileContents readWithLibFLAC(std::span<const uint8_t> bytes, FlacBlocks walked, const std::filesystem::path& file)
 {
     DecodedFLAC decoded = decodeFLAC(bytes.first(size_t(walked.audioEnd)));
     AudioFileContents contents;
@@ -244,7 +244,7 @@ AudioFileContents readWithLibFLAC(std::span<const uint8_t> bytes, const FlacBloc
     };
     contents.buffer = std::move(decoded.buffer);
     contents.flacIntegers = std::move(decoded.integers);
-    keepFLACMetadata(contents, bytes, walked);
+    keepFLACMetadata(contents, bytes, std::move(walked));
     return contents;
 }
 
@@ -264,7 +264,7 @@ AudioFileContents readCoreAudio(std::span<const uint8_t> bytes, const std::files
     const detail::SndFile sf(io, &source);
     if (!sf) {
         if (flac)
-            return readWithLibFLAC(bytes, *flac, file);
+            return readWithLibFLAC(bytes, std::move(*flac), file);
         throw AudioFileError::unreadable(openFailure());
     }
     AudioFileContents contents;
@@ -275,7 +275,7 @@ AudioFileContents readCoreAudio(std::span<const uint8_t> bytes, const std::files
     contents.buffer = AudioEditorBuffer(readSamples(sf, int64_t(stream.size())), channels, std::max(1, info.samplerate));
     contents.coreAudioSettings = settingsOf(sf);
     if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC)
-        keepFLACMetadata(contents, bytes, flac ? *flac : walkedFLAC(bytes));
+        keepFLACMetadata(contents, bytes, flac ? std::move(*flac) : walkedFLAC(bytes));
     return contents;
 }
 

@@ -289,14 +289,14 @@ bool keepsFLACMetadata(const fs::path& file, const AudioFileContents& contents)
 {
     const MappedFile mapped(file);
     const std::span<const uint8_t> bytes = mapped.bytes();
-    const std::optional<FlacBlocks> walked = flacBlocks(bytes);
+    std::optional<FlacBlocks> walked = flacBlocks(bytes);
     if (!walked)
         return false;
     const std::span<const uint8_t> leading = bytes.first(size_t(walked->streamStart));
     if (!std::equal(leading.begin(), leading.end(), contents.flacLeadingTags.begin(), contents.flacLeadingTags.end())
         || !endsWith(bytes.subspan(size_t(walked->audioStart)), contents.flacTrailingTags))
         return false;
-    std::vector<ByteString> carried = carriedFLACBlocks(*walked);
+    std::vector<ByteString> carried = carriedFLACBlocks(std::move(*walked));
     const auto isComment = [](const ByteString& block) { return block[0] == 4; };
     if (std::none_of(contents.flacMetadata.begin(), contents.flacMetadata.end(), isComment))
         std::erase_if(carried, isComment);
