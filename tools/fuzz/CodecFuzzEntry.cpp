@@ -134,7 +134,9 @@ void walkFLACMetadata(std::span<const uint8_t> data)
     const std::optional<AudioFileCodec::FlacBlocks> walked = AudioFileCodec::flacBlocks(data);
     if (!walked)
         return;
-    require(walked->audioStart >= 4 && walked->audioStart <= int64_t(data.size()), "audio start outside the data");
+    require(walked->streamStart >= 0 && walked->audioStart >= walked->streamStart + 4
+            && walked->audioStart <= walked->audioEnd && walked->audioEnd <= int64_t(data.size()),
+        "stream, audio start or audio end outside the data or out of order");
     for (const ByteString& block : walked->blocks)
         require(!block.empty() && block[0] < 0x80, "walked FLAC block without its type byte");
     const std::optional<ByteString> spliced = AudioFileCodec::splicedFLAC(data, walked->blocks);

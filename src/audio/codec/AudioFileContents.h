@@ -32,6 +32,10 @@ struct AudioFileContents {
     std::optional<AudioFileSettings> coreAudioSettings;
     // FLAC metadata blocks kept from a FLAC file (type byte, then payload).
     std::vector<ByteString> flacMetadata;
+    // The ID3 tags around a FLAC file's stream, kept as they were: the ID3v2
+    // tags in front of it, and those after its audio.
+    ByteString flacLeadingTags;
+    ByteString flacTrailingTags;
     // The integer samples of a FLAC stream deeper than 24 bits, as decoded;
     // nothing for every other file.
     FlacIntegers flacIntegers;

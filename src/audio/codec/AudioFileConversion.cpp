@@ -54,8 +54,11 @@ AudioFileContents convertedToFLAC(const AudioFileContents& contents, const Audio
     };
     const bool fromFLAC = contents.format.container == AudioContainer::coreAudio
         && contents.format.fileExtension == "flac";
-    if (fromFLAC)
+    if (fromFLAC) {
         out.flacMetadata = contents.flacMetadata;
+        out.flacLeadingTags = contents.flacLeadingTags;
+        out.flacTrailingTags = contents.flacTrailingTags;
+    }
     return out;
 }
 

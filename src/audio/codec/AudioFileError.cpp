@@ -17,6 +17,8 @@ std::string messageFor(AudioFileError::Kind kind, const std::string& detail)
         return "The audio is too large for this file format (4 GB limit).";
     case AudioFileError::Kind::writeCheckFailed:
         return "The audio could not be written in this file's format (the file was left untouched).";
+    case AudioFileError::Kind::metadataNotKept:
+        return "The file's metadata could not be kept: " + detail + " (the file was left untouched).";
     }
     return {};
 }
@@ -48,6 +50,11 @@ AudioFileError AudioFileError::tooLarge()
 AudioFileError AudioFileError::writeCheckFailed()
 {
     return {Kind::writeCheckFailed, {}};
+}
+
+AudioFileError AudioFileError::metadataNotKept(std::string detail)
+{
+    return {Kind::metadataNotKept, std::move(detail)};
 }
 
 } // namespace zorv

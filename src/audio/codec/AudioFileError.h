@@ -6,10 +6,10 @@
 namespace zorv {
 
 // The codec's own failures. what() is the message the user is shown; the first
-// two kinds wrap a detail text.
+// two kinds and the last wrap a detail text.
 class AudioFileError : public std::exception {
 public:
-    enum class Kind { unreadable, unsupported, tooLarge, writeCheckFailed };
+    enum class Kind { unreadable, unsupported, tooLarge, writeCheckFailed, metadataNotKept };
 
     // "The file could not be read: <detail>."
     static AudioFileError unreadable(std::string detail);
@@ -19,6 +19,8 @@ public:
     static AudioFileError tooLarge();
     // "The audio could not be written in this file's format (the file was left untouched)."
     static AudioFileError writeCheckFailed();
+    // "The file's metadata could not be kept: <detail> (the file was left untouched)."
+    static AudioFileError metadataNotKept(std::string detail);
 
     Kind kind() const { return kind_; }
     const std::string& detail() const { return detail_; }

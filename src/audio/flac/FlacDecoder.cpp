@@ -2,6 +2,7 @@
 #include "audio/flac/FlacDecoder.h"
 
 #include "audio/codec/AudioFileError.h"
+#include "audio/flac/Id3Tags.h"
 
 #include <FLAC/stream_decoder.h>
 
@@ -15,19 +16,6 @@ namespace zorv::AudioFileCodec {
 namespace {
 
 constexpr std::string_view streamMarker = "fLaC";
-
-// Bytes of an ID3v2 tag at the start of the data (header and footer
-// included); 0 when there is none.
-size_t id3Length(std::span<const uint8_t> data)
-{
-    if (data.size() < 10 || std::memcmp(data.data(), "ID3", 3) != 0)
-        return 0;
-    size_t size = 0;
-    for (int i = 6; i < 10; ++i)
-        size = size << 7 | (data[size_t(i)] & 0x7F); // "sync-safe": 7 bits a byte
-    const bool footer = data[5] & 0x10;
-    return 10 + size + (footer ? 10 : 0);
-}
 
 struct Decoding {
     std::span<const uint8_t> data;
@@ -181,8 +169,8 @@ Decoder startedDecoder(Decoding& d)
 
 bool isNativeFLAC(std::span<const uint8_t> data)
 {
-    const size_t at = id3Length(data);
-    return data.size() >= at + 4 && std::memcmp(data.data() + at, streamMarker.data(), 4) == 0;
+    const std::optional<size_t> at = detail::leadingID3Length(data);
+    return at && data.size() - *at >= 4 && std::memcmp(data.data() + *at, streamMarker.data(), 4) == 0;
 }
 
 DecodedFLAC decodeFLAC(std::span<const uint8_t> data)

@@ -28,8 +28,8 @@ struct FlacStreamInfo {
     int64_t frames = 0; // 0: not known
 };
 
-// True when the data starts with the FLAC stream marker (after an ID3v2 tag,
-// which some taggers put in front).
+// True when the data starts with the FLAC stream marker (after the ID3v2
+// tags some taggers put in front).
 bool isNativeFLAC(std::span<const uint8_t> data);
 
 // Decodes a whole native FLAC stream held in memory; a sample of b bits is

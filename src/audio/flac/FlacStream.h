@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 // The own FLAC writer: a stream that stores every sample verbatim, and the
@@ -21,17 +22,36 @@ ByteString verbatimFLAC(const AudioEditorBuffer& buffer, int64_t bits);
 
 struct FlacBlocks {
     std::vector<ByteString> blocks;
+    // Byte offset of the "fLaC" marker: the ID3v2 tags in front of the
+    // stream, when there are any, come before it.
+    int64_t streamStart = 0;
     // Byte offset of the first audio frame.
     int64_t audioStart = 0;
+    // Where the ID3 tags after the audio begin; the data's size when there
+    // are none.
+    int64_t audioEnd = 0;
 };
 
-// The metadata blocks of FLAC data, looking at no more than its first 16 MiB.
-// Nothing for data without the marker or whose metadata does not end there.
-std::optional<FlacBlocks> flacBlocks(std::span<const uint8_t> data);
+// The metadata blocks of FLAC data, however large in all, after any ID3v2
+// tags in front of the stream. Nothing for data without the marker, or whose
+// tags or metadata run past its end; `why` then says which.
+std::optional<FlacBlocks> flacBlocks(std::span<const uint8_t> data, std::string* why = nullptr);
+
+// The blocks a save carries over from the walked stream: every block but the
+// first (STREAMINFO) and the PADDING and SEEKTABLE blocks, which a save
+// writes afresh.
+std::vector<ByteString> carriedFLACBlocks(FlacBlocks walked);
+
+// Why the block cannot be written into a FLAC stream: it has no type byte, is
+// a second STREAMINFO or a stale SEEKTABLE, has the type FLAC forbids (127) or
+// is longer than a block's 24-bit length. Nothing when it can.
+std::optional<std::string> unplaceableFLACBlock(const ByteString& block);
 
 // The stream with its PADDING blocks dropped (and its VORBIS_COMMENT too when
-// `metadata` carries one) and `metadata` appended after its own blocks.
-// Nothing when the stream cannot be walked or a block exceeds 24-bit length.
-std::optional<ByteString> splicedFLAC(std::span<const uint8_t> stream, const std::vector<ByteString>& metadata);
+// `metadata` carries one) and `metadata` appended after its own blocks, the
+// whole between `leadingTags` and `trailingTags`. Nothing when the stream
+// cannot be walked or a block cannot be written (unplaceableFLACBlock).
+std::optional<ByteString> splicedFLAC(std::span<const uint8_t> stream, const std::vector<ByteString>& metadata,
+    std::span<const uint8_t> leadingTags = {}, std::span<const uint8_t> trailingTags = {});
 
 } // namespace zorv::AudioFileCodec

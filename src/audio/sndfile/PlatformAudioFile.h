@@ -3,7 +3,6 @@
 #include "audio/codec/AudioFileContents.h"
 #include "platform/files/FileReplacement.h"
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -15,17 +14,15 @@
 // written again in its own format.
 namespace zorv::AudioFileCodec {
 
-// The FLAC blocks carried from a file into its saved copy: APPLICATION,
-// VORBIS_COMMENT and PICTURE.
-inline constexpr std::array<uint8_t, 3> keptFLACBlockTypes{2, 4, 6};
-
 // Settings key under which the library's own format code (major type and
 // sample coding) is kept, so a file is written back exactly as it was read.
 inline constexpr const char* sndfileFormatKey = "sndfileFormat"; // int64_t
 
-// Decodes the whole file as 32-bit float. Throws AudioFileError::unreadable
-// when the library cannot open it, when the path names no regular file, or
-// when the file changes while it is read.
+// Decodes the whole file as 32-bit float. A FLAC file keeps what a save
+// carries over (carriedFLACBlocks, and the ID3 tags around its stream).
+// Throws AudioFileError::unreadable when the library cannot open it, when the
+// path names no regular file, when the file changes while it is read, or
+// when a FLAC file's metadata cannot be walked.
 AudioFileContents readCoreAudio(const std::filesystem::path& file);
 
 // The same for the file's bytes, already in memory; `file` names it (its
@@ -34,11 +31,13 @@ AudioFileContents readCoreAudio(const std::filesystem::path& file);
 // kept as well (flacIntegers).
 AudioFileContents readCoreAudio(std::span<const uint8_t> bytes, const std::filesystem::path& file);
 
-// Test seam: runs on the temporary file after the library's writer has
-// closed it, before the check. The seams of the final step are the
-// options' (platform::ReplaceHooks).
+// Test seams: `afterPlatformWrite` runs on the temporary file after the
+// library's writer has closed it, before the check; `afterSplice` on a FLAC
+// file once the kept metadata is spliced in, before that is checked. The
+// seams of the final step are the options' (platform::ReplaceHooks).
 struct PlatformWriteHooks {
     std::function<void(const std::filesystem::path&)> afterPlatformWrite;
+    std::function<void(const std::filesystem::path&)> afterSplice;
 };
 
 // Writes the contents in the format their settings describe: into a file
@@ -49,8 +48,11 @@ struct PlatformWriteHooks {
 // the library does not write (all but 8, 16 and 24 bits) is encoded by libFLAC
 // at its own depth, every sample the editor left unchanged as it was read
 // (beyond 24 bits through FlacIntegers). A FLAC file that fails the check is
-// written again by the own verbatim encoder; the kept FLAC blocks are spliced
-// into either. Throws AudioFileError (writeCheckFailed, unsupported),
+// written again by the own verbatim encoder; the kept FLAC blocks and ID3
+// tags are spliced into either, and the file is checked again to hold them
+// all. A FLAC save that cannot keep a block is refused before anything is
+// written. Throws AudioFileError (writeCheckFailed, unsupported,
+// metadataNotKept),
 // platform::WriteProtectedError, platform::FileChangedError, or
 // std::runtime_error with the library's or system's reason.
 platform::FileStamp writeCoreAudio(const AudioFileContents& contents, const std::filesystem::path& destination,

@@ -117,19 +117,24 @@ SampleVector readSamples(const detail::SndFile& file, int64_t fileBytes)
     return samples;
 }
 
-// The APPLICATION, VORBIS_COMMENT and PICTURE blocks; none when the file's
-// metadata cannot be walked.
-std::vector<ByteString> keptFLACBlocks(std::span<const uint8_t> bytes)
+// The walk over a FLAC file's metadata. A file whose metadata cannot be
+// walked is not read at all: a save could not keep what it holds.
+FlacBlocks walkedFLAC(std::span<const uint8_t> bytes)
 {
-    std::vector<ByteString> kept;
-    const auto walked = flacBlocks(bytes);
+    std::string why;
+    std::optional<FlacBlocks> walked = flacBlocks(bytes, &why);
     if (!walked)
-        return kept;
-    for (const ByteString& block : walked->blocks) {
-        if (std::find(keptFLACBlockTypes.begin(), keptFLACBlockTypes.end(), block[0] & 0x7F) != keptFLACBlockTypes.end())
-            kept.push_back(block);
-    }
-    return kept;
+        throw AudioFileError::unreadable(why);
+    return std::move(*walked);
+}
+
+// What a save carries over: the blocks but those it writes afresh, and the
+// ID3 tags before and after the stream.
+void keepFLACMetadata(AudioFileContents& contents, std::span<const uint8_t> bytes, FlacBlocks walked)
+{
+    contents.flacLeadingTags.assign(bytes.begin(), bytes.begin() + walked.streamStart);
+    contents.flacTrailingTags.assign(bytes.begin() + walked.audioEnd, bytes.end());
+    contents.flacMetadata = carriedFLACBlocks(std::move(walked));
 }
 
 // libsndfile reading the file's bytes from memory.
@@ -222,9 +227,9 @@ void describeFile(AudioFileContents& contents, const std::filesystem::path& file
 
 // A FLAC stream libsndfile does not open (12-, 20-, 32-bit ...), decoded by
 // libFLAC, with the same settings libsndfile's FLAC files get.
-AudioFileContents readWithLibFLAC(std::span<const uint8_t> bytes, const std::filesystem::path& file)
+AudioFileContents readWithLibFLAC(std::span<const uint8_t> bytes, FlacBlocks walked, const std::filesystem::path& file)
 {
-    DecodedFLAC decoded = decodeFLAC(bytes);
+    DecodedFLAC decoded = decodeFLAC(bytes.first(size_t(walked.audioEnd)));
     AudioFileContents contents;
     describeFile(contents, file, double(decoded.buffer.sampleRate));
     contents.format.bitsDescription = std::to_string(decoded.bitsPerSample) + "-bit";
@@ -239,7 +244,7 @@ AudioFileContents readWithLibFLAC(std::span<const uint8_t> bytes, const std::fil
     };
     contents.buffer = std::move(decoded.buffer);
     contents.flacIntegers = std::move(decoded.integers);
-    contents.flacMetadata = keptFLACBlocks(bytes);
+    keepFLACMetadata(contents, bytes, std::move(walked));
     return contents;
 }
 
@@ -247,13 +252,19 @@ AudioFileContents readWithLibFLAC(std::span<const uint8_t> bytes, const std::fil
 
 AudioFileContents readCoreAudio(std::span<const uint8_t> bytes, const std::filesystem::path& file)
 {
-    const std::optional<ByteString> audioOnly = audioChunksOnly(bytes);
-    MemorySource source{audioOnly ? std::span<const uint8_t>(*audioOnly) : bytes};
+    // A FLAC stream is walked first, and its decoders are handed it without
+    // the ID3 tags after its audio, which they take for damage.
+    std::optional<FlacBlocks> flac;
+    if (isNativeFLAC(bytes))
+        flac = walkedFLAC(bytes);
+    const std::span<const uint8_t> stream = flac ? bytes.first(size_t(flac->audioEnd)) : bytes;
+    const std::optional<ByteString> audioOnly = audioChunksOnly(stream);
+    MemorySource source{audioOnly ? std::span<const uint8_t>(*audioOnly) : stream};
     SF_VIRTUAL_IO io = memoryIO();
     const detail::SndFile sf(io, &source);
     if (!sf) {
-        if (isNativeFLAC(bytes))
-            return readWithLibFLAC(bytes, file);
+        if (flac)
+            return readWithLibFLAC(bytes, std::move(*flac), file);
         throw AudioFileError::unreadable(openFailure());
     }
     AudioFileContents contents;
@@ -261,10 +272,10 @@ AudioFileContents readCoreAudio(std::span<const uint8_t> bytes, const std::files
     describeFile(contents, file, double(info.samplerate));
     contents.format.bitsDescription = bitsDescription(info.format);
     const int64_t channels = std::max(1, info.channels);
-    contents.buffer = AudioEditorBuffer(readSamples(sf, int64_t(bytes.size())), channels, std::max(1, info.samplerate));
+    contents.buffer = AudioEditorBuffer(readSamples(sf, int64_t(stream.size())), channels, std::max(1, info.samplerate));
     contents.coreAudioSettings = settingsOf(sf);
     if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC)
-        contents.flacMetadata = keptFLACBlocks(bytes);
+        keepFLACMetadata(contents, bytes, flac ? std::move(*flac) : walkedFLAC(bytes));
     return contents;
 }
 

@@ -248,6 +248,61 @@ void writeBytes(const fs::path& temp, std::span<const uint8_t> bytes, const fs::
         throw platform::fileFailure("cannot write " + destination.string(), errno);
 }
 
+// A FLAC save keeps every block it carries or none is made: a block that
+// cannot be written into a stream is named before anything is written.
+void refuseUnplaceableBlocks(const AudioFileContents& contents)
+{
+    for (const ByteString& block : contents.flacMetadata) {
+        if (const std::optional<std::string> why = unplaceableFLACBlock(block))
+            throw AudioFileError::metadataNotKept(*why);
+    }
+}
+
+bool carriesFLACMetadata(const Target& target, const AudioFileContents& contents)
+{
+    return target.flac
+        && (!contents.flacMetadata.empty() || !contents.flacLeadingTags.empty() || !contents.flacTrailingTags.empty());
+}
+
+void spliceFLACMetadata(const fs::path& temp, const AudioFileContents& contents, const fs::path& destination)
+{
+    std::optional<ByteString> spliced;
+    {
+        const MappedFile written(temp);
+        spliced = splicedFLAC(written.bytes(), contents.flacMetadata, contents.flacLeadingTags, contents.flacTrailingTags);
+    }
+    if (!spliced)
+        throw AudioFileError::metadataNotKept("the written FLAC stream could not be read");
+    writeBytes(temp, *spliced, destination);
+}
+
+bool endsWith(std::span<const uint8_t> bytes, std::span<const uint8_t> end)
+{
+    return bytes.size() >= end.size() && std::equal(end.begin(), end.end(), bytes.end() - std::ptrdiff_t(end.size()));
+}
+
+// Whether the written file holds what the contents carry: the same ID3 tags
+// before and after its stream, and the same blocks in the same order, but
+// those the encoder writes afresh (and its own VORBIS_COMMENT where the
+// contents carry none).
+bool keepsFLACMetadata(const fs::path& file, const AudioFileContents& contents)
+{
+    const MappedFile mapped(file);
+    const std::span<const uint8_t> bytes = mapped.bytes();
+    std::optional<FlacBlocks> walked = flacBlocks(bytes);
+    if (!walked)
+        return false;
+    const std::span<const uint8_t> leading = bytes.first(size_t(walked->streamStart));
+    if (!std::equal(leading.begin(), leading.end(), contents.flacLeadingTags.begin(), contents.flacLeadingTags.end())
+        || !endsWith(bytes.subspan(size_t(walked->audioStart)), contents.flacTrailingTags))
+        return false;
+    std::vector<ByteString> carried = carriedFLACBlocks(std::move(*walked));
+    const auto isComment = [](const ByteString& block) { return block[0] == 4; };
+    if (std::none_of(contents.flacMetadata.begin(), contents.flacMetadata.end(), isComment))
+        std::erase_if(carried, isComment);
+    return carried == contents.flacMetadata;
+}
+
 // A fresh folder beside the destination (so the final rename stays within one
 // file system and is atomic), private to the user, locked while it exists
 // and removed with everything in it when it goes.
@@ -295,6 +350,8 @@ platform::FileStamp writeCoreAudio(const AudioFileContents& contents, const fs::
     const platform::ReplaceOptions& options, const PlatformWriteHooks& hooks)
 {
     const Target target = targetOf(contents);
+    if (target.flac)
+        refuseUnplaceableBlocks(contents);
     const fs::path destination = platform::replacementTarget(file, options);
     TemporaryFolder folder(destination);
     const fs::path temp = folder.stage("audio." + contents.format.fileExtension);
@@ -320,14 +377,12 @@ platform::FileStamp writeCoreAudio(const AudioFileContents& contents, const fs::
         if (!isWritten(temp, contents.buffer))
             throw AudioFileError::writeCheckFailed();
     }
-    if (target.flac && !contents.flacMetadata.empty()) {
-        std::optional<ByteString> spliced;
-        {
-            const MappedFile written(temp);
-            spliced = splicedFLAC(written.bytes(), contents.flacMetadata);
-        }
-        if (spliced)
-            writeBytes(temp, *spliced, destination);
+    if (carriesFLACMetadata(target, contents)) {
+        spliceFLACMetadata(temp, contents, destination);
+        if (hooks.afterSplice)
+            hooks.afterSplice(temp);
+        if (!isWritten(temp, contents.buffer) || !keepsFLACMetadata(temp, contents))
+            throw AudioFileError::metadataNotKept("it did not read back as it was written");
     }
     return replace(temp, destination, options);
 }

@@ -104,9 +104,13 @@ TEST(AudioFileConversion, PlatformFilesAndFlacTargets)
     AudioFileContents flac = mp3;
     flac.format = {AudioContainer::coreAudio, std::nullopt, 44100, "FLAC", "16-bit", "flac"};
     flac.flacMetadata = {bytes({2, 'Z', 'r', 'v', 'T'}), bytes({4, 0})};
+    flac.flacLeadingTags = text("ID3 in front");
+    flac.flacTrailingTags = text("TAG at the end");
     EXPECT_EQ(converted(flac, {Container::flac, 16, false}), flac);
     const AudioFileContents f24 = converted(flac, {Container::flac, 24, false});
     EXPECT_EQ(f24.flacMetadata, flac.flacMetadata);
+    EXPECT_EQ(f24.flacLeadingTags, flac.flacLeadingTags);
+    EXPECT_EQ(f24.flacTrailingTags, flac.flacTrailingTags);
     EXPECT_EQ(f24.format.bitsDescription, "24-bit");
     EXPECT_EQ(f24.coreAudioSettings->size(), 3u);
     EXPECT_EQ(std::get<uint32_t>(f24.coreAudioSettings->at(AudioSettingsKey::formatID)), AudioFormatID::flac);

@@ -5,6 +5,8 @@
 #include "audio/file/ContentsReader.h"
 #include "audio/file/ContentsWriter.h"
 #include "audio/flac/FlacTestStreams.h"
+#include "audio/flac/FlacToolListing.h"
+#include "audio/flac/Id3TestTags.h"
 #include "support/TestFiles.h"
 #include "support/ToolRun.h"
 
@@ -185,6 +187,114 @@ INSTANTIATE_TEST_SUITE_P(Depths, FlacSaveDepth,
     testing::Values(Depth{4, 1, 8000, 3001}, Depth{12, 2, 22050, 5001}, Depth{16, 2, 44100, 5001},
         Depth{20, 2, 96000, 5001}, Depth{24, 1, 48000, 5001}, Depth{28, 2, 44100, 3001}, Depth{32, 2, 44100, 5001}),
     [](const testing::TestParamInfo<Depth>& info) { return "bits" + std::to_string(info.param.bits); });
+
+// How a tagger leaves a FLAC file: an ID3v2 tag in front of its stream, ID3v2
+// and ID3v1 tags after its audio, or two pictures of 9 MB, which take its
+// metadata past 16 MiB in all.
+enum class Wrapping { id3InFront, id3AtTheEnd, picturesPast16MiB };
+
+struct Tagged {
+    Wrapping wrapping;
+    unsigned bits;
+};
+
+const char* nameOf(Wrapping w)
+{
+    return w == Wrapping::id3InFront ? "Id3InFront" : w == Wrapping::id3AtTheEnd ? "Id3AtTheEnd" : "PicturesPast16MiB";
+}
+
+void PrintTo(const Tagged& t, std::ostream* out)
+{
+    *out << nameOf(t.wrapping) << ", " << t.bits << " bits";
+}
+
+std::string asText(const ByteString& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class FlacSaveTagged : public testing::TestWithParam<Tagged> {
+protected:
+    fs::path path(const std::string& name) const { return fs::path(dir_.path().toStdString()) / name; }
+    QTemporaryDir dir_;
+};
+
+// Frames 1000 ... 1999 are negated (exact at every depth, full scale's
+// negative clamped); the file saved over itself keeps the tags around its
+// stream byte for byte, every block metaflac lists but those a save writes
+// afresh, and every sample as `flac` decodes it (with the tags at the end
+// taken off, which flac takes for damage, in the original too).
+TEST_P(FlacSaveTagged, SaveKeepsTheTagsAroundItsStreamEveryBlockAndEverySample)
+{
+    if (!haveTool("flac") || !haveTool("metaflac"))
+        GTEST_SKIP() << "the flac tools are not installed";
+    const Tagged t = GetParam();
+    const Depth d{t.bits, 2, 48000, 5001};
+    const std::vector<FLAC__int32> source = test::fullPrecisionSamples(d.bits, d.channels, d.frames);
+    test::writeFile(path("in.wav"), extensibleWav(d, source));
+    test::writeFile(path("tracks.cue"), "FILE \"in.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                                        "  TRACK 02 AUDIO\n    INDEX 01 00:00:05\n");
+    const fs::path take = path("take.flac");
+    ASSERT_EQ(runTool({"flac", "-s", "-f", "-T", "TITLE=Tagged", "-T", "ARTIST=Zorv Test",
+                  "--picture=3|-->|cover|1x1x24|https://example.invalid/c.png", "-o", take.string(), path("in.wav").string()})
+                  .status,
+        0);
+    std::vector<std::string> imports{"metaflac", "--import-cuesheet-from=" + path("tracks.cue").string()};
+    if (t.wrapping == Wrapping::picturesPast16MiB) {
+        std::string picture(9'000'000, '\0');
+        for (size_t i = 0; i < picture.size(); ++i)
+            picture[i] = char(i * 2654435761u >> 24);
+        test::writeFile(path("picture.png"), picture);
+        imports.push_back("--import-picture-from=4|image/png|back|1x1x24|" + path("picture.png").string());
+        imports.push_back("--import-picture-from=5|image/png|leaflet|1x1x24|" + path("picture.png").string());
+    }
+    imports.push_back(take.string());
+    ASSERT_EQ(runTool(imports).status, 0);
+    const std::string front = t.wrapping == Wrapping::id3InFront ? asText(test::id3v2Tag(200)) : "";
+    const std::string back
+        = t.wrapping == Wrapping::id3AtTheEnd ? asText(test::id3v2Tag(80, true)) + asText(test::id3v1Tag("Tagged")) : "";
+    const fs::path tagged = path("tagged.flac");
+    test::writeFile(tagged, front + test::readFile(take) + back);
+    const std::string listed = test::carriedBlocksListing(tagged);
+    ASSERT_NE(listed.find("TITLE=Tagged"), std::string::npos) << listed;
+    ASSERT_NE(listed.find("CUESHEET"), std::string::npos) << listed;
+
+    AudioFileContents contents = ContentsReader::read(tagged);
+    const int64_t firstEdited = 1000 * d.channels, endEdited = 2000 * d.channels;
+    SampleVector& samples = contents.buffer.mutableSamples();
+    for (int64_t i = firstEdited; i < endEdited; ++i)
+        samples[size_t(i)] = -samples[size_t(i)];
+    ContentsWriter::write(contents, tagged);
+
+    const std::string saved = test::readFile(tagged);
+    EXPECT_TRUE(saved.starts_with(front)) << "the ID3v2 tag in front is not kept";
+    EXPECT_TRUE(saved.ends_with(back)) << "the ID3 tags at the end are not kept";
+    EXPECT_EQ(test::carriedBlocksListing(tagged), listed);
+    test::writeFile(path("plain.flac"), saved.substr(0, saved.size() - back.size()));
+    ASSERT_EQ(runTool({"flac", "-s", "-d", "-f", "-o", path("out.wav").string(), path("plain.flac").string()}).status, 0)
+        << "flac could not decode the saved file, or its MD5 signature does not match";
+    const std::vector<int64_t> decoded = wavSamples(test::readFile(path("out.wav")), d.bits);
+    ASSERT_EQ(decoded.size(), source.size());
+    const int64_t top = (int64_t(1) << (d.bits - 1)) - 1;
+    size_t differing = 0;
+    for (size_t i = 0; i < source.size(); ++i) {
+        const bool edited = int64_t(i) >= firstEdited && int64_t(i) < endEdited;
+        const int64_t expected = edited ? std::min<int64_t>(-int64_t(source[i]), top) : source[i];
+        if (decoded[i] != expected && differing++ < 5)
+            ADD_FAILURE() << "sample " << i << ": " << decoded[i] << ", expected " << expected;
+    }
+    EXPECT_EQ(differing, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wrappings, FlacSaveTagged,
+    testing::Values(Tagged{Wrapping::id3InFront, 16}, Tagged{Wrapping::id3InFront, 20}, Tagged{Wrapping::id3InFront, 24},
+        Tagged{Wrapping::id3AtTheEnd, 16}, Tagged{Wrapping::id3AtTheEnd, 20}, Tagged{Wrapping::id3AtTheEnd, 24},
+        // 24 bits take the same way as 16 through libsndfile; each of these
+        // runs long under the sanitizers.
+        Tagged{Wrapping::picturesPast16MiB, 16}, Tagged{Wrapping::picturesPast16MiB, 20}),
+    [](const testing::TestParamInfo<Tagged>& info) {
+        return std::string(nameOf(info.param.wrapping)) + "_bits" + std::to_string(info.param.bits);
+    });
 
 } // namespace
 } // namespace zorv

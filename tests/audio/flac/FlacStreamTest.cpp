@@ -3,6 +3,7 @@
 
 #include "audio/flac/FlacChecksums.h"
 #include "audio/flac/FlacStream.h"
+#include "audio/flac/Id3TestTags.h"
 
 #include "audio/codec/CodecTestFiles.h"
 #include "audio/codec/MappedFile.h"
@@ -80,6 +81,16 @@ TEST(FlacStream, ChecksumsHaveTheirStandardCheckValues)
     EXPECT_EQ(AudioFileCodec::detail::crc16(long_), slow);
 }
 
+ByteString id3v2(size_t body, bool footer = false)
+{
+    return id3v2Tag(body, footer);
+}
+
+ByteString id3v1()
+{
+    return id3v1Tag("y");
+}
+
 TEST(FlacStream, MetadataWalk)
 {
     EXPECT_FALSE(flacBlocks(text("fLaC\x80\0\0")));
@@ -89,7 +100,83 @@ TEST(FlacStream, MetadataWalk)
     const auto walked = flacBlocks(cat({text("fLaC"), bytes({0, 0, 0, 1, 7, 0x84, 0, 0, 2, 'a', 'b', 0xFF, 0xF8})}));
     ASSERT_TRUE(walked);
     EXPECT_EQ(walked->blocks, (std::vector<ByteString>{bytes({0, 7}), bytes({4, 'a', 'b'})}));
+    EXPECT_EQ(walked->streamStart, 0);
     EXPECT_EQ(walked->audioStart, 15);
+    EXPECT_EQ(walked->audioEnd, 17);
+}
+
+// A stream of one verbatim frame: its STREAMINFO, a VORBIS_COMMENT "ab" and
+// the frame (`audio` in its place when given).
+ByteString oneFrameStream(const ByteString& audio = {})
+{
+    const ByteString plain = verbatimFLAC(AudioEditorBuffer(SampleVector{0.5f, -0.25f, 0.125f}, 1, 44100), 16);
+    return cat({text("fLaC"), bytes({0, 0, 0, 34}), ByteString(plain.begin() + 8, plain.begin() + 42),
+        bytes({0x84, 0, 0, 2, 'a', 'b'}), audio.empty() ? ByteString(plain.begin() + 42, plain.end()) : audio});
+}
+
+// ID3v2 tags in front of the stream and ID3 tags after its audio: the walk
+// finds the stream between them; a tag whose size lies is no stream, and
+// what follows no whole frame is audio, however much it looks like a tag.
+TEST(FlacStream, MetadataWalkFindsTheStreamBetweenId3Tags)
+{
+    struct Case {
+        const char* name;
+        ByteString front, back;
+        int64_t frontLength, backLength; // as found; -1: the walk gives nothing
+        const char* why = "";
+        ByteString audio = {}; // the stream's own frame when empty
+    };
+    const ByteString footerWithoutItsHeader = cat({ByteString(40, 'z'), text("3DI"), bytes({4, 0, 0x10, 0, 0, 0, 30})});
+    const ByteString sizeOf1000 = cat({text("ID3"), bytes({4, 0, 0, 0, 0, 7, 0x68}), ByteString(20, 'x')});
+    const Case cases[] = {
+        {"none", {}, {}, 0, 0},
+        {"an ID3v2 tag in front", id3v2(20), {}, 30, 0},
+        {"two ID3v2 tags in front, one with a footer", cat({id3v2(5), id3v2(7, true)}), {}, 42, 0},
+        {"an ID3v1 tag after", {}, id3v1(), 0, 128},
+        {"an ID3v2 tag after", {}, id3v2(30, true), 0, 50},
+        {"ID3v2 and ID3v1 tags after", id3v2(3), cat({id3v2(30, true), id3v1()}), 13, 178},
+        {"a footer without its header is audio", {}, footerWithoutItsHeader, 0, 0},
+        {"a tag after bytes that end no frame is audio", {}, id3v1(), 0, 0, "", bytes({0xFF, 0xF8, 1, 2, 3, 4})},
+        {"a tag in front that runs past the end", sizeOf1000, {}, -1, -1, "ID3v2"},
+        {"a tag in front longer than it says", cat({id3v2(4), ByteString(3, 'x')}), {}, -1, -1, "marker"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const ByteString stream = oneFrameStream(k.audio);
+        const ByteString data = cat({k.front, stream, k.back});
+        std::string why;
+        const auto walked = flacBlocks(data, &why);
+        if (k.frontLength < 0) {
+            EXPECT_FALSE(walked);
+            EXPECT_NE(why.find(k.why), std::string::npos) << why;
+            continue;
+        }
+        ASSERT_TRUE(walked) << why;
+        EXPECT_EQ(walked->streamStart, k.frontLength);
+        EXPECT_EQ(walked->audioStart, k.frontLength + 48);
+        EXPECT_EQ(walked->audioEnd, int64_t(data.size()) - k.backLength);
+        ASSERT_EQ(walked->blocks.size(), 2u);
+        EXPECT_EQ(walked->blocks[1], bytes({4, 'a', 'b'}));
+    }
+}
+
+// Metadata past 16 MiB in all, each block within its 24-bit length.
+TEST(FlacStream, MetadataWalkHasNoLimitInAll)
+{
+    const ByteString picture = cat({bytes({6}), ByteString(9'000'000, 0x5A)});
+    const auto header = [](uint8_t type, size_t length) {
+        return bytes({type, uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)});
+    };
+    const ByteString data = cat({text("fLaC"), header(0, 1), bytes({7}), header(6, 9'000'000),
+        ByteString(picture.begin() + 1, picture.end()), header(0x86, 9'000'000),
+        ByteString(picture.begin() + 1, picture.end()), bytes({0xFF, 0xF8})});
+    const auto walked = flacBlocks(data);
+    ASSERT_TRUE(walked);
+    ASSERT_EQ(walked->blocks.size(), 3u);
+    EXPECT_EQ(walked->blocks[1], picture);
+    EXPECT_EQ(walked->blocks[2], picture);
+    EXPECT_EQ(walked->audioStart, int64_t(data.size()) - 2);
+    EXPECT_EQ(AudioFileCodec::carriedFLACBlocks(*walked), (std::vector<ByteString>{picture, picture}));
 }
 
 TEST(FlacStream, SpliceReplacesCommentsDropsPaddingAndFlagsOnlyTheLast)
@@ -105,6 +192,46 @@ TEST(FlacStream, SpliceReplacesCommentsDropsPaddingAndFlagsOnlyTheLast)
     EXPECT_EQ(*keepsComment, cat({text("fLaC"), bytes({0, 0, 0, 1, 7, 4, 0, 0, 1, 'c', 0x86, 0, 0, 1, 'p'}),
                                  bytes({0xFF, 0xF8, 1, 2})}));
     EXPECT_FALSE(splicedFLAC(text("fLaC"), {}));
+
+    // The ID3 tags go around the stream; the written stream's own end is
+    // kept whole, even where it looks like a tag.
+    const ByteString endingInTag = cat({stream, id3v1()});
+    const auto tagged = splicedFLAC(endingInTag, {bytes({9, 'u'})}, id3v2(3), id3v2(2, true));
+    ASSERT_TRUE(tagged);
+    EXPECT_EQ(*tagged, cat({id3v2(3), text("fLaC"), bytes({0, 0, 0, 1, 7, 4, 0, 0, 1, 'c', 0x89, 0, 0, 1, 'u'}),
+                           bytes({0xFF, 0xF8, 1, 2}), id3v1(), id3v2(2, true)}));
+}
+
+// What cannot be written into a stream is named, and never left out.
+TEST(FlacStream, BlocksThatCannotBePlacedAreNamed)
+{
+    struct Case {
+        ByteString block;
+        const char* named; // empty: the block can be placed
+    };
+    const Case cases[] = {
+        {bytes({2, 'Z', 'r', 'v', '1'}), ""},
+        {bytes({5}), ""},
+        {bytes({126, 1}), ""},
+        {cat({bytes({6}), ByteString(0xFFFFFF, 1)}), ""},
+        {{}, "without its type"},
+        {bytes({0, 1, 2}), "second STREAMINFO"},
+        {bytes({3, 0}), "SEEKTABLE"},
+        {bytes({127, 'x'}), "type 127"},
+        {cat({bytes({6}), ByteString(0x1000000, 1)}), "PICTURE block of 16,777,216 bytes, more than the 16,777,215"},
+    };
+    for (const Case& k : cases) {
+        const std::optional<std::string> why = AudioFileCodec::unplaceableFLACBlock(k.block);
+        SCOPED_TRACE(k.block.empty() ? 256 : int(k.block[0]));
+        if (*k.named == 0) {
+            EXPECT_FALSE(why) << *why;
+            EXPECT_TRUE(splicedFLAC(oneFrameStream(), {k.block}));
+        } else {
+            ASSERT_TRUE(why);
+            EXPECT_NE(why->find(k.named), std::string::npos) << *why;
+            EXPECT_FALSE(splicedFLAC(oneFrameStream(), {bytes({4, 'k'}), k.block}));
+        }
+    }
 }
 
 TEST(FlacStream, VerbatimLayout)

@@ -4,11 +4,14 @@
 #include "audio/codec/AudioFileConversion.h"
 #include "audio/codec/AudioFileLoopEditing.h"
 #include "audio/flac/FlacStream.h"
+#include "audio/flac/FlacToolListing.h"
+#include "audio/flac/Id3TestTags.h"
 #include "audio/sndfile/PlatformAudioFile.h"
 
 #include "audio/codec/CodecTestFiles.h"
 #include "audio/codec/MappedFile.h"
 #include "support/Fixtures.h"
+#include "support/TestFiles.h"
 #include "support/ToolRun.h"
 
 #include <QTemporaryDir>
@@ -18,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 
 namespace zorv {
 namespace {
@@ -189,6 +193,197 @@ TEST_F(PlatformWrite, FailedFlacCheckFallsBackToTheOwnEncoder)
         EXPECT_EQ(walked->blocks.size(), 1 + c.flacMetadata.size());
         EXPECT_EQ(blockTypes(out), blockTypes(fixturePath(name)));
         EXPECT_EQ(AudioFileCodec::readCoreAudio(out).buffer, c.buffer);
+    }
+}
+
+// A block with its header: type, then a 24-bit length.
+ByteString flacBlock(uint8_t type, const ByteString& payload)
+{
+    const size_t n = payload.size();
+    return cat({bytes({type, uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)}), payload});
+}
+
+// A PICTURE block's payload: a front cover of `size` bytes of `fill`.
+ByteString picturePayload(std::string_view description, size_t size, uint8_t fill)
+{
+    return cat({u32(3, true), u32(9, true), text("image/png"), u32(uint32_t(description.size()), true),
+        text(description), u32(1, true), u32(1, true), u32(24, true), u32(0, true), u32(uint32_t(size), true),
+        ByteString(size, fill)});
+}
+
+// The tagged fixture as a tagger might leave it: `front` before its stream,
+// `blocks` right after its STREAMINFO, `back` after its audio.
+ByteString taggedFixture(const ByteString& front, const ByteString& blocks, const ByteString& back)
+{
+    const ByteString plain = fileBytes(fixturePath("flac-16bit-stereo-tagged.flac"));
+    const auto afterStreamInfo = plain.begin() + 4 + 4 + 34;
+    return cat({front, ByteString(plain.begin(), afterStreamInfo), blocks, ByteString(afterStreamInfo, plain.end()), back});
+}
+
+void writeBytes(const fs::path& path, const ByteString& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::string carriedListing(const fs::path& file)
+{
+    return carriedBlocksListing(file);
+}
+
+// What flac says as it decodes a FLAC file into a WAV file: nothing where all is well.
+std::string flacDecoded(const fs::path& flac, const fs::path& wav)
+{
+    const ToolRun decoded = runTool({"flac", "-s", "-d", "-f", "-o", wav.string(), flac.string()});
+    return decoded.out + decoded.errors + (decoded.status == 0 ? "" : "\n(exit status non-zero)");
+}
+
+bool startsWith(const ByteString& bytes, const ByteString& start)
+{
+    return bytes.size() >= start.size() && std::equal(start.begin(), start.end(), bytes.begin());
+}
+
+bool endsWith(const ByteString& bytes, const ByteString& end)
+{
+    return bytes.size() >= end.size() && std::equal(end.begin(), end.end(), bytes.end() - std::ptrdiff_t(end.size()));
+}
+
+// A FLAC file with an ID3v2 tag in front and ID3v2 and ID3v1 tags at its end,
+// and metadata past 16 MiB in all (two pictures of 9 MB), among it a block
+// of a type FLAC does not define yet, saved by the library's writer and by
+// the own encoder: the tags around the stream are the same bytes, metaflac
+// lists the same blocks, and flac decodes the same samples (the tags at the
+// end taken off, which flac reads as damage, in the original too).
+TEST_F(PlatformWrite, FlacKeepsId3TagsAndMetadataPast16MiB)
+{
+    if (!haveTool("metaflac") || !haveTool("flac"))
+        GTEST_SKIP() << "flac tools are not installed";
+    // libFLAC and libsndfile read past one tag in front, without a footer.
+    const ByteString front = id3v2Tag(100);
+    const ByteString back = cat({id3v2Tag(60, true, 'v'), id3v1Tag()});
+    const ByteString blocks = cat({flacBlock(6, picturePayload("one", 9'000'000, 0x11)), flacBlock(9, text("later")),
+        flacBlock(6, picturePayload("two", 9'000'000, 0x22))});
+    const fs::path source = folder() / "tagged.flac";
+    writeBytes(source, taggedFixture(front, blocks, back));
+    const std::string listed = carriedListing(source);
+    ASSERT_NE(listed.find("description: two"), std::string::npos) << listed;
+    ASSERT_NE(listed.find("type: 9 (UNKNOWN)"), std::string::npos) << listed;
+    const ByteString plain = taggedFixture(front, blocks, {});
+    writeBytes(folder() / "plain.flac", plain);
+    ASSERT_EQ(flacDecoded(folder() / "plain.flac", folder() / "source.wav"), "");
+
+    const AudioFileContents c = AudioFileCodec::readCoreAudio(source);
+    for (const bool fallback : {false, true}) {
+        SCOPED_TRACE(fallback ? "the own encoder" : "the library's writer");
+        AudioFileCodec::PlatformWriteHooks hooks;
+        if (fallback)
+            hooks.afterPlatformWrite = [](const fs::path& temp) { fs::resize_file(temp, 20); };
+        const fs::path out = folder() / "saved.flac";
+        AudioFileCodec::writeCoreAudio(c, out, {}, hooks);
+
+        const ByteString saved = fileBytes(out);
+        EXPECT_TRUE(startsWith(saved, front));
+        EXPECT_TRUE(endsWith(saved, back));
+        EXPECT_EQ(carriedListing(out), listed);
+        writeBytes(folder() / "plain.flac", ByteString(saved.begin(), saved.end() - std::ptrdiff_t(back.size())));
+        // The own encoder leaves the MD5 signature unset, which flac notes.
+        const std::string decoded
+            = flacDecoded(folder() / "plain.flac", folder() / "saved.wav");
+        EXPECT_EQ(decoded.find("non-zero"), std::string::npos) << decoded;
+        EXPECT_EQ(decoded.find("ERROR"), std::string::npos) << decoded;
+        EXPECT_TRUE(fileBytes(folder() / "saved.wav") == fileBytes(folder() / "source.wav")) << "the samples differ";
+    }
+}
+
+// A block that cannot be kept, or a kept block or tag that does not read back,
+// refuses the save with the block named: the file stays byte for byte as it
+// was, and nothing is left beside it.
+TEST_F(PlatformWrite, FlacBlockThatCannotBeKeptRefusesTheSave)
+{
+    const ByteString plain = taggedFixture({}, {}, {});
+    const ByteString streamInfo(plain.begin() + 8, plain.begin() + 42);
+    // The fixture's APPLICATION block "ZrvT", spoilt in the written file.
+    const auto spoilApplication = [](const fs::path& temp) {
+        ByteString bytes = fileBytes(temp);
+        const ByteString id = text("ZrvT");
+        const auto at = std::search(bytes.begin(), bytes.end(), id.begin(), id.end());
+        ASSERT_NE(at, bytes.end());
+        *at = 'X';
+        writeBytes(temp, bytes);
+    };
+    const auto dropFirstByte = [](const fs::path& temp) {
+        const ByteString bytes = fileBytes(temp);
+        writeBytes(temp, ByteString(bytes.begin() + 1, bytes.end()));
+    };
+    struct Case {
+        const char* name;
+        ByteString file;
+        std::function<void(AudioFileContents&)> change;
+        std::function<void(const fs::path&)> afterSplice;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"a block of the type FLAC forbids", taggedFixture({}, flacBlock(127, text("xyz")), {}), {}, {}, "type 127"},
+        {"a second STREAMINFO", taggedFixture({}, flacBlock(0, streamInfo), {}), {}, {}, "second STREAMINFO"},
+        {"a block too long for its length field", plain,
+         [](AudioFileContents& c) { c.flacMetadata.push_back(cat({bytes({6}), ByteString(0x1000000, 7)})); }, {},
+         "PICTURE block of 16,777,216 bytes"},
+        {"a kept block read back otherwise", plain, {}, spoilApplication, "did not read back"},
+        {"the tag in front read back otherwise", taggedFixture(id3v2Tag(10), {}, {}), {}, dropFirstByte,
+         "did not read back"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const fs::path original = folder() / "song.flac";
+        writeBytes(original, k.file);
+        AudioFileContents c = AudioFileCodec::readCoreAudio(original);
+        if (k.change)
+            k.change(c);
+        AudioFileCodec::PlatformWriteHooks hooks;
+        hooks.afterSplice = k.afterSplice;
+        try {
+            AudioFileCodec::writeCoreAudio(c, original, {}, hooks);
+            ADD_FAILURE() << "saved";
+        } catch (const AudioFileError& error) {
+            EXPECT_EQ(error.kind(), AudioFileError::Kind::metadataNotKept) << error.what();
+            EXPECT_NE(std::string(error.what()).find(k.named), std::string::npos) << error.what();
+        }
+        EXPECT_TRUE(fileBytes(original) == k.file) << "the original changed";
+        EXPECT_EQ(namesIn(folder()), std::vector<std::string>{"song.flac"});
+    }
+}
+
+// Damaged framing around a FLAC stream is a reading error, never a crash.
+TEST(PlatformAudioFile, DamagedFlacFramingIsAReadingError)
+{
+    const ByteString plain = taggedFixture({}, {}, {});
+    ByteString pastTheEnd = taggedFixture({}, flacBlock(2, text("ZrvXabc")), {});
+    pastTheEnd[42 + 1] = 0x7F; // its length: 8 MiB, past the end of the file
+    ByteString pastTheEndTag = taggedFixture(id3v2Tag(30), {}, {});
+    pastTheEndTag[7] = 0x7F; // 2 MiB more than its body
+    ByteString lyingTag = taggedFixture(id3v2Tag(30), {}, {});
+    lyingTag[9] = 20; // 10 bytes short of its body
+    struct Case {
+        const char* name;
+        ByteString file;
+    };
+    const Case cases[] = {
+        {"cut short inside its metadata", ByteString(plain.begin(), plain.begin() + 60)},
+        {"a block whose length runs past the end", pastTheEnd},
+        {"an ID3v2 tag whose size runs past the end", pastTheEndTag},
+        {"an ID3v2 tag shorter than it says", lyingTag},
+    };
+    QTemporaryDir dir;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const fs::path path = fs::path(dir.path().toStdString()) / "damaged.flac";
+        writeBytes(path, k.file);
+        try {
+            const AudioFileContents c = AudioFileCodec::readCoreAudio(path);
+            ADD_FAILURE() << "read " << c.buffer.frameCount() << " frames";
+        } catch (const AudioFileError& error) {
+            EXPECT_EQ(error.kind(), AudioFileError::Kind::unreadable);
+            EXPECT_EQ(std::string(error.what()).rfind("The file could not be read: ", 0), 0u) << error.what();
+        }
     }
 }
 
