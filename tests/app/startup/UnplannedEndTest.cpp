@@ -126,6 +126,39 @@ protected:
         return false;
     }
 
+    bool inOpenRecent(const fs::path& file) const
+    {
+        std::ifstream in(settings());
+        return std::string(std::istreambuf_iterator<char>(in), {}).find(file.string()) != std::string::npos;
+    }
+
+    // A later start hands `files` over to the editor running; true once it
+    // ended saying they were taken.
+    ::testing::AssertionResult handedOver(const std::vector<fs::path>& files) const
+    {
+        QStringList names;
+        for (const fs::path& file : files)
+            names << QString::fromStdString(file.string());
+        QProcess later;
+        later.setProcessEnvironment(editor_.processEnvironment());
+        later.start(QStringLiteral(ZORV_EDITOR_PROGRAM), names);
+        if (!later.waitForFinished(waitMs))
+            return ::testing::AssertionFailure() << "the later start did not end";
+        if (later.exitStatus() != QProcess::NormalExit || later.exitCode() != 0)
+            return ::testing::AssertionFailure() << "the later start failed: " << later.readAllStandardError().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    // The sockets in the runtime folder, where the editor takes later starts.
+    std::vector<fs::path> sockets() const
+    {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(runtime()))
+            if (entry.is_socket())
+                found.push_back(entry.path());
+        return found;
+    }
+
     // The text of the journals beside the settings.
     std::string journals() const
     {
@@ -178,6 +211,46 @@ TEST_F(UnplannedEnd, SigtermEndsARunWhoseMainThreadIsHeldOutsideItsLoop)
     editor_.terminate();
     EXPECT_EQ(endStatus(), 128 + 15);
     EXPECT_NE(journals().find("heldMainThreadProbe"), std::string::npos) << journals();
+}
+
+// SIGTERM while the main thread waits for long work that does not end (a
+// stand-in editor): the run ends there as main ends it, not by the watch
+// for a main thread that never comes back: it stops taking later starts
+// (its socket goes), and a file handed over during the work is in Open
+// Recent.
+TEST_F(UnplannedEnd, SigtermDuringLongWorkEndsTheRunWhereItWaits)
+{
+    start(QStringLiteral("offscreen"), {}, QStringLiteral("a.wav"), QStringLiteral(ZORV_HELD_MAIN_THREAD_PROBE),
+        {QStringLiteral("--working")});
+    ASSERT_TRUE(editor_.waitForReadyRead(waitMs)) << "the stand-in did not start its work";
+    ASSERT_EQ(editor_.readAllStandardOutput().trimmed().toStdString(), "working");
+    ASSERT_EQ(sockets().size(), 1u) << "the stand-in takes no later starts";
+    const fs::path b = files_.writeWav("b.wav", test::rampBuffer(4410, 1, 44100));
+    ASSERT_TRUE(handedOver({b}));
+
+    editor_.terminate();
+
+    EXPECT_EQ(endStatus(), 128 + 15);
+    EXPECT_TRUE(inOpenRecent(b)) << "the file handed over during the work is not in Open Recent";
+    EXPECT_TRUE(sockets().empty()) << "the run ended still taking later starts";
+}
+
+// A later start's request taken while the main thread does not run its
+// loop (a stand-in editor waiting on its input), never opened: an exit()
+// from inside the run keeps it in Open Recent.
+TEST_F(UnplannedEnd, ARequestNotYetOpenedIsInOpenRecentAfterAnExitFromInsideTheRun)
+{
+    start(QStringLiteral("offscreen"), {}, QStringLiteral("a.wav"), QStringLiteral(ZORV_HELD_MAIN_THREAD_PROBE),
+        {QStringLiteral("--waiting")});
+    ASSERT_TRUE(editor_.waitForReadyRead(waitMs)) << "the stand-in did not start";
+    ASSERT_EQ(editor_.readAllStandardOutput().trimmed().toStdString(), "held");
+    const fs::path b = files_.writeWav("b.wav", test::rampBuffer(4410, 1, 44100));
+    ASSERT_TRUE(handedOver({b}));
+
+    editor_.write("exit\n");
+
+    EXPECT_EQ(endStatus(), 7);
+    EXPECT_TRUE(inOpenRecent(b)) << "the request taken is not in Open Recent";
 }
 
 // An exit() from inside the run ends the process there, with its status:
@@ -297,12 +370,7 @@ protected:
     {
         ASSERT_TRUE(openedInTime(a_));
         ASSERT_TRUE(stick_.stopAnswering(onStick_)) << "the stick still answers";
-        QProcess later;
-        later.setProcessEnvironment(editor_.processEnvironment());
-        later.start(QStringLiteral(ZORV_EDITOR_PROGRAM),
-            {QString::fromStdString(onStick_.string()), QString::fromStdString(b_.string())});
-        ASSERT_TRUE(later.waitForFinished(waitMs)) << "the later start did not end";
-        EXPECT_EQ(later.exitCode(), 0) << later.readAllStandardError().toStdString();
+        ASSERT_TRUE(handedOver({onStick_, b_}));
         ASSERT_TRUE(openedInTime(b_));
     }
 
@@ -317,11 +385,6 @@ protected:
     {
         std::ifstream in(file, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    bool inOpenRecent(const fs::path& file) const
-    {
-        std::ifstream in(settings());
-        return std::string(std::istreambuf_iterator<char>(in), {}).find(file.string()) != std::string::npos;
     }
 
     // Waits until the main thread of the editor's process waits in the
@@ -487,11 +550,7 @@ TEST_F(EndWithAHeldRead, SigtermWithTheMainThreadHeldKeepsTheFilesHandedOverInOp
     ASSERT_EQ(editor_.readAllStandardOutput().trimmed().toStdString(), "held");
     ASSERT_TRUE(mainThreadWaitsOnFuse()) << "the stand-in's main thread does not wait on the stick";
     const fs::path c = files_.writeWav("c.wav", test::rampBuffer(4410, 1, 44100));
-    QProcess later;
-    later.setProcessEnvironment(editor_.processEnvironment());
-    later.start(QStringLiteral(ZORV_EDITOR_PROGRAM), {QString::fromStdString(c.string())});
-    ASSERT_TRUE(later.waitForFinished(waitMs)) << "the start handing c.wav over did not end";
-    ASSERT_EQ(later.exitCode(), 0) << later.readAllStandardError().toStdString();
+    ASSERT_TRUE(handedOver({c}));
 
     editor_.terminate();
 

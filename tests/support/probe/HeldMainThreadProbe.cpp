@@ -3,16 +3,21 @@
 // SIGTERM ends such a run:
 //
 //   zorv_held_main_thread_probe [path]
-//   zorv_held_main_thread_probe --serving file
+//   zorv_held_main_thread_probe --serving|--working|--waiting file
 //
-// It sets up its end as the editor does. Without --serving it changes a
+// It sets up its end as the editor does. Without an option it changes a
 // setting (kept pending where another program holds the settings lock),
 // prints "held" and never goes back to its event loop: it waits in user
 // space, or, given a path, first in a stat of it, which a disk that does
-// not answer holds in the kernel. With --serving it is the editor's start
-// itself on `file`, the session's editor taking later starts, until a
-// later start's file is being read beside two documents open: then it
-// prints "held" and waits in a stat of the file being read.
+// not answer holds in the kernel. With an option it is the editor's start
+// itself on `file`, the session's editor taking later starts, and holds its
+// main thread as the option says:
+//   --serving  once a later start's file is being read beside two documents
+//              open, prints "held" and waits in a stat of the file being read;
+//   --working  once `file` is open, runs long work that never ends, which
+//              prints "working";
+//   --waiting  once `file` is open, prints "held" and reads a line of its
+//              standard input, outside its event loop; then calls exit(7).
 #include "app/shell/AppDelegate.h"
 #include "app/shell/RunEnd.h"
 #include "app/startup/ApplicationIdentity.h"
@@ -20,12 +25,15 @@
 #include "app/startup/Launch.h"
 #include "app/startup/UnplannedEnd.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/threads/LongWork.h"
 
 #include <QApplication>
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -59,6 +67,34 @@ int heldOutsideTheLoop(int argc, char** argv)
     holdTheMainThread(argc > 1 ? argv[1] : nullptr);
 }
 
+// Whether the run is where `how` holds its main thread.
+bool readyToHold(const std::string& how, zorv::AppDelegate& delegate)
+{
+    const std::size_t reading = delegate.filesBeingOpened().size();
+    const std::size_t open = delegate.documents().documents().size();
+    return how == "--serving" ? reading == 1 && open == 2 : reading == 0 && open == 1;
+}
+
+void holdAsTold(const std::string& how, zorv::AppDelegate& delegate)
+{
+    if (how == "--serving")
+        holdTheMainThread(delegate.filesBeingOpened().front().c_str());
+    if (how == "--working") {
+        zorv::platform::runLongWork([] {
+            std::puts("working");
+            std::fflush(stdout);
+            for (;;)
+                ::pause();
+        });
+        return;
+    }
+    std::puts("held");
+    std::fflush(stdout);
+    std::string line;
+    std::getline(std::cin, line);
+    std::exit(7);
+}
+
 // As main sets the editor's run up, without its windows' contents.
 int serving(int argc, char** argv)
 {
@@ -83,13 +119,14 @@ int serving(int argc, char** argv)
     zorv::RunEnd runEnd(role, delegate);
     endHeld = [&runEnd](int status) { runEnd.endHeld(status); };
     delegate.finishLaunching(files);
-    QTimer hold;
-    hold.callOnTimeout([&delegate] {
-        const std::vector<std::filesystem::path> reading = delegate.filesBeingOpened();
-        if (reading.size() == 1 && delegate.documents().documents().size() == 2)
-            holdTheMainThread(reading.front().c_str());
+    QTimer ready;
+    ready.callOnTimeout([&ready, &delegate, how = std::string(argv[1])] {
+        if (!readyToHold(how, delegate))
+            return;
+        ready.stop();
+        holdAsTold(how, delegate);
     });
-    hold.start(20);
+    ready.start(20);
     const int status = app.exec();
     runEnd.afterTheLoop(status);
     return status;
@@ -100,7 +137,7 @@ int serving(int argc, char** argv)
 int main(int argc, char** argv)
 {
     zorv::UnplannedEnd::takeTerminateOnItsOwnThread();
-    if (argc > 2 && std::strcmp(argv[1], "--serving") == 0)
+    if (argc > 2 && std::strncmp(argv[1], "--", 2) == 0)
         return serving(argc, argv);
     return heldOutsideTheLoop(argc, argv);
 }
