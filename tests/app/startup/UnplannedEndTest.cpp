@@ -21,6 +21,8 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -86,6 +88,14 @@ protected:
             QString::fromStdString(configHome_.value_or(session() / "config").string()));
         editor_.setProcessEnvironment(environment);
         editor_.setWorkingDirectory(QString::fromStdString(a_.parent_path().string()));
+        // As from a terminal, whatever this test was started with (a script's
+        // background job ignores SIGINT), but for what the test ignores.
+        editor_.setChildProcessModifier([ignored = ignoredAtStart_, more = editor_.childProcessModifier()] {
+            for (const int signal : {SIGINT, SIGHUP})
+                ::signal(signal, std::find(ignored.begin(), ignored.end(), signal) == ignored.end() ? SIG_DFL : SIG_IGN);
+            if (more)
+                more();
+        });
         editor_.start(program, options + QStringList{file});
     }
 
@@ -178,6 +188,8 @@ protected:
     test::TestFolder files_;
     // The settings' folder of the runs started, where not the session's.
     std::optional<fs::path> configHome_;
+    // SIGINT or SIGHUP, which the runs start with ignored.
+    std::vector<int> ignoredAtStart_;
 
 private:
     // A short name: the runtime folder in it must leave room for the socket
@@ -266,24 +278,33 @@ TEST_F(UnplannedEnd, AnExitFromInsideTheRunEndsItWithNothingRunAfter)
     EXPECT_FALSE(fs::exists(marker)) << "an exit handler made before the run's end ran";
 }
 
-// The signals a process blocks, as /proc/<pid>/status tells them.
-std::string blockedSignalsIn(const std::string& status)
+// A line of /proc/<pid>/status: "SigBlk", the signals the process blocks.
+std::string statusLine(const std::string& status, const std::string& name)
 {
-    const std::size_t at = status.find("\nSigBlk:");
+    const std::size_t at = status.find("\n" + name + ":");
     return at == std::string::npos ? std::string() : status.substr(at, status.find('\n', at + 1) - at);
 }
 
-// SIGTERM blocked for the thread of its own that takes it: a program the run
-// starts (detached, as a folder is opened in the file manager) starts with
-// the signals blocked that the run started with, never deaf to SIGTERM.
+// Whether /proc/<pid>/status says that the process ignores `signal`.
+bool ignores(const std::string& status, int signal)
+{
+    const std::string line = statusLine(status, "SigIgn");
+    return !line.empty() && (std::stoull(line.substr(line.find('\t') + 1), nullptr, 16) >> (signal - 1) & 1) != 0;
+}
+
+// The signals that end the run blocked for the thread of their own that
+// takes them: a program the run starts (detached, as a folder is opened in
+// the file manager) starts with the signals blocked and ignored that the run
+// started with (here SIGHUP ignored, as under `nohup`), never deaf to them.
 TEST(UnplannedEndChildren, AProgramTheRunStartsBlocksWhatTheRunStartedWith)
 {
     const test::TempFolder folder;
     const fs::path reported = folder / "status";
     test::inChildProcess([&] {
+        ::signal(SIGHUP, SIG_IGN);
         std::ifstream own("/proc/self/status");
-        const std::string startedWith = blockedSignalsIn(std::string(std::istreambuf_iterator<char>(own), {}));
-        ASSERT_FALSE(startedWith.empty());
+        const std::string startedWith(std::istreambuf_iterator<char>(own), {});
+        ASSERT_FALSE(statusLine(startedWith, "SigBlk").empty());
         unplannedEnd::takeTerminateOnItsOwnThread();
         ASSERT_TRUE(QProcess::startDetached(QStringLiteral("cp"),
             {QStringLiteral("/proc/self/status"), QString::fromStdString(reported.string())}));
@@ -293,7 +314,9 @@ TEST(UnplannedEndChildren, AProgramTheRunStartsBlocksWhatTheRunStartedWith)
             status.assign(std::istreambuf_iterator<char>(in), {});
             return status.find("\nSigCgt:") != std::string::npos;
         })) << "the program did not report";
-        EXPECT_EQ(blockedSignalsIn(status), startedWith);
+        EXPECT_EQ(statusLine(status, "SigBlk"), statusLine(startedWith, "SigBlk"));
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+            EXPECT_EQ(ignores(status, signal), ignores(startedWith, signal)) << ::sigabbrev_np(signal);
     });
 }
 
@@ -319,6 +342,23 @@ TEST_F(UnplannedEnd, AFileSizeLimitEndsNothing)
         << editor_.exitCode();
     editor_.terminate();
     EXPECT_EQ(endStatus(), 128 + 15);
+}
+
+// Started with SIGINT and SIGHUP ignored (`nohup`, a script's background
+// job), the editor leaves them so: neither ends it, and SIGTERM sent after
+// them does (either, taken, would have ended the run first, with its own
+// status).
+TEST_F(UnplannedEnd, AStartWithSigintAndSighupIgnoredIsEndedByNeither)
+{
+    ignoredAtStart_ = {SIGINT, SIGHUP};
+    start(QStringLiteral("offscreen"));
+    ASSERT_TRUE(openedInTime(a_));
+
+    ASSERT_EQ(::kill(editor_.processId(), SIGINT), 0);
+    ASSERT_EQ(::kill(editor_.processId(), SIGHUP), 0);
+    editor_.terminate();
+
+    EXPECT_EQ(endStatus(), 128 + SIGTERM);
 }
 
 TEST_F(UnplannedEnd, ALostDisplayKeepsTheSettingsLikeQuit)
@@ -536,11 +576,15 @@ TEST_F(EndWithAHeldRead, SigtermEndsAStartWhoseQtSettingsAreOnTheStoppedStick)
     EXPECT_FALSE(stick_.answeredSinceStopped()) << "the stick answered meanwhile";
 }
 
+// Each signal that ends the run: SIGTERM (a logout, `kill`), SIGINT (Ctrl+C
+// in the terminal it runs in), SIGHUP (that terminal closed).
+class EndWithAHeldReadBySignal : public EndWithAHeldRead, public ::testing::WithParamInterface<int> { };
+
 // The main thread held in the kernel (a stand-in editor, in a stat of the
 // file it is reading on the stick) after a later start handed that file
-// over, and another start handed a file over meanwhile: SIGTERM ends the
-// run, and both files, which never opened, are in Open Recent.
-TEST_F(EndWithAHeldRead, SigtermWithTheMainThreadHeldKeepsTheFilesHandedOverInOpenRecent)
+// over, and another start handed a file over meanwhile: the signal ends the
+// run with 128 + it, and both files, which never opened, are in Open Recent.
+TEST_P(EndWithAHeldReadBySignal, WithTheMainThreadHeldKeepsTheFilesHandedOverInOpenRecent)
 {
     start(QStringLiteral("offscreen"), {}, QStringLiteral("a.wav"), QStringLiteral(ZORV_HELD_MAIN_THREAD_PROBE),
         {QStringLiteral("--serving")});
@@ -552,13 +596,16 @@ TEST_F(EndWithAHeldRead, SigtermWithTheMainThreadHeldKeepsTheFilesHandedOverInOp
     const fs::path c = files_.writeWav("c.wav", test::rampBuffer(4410, 1, 44100));
     ASSERT_TRUE(handedOver({c}));
 
-    editor_.terminate();
+    ASSERT_EQ(::kill(editor_.processId(), GetParam()), 0);
 
-    EXPECT_EQ(endedInTime(), 128 + 15);
+    EXPECT_EQ(endedInTime(), 128 + GetParam());
     EXPECT_TRUE(inOpenRecent(onStick_)) << "the file being read is not in Open Recent";
     EXPECT_TRUE(inOpenRecent(c)) << "the file handed over while the main thread was held is not in Open Recent";
     EXPECT_FALSE(stick_.answeredSinceStopped()) << "the stick answered meanwhile";
 }
+
+INSTANTIATE_TEST_SUITE_P(, EndWithAHeldReadBySignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+    [](const ::testing::TestParamInfo<int>& info) { return std::string(::sigabbrev_np(info.param)); });
 
 // The main thread held in the kernel, in a stat on the stick: a SIGTERM
 // that thread took would stay pending for ever, since only a fatal signal
