@@ -305,7 +305,7 @@ TEST(UnplannedEndChildren, AProgramTheRunStartsBlocksWhatTheRunStartedWith)
         std::ifstream own("/proc/self/status");
         const std::string startedWith(std::istreambuf_iterator<char>(own), {});
         ASSERT_FALSE(statusLine(startedWith, "SigBlk").empty());
-        unplannedEnd::takeTerminateOnItsOwnThread();
+        unplannedEnd::takeEndingSignalsOnTheirOwnThread();
         ASSERT_TRUE(QProcess::startDetached(QStringLiteral("cp"),
             {QStringLiteral("/proc/self/status"), QString::fromStdString(reported.string())}));
         std::string status;

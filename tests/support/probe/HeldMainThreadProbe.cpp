@@ -1,17 +1,17 @@
 // A run whose main thread is held outside its event loop, as a call of Qt's
-// waiting on a disk that does not answer holds it, for the tests of how
-// SIGTERM ends such a run:
+// waiting on a disk that does not answer holds it, or inside it in long
+// work, for the tests of how a signal or an exit() ends such a run:
 //
 //   zorv_held_main_thread_probe [path]
 //   zorv_held_main_thread_probe --serving|--working|--waiting file
 //
-// It sets up its end as the editor does. Without an option it changes a
+// Without an option it sets up its end as the editor does, changes a
 // setting (kept pending where another program holds the settings lock),
 // prints "held" and never goes back to its event loop: it waits in user
 // space, or, given a path, first in a stat of it, which a disk that does
-// not answer holds in the kernel. With an option it is the editor's start
-// itself on `file`, the session's editor taking later starts, and holds its
-// main thread as the option says:
+// not answer holds in the kernel. With an option it is the editor's run
+// itself on `file` (EditorRun, as main makes it), the session's editor
+// taking later starts, and holds its main thread as the option says:
 //   --serving  once a later start's file is being read beside two documents
 //              open, prints "held" and waits in a stat of the file being read;
 //   --working  once `file` is open, runs long work that never ends, which
@@ -19,9 +19,8 @@
 //   --waiting  once `file` is open, prints "held" and reads a line of its
 //              standard input, outside its event loop; then calls exit(7).
 #include "app/shell/AppDelegate.h"
-#include "app/shell/RunEnd.h"
+#include "app/shell/EditorRun.h"
 #include "app/startup/ApplicationIdentity.h"
-#include "app/startup/InstanceChannel.h"
 #include "app/startup/Launch.h"
 #include "app/startup/UnplannedEnd.h"
 #include "platform/defaults/UserDefaults.h"
@@ -35,7 +34,6 @@
 #include <cstring>
 #include <iostream>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -61,7 +59,7 @@ namespace {
 int heldOutsideTheLoop(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    zorv::UnplannedEnd::endLoopOnTerminate({});
+    zorv::UnplannedEnd::endLoopOnSignal({});
     zorv::UnplannedEnd::endAtExitAsHeld({});
     zorv::platform::UserDefaults::standard().set("heldMainThreadProbe", std::string("changed"));
     holdTheMainThread(argc > 1 ? argv[1] : nullptr);
@@ -95,48 +93,34 @@ void holdAsTold(const std::string& how, zorv::AppDelegate& delegate)
     std::exit(7);
 }
 
-// As main sets the editor's run up, without its windows' contents.
+// The editor's run as main makes it, without its windows' contents.
 int serving(int argc, char** argv)
 {
     QApplication app(argc, argv);
     zorv::ApplicationIdentity::apply();
-    std::function<void(int)> endHeld;
-    zorv::UnplannedEnd::endLoopOnTerminate([&endHeld](int status) {
-        if (endHeld)
-            endHeld(status);
-    });
     const std::vector<std::filesystem::path> files{argv[2]};
     zorv::Launch::Role role = zorv::Launch::takeRole(files, std::nullopt);
     if (role.endWith)
         return *role.endWith;
     zorv::AppDelegate::Options options;
     options.startAudioDevices = false;
-    zorv::AppDelegate delegate(std::move(options));
-    if (role.channel)
-        role.channel->onRequest = [&delegate](const std::vector<std::filesystem::path>& later) {
-            delegate.openLaterStart(later);
-        };
-    zorv::RunEnd runEnd(role, delegate);
-    endHeld = [&runEnd](int status) { runEnd.endHeld(status); };
-    delegate.finishLaunching(files);
+    zorv::EditorRun run(role, std::move(options));
     QTimer ready;
-    ready.callOnTimeout([&ready, &delegate, how = std::string(argv[1])] {
+    ready.callOnTimeout([&ready, &delegate = run.delegate(), how = std::string(argv[1])] {
         if (!readyToHold(how, delegate))
             return;
         ready.stop();
         holdAsTold(how, delegate);
     });
     ready.start(20);
-    const int status = app.exec();
-    runEnd.afterTheLoop(status);
-    return status;
+    return run.exec(files);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    zorv::UnplannedEnd::takeTerminateOnItsOwnThread();
+    zorv::UnplannedEnd::takeEndingSignalsOnTheirOwnThread();
     if (argc > 2 && std::strncmp(argv[1], "--", 2) == 0)
         return serving(argc, argv);
     return heldOutsideTheLoop(argc, argv);
