@@ -91,8 +91,10 @@ protected:
         // As from a terminal, whatever this test was started with (a script's
         // background job ignores SIGINT), but for what the test ignores.
         editor_.setChildProcessModifier([ignored = ignoredAtStart_, more = editor_.childProcessModifier()] {
-            for (const int signal : {SIGINT, SIGHUP})
-                ::signal(signal, std::find(ignored.begin(), ignored.end(), signal) == ignored.end() ? SIG_DFL : SIG_IGN);
+            for (const int signal : {SIGINT, SIGHUP}) {
+                const bool ignore = std::find(ignored.begin(), ignored.end(), signal) != ignored.end();
+                ::signal(signal, ignore ? SIG_IGN : SIG_DFL);
+            }
             if (more)
                 more();
         });
@@ -155,7 +157,8 @@ protected:
         if (!later.waitForFinished(waitMs))
             return ::testing::AssertionFailure() << "the later start did not end";
         if (later.exitStatus() != QProcess::NormalExit || later.exitCode() != 0)
-            return ::testing::AssertionFailure() << "the later start failed: " << later.readAllStandardError().toStdString();
+            return ::testing::AssertionFailure()
+                << "the later start failed: " << later.readAllStandardError().toStdString();
         return ::testing::AssertionSuccess();
     }
 
