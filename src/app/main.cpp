@@ -2,10 +2,9 @@
 #include "app/shell/PanelViewFactory.h"
 #include "app/shell/PreferencesWindowAdapter.h"
 #include "app/shell/AppDelegate.h"
-#include "app/shell/RunEnd.h"
+#include "app/shell/EditorRun.h"
 #include "app/startup/ApplicationIdentity.h"
 #include "app/startup/CommandLine.h"
-#include "app/startup/InstanceChannel.h"
 #include "app/startup/Launch.h"
 #include "app/startup/UnplannedEnd.h"
 #include "platform/observation/NotificationCenter.h"
@@ -15,9 +14,7 @@
 #include <QApplication>
 
 #include <clocale>
-#include <csignal>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -25,9 +22,10 @@
 int main(int argc, char** argv)
 {
     // Before any thread is made (Qt's, the worker pool's, the sound
-    // server's), so that none of them takes SIGTERM, and before anything
-    // that may touch a disk (docs/ARCHITECTURE.md, "Ending a run").
-    zorv::UnplannedEnd::takeTerminateOnItsOwnThread();
+    // server's), so that none of them takes SIGTERM, SIGINT or SIGHUP, and
+    // before anything that may touch a disk (docs/ARCHITECTURE.md, "Ending a
+    // run").
+    zorv::UnplannedEnd::takeEndingSignalsOnTheirOwnThread();
     // A write past a file-size limit fails instead of ending the run
     // (docs/ARCHITECTURE.md, "File safety").
     zorv::UnplannedEnd::neverEndAtTheFileSizeLimit();
@@ -44,24 +42,17 @@ int main(int argc, char** argv)
     int qtCount = int(forQt.size());
     forQt.push_back(nullptr);
     QApplication app(qtCount, forQt.data());
-    // A SIGTERM while the application object was made (held, perhaps, by the
-    // person's Qt settings on a disk slow to answer) ends the start here.
-    if (zorv::UnplannedEnd::terminated())
-        return 128 + SIGTERM;
+    // A signal that ends the run, come while the application object was made
+    // (held, perhaps, by the person's Qt settings on a disk slow to answer),
+    // ends the start here.
+    if (const int signal = zorv::UnplannedEnd::signalTaken())
+        return 128 + signal;
     zorv::ApplicationIdentity::apply();
     // Number texts are locale-free; Qt sets the C locale from the environment.
     std::setlocale(LC_NUMERIC, "C");
     // Closing the last window brings back the drop window; the application
     // ends through Quit or by closing the drop window.
     QApplication::setQuitOnLastWindowClosed(false);
-    // SIGTERM ends the event loop, asking nothing (docs/ARCHITECTURE.md,
-    // "Ending a run"); where long work held by a disk keeps the loop from
-    // ending, the run ends there, as set once the delegate exists.
-    std::function<void(int)> endHeld;
-    zorv::UnplannedEnd::endLoopOnTerminate([&endHeld](int status) {
-        if (endHeld)
-            endHeld(status);
-    });
 
     // An option of Qt's that this platform leaves in argv (an X11 one elsewhere).
     if (qtCount > 1) {
@@ -81,21 +72,8 @@ int main(int argc, char** argv)
     options.loopPanelFactory = zorv::loopPanelViewFactory(themes, notifications);
     options.eqPanelFactory = zorv::eqPanelViewFactory(themes, notifications);
     options.preferencesFactory = zorv::preferencesWindowFactory();
-    if (role.channel) {
-        options.stopTakingRequests = [&role] { role.channel->stopServing(); };
-        options.resumeTakingRequests = [&role] { (void)role.channel->resumeServing(); };
-    }
-    // The delegate lives for the whole run.
-    zorv::AppDelegate delegate(std::move(options));
-    if (role.channel)
-        role.channel->onRequest = [&delegate](const std::vector<std::filesystem::path>& later) {
-            delegate.openLaterStart(later);
-        };
-
-    zorv::RunEnd runEnd(role, delegate);
-    endHeld = [&runEnd](int status) { runEnd.endHeld(status); };
-    delegate.finishLaunching(commandLine.files);
-    const int status = app.exec();
-    runEnd.afterTheLoop(status);
-    return status;
+    // The delegate lives for the whole run, which ends as told in
+    // docs/ARCHITECTURE.md, "Ending a run".
+    zorv::EditorRun run(role, std::move(options));
+    return run.exec(commandLine.files);
 }

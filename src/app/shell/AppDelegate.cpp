@@ -221,19 +221,6 @@ void AppDelegate::openFiles(const std::vector<std::filesystem::path>& files)
     }
 }
 
-void AppDelegate::keepInRecent(const std::vector<std::filesystem::path>& files)
-{
-    for (const std::filesystem::path& file : files)
-        recent_.note(file);
-}
-
-void AppDelegate::keepUnopenedInRecent()
-{
-    keepInRecent({beingOpened_.begin(), beingOpened_.end()});
-    const std::lock_guard lock(beingOpenedMutex_);
-    beingOpened_.clear();
-}
-
 std::vector<std::filesystem::path> AppDelegate::filesBeingOpened() const
 {
     const std::lock_guard lock(beingOpenedMutex_);

@@ -109,13 +109,8 @@ public:
     DocumentController& documents() { return *controller_; }
     // Opens still waiting for their file to be read.
     int pendingOpens() const { return int(beingOpened_.size()); }
-    // After the event loop ended by itself (SIGTERM): files whose windows
-    // can no longer open (a later start's, those still being read) go into
-    // Open Recent, where the person finds them in the next editor.
-    void keepInRecent(const std::vector<std::filesystem::path>& files);
-    void keepUnopenedInRecent();
-    // The files still being read to open. Any thread: the end's watch keeps
-    // them while the main thread is held.
+    // The files still being read to open. Any thread: the run's end keeps
+    // them in Open Recent (RunEnd), the main thread held or not.
     std::vector<std::filesystem::path> filesBeingOpened() const;
 
     // ShellActions

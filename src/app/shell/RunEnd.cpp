@@ -18,11 +18,11 @@ RunEnd::RunEnd(Launch::Role& role, AppDelegate& delegate)
     : role_(role)
     , delegate_(delegate)
 {
-    UnplannedEnd::keepWhereTheMainThreadIsHeld([this] { keepWithoutTheMainThread(); });
-    // A lost display ends the run as SIGTERM does where the loop is held.
+    UnplannedEnd::keepWhereTheMainThreadIsHeld([this] { keep(); });
+    // A lost display ends the run as a signal does where the loop is held.
     UnplannedEnd::endAtExitAsHeld([this] {
         if (!std::exchange(ending_, true))
-            (void)keepWhatTheRunLeaves();
+            (void)end();
     });
 }
 
@@ -35,7 +35,7 @@ void RunEnd::endHeld(int status)
 {
     if (std::exchange(ending_, true))
         return; // the main thread is ending the run already
-    (void)keepWhatTheRunLeaves();
+    (void)end();
     UnplannedEnd::endLeavingWorkBehind(status);
 }
 
@@ -43,7 +43,7 @@ void RunEnd::afterTheLoop(int status)
 {
     ending_ = true;
     // A file panel's listing still held by a disk is work left behind too.
-    if (!keepWhatTheRunLeaves() || PanelModelRelease::someStillListing())
+    if (!end() || PanelModelRelease::someStillListing())
         UnplannedEnd::endLeavingWorkBehind(status);
 }
 
@@ -52,34 +52,31 @@ void RunEnd::afterTheLoop(int status)
 // application that is going away, but only for a file system's patience: a
 // read held by a disk that does not answer may never end, and the process
 // must then end without it.
-bool RunEnd::keepWhatTheRunLeaves()
+bool RunEnd::end()
 {
     if (role_.channel) {
-        // Stopped already when the delegate ended the run; after SIGTERM it
-        // stops here, and its requests go into Open Recent.
-        role_.channel->onRequest = [this](const std::vector<std::filesystem::path>& later) {
-            delegate_.keepInRecent(later);
-        };
-        role_.channel->stopServing();
+        // Stopped already where Quit ended the run. Requests taken and not
+        // handed over yet stay in the channel, for keep.
         role_.channel->onRequest = nullptr;
+        role_.channel->stopServing();
     }
     const bool settled = platform::waitForBackgroundWork(platform::kFileSystemPatience);
-    delegate_.keepUnopenedInRecent();
+    keep();
     platform::UserDefaults::standard().synchronize();
     return settled;
 }
 
-// Run by the end's watch on a thread of its own while the main thread is
-// held (in the kernel, by a disk that does not answer; or inside a call of
-// the settings' own). Nothing here waits for the main thread: the requests
-// come out of the channel's inbox and the files being read out of the
-// delegate, each under its own mutex, which the main thread holds only
-// while it changes them in memory; Open Recent's changes go to the
-// settings store, which guards its values and its writes with mutexes of
-// its own. Where the main thread holds the store's write on a disk that
-// does not answer, this waits with it, and the watch gives up on both after
-// its patience: the settings cannot be written there anyway.
-void RunEnd::keepWithoutTheMainThread()
+// Also run by the end's watch on a thread of its own while the main thread
+// is held (in the kernel, by a disk that does not answer; or inside a call
+// of the settings' own), so nothing here waits for it: the requests come out
+// of the channel's inbox and the files being read out of the delegate, each
+// under its own mutex, which the main thread holds only while it changes
+// them in memory; Open Recent's changes go to the settings store, which
+// guards its values and its writes with mutexes of its own. Where the main
+// thread holds the store's write on a disk that does not answer, this waits
+// with it, and the watch gives up on both after its patience: the settings
+// cannot be written there anyway.
+void RunEnd::keep()
 {
     std::vector<std::filesystem::path> files;
     if (role_.channel)

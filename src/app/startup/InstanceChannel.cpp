@@ -161,7 +161,8 @@ void InstanceChannel::stopListening()
 void InstanceChannel::stopServing()
 {
     stopListening();
-    inbox_.deliver();
+    if (onRequest)
+        inbox_.deliver();
 }
 
 std::vector<fs::path> InstanceChannel::takeUndelivered()

@@ -81,8 +81,9 @@ public:
     // Serving, stops taking requests: the socket goes first, so later starts
     // find no editor to answer them and keep trying until the lock is free;
     // requests not yet confirmed are let go, and those taken before are
-    // handed to onRequest before it returns. The lock is kept until the
-    // channel goes. Nothing when not serving.
+    // handed to onRequest before it returns (without one, they wait for
+    // takeUndelivered). The lock is kept until the channel goes. Nothing
+    // when not serving.
     void stopServing();
     // Serves again after stopServing (while the lock is still held): false
     // when it cannot, and then the lock is freed too.

@@ -28,11 +28,24 @@ namespace zorv::UnplannedEnd {
 
 namespace {
 
-sigset_t terminateOnly()
+// The signals that end the run: SIGTERM (a logout, `kill`), and SIGINT
+// (Ctrl+C in a terminal) and SIGHUP (the terminal closed) but where the
+// process started with them ignored (`nohup`, a script's background job),
+// as the convention is. Set once, before the taking thread starts.
+sigset_t endingSignals;
+
+sigset_t endingSignalsAtStart()
 {
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGTERM);
+    for (const int signal : {SIGINT, SIGHUP}) {
+        struct sigaction action {};
+        const bool ignored = ::sigaction(signal, nullptr, &action) == 0 && !(action.sa_flags & SA_SIGINFO)
+            && action.sa_handler == SIG_IGN;
+        if (!ignored)
+            sigaddset(&set, signal);
+    }
     return set;
 }
 
@@ -59,16 +72,16 @@ std::mutex ending;
 // what the watch would use.
 bool exiting = false;
 bool settingsKept = false;
-// What main would have kept after the loop, for an exit() from inside it.
-std::function<void()> keepAtExit;
+// What main would have done after the loop, for an exit() from inside it.
+std::function<void()> endAtExit;
 // What the watch keeps without the main thread.
 std::function<void()> keepWithoutMain;
 
 // The pipe by which the taking thread has the event loop ended: written
-// there, read by the loop once endLoopOnTerminate has made its notifier.
+// there, read by the loop once endLoopOnSignal has made its notifier.
 int loopEnd[2] = {-1, -1};
-// SIGTERM came.
-std::atomic<bool> terminatedNow = false;
+// The signal that came, once it came.
+std::atomic<int> signalTakenNow = 0;
 
 void writeSettingsWithin(std::chrono::seconds patience)
 {
@@ -82,7 +95,7 @@ void writeSettingsWithin(std::chrono::seconds patience)
     }, patience);
 }
 
-// Where what normally ends the run after SIGTERM or an exit() does not end
+// Where what normally ends the run after a signal or an exit() does not end
 // it in time (the main thread held by a call waiting on a disk that does not
 // answer: a file panel's look at a folder on it, in the kernel), this ends
 // it all the same, the settings kept as after Quit.
@@ -97,20 +110,21 @@ void watchTheEnd(int status)
     endLeavingWorkBehind(status);
 }
 
-// The thread that takes SIGTERM, the only one that does not block it: it
-// has the event loop ended on the main thread (by a byte on the pipe, read
-// once the loop runs, however late) and watches that end.
-void takeTerminate()
+// The thread that takes the signals that end the run, the only one that
+// does not block them: it has the event loop ended on the main thread (by a
+// byte on the pipe, read once the loop runs, however late) and watches that
+// end. The first signal decides; those after it stay pending.
+void takeEndingSignals()
 {
-    const sigset_t terminate = terminateOnly();
-    while (::sigwaitinfo(&terminate, nullptr) < 0) {
+    int signal = -1;
+    while ((signal = ::sigwaitinfo(&endingSignals, nullptr)) < 0) {
         // Interrupted (a stop and continue): wait on.
     }
-    terminatedNow = true;
+    signalTakenNow = signal;
     const char byte = 1;
     if (loopEnd[1] >= 0)
         (void)!::write(loopEnd[1], &byte, 1);
-    watchTheEnd(128 + SIGTERM);
+    watchTheEnd(128 + signal);
 }
 
 // Run by exit(), with its status.
@@ -127,8 +141,8 @@ void endExit(int status, void*)
     }
     // From inside the run: what follows may be held by a disk in turn.
     std::thread(watchTheEnd, status).detach();
-    if (keepAtExit && platform::isMainThread())
-        keepAtExit();
+    if (endAtExit && platform::isMainThread())
+        endAtExit();
     platform::UserDefaults::standard().synchronize();
     endLeavingWorkBehind(status);
 }
@@ -143,36 +157,38 @@ void neverEndAtTheFileSizeLimit()
     ::signal(SIGXFSZ, SIG_IGN);
 }
 
-void takeTerminateOnItsOwnThread()
+void takeEndingSignalsOnTheirOwnThread()
 {
-    const sigset_t terminate = terminateOnly();
-    ::pthread_sigmask(SIG_BLOCK, &terminate, &startingMask);
-    // Taken here whatever the process that started this one ignored, as a
-    // handler would be; its children get the default.
+    // A blocked signal is kept pending even where it is ignored: one the
+    // process started ignoring is left out, and so stays ignored.
+    endingSignals = endingSignalsAtStart();
+    ::pthread_sigmask(SIG_BLOCK, &endingSignals, &startingMask);
+    // SIGTERM is taken whatever the process that started this one ignored,
+    // as a handler would be; its children get the default.
     ::signal(SIGTERM, SIG_DFL);
     // A child made by fork() (another program started detached, as opening a
     // folder in the file manager does; a sound server started on demand)
-    // would keep SIGTERM blocked through exec.
+    // would keep the signals blocked through exec.
     ::pthread_atfork(nullptr, nullptr, childStartsWithTheStartingMask);
     // Read by the loop without blocking; written by the taking thread. Where
-    // it cannot be made, SIGTERM still ends the run, by the watch.
+    // it cannot be made, a signal still ends the run, by the watch.
     if (::pipe2(loopEnd, O_CLOEXEC | O_NONBLOCK) != 0) {
-        platform::log(std::string("Zorv Audio Editor: SIGTERM will end the editor only after a wait: ")
+        platform::log(std::string("Zorv Audio Editor: a signal will end the editor only after a wait: ")
             + std::strerror(errno));
         loopEnd[0] = loopEnd[1] = -1;
     }
     // Now, before anything may touch a disk that does not answer (the
     // application object reads the person's Qt settings): the first thread
-    // made, with SIGTERM blocked as every later one.
-    std::thread(takeTerminate).detach();
+    // made, with the signals blocked as in every later one.
+    std::thread(takeEndingSignals).detach();
 }
 
-bool terminated()
+int signalTaken()
 {
-    return terminatedNow;
+    return signalTakenNow;
 }
 
-void endLoopOnTerminate(std::function<void(int status)> endHeld)
+void endLoopOnSignal(std::function<void(int status)> endHeld)
 {
     if (loopEnd[0] < 0)
         return;
@@ -183,12 +199,12 @@ void endLoopOnTerminate(std::function<void(int status)> endHeld)
         char bytes[16];
         while (::read(fd, bytes, sizeof bytes) > 0) {
         }
-        constexpr int status = 128 + SIGTERM;
+        const int status = 128 + signalTakenNow;
         QCoreApplication::exit(status);
         // Once the loop has ended nothing handles events any more, so this
         // fires only where the main thread is still inside it: in the wait
         // for long work that its disk holds.
-        QTimer::singleShot(platform::kFileSystemPatience, QCoreApplication::instance(), [endHeld] {
+        QTimer::singleShot(platform::kFileSystemPatience, QCoreApplication::instance(), [endHeld, status] {
             if (endHeld)
                 endHeld(status);
         });
@@ -210,7 +226,7 @@ void endLeavingWorkBehind(int status)
     ::_exit(status);
 }
 
-void endAtExitAsHeld(std::function<void()> keep)
+void endAtExitAsHeld(std::function<void()> end)
 {
     // Made now, so that they are destroyed after the handler runs (in the
     // reverse order): the settings, and the worker pool, whose destructor
@@ -220,7 +236,7 @@ void endAtExitAsHeld(std::function<void()> keep)
     {
         const std::lock_guard lock(ending);
         settingsKept = true;
-        keepAtExit = std::move(keep);
+        endAtExit = std::move(end);
     }
     ::on_exit(endExit, nullptr);
 }

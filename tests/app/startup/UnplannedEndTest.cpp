@@ -21,6 +21,8 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -86,6 +88,16 @@ protected:
             QString::fromStdString(configHome_.value_or(session() / "config").string()));
         editor_.setProcessEnvironment(environment);
         editor_.setWorkingDirectory(QString::fromStdString(a_.parent_path().string()));
+        // As from a terminal, whatever this test was started with (a script's
+        // background job ignores SIGINT), but for what the test ignores.
+        editor_.setChildProcessModifier([ignored = ignoredAtStart_, more = editor_.childProcessModifier()] {
+            for (const int signal : {SIGINT, SIGHUP}) {
+                const bool ignore = std::find(ignored.begin(), ignored.end(), signal) != ignored.end();
+                ::signal(signal, ignore ? SIG_IGN : SIG_DFL);
+            }
+            if (more)
+                more();
+        });
         editor_.start(program, options + QStringList{file});
     }
 
@@ -126,6 +138,40 @@ protected:
         return false;
     }
 
+    bool inOpenRecent(const fs::path& file) const
+    {
+        std::ifstream in(settings());
+        return std::string(std::istreambuf_iterator<char>(in), {}).find(file.string()) != std::string::npos;
+    }
+
+    // A later start hands `files` over to the editor running; true once it
+    // ended saying they were taken.
+    ::testing::AssertionResult handedOver(const std::vector<fs::path>& files) const
+    {
+        QStringList names;
+        for (const fs::path& file : files)
+            names << QString::fromStdString(file.string());
+        QProcess later;
+        later.setProcessEnvironment(editor_.processEnvironment());
+        later.start(QStringLiteral(ZORV_EDITOR_PROGRAM), names);
+        if (!later.waitForFinished(waitMs))
+            return ::testing::AssertionFailure() << "the later start did not end";
+        if (later.exitStatus() != QProcess::NormalExit || later.exitCode() != 0)
+            return ::testing::AssertionFailure()
+                << "the later start failed: " << later.readAllStandardError().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    // The sockets in the runtime folder, where the editor takes later starts.
+    std::vector<fs::path> sockets() const
+    {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(runtime()))
+            if (entry.is_socket())
+                found.push_back(entry.path());
+        return found;
+    }
+
     // The text of the journals beside the settings.
     std::string journals() const
     {
@@ -145,6 +191,8 @@ protected:
     test::TestFolder files_;
     // The settings' folder of the runs started, where not the session's.
     std::optional<fs::path> configHome_;
+    // SIGINT or SIGHUP, which the runs start with ignored.
+    std::vector<int> ignoredAtStart_;
 
 private:
     // A short name: the runtime folder in it must leave room for the socket
@@ -180,6 +228,46 @@ TEST_F(UnplannedEnd, SigtermEndsARunWhoseMainThreadIsHeldOutsideItsLoop)
     EXPECT_NE(journals().find("heldMainThreadProbe"), std::string::npos) << journals();
 }
 
+// SIGTERM while the main thread waits for long work that does not end (a
+// stand-in editor): the run ends there as main ends it, not by the watch
+// for a main thread that never comes back: it stops taking later starts
+// (its socket goes), and a file handed over during the work is in Open
+// Recent.
+TEST_F(UnplannedEnd, SigtermDuringLongWorkEndsTheRunWhereItWaits)
+{
+    start(QStringLiteral("offscreen"), {}, QStringLiteral("a.wav"), QStringLiteral(ZORV_HELD_MAIN_THREAD_PROBE),
+        {QStringLiteral("--working")});
+    ASSERT_TRUE(editor_.waitForReadyRead(waitMs)) << "the stand-in did not start its work";
+    ASSERT_EQ(editor_.readAllStandardOutput().trimmed().toStdString(), "working");
+    ASSERT_EQ(sockets().size(), 1u) << "the stand-in takes no later starts";
+    const fs::path b = files_.writeWav("b.wav", test::rampBuffer(4410, 1, 44100));
+    ASSERT_TRUE(handedOver({b}));
+
+    editor_.terminate();
+
+    EXPECT_EQ(endStatus(), 128 + 15);
+    EXPECT_TRUE(inOpenRecent(b)) << "the file handed over during the work is not in Open Recent";
+    EXPECT_TRUE(sockets().empty()) << "the run ended still taking later starts";
+}
+
+// A later start's request taken while the main thread does not run its
+// loop (a stand-in editor waiting on its input), never opened: an exit()
+// from inside the run keeps it in Open Recent.
+TEST_F(UnplannedEnd, ARequestNotYetOpenedIsInOpenRecentAfterAnExitFromInsideTheRun)
+{
+    start(QStringLiteral("offscreen"), {}, QStringLiteral("a.wav"), QStringLiteral(ZORV_HELD_MAIN_THREAD_PROBE),
+        {QStringLiteral("--waiting")});
+    ASSERT_TRUE(editor_.waitForReadyRead(waitMs)) << "the stand-in did not start";
+    ASSERT_EQ(editor_.readAllStandardOutput().trimmed().toStdString(), "held");
+    const fs::path b = files_.writeWav("b.wav", test::rampBuffer(4410, 1, 44100));
+    ASSERT_TRUE(handedOver({b}));
+
+    editor_.write("exit\n");
+
+    EXPECT_EQ(endStatus(), 7);
+    EXPECT_TRUE(inOpenRecent(b)) << "the request taken is not in Open Recent";
+}
+
 // An exit() from inside the run ends the process there, with its status:
 // nothing that exit's usual course runs after it runs (an exit handler made
 // earlier stands for a library's and for the destructors of static objects,
@@ -193,25 +281,34 @@ TEST_F(UnplannedEnd, AnExitFromInsideTheRunEndsItWithNothingRunAfter)
     EXPECT_FALSE(fs::exists(marker)) << "an exit handler made before the run's end ran";
 }
 
-// The signals a process blocks, as /proc/<pid>/status tells them.
-std::string blockedSignalsIn(const std::string& status)
+// A line of /proc/<pid>/status: "SigBlk", the signals the process blocks.
+std::string statusLine(const std::string& status, const std::string& name)
 {
-    const std::size_t at = status.find("\nSigBlk:");
+    const std::size_t at = status.find("\n" + name + ":");
     return at == std::string::npos ? std::string() : status.substr(at, status.find('\n', at + 1) - at);
 }
 
-// SIGTERM blocked for the thread of its own that takes it: a program the run
-// starts (detached, as a folder is opened in the file manager) starts with
-// the signals blocked that the run started with, never deaf to SIGTERM.
+// Whether /proc/<pid>/status says that the process ignores `signal`.
+bool ignores(const std::string& status, int signal)
+{
+    const std::string line = statusLine(status, "SigIgn");
+    return !line.empty() && (std::stoull(line.substr(line.find('\t') + 1), nullptr, 16) >> (signal - 1) & 1) != 0;
+}
+
+// The signals that end the run blocked for the thread of their own that
+// takes them: a program the run starts (detached, as a folder is opened in
+// the file manager) starts with the signals blocked and ignored that the run
+// started with (here SIGHUP ignored, as under `nohup`), never deaf to them.
 TEST(UnplannedEndChildren, AProgramTheRunStartsBlocksWhatTheRunStartedWith)
 {
     const test::TempFolder folder;
     const fs::path reported = folder / "status";
     test::inChildProcess([&] {
+        ::signal(SIGHUP, SIG_IGN);
         std::ifstream own("/proc/self/status");
-        const std::string startedWith = blockedSignalsIn(std::string(std::istreambuf_iterator<char>(own), {}));
-        ASSERT_FALSE(startedWith.empty());
-        unplannedEnd::takeTerminateOnItsOwnThread();
+        const std::string startedWith(std::istreambuf_iterator<char>(own), {});
+        ASSERT_FALSE(statusLine(startedWith, "SigBlk").empty());
+        unplannedEnd::takeEndingSignalsOnTheirOwnThread();
         ASSERT_TRUE(QProcess::startDetached(QStringLiteral("cp"),
             {QStringLiteral("/proc/self/status"), QString::fromStdString(reported.string())}));
         std::string status;
@@ -220,7 +317,9 @@ TEST(UnplannedEndChildren, AProgramTheRunStartsBlocksWhatTheRunStartedWith)
             status.assign(std::istreambuf_iterator<char>(in), {});
             return status.find("\nSigCgt:") != std::string::npos;
         })) << "the program did not report";
-        EXPECT_EQ(blockedSignalsIn(status), startedWith);
+        EXPECT_EQ(statusLine(status, "SigBlk"), statusLine(startedWith, "SigBlk"));
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+            EXPECT_EQ(ignores(status, signal), ignores(startedWith, signal)) << ::sigabbrev_np(signal);
     });
 }
 
@@ -246,6 +345,23 @@ TEST_F(UnplannedEnd, AFileSizeLimitEndsNothing)
         << editor_.exitCode();
     editor_.terminate();
     EXPECT_EQ(endStatus(), 128 + 15);
+}
+
+// Started with SIGINT and SIGHUP ignored (`nohup`, a script's background
+// job), the editor leaves them so: neither ends it, and SIGTERM sent after
+// them does (either, taken, would have ended the run first, with its own
+// status).
+TEST_F(UnplannedEnd, AStartWithSigintAndSighupIgnoredIsEndedByNeither)
+{
+    ignoredAtStart_ = {SIGINT, SIGHUP};
+    start(QStringLiteral("offscreen"));
+    ASSERT_TRUE(openedInTime(a_));
+
+    ASSERT_EQ(::kill(editor_.processId(), SIGINT), 0);
+    ASSERT_EQ(::kill(editor_.processId(), SIGHUP), 0);
+    editor_.terminate();
+
+    EXPECT_EQ(endStatus(), 128 + SIGTERM);
 }
 
 TEST_F(UnplannedEnd, ALostDisplayKeepsTheSettingsLikeQuit)
@@ -297,12 +413,7 @@ protected:
     {
         ASSERT_TRUE(openedInTime(a_));
         ASSERT_TRUE(stick_.stopAnswering(onStick_)) << "the stick still answers";
-        QProcess later;
-        later.setProcessEnvironment(editor_.processEnvironment());
-        later.start(QStringLiteral(ZORV_EDITOR_PROGRAM),
-            {QString::fromStdString(onStick_.string()), QString::fromStdString(b_.string())});
-        ASSERT_TRUE(later.waitForFinished(waitMs)) << "the later start did not end";
-        EXPECT_EQ(later.exitCode(), 0) << later.readAllStandardError().toStdString();
+        ASSERT_TRUE(handedOver({onStick_, b_}));
         ASSERT_TRUE(openedInTime(b_));
     }
 
@@ -317,11 +428,6 @@ protected:
     {
         std::ifstream in(file, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    bool inOpenRecent(const fs::path& file) const
-    {
-        std::ifstream in(settings());
-        return std::string(std::istreambuf_iterator<char>(in), {}).find(file.string()) != std::string::npos;
     }
 
     // Waits until the main thread of the editor's process waits in the
@@ -473,11 +579,15 @@ TEST_F(EndWithAHeldRead, SigtermEndsAStartWhoseQtSettingsAreOnTheStoppedStick)
     EXPECT_FALSE(stick_.answeredSinceStopped()) << "the stick answered meanwhile";
 }
 
+// Each signal that ends the run: SIGTERM (a logout, `kill`), SIGINT (Ctrl+C
+// in the terminal it runs in), SIGHUP (that terminal closed).
+class EndWithAHeldReadBySignal : public EndWithAHeldRead, public ::testing::WithParamInterface<int> { };
+
 // The main thread held in the kernel (a stand-in editor, in a stat of the
 // file it is reading on the stick) after a later start handed that file
-// over, and another start handed a file over meanwhile: SIGTERM ends the
-// run, and both files, which never opened, are in Open Recent.
-TEST_F(EndWithAHeldRead, SigtermWithTheMainThreadHeldKeepsTheFilesHandedOverInOpenRecent)
+// over, and another start handed a file over meanwhile: the signal ends the
+// run with 128 + it, and both files, which never opened, are in Open Recent.
+TEST_P(EndWithAHeldReadBySignal, WithTheMainThreadHeldKeepsTheFilesHandedOverInOpenRecent)
 {
     start(QStringLiteral("offscreen"), {}, QStringLiteral("a.wav"), QStringLiteral(ZORV_HELD_MAIN_THREAD_PROBE),
         {QStringLiteral("--serving")});
@@ -487,19 +597,18 @@ TEST_F(EndWithAHeldRead, SigtermWithTheMainThreadHeldKeepsTheFilesHandedOverInOp
     ASSERT_EQ(editor_.readAllStandardOutput().trimmed().toStdString(), "held");
     ASSERT_TRUE(mainThreadWaitsOnFuse()) << "the stand-in's main thread does not wait on the stick";
     const fs::path c = files_.writeWav("c.wav", test::rampBuffer(4410, 1, 44100));
-    QProcess later;
-    later.setProcessEnvironment(editor_.processEnvironment());
-    later.start(QStringLiteral(ZORV_EDITOR_PROGRAM), {QString::fromStdString(c.string())});
-    ASSERT_TRUE(later.waitForFinished(waitMs)) << "the start handing c.wav over did not end";
-    ASSERT_EQ(later.exitCode(), 0) << later.readAllStandardError().toStdString();
+    ASSERT_TRUE(handedOver({c}));
 
-    editor_.terminate();
+    ASSERT_EQ(::kill(editor_.processId(), GetParam()), 0);
 
-    EXPECT_EQ(endedInTime(), 128 + 15);
+    EXPECT_EQ(endedInTime(), 128 + GetParam());
     EXPECT_TRUE(inOpenRecent(onStick_)) << "the file being read is not in Open Recent";
     EXPECT_TRUE(inOpenRecent(c)) << "the file handed over while the main thread was held is not in Open Recent";
     EXPECT_FALSE(stick_.answeredSinceStopped()) << "the stick answered meanwhile";
 }
+
+INSTANTIATE_TEST_SUITE_P(, EndWithAHeldReadBySignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+    [](const ::testing::TestParamInfo<int>& info) { return std::string(::sigabbrev_np(info.param)); });
 
 // The main thread held in the kernel, in a stat on the stick: a SIGTERM
 // that thread took would stay pending for ever, since only a fatal signal

@@ -29,13 +29,13 @@ void writeTheMarker()
 
 int main(int argc, char** argv)
 {
-    zorv::UnplannedEnd::takeTerminateOnItsOwnThread();
+    zorv::UnplannedEnd::takeEndingSignalsOnTheirOwnThread();
     if (argc < 2)
         return 2;
     marker = argv[1];
     std::atexit(writeTheMarker);
     QCoreApplication app(argc, argv);
-    zorv::UnplannedEnd::endLoopOnTerminate({});
+    zorv::UnplannedEnd::endLoopOnSignal({});
     zorv::UnplannedEnd::endAtExitAsHeld({});
     QTimer::singleShot(0, [] { std::exit(7); });
     return app.exec();
