@@ -2,6 +2,7 @@
 
 #include "platform/files/DocumentPath.h"
 #include "platform/threads/Dispatch.h"
+#include "platform/threads/LongWork.h"
 
 #include <algorithm>
 #include <exception>
@@ -32,10 +33,52 @@ std::shared_ptr<AudioDocument> DocumentController::documentFor(const std::filesy
     return nullptr;
 }
 
-void DocumentController::openDocument(const std::filesystem::path& file, OpenCompletion completion)
+DocumentController::Found DocumentController::find(const std::filesystem::path& file) const
+{
+    // Copies for the look, which runs on a thread of its own.
+    const std::vector<std::shared_ptr<AudioDocument>> documents = documents_;
+    std::vector<std::optional<std::filesystem::path>> held;
+    for (const auto& document : documents)
+        held.push_back(document->fileURL());
+    std::vector<std::filesystem::path> reads;
+    for (const auto& read : opening_) {
+        reads.push_back(read.first);
+        held.emplace_back(read.first);
+    }
+    struct Stamps {
+        platform::TimelyStamp file;
+        std::vector<platform::TimelyStamp> held;
+    };
+    const Stamps stamps = platform::longWork([&] {
+        Stamps looked{platform::stampWithin(file), std::vector<platform::TimelyStamp>(held.size())};
+        // Where the file's disk did not answer, only the same name is the
+        // same file: nothing else needs asking.
+        if (looked.file.answered)
+            for (std::size_t at = 0; at < held.size(); ++at)
+                if (held[at])
+                    looked.held[at] = platform::stampWithin(*held[at]);
+        return looked;
+    });
+    const auto same = [&](std::size_t at) {
+        return held[at] && DocumentPath::sameFile(file, stamps.file, *held[at], stamps.held[at]);
+    };
+    // What closed or finished reading during the look is passed over.
+    Found found{nullptr, std::nullopt, stamps.file.answered};
+    for (std::size_t at = 0; at < documents.size() && !found.document; ++at)
+        if (same(at) && std::find(documents_.begin(), documents_.end(), documents[at]) != documents_.end())
+            found.document = documents[at];
+    for (std::size_t at = 0; at < reads.size() && !found.reading; ++at)
+        if (same(documents.size() + at) && opening_.contains(reads[at]))
+            found.reading = reads[at];
+    return found;
+}
+
+void DocumentController::openDocument(const std::filesystem::path& file, OpenCompletion completion,
+                                      const std::function<void()>& diskNotAnswering)
 {
     const std::filesystem::path key = DocumentPath::absolute(file);
-    if (auto open = documentFor(key)) {
+    const Found found = find(key);
+    if (auto open = found.document) {
         if (DocumentWindow* window = open->window())
             window->bringToFront();
         platform::onMain([open, completion = std::move(completion)] {
@@ -44,11 +87,11 @@ void DocumentController::openDocument(const std::filesystem::path& file, OpenCom
         });
         return;
     }
+    if (!found.answered && diskNotAnswering)
+        diskNotAnswering();
     // Another name of a file being read waits for that read.
-    const auto reading = std::find_if(opening_.begin(), opening_.end(),
-                                      [&](const auto& read) { return DocumentPath::sameFile(read.first, key); });
-    if (reading != opening_.end()) {
-        reading->second.push_back(std::move(completion));
+    if (found.reading) {
+        opening_[*found.reading].push_back(std::move(completion));
         return;
     }
     opening_[key].push_back(std::move(completion));
