@@ -2,7 +2,6 @@
 
 #include "platform/files/DocumentPath.h"
 #include "platform/threads/Dispatch.h"
-#include "platform/threads/LongWork.h"
 
 #include <algorithm>
 #include <exception>
@@ -25,51 +24,29 @@ DocumentController::~DocumentController()
 
 std::shared_ptr<AudioDocument> DocumentController::documentFor(const std::filesystem::path& file) const
 {
-    // The file is asked about once, whatever the number of documents.
-    const platform::TimelyStamp stamp = platform::stampWithin(file);
-    for (const auto& document : documents_)
-        if (document->fileURL() && DocumentPath::sameFile(file, stamp, *document->fileURL()))
-            return document;
-    return nullptr;
+    return find(file, false).document;
 }
 
-DocumentController::Found DocumentController::find(const std::filesystem::path& file) const
+DocumentController::Found DocumentController::find(const std::filesystem::path& file, bool reads) const
 {
-    // Copies for the look, which runs on a thread of its own.
-    const std::vector<std::shared_ptr<AudioDocument>> documents = documents_;
-    std::vector<std::optional<std::filesystem::path>> held;
-    for (const auto& document : documents)
-        held.push_back(document->fileURL());
-    std::vector<std::filesystem::path> reads;
-    for (const auto& read : opening_) {
-        reads.push_back(read.first);
-        held.emplace_back(read.first);
-    }
-    struct Stamps {
-        platform::TimelyStamp file;
-        std::vector<platform::TimelyStamp> held;
+    // The file is asked about once, whatever the number of documents.
+    const platform::TimelyStamp stamp = platform::stampWithin(file);
+    // Where the file's disk did not answer, only the same name is the same
+    // file, and nothing else is asked about.
+    const auto same = [&](const std::filesystem::path& other) {
+        return stamp.answered ? DocumentPath::sameFile(file, stamp, other) : file == other;
     };
-    const Stamps stamps = platform::longWork([&] {
-        Stamps looked{platform::stampWithin(file), std::vector<platform::TimelyStamp>(held.size())};
-        // Where the file's disk did not answer, only the same name is the
-        // same file: nothing else needs asking.
-        if (looked.file.answered)
-            for (std::size_t at = 0; at < held.size(); ++at)
-                if (held[at])
-                    looked.held[at] = platform::stampWithin(*held[at]);
-        return looked;
-    });
-    const auto same = [&](std::size_t at) {
-        return held[at] && DocumentPath::sameFile(file, stamps.file, *held[at], stamps.held[at]);
-    };
-    // What closed or finished reading during the look is passed over.
-    Found found{nullptr, std::nullopt, stamps.file.answered};
-    for (std::size_t at = 0; at < documents.size() && !found.document; ++at)
-        if (same(at) && std::find(documents_.begin(), documents_.end(), documents[at]) != documents_.end())
-            found.document = documents[at];
-    for (std::size_t at = 0; at < reads.size() && !found.reading; ++at)
-        if (same(documents.size() + at) && opening_.contains(reads[at]))
-            found.reading = reads[at];
+    Found found{nullptr, std::nullopt, stamp.answered};
+    for (const auto& document : documents_)
+        if (document->fileURL() && same(*document->fileURL())) {
+            found.document = document;
+            return found;
+        }
+    for (const auto& read : opening_)
+        if (reads && same(read.first)) {
+            found.reading = read.first;
+            break;
+        }
     return found;
 }
 
@@ -77,7 +54,7 @@ void DocumentController::openDocument(const std::filesystem::path& file, OpenCom
                                       const std::function<void()>& diskNotAnswering)
 {
     const std::filesystem::path key = DocumentPath::absolute(file);
-    const Found found = find(key);
+    const Found found = find(key, true);
     if (auto open = found.document) {
         if (DocumentWindow* window = open->window())
             window->bringToFront();
