@@ -42,8 +42,10 @@ DocumentController::Found DocumentController::find(const std::filesystem::path& 
             found.document = document;
             return found;
         }
+    if (!reads)
+        return found;
     for (const auto& read : opening_)
-        if (reads && same(read.first)) {
+        if (same(read.first)) {
             found.reading = read.first;
             break;
         }

@@ -210,8 +210,8 @@ void AppDelegate::open(const std::vector<std::filesystem::path>& files, bool tel
             const std::lock_guard lock(beingOpenedMutex_);
             beingOpened_.insert(file);
         }
-        // Told at once, without holding any window: the file opens once
-        // its disk answers.
+        // Told once the file system's patience is over, in an alert that
+        // holds no window; the file opens once its disk answers.
         std::function<void()> diskNotAnswering;
         if (tellDiskNotAnswering)
             diskNotAnswering = [this, file] {
