@@ -9,6 +9,7 @@
 #include "app/shell/ShellTestSupport.h"
 
 #include "app/document/DocumentController.h"
+#include "app/saving/PanelIcons.h"
 #include "app/saving/SavePanel.h"
 #include "app/saving/SavePanelFields.h"
 #include "app/shell/AppDelegate.h"
@@ -23,6 +24,8 @@
 #include <QAction>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QMenu>
 #include <QMenuBar>
@@ -197,6 +200,33 @@ TEST(WindowsAnswerOverAStick, ASavePanelThatListedAFolderOfManyFilesGoesWithoutA
         HangGuard::fewDeadlinesLimit, [&] { stick.tearDown(); });
 
     panel.reset();
+    EXPECT_TRUE(runMainLoopForTicks(20, 1)) << "the window did not tick";
+
+    EXPECT_FALSE(stick.answeredSinceStopped()) << "the stick answered meanwhile";
+}
+
+// What a panel's list shows of a file its model's thread listed (stat()ed)
+// is told on the main thread without asking the file's disk again: as
+// Qt's own provider tells it while the disk answers, and at once while it
+// holds a call.
+TEST(WindowsAnswerOverAStick, ThePanelsIconsTellAListedFileWithoutAskingItsDisk)
+{
+    TestFolder folder;
+    FatStick stick{folder.path(""), 4096};
+    if (stick.whyNot())
+        GTEST_SKIP() << *stick.whyNot();
+    const fs::path onStick = folder.writeWav("stick/TAKE.WAV", rampBuffer(4410, 1, 44100));
+    QFileInfo listed(QFile::decodeName(onStick.c_str()));
+    listed.stat();
+    const QString told = QFileIconProvider().type(listed);
+    ASSERT_FALSE(told.isEmpty());
+    const auto resume = qScopeGuard([&] { stick.resume(); });
+    ASSERT_TRUE(stick.stopAnswering(onStick)) << "the stick still answers";
+    const HangGuard guard("a panel's icon of a file on a stick that does not answer", HangGuard::fewDeadlinesLimit,
+        [&] { stick.tearDown(); });
+
+    EXPECT_EQ(PanelIcons::shared().type(listed), told);
+    EXPECT_FALSE(PanelIcons::shared().icon(listed).isNull());
     EXPECT_TRUE(runMainLoopForTicks(20, 1)) << "the window did not tick";
 
     EXPECT_FALSE(stick.answeredSinceStopped()) << "the stick answered meanwhile";
