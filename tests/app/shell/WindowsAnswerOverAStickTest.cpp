@@ -1,10 +1,11 @@
-// The windows go on answering while a command waits on a FAT stick through
-// FUSE: one whose folder holds thousands of files, every call on it slow,
-// and one that stopped answering (its file system's process stopped). That
-// a window was free while the stick held a call is shown by order: the
-// window's timer ticked after a call of the command's reached the stopped
-// stick (a thread of the process waiting in the kernel for the stick's
-// answer) and before the stick answered it.
+// The windows go on answering beside a FAT stick through FUSE that stopped
+// answering (its file system's process stopped): a save panel that listed a
+// folder of many files there goes, what its list shows of them is told, and
+// Open Recent of a file there tells so while its read waits. That a window
+// was free while the stick held a call is shown by order: the window's timer
+// ticked after a call reached the stopped stick (a thread of the process
+// waiting in the kernel for the stick's answer) and before the stick
+// answered it.
 #include "app/document/DocumentTestSupport.h"
 #include "app/shell/ShellTestSupport.h"
 
