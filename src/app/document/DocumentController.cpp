@@ -24,18 +24,40 @@ DocumentController::~DocumentController()
 
 std::shared_ptr<AudioDocument> DocumentController::documentFor(const std::filesystem::path& file) const
 {
-    // The file is asked about once, whatever the number of documents.
-    const platform::TimelyStamp stamp = platform::stampWithin(file);
-    for (const auto& document : documents_)
-        if (document->fileURL() && DocumentPath::sameFile(file, stamp, *document->fileURL()))
-            return document;
-    return nullptr;
+    return find(file, false).document;
 }
 
-void DocumentController::openDocument(const std::filesystem::path& file, OpenCompletion completion)
+DocumentController::Found DocumentController::find(const std::filesystem::path& file, bool reads) const
+{
+    // The file is asked about once, whatever the number of documents.
+    const platform::TimelyStamp stamp = platform::stampWithin(file);
+    // Where the file's disk did not answer, only the same name is the same
+    // file, and nothing else is asked about.
+    const auto same = [&](const std::filesystem::path& other) {
+        return stamp.answered ? DocumentPath::sameFile(file, stamp, other) : file == other;
+    };
+    Found found{nullptr, std::nullopt, stamp.answered};
+    for (const auto& document : documents_)
+        if (document->fileURL() && same(*document->fileURL())) {
+            found.document = document;
+            return found;
+        }
+    if (!reads)
+        return found;
+    for (const auto& read : opening_)
+        if (same(read.first)) {
+            found.reading = read.first;
+            break;
+        }
+    return found;
+}
+
+void DocumentController::openDocument(const std::filesystem::path& file, OpenCompletion completion,
+                                      const std::function<void()>& diskNotAnswering)
 {
     const std::filesystem::path key = DocumentPath::absolute(file);
-    if (auto open = documentFor(key)) {
+    const Found found = find(key, true);
+    if (auto open = found.document) {
         if (DocumentWindow* window = open->window())
             window->bringToFront();
         platform::onMain([open, completion = std::move(completion)] {
@@ -44,11 +66,11 @@ void DocumentController::openDocument(const std::filesystem::path& file, OpenCom
         });
         return;
     }
+    if (!found.answered && diskNotAnswering)
+        diskNotAnswering();
     // Another name of a file being read waits for that read.
-    const auto reading = std::find_if(opening_.begin(), opening_.end(),
-                                      [&](const auto& read) { return DocumentPath::sameFile(read.first, key); });
-    if (reading != opening_.end()) {
-        reading->second.push_back(std::move(completion));
+    if (found.reading) {
+        opening_[*found.reading].push_back(std::move(completion));
         return;
     }
     opening_[key].push_back(std::move(completion));

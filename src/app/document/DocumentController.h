@@ -40,7 +40,12 @@ public:
     // worker and the document is made on the main thread. Requests for a
     // file already being read, by any of its names, wait for that read.
     // The completion runs on the main thread, never inside this call.
-    void openDocument(const std::filesystem::path& file, OpenCompletion completion);
+    // The file is asked about within the file system's patience: where its
+    // disk does not answer in time, only a document or a read of the same
+    // name is the same file, and `diskNotAnswering`, where given, is called
+    // before the read starts to wait for that disk.
+    void openDocument(const std::filesystem::path& file, OpenCompletion completion,
+                      const std::function<void()>& diskNotAnswering = {});
     // Re-reads the document's file; the error message when it failed.
     std::optional<std::string> revertDocumentToSaved(AudioDocument& document);
     // Closes the document and forgets it.
@@ -53,6 +58,18 @@ public:
     std::function<void(const std::filesystem::path& file)> onSavedAs;
 
 private:
+    // What an open finds already there for a file.
+    struct Found {
+        // The open document of the file.
+        std::shared_ptr<AudioDocument> document;
+        // The read of the file under way, by the name it reads.
+        std::optional<std::filesystem::path> reading;
+        // Whether the file's disk answered within the patience.
+        bool answered = false;
+    };
+    // Looks at the file, and where its disk answered, at the files the
+    // documents (and the reads, where asked) hold, each within the patience.
+    Found find(const std::filesystem::path& file, bool reads) const;
     void finishOpening(const std::filesystem::path& file, std::optional<AudioFileContents> contents,
                        std::optional<platform::FileStamp> stamp, std::optional<std::string> error);
     // An open document other than `asking` holds the file.

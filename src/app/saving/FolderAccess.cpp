@@ -2,6 +2,7 @@
 
 #include "app/saving/FolderBookmarks.h"
 #include "app/saving/LookWithin.h"
+#include "app/saving/PanelIcons.h"
 #include "app/saving/PanelModelRelease.h"
 #include "app/saving/SaveAlerts.h"
 #include "app/saving/SavePanelFields.h"
@@ -66,6 +67,7 @@ bool FolderAccess::withAccess(const std::function<void()>& action) const
     QFileDialog panel(window);
     const PanelModelRelease modelRelease(panel);
     panel.setOption(QFileDialog::DontUseNativeDialog);
+    PanelIcons::install(panel);
     panel.setFileMode(QFileDialog::Directory);
     panel.setOption(QFileDialog::ShowDirsOnly);
     // Read-only: the panel offers no new folder.

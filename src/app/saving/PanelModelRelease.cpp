@@ -1,6 +1,7 @@
 #include "app/saving/PanelModelRelease.h"
 
-#include <QAbstractFileIconProvider>
+#include "app/saving/PanelIcons.h"
+
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QString>
@@ -26,14 +27,6 @@ std::unordered_set<QFileSystemModel*>& waiting()
     return *models;
 }
 
-// The panel's icon provider goes with the panel, and the model's thread
-// still asks one about each file it lists; this one lasts for the run.
-QAbstractFileIconProvider& lastingIcons()
-{
-    static auto* icons = new QAbstractFileIconProvider;
-    return *icons;
-}
-
 } // namespace
 
 bool PanelModelRelease::someStillListing()
@@ -48,7 +41,12 @@ PanelModelRelease::~PanelModelRelease()
         return;
     // The panel and its views go now; nothing of theirs hears the model.
     model->setParent(nullptr);
-    model->setIconProvider(&lastingIcons());
+    // A panel's own icon provider goes with the panel, and the model is
+    // still told about each file its thread lists. A panel given the shared
+    // one keeps it: a change of provider asks the new one about every entry
+    // the model holds, by its path, on this thread.
+    if (model->iconProvider() != &PanelIcons::shared())
+        model->setIconProvider(&PanelIcons::shared());
     QObject::disconnect(model, nullptr, nullptr, nullptr);
     waiting().insert(model);
     // The thread lists in the order asked, so the answer for this folder

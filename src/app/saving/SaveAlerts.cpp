@@ -189,12 +189,16 @@ QString diskNotAnsweringText(const std::filesystem::path& folder)
     return QStringLiteral("The disk of the folder “%1” does not answer.").arg(name);
 }
 
+QString diskNotAnsweringDetail()
+{
+    return QStringLiteral("The editor waits until it answers, then goes on.");
+}
+
 void presentDiskNotAnswering(QWidget* window, const std::filesystem::path& file, const DialogRunner& run)
 {
     if (!window)
         return;
-    inform(window, QMessageBox::Warning, diskNotAnsweringText(file.parent_path()),
-        QStringLiteral("The editor waits until it answers, then goes on."), run);
+    inform(window, QMessageBox::Warning, diskNotAnsweringText(file.parent_path()), diskNotAnsweringDetail(), run);
 }
 
 void presentRefusedForDiskNotAnswering(QWidget* window, const std::filesystem::path& folder, const DialogRunner& run)

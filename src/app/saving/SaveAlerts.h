@@ -109,8 +109,9 @@ void presentClosedFolder(QWidget* window, const platform::ClosedFolderError& err
 void presentDiskNotAnswering(QWidget* window, const std::filesystem::path& file,
     const DialogRunner& run = runDialogModally);
 // What that alert says, of a folder, for a panel that tells it in its own
-// message.
+// message, and what it says after: that the editor waits for the disk.
 QString diskNotAnsweringText(const std::filesystem::path& folder);
+QString diskNotAnsweringDetail();
 // The same words, of the folder itself, for a command that is refused at
 // once rather than waiting for the disk: "The disk of the folder “music” does
 // not answer.", then that nothing was saved or changed.

@@ -1,6 +1,7 @@
 #include "app/saving/SavePanel.h"
 
 #include "platform/files/DocumentPath.h"
+#include "app/saving/PanelIcons.h"
 #include "app/saving/SaveAlerts.h"
 #include "app/saving/SavePanelFields.h"
 
@@ -19,6 +20,7 @@ SavePanel::SavePanel(QWidget* parent, const QString& title, const PanelStart& st
     : QFileDialog(parent, title, start.folder), run_(std::move(run))
 {
     setOption(QFileDialog::DontUseNativeDialog);
+    PanelIcons::install(*this);
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
     setDirectory(start.folder);

@@ -1,7 +1,9 @@
 #include "app/shell/AppDelegate.h"
 
+#include "app/saving/PanelIcons.h"
 #include "app/saving/PanelModelRelease.h"
 #include "app/saving/PanelStart.h"
+#include "app/saving/SaveAlerts.h"
 #include "app/saving/SavePanelFields.h"
 #include "app/shell/AboutDialog.h"
 #include "app/shell/DocumentWindowController.h"
@@ -193,12 +195,30 @@ void AppDelegate::windowActivated(QWindow* window)
 
 void AppDelegate::openFiles(const std::vector<std::filesystem::path>& files)
 {
+    open(files, false);
+}
+
+void AppDelegate::openRecent(const std::filesystem::path& file)
+{
+    open({file}, true);
+}
+
+void AppDelegate::open(const std::vector<std::filesystem::path>& files, bool tellDiskNotAnswering)
+{
     std::weak_ptr<int> alive = alive_;
     for (const std::filesystem::path& file : files) {
         {
             const std::lock_guard lock(beingOpenedMutex_);
             beingOpened_.insert(file);
         }
+        // Told once the file system's patience is over, in an alert that
+        // holds no window; the file opens once its disk answers.
+        std::function<void()> diskNotAnswering;
+        if (tellDiskNotAnswering)
+            diskNotAnswering = [this, file] {
+                options_.alert(SaveAlerts::diskNotAnsweringText(file.parent_path()),
+                    SaveAlerts::diskNotAnsweringDetail());
+            };
         controller_->openDocument(file, [this, alive, file](std::shared_ptr<AudioDocument> document,
                                                            std::optional<std::string> error) {
             if (!alive.lock())
@@ -217,7 +237,7 @@ void AppDelegate::openFiles(const std::vector<std::filesystem::path>& files)
                 presentOpenError(file, error.value_or("The file could not be read."));
             }
             quitSequence_->openEnded();
-        });
+        }, diskNotAnswering);
     }
 }
 
@@ -342,6 +362,7 @@ void AppDelegate::runOpenPanel()
     QFileDialog panel(QApplication::activeWindow(), QStringLiteral("Open"), start.folder, openPanelFilter);
     const PanelModelRelease modelRelease(panel);
     panel.setFileMode(QFileDialog::ExistingFiles);
+    PanelIcons::install(panel);
     if (!start.message.isEmpty())
         SavePanelFields::setMessage(panel, start.message);
     if (runDialogModally(panel) != QDialog::Accepted)

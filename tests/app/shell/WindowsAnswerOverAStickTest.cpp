@@ -1,0 +1,237 @@
+// The windows go on answering beside a FAT stick through FUSE that stopped
+// answering (its file system's process stopped): a save panel that listed a
+// folder of many files there goes, what its list shows of them is told, and
+// Open Recent of a file there tells so while its read waits. That a window
+// was free while the stick held a call is shown by order: the window's timer
+// ticked after a call reached the stopped stick (a thread of the process
+// waiting in the kernel for the stick's answer) and before the stick
+// answered it.
+#include "app/document/DocumentTestSupport.h"
+#include "app/shell/ShellTestSupport.h"
+
+#include "app/document/DocumentController.h"
+#include "app/saving/PanelIcons.h"
+#include "app/saving/SavePanel.h"
+#include "app/saving/SavePanelFields.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/DropWindowController.h"
+#include "app/shell/RecentDocuments.h"
+#include "platform/defaults/UserDefaults.h"
+#include "settings/Preferences.h"
+#include "support/FatStick.h"
+#include "support/HangGuard.h"
+#include "support/MainLoop.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScopeGuard>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zorv {
+namespace {
+
+using namespace test;
+namespace fs = std::filesystem;
+
+// How many threads of this process wait in the kernel for a FUSE file
+// system's answer, as the kernel tells where each one sleeps.
+int threadsWaitingOnFuse()
+{
+    int waiting = 0;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/self/task", error)) {
+        std::ifstream in(task.path() / "wchan");
+        std::string where;
+        std::getline(in, where);
+        waiting += where == "request_wait_answer";
+    }
+    return waiting;
+}
+
+// A timer of the main thread that notes whether it ticked while a thread of
+// the process other than those waiting when it started (the stick's own
+// look) waited on the stopped stick: the window was free then.
+class TickWhileHeld {
+public:
+    explicit TickWhileHeld(const FatStick& stick) : waitingBefore_(threadsWaitingOnFuse())
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this, &stick] {
+            ticked_ = ticked_ || (!stick.answeredSinceStopped() && threadsWaitingOnFuse() > waitingBefore_);
+        });
+        timer_.start(20);
+    }
+    bool ticked() const { return ticked_; }
+
+private:
+    int waitingBefore_;
+    QTimer timer_;
+    bool ticked_ = false;
+};
+
+// The item of the Open Recent submenu of a menu bar that opens `file`.
+QAction* openRecentItem(QMenuBar& bar, const fs::path& file)
+{
+    for (QAction* top : bar.actions())
+        for (QAction* item : top->menu()->actions()) {
+            QMenu* recent = item->menu();
+            if (!recent || item->text() != QStringLiteral("Open Recent"))
+                continue;
+            emit recent->aboutToShow();
+            for (QAction* entry : recent->actions())
+                if (entry->toolTip() == QFile::decodeName(file.c_str()))
+                    return entry;
+        }
+    return nullptr;
+}
+
+struct Alert {
+    QString text;
+    QString detail;
+};
+
+// Open Recent of a file on a stick that stopped answering tells so once its
+// patience is over, as Save does, and the windows go on while the read waits
+// for the stick; the file opens once the stick answers.
+TEST(WindowsAnswerOverAStick, OpenRecentOfAFileOnAStoppedStickSaysSoAndOpensItOnceItAnswers)
+{
+    TestFolder folder;
+    FatStick stick{folder.path(""), 4096};
+    if (stick.whyNot())
+        GTEST_SKIP() << *stick.whyNot();
+    const fs::path onStick = folder.writeWav("stick/take.wav", rampBuffer(4410, 1, 44100));
+    platform::UserDefaults::standard().remove(Preferences::emptyWindowAtLaunchKey);
+    platform::UserDefaults::standard().remove(RecentDocuments::defaultsKey);
+    std::vector<Alert> alerts;
+    AppDelegate::Options options;
+    options.startAudioDevices = false;
+    options.alert = [&](const QString& text, const QString& detail) { alerts.push_back({text, detail}); };
+    options.terminate = [] {};
+    auto delegate = std::make_unique<AppDelegate>(std::move(options));
+    const auto closeAll = qScopeGuard([&] {
+        stick.resume();
+        delegate.reset();
+        platform::UserDefaults::standard().remove(RecentDocuments::defaultsKey);
+        closeAllWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    delegate->recentDocuments().note(onStick);
+    delegate->checkEmptyWindow();
+    ASSERT_NE(DropWindowController::current(), nullptr);
+    QAction* item = openRecentItem(*DropWindowController::current()->menuBar(), onStick);
+    ASSERT_NE(item, nullptr) << "the file is not in Open Recent";
+    ASSERT_TRUE(stick.stopAnswering(onStick)) << "the stick still answers";
+    const HangGuard guard("Open Recent of a file on a stick that does not answer", HangGuard::fewDeadlinesLimit,
+        [&] { stick.tearDown(); });
+    const TickWhileHeld tick(stick);
+
+    item->trigger();
+
+    ASSERT_EQ(alerts.size(), 1u) << "nothing was told";
+    EXPECT_EQ(alerts[0].text.toStdString(), "The disk of the folder “stick” does not answer.");
+    EXPECT_EQ(alerts[0].detail.toStdString(), "The editor waits until it answers, then goes on.");
+    EXPECT_TRUE(runMainLoopUntil([&] { return tick.ticked(); })) << "no window answered while the stick held the open";
+    EXPECT_TRUE(delegate->documents().documents().empty());
+    EXPECT_FALSE(stick.answeredSinceStopped()) << "the stick answered meanwhile";
+
+    stick.resume();
+    ASSERT_TRUE(runMainLoopUntil([&] { return delegate->pendingOpens() == 0; })) << "the file did not open";
+    ASSERT_EQ(delegate->documents().documents().size(), 1u);
+    EXPECT_EQ(delegate->documents().documents()[0]->fileURL(), onStick);
+    EXPECT_EQ(alerts.size(), 1u);
+}
+
+
+// A save panel that listed a folder of many files on a stick goes, once
+// answered, without asking about those files again on the main thread: the
+// stick stops once the panel is answered (as Return is pressed, every
+// check of the chosen name made), and the panel goes while the stick holds
+// a call, the window ticking after it, before the stick answers.
+TEST(WindowsAnswerOverAStick, ASavePanelThatListedAFolderOfManyFilesGoesWithoutAskingAboutThem)
+{
+    TestFolder folder;
+    FatStick stick{folder.path(""), 4096};
+    if (stick.whyNot())
+        GTEST_SKIP() << *stick.whyNot();
+    // As another computer left them: names of the old short form, which
+    // fusefat looks up without long names.
+    const fs::path many = folder.path("many");
+    fs::create_directory(many);
+    for (int i = 1; i <= 1000; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%05d.WAV", i);
+        std::ofstream(many / name).close();
+    }
+    ASSERT_TRUE(stick.copyIn(many)) << "mcopy (mtools) could not write the files into the stick's image";
+    const fs::path onStick = stick.path() / "many";
+    const QString folderName = QFile::decodeName(onStick.c_str());
+    QWidget shown;
+    std::vector<QString> alerts;
+    auto panel = std::make_unique<SavePanel>(&shown, QStringLiteral("Save As"), std::nullopt, [&](QDialog& alert) {
+        alerts.push_back(alert.windowTitle());
+        return int(QDialog::Rejected);
+    });
+    bool listed = false;
+    QObject::connect(panel->findChild<QFileSystemModel*>(), &QFileSystemModel::directoryLoaded, panel.get(),
+        [&](const QString& loaded) { listed = listed || loaded == folderName; });
+    panel->setDirectory(folderName);
+    ASSERT_TRUE(runMainLoopUntil([&] { return listed; }, 300000)) << "the panel did not list the folder";
+    SavePanelFields::setName(*panel, QStringLiteral("new.wav"));
+    QMetaObject::invokeMethod(panel.get(), "accept", Qt::DirectConnection); // Return
+    ASSERT_EQ(panel->result(), QDialog::Accepted);
+    EXPECT_TRUE(alerts.empty());
+    const auto resume = qScopeGuard([&] { stick.resume(); });
+    ASSERT_TRUE(stick.stopAnswering(onStick / "F00001.WAV")) << "the stick still answers";
+    const HangGuard guard("a save panel going while its folder's stick does not answer",
+        HangGuard::fewDeadlinesLimit, [&] { stick.tearDown(); });
+
+    panel.reset();
+    EXPECT_TRUE(runMainLoopForTicks(20, 1)) << "the window did not tick";
+
+    EXPECT_FALSE(stick.answeredSinceStopped()) << "the stick answered meanwhile";
+}
+
+// What a panel's list shows of a file its model's thread listed (stat()ed)
+// is told on the main thread without asking the file's disk again: as
+// Qt's own provider tells it while the disk answers, and at once while it
+// holds a call.
+TEST(WindowsAnswerOverAStick, ThePanelsIconsTellAListedFileWithoutAskingItsDisk)
+{
+    TestFolder folder;
+    FatStick stick{folder.path(""), 4096};
+    if (stick.whyNot())
+        GTEST_SKIP() << *stick.whyNot();
+    const fs::path onStick = folder.writeWav("stick/TAKE.WAV", rampBuffer(4410, 1, 44100));
+    QFileInfo listed(QFile::decodeName(onStick.c_str()));
+    listed.stat();
+    const QString told = QFileIconProvider().type(listed);
+    ASSERT_FALSE(told.isEmpty());
+    const auto resume = qScopeGuard([&] { stick.resume(); });
+    ASSERT_TRUE(stick.stopAnswering(onStick)) << "the stick still answers";
+    const HangGuard guard("a panel's icon of a file on a stick that does not answer", HangGuard::fewDeadlinesLimit,
+        [&] { stick.tearDown(); });
+
+    EXPECT_EQ(PanelIcons::shared().type(listed), told);
+    EXPECT_FALSE(PanelIcons::shared().icon(listed).isNull());
+    EXPECT_TRUE(runMainLoopForTicks(20, 1)) << "the window did not tick";
+
+    EXPECT_FALSE(stick.answeredSinceStopped()) << "the stick answered meanwhile";
+}
+
+} // namespace
+} // namespace zorv
