@@ -7,6 +7,8 @@
 #include "platform/observation/NotificationCenter.h"
 #include "support/TempFolder.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <ios>
 #include <memory>
@@ -41,8 +43,13 @@ public:
     platform::UserDefaults& defaults() { return *defaults_; }
     platform::NotificationCenter& notifications() { return notifications_; }
 
-    // A fresh view of the file, as the next launch would read it.
-    std::unique_ptr<platform::UserDefaults> reread() const { return std::make_unique<platform::UserDefaults>(path()); }
+    // A fresh view of the file, as the next launch would read it: once every change this store made has landed, however long the
+    // disk takes.
+    std::unique_ptr<platform::UserDefaults> reread() const
+    {
+        EXPECT_TRUE(defaults_->flush()) << "the settings' changes did not land";
+        return std::make_unique<platform::UserDefaults>(path());
+    }
 
     void setBytes(std::string_view key, std::string_view text)
     {

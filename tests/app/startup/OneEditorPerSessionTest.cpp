@@ -424,7 +424,11 @@ TEST_F(OneEditorPerSession, AnEditorStoppedInTheMiddleOfWritingTheSettingsKeepsN
     const fs::path settings = session() / "config-0" / "Zorv Vired" / "Zorv Audio Editor.json";
     auto stopped = std::make_unique<test::KilledWriter>([&] {
         test::KilledWriter::stopAtFileSize(64);
-        platform::UserDefaults(settings).set("stopped", std::string(4096, 'x'));
+        platform::UserDefaults writer(settings);
+        writer.set("stopped", std::string(4096, 'x'));
+        // The write stopped: waited for until the writer is killed, so the
+        // lock stays held.
+        writer.flush();
     });
     ASSERT_TRUE(stopped->stopped());
 

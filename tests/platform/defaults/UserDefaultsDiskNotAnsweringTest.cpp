@@ -1,9 +1,7 @@
 // The user defaults in a folder whose disk stopped answering (a FAT stick
 // whose file system's process is stopped, as a stick or a network mount
 // hangs): every call returns while the disk is still stopped, reads see the
-// changes at once, and they land once the disk answers again; and the
-// thread those calls run on.
-#include "platform/defaults/DefaultsDiskThread.h"
+// changes at once, and they land once the disk answers again.
 #include "platform/defaults/DefaultsJson.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/system/Log.h"
@@ -63,7 +61,10 @@ protected:
     void TearDown() override
     {
         resume();
-        // Its destructor waits for a write the stick held.
+        // A write the stick held lands before the stick goes.
+        if (mine) {
+            EXPECT_TRUE(mine->flush());
+        }
         mine.reset();
     }
 
@@ -175,84 +176,4 @@ TEST_F(UserDefaultsDiskNotAnswering, QuittingWhileTheDiskIsStoppedReturnsAndAWri
     EXPECT_TRUE(zorv::test::runMainLoopUntil([&] { return onDisk(file, "time_unit") == DefaultsValue("samples"); }))
         << "the held write did not land once the disk answered";
     expectChanged([&](const std::string& key) { return onDisk(file, key); });
-}
-
-namespace {
-
-// A call that waits at its gate until opened.
-struct Gate {
-    void pass()
-    {
-        std::unique_lock lock(mutex);
-        opened.wait(lock, [this] { return open; });
-    }
-    void openIt()
-    {
-        {
-            const std::lock_guard lock(mutex);
-            open = true;
-        }
-        opened.notify_all();
-    }
-    std::mutex mutex;
-    std::condition_variable opened;
-    bool open = false;
-};
-
-constexpr std::chrono::milliseconds kPatience {1000};
-
-} // namespace
-
-// A call held past the patience is left to finish; until it has, the next
-// is not started (no threads pile up on a disk that does not answer), and
-// once it has, the next runs.
-TEST(DefaultsDiskThread, AHeldCallIsLeftAndTheNextStartsOnlyOnceItFinished)
-{
-    DefaultsDiskThread disk;
-    Gate gate;
-    std::atomic<int> started {0};
-    EXPECT_FALSE(disk.run(
-        [&] {
-            ++started;
-            gate.pass();
-        },
-        kPatience));
-    EXPECT_FALSE(disk.run([&] { ++started; }, kPatience));
-    EXPECT_FALSE(disk.idleWithin(std::chrono::milliseconds(0)));
-    EXPECT_EQ(started, 1) << "a call was started beside the held one";
-
-    gate.openIt();
-    EXPECT_TRUE(disk.idleWithin(std::chrono::seconds(30)));
-    EXPECT_TRUE(disk.run([&] { ++started; }, kPatience));
-    EXPECT_EQ(started, 2);
-}
-
-// A call that allows itself longer (a wait for another writer's lock) is
-// waited for beyond the patience; one that is merely under way on another
-// thread is waited for before the next starts.
-TEST(DefaultsDiskThread, ACallIsWaitedForAsLongAsItAllowsAndOneUnderWayFirst)
-{
-    DefaultsDiskThread disk;
-    EXPECT_TRUE(disk.run(
-        [&] {
-            disk.waitLonger(3 * kPatience);
-            std::this_thread::sleep_for(kPatience * 3 / 2);
-        },
-        kPatience))
-        << "the caller did not wait as long as the call allowed";
-
-    Gate gate;
-    std::thread other([&] { EXPECT_TRUE(disk.run([&] { gate.pass(); }, std::chrono::seconds(60))); });
-    // The other's call is under way, not yet overdue: waited for.
-    while (disk.idleWithin(std::chrono::milliseconds(0)))
-        std::this_thread::yield();
-    std::thread opener([&] {
-        std::this_thread::sleep_for(kPatience / 4);
-        gate.openIt();
-    });
-    bool ran = false;
-    EXPECT_TRUE(disk.run([&] { ran = true; }, std::chrono::seconds(30)));
-    EXPECT_TRUE(ran);
-    opener.join();
-    other.join();
 }

@@ -381,7 +381,11 @@ struct StoppedWriter {
     explicit StoppedWriter(const fs::path& file)
         : writer([&] {
             zorv::test::KilledWriter::stopAtFileSize(64);
-            UserDefaults(file).set("stopped", std::string(4096, 'x'));
+            UserDefaults writer(file);
+            writer.set("stopped", std::string(4096, 'x'));
+            // The write stopped: waited for until the writer is killed, so the
+            // lock stays held.
+            writer.flush();
         })
     {
     }
