@@ -54,6 +54,7 @@ public:
     void setBytes(std::string_view key, std::string_view text)
     {
         defaults_->set(key, platform::DefaultsValue::Bytes(text.begin(), text.end()));
+        EXPECT_TRUE(defaults_->flush()) << "the settings' change did not land";
     }
 
     // The bytes stored under key as text, or "<none>".

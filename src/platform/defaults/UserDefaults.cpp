@@ -1,6 +1,7 @@
 #include "platform/defaults/UserDefaults.h"
 
 #include "platform/defaults/DefaultsStore.h"
+#include "platform/files/FileSystemDeadline.h"
 
 #include <cstdlib>
 #include <utility>
@@ -132,6 +133,11 @@ void UserDefaults::synchronize()
 bool UserDefaults::flush()
 {
     return store_->flush();
+}
+
+void UserDefaults::waitUntilIdle()
+{
+    (void)idleWithin(path(), kUntilItAnswers);
 }
 
 std::uint64_t UserDefaults::lockWaits() const

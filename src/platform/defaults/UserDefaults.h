@@ -103,6 +103,11 @@ public:
     // pending (the lock held elsewhere leaves them so). Never on a window's
     // thread.
     bool flush();
+    // Waits, however long the disk takes, until no call on the file's disk
+    // is under way: a write that outlived its patience has landed (or
+    // failed). Writes nothing itself: for tests that check which write
+    // carried a change. Never on a window's thread.
+    void waitUntilIdle();
 
     // How many writes have waited for another's lock rather than only
     // trying it, for diagnosis and tests.

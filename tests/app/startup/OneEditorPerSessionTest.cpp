@@ -7,6 +7,7 @@
 #include "platform/defaults/UserDefaults.h"
 #include "settings/Preferences.h"
 #include "support/KilledWriter.h"
+#include "support/SettingLanded.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -453,7 +454,7 @@ TEST_F(OneEditorPerSession, AnEditorStoppedInTheMiddleOfWritingTheSettingsKeepsN
 // with 1.
 TEST_F(OneEditorPerSession, AStartAsAnEditorWithNothingOnScreenEndsIsNeverToldItWasTaken)
 {
-    platform::UserDefaults(settingsOfStart(0)).set(Preferences::emptyWindowAtLaunchKey, false);
+    test::setAndLand(settingsOfStart(0), Preferences::emptyWindowAtLaunchKey, false);
     int pipe[2];
     ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
     // One page, full but for a few bytes: a line waits there until read.

@@ -4,6 +4,7 @@
 // changes at once, and they land once the disk answers again.
 #include "platform/defaults/DefaultsJson.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/files/FileSystemDeadline.h"
 #include "platform/system/Log.h"
 #include "support/FatStick.h"
 #include "support/MainLoop.h"
@@ -176,4 +177,54 @@ TEST_F(UserDefaultsDiskNotAnswering, QuittingWhileTheDiskIsStoppedReturnsAndAWri
     EXPECT_TRUE(zorv::test::runMainLoopUntil([&] { return onDisk(file, "time_unit") == DefaultsValue("samples"); }))
         << "the held write did not land once the disk answered";
     expectChanged([&](const std::string& key) { return onDisk(file, key); });
+}
+
+namespace {
+
+// A call that waits at its gate until opened; shared with the call, which
+// may outlive the test's wait.
+struct Gate {
+    void pass()
+    {
+        std::unique_lock lock(mutex);
+        opened.wait(lock, [this] { return open; });
+    }
+    void openIt()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            open = true;
+        }
+        opened.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+};
+
+} // namespace
+
+// Quitting while a call on the settings' disk is held past its patience (a
+// look at the file, a write): where the disk answers within quitting's wait,
+// quitting waits for it, then writes the changes that waited.
+TEST(UserDefaultsHeldCall, QuittingWaitsForAHeldCallThatAnswersAndThenWrites)
+{
+    const zorv::test::TempFolder folder;
+    const fs::path file = folder.path() / "settings.json";
+    UserDefaults mine(file);
+    const auto gate = std::make_shared<Gate>();
+    ASSERT_FALSE(finishedWithin(file, [gate] { gate->pass(); }, std::chrono::milliseconds(0)));
+    LogCapture log;
+    mine.set("time_unit", "samples");
+    ASSERT_EQ(onDisk(file, "time_unit"), std::nullopt) << "written beside a held call";
+
+    // The disk answers a moment after quitting started, well within its wait.
+    std::thread answers([gate] {
+        std::this_thread::sleep_for(kFileSystemPatience / 4);
+        gate->openIt();
+    });
+    mine.synchronize();
+    answers.join();
+    EXPECT_EQ(onDisk(file, "time_unit"), DefaultsValue("samples")) << "quitting did not wait for the held call";
+    mine.waitUntilIdle();
 }
