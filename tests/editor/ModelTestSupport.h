@@ -3,6 +3,8 @@
 #include "editor/AudioEditorModel.h"
 #include "platform/defaults/UserDefaults.h"
 
+#include <gtest/gtest.h>
+
 #include <QTemporaryDir>
 
 #include <filesystem>
@@ -18,8 +20,13 @@ public:
 
     std::filesystem::path path() const { return std::filesystem::path(dir_.path().toStdString()) / "defaults.json"; }
     platform::UserDefaults& defaults() { return *defaults_; }
-    // A fresh store over the same file, as the next launch would read it.
-    std::unique_ptr<platform::UserDefaults> reread() const { return std::make_unique<platform::UserDefaults>(path()); }
+    // A fresh store over the same file, as the next launch would read it: once every change this store made has landed, however long the
+    // disk takes.
+    std::unique_ptr<platform::UserDefaults> reread() const
+    {
+        EXPECT_TRUE(defaults_->flush()) << "the settings' changes did not land";
+        return std::make_unique<platform::UserDefaults>(path());
+    }
     std::unique_ptr<AudioEditorModel> makeModel() { return std::make_unique<AudioEditorModel>(*defaults_); }
 
 private:

@@ -7,6 +7,8 @@
 #include "platform/observation/NotificationCenter.h"
 #include "support/TempFolder.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <ios>
 #include <memory>
@@ -41,12 +43,18 @@ public:
     platform::UserDefaults& defaults() { return *defaults_; }
     platform::NotificationCenter& notifications() { return notifications_; }
 
-    // A fresh view of the file, as the next launch would read it.
-    std::unique_ptr<platform::UserDefaults> reread() const { return std::make_unique<platform::UserDefaults>(path()); }
+    // A fresh view of the file, as the next launch would read it: once every change this store made has landed, however long the
+    // disk takes.
+    std::unique_ptr<platform::UserDefaults> reread() const
+    {
+        EXPECT_TRUE(defaults_->flush()) << "the settings' changes did not land";
+        return std::make_unique<platform::UserDefaults>(path());
+    }
 
     void setBytes(std::string_view key, std::string_view text)
     {
         defaults_->set(key, platform::DefaultsValue::Bytes(text.begin(), text.end()));
+        EXPECT_TRUE(defaults_->flush()) << "the settings' change did not land";
     }
 
     // The bytes stored under key as text, or "<none>".

@@ -193,6 +193,7 @@ void changeIn(const std::filesystem::path& settings, const StoreChange& change)
     platform::NotificationCenter notifications;
     ShortcutStore store(defaults, notifications);
     change(store);
+    EXPECT_TRUE(defaults.flush());
 }
 
 // Another editor on the same settings file, which changes the shortcuts
@@ -274,6 +275,7 @@ TEST_F(ShortcutStoreTest, AChangeKeptForTheNextEditorKeepsAnotherEditorsEarlierC
         mine->store(Shortcut{"v", S | C}, Cmd::paste);
         mine->save();
         sandbox.defaults().synchronize();
+        sandbox.defaults().waitUntilIdle();
     }
     // The next editor's first write applies what it left.
     changeIn(sandbox.path(), setting(Cmd::revert, Shortcut{"k", 0}));
@@ -329,7 +331,11 @@ TEST_F(ShortcutStoreTest, TheNewestChangeOfEachCommandWinsWhicheverIsWrittenLast
         Editor editor2(sandbox.path());
 
         test::writeOlderChangeLast(sandbox.path(), editor1.defaults, [&] { c.first(editor1.store); },
-            [&] { c.second(editor2.store); }, c.landing);
+            [&] {
+                c.second(editor2.store);
+                EXPECT_TRUE(editor2.defaults.flush());
+            },
+            c.landing);
 
         EXPECT_EQ(sandbox.bytesText("shortcuts"), c.stored);
         if (c.landing == Landing::nextWrite) {

@@ -6,6 +6,7 @@
 // free.
 
 #include "support/HeldLock.h"
+#include "support/SettingLanded.h"
 
 #include "platform/defaults/UserDefaults.h"
 
@@ -44,14 +45,16 @@ inline void writeOlderChangeLast(const std::filesystem::path& settings, platform
     secondChange();
     if (landing == Landing::nextWrite) {
         first.synchronize();
+        first.waitUntilIdle();
         return;
     }
     {
         HeldLock lock(settings);
         ASSERT_TRUE(lock.held());
         first.synchronize();
+        first.waitUntilIdle();
     }
-    platform::UserDefaults(settings).set("a later editor's change", true);
+    setAndLand(settings, "a later editor's change", true);
 }
 
 } // namespace zorv::test

@@ -1,11 +1,11 @@
 #include "app/saving/FolderAccess.h"
 
 #include "app/saving/FolderBookmarks.h"
-#include "app/saving/LookWithin.h"
 #include "app/saving/PanelIcons.h"
 #include "app/saving/PanelModelRelease.h"
 #include "app/saving/SaveAlerts.h"
 #include "app/saving/SavePanelFields.h"
+#include "platform/files/LookWithin.h"
 #include "platform/system/Beep.h"
 #include "settings/Preferences.h"
 
@@ -34,12 +34,12 @@ std::optional<int> FolderAccess::refusalWithin(const FolderBookmarks& bookmarks)
     // The grants that cover the target are its folder or above it, on its
     // disk or one that holds it. They are started before writeError looks,
     // as a sandbox shows the target only once they are.
-    const auto granted = lookWithin<std::vector<std::string>>(target,
+    const auto granted = platform::lookWithin<std::vector<std::string>>(target,
         [folders = bookmarks.covering(target)] { return FolderBookmarks::resolving(folders); });
     if (!granted)
         return std::nullopt;
     FolderBookmarks::start(*granted);
-    return lookWithin<int>(target, [target = target, writeError = writeError] { return writeError(target); });
+    return platform::lookWithin<int>(target, [target = target, writeError = writeError] { return writeError(target); });
 }
 
 bool FolderAccess::withAccess(const std::function<void()>& action) const

@@ -1,7 +1,7 @@
 #include "app/saving/FolderBookmarks.h"
 
 #include "platform/defaults/UserDefaults.h"
-#include "platform/files/FileSystemDeadline.h"
+#include "platform/files/EachAnswered.h"
 
 #include <optional>
 #include <system_error>
@@ -94,11 +94,10 @@ std::vector<std::filesystem::path> FolderBookmarks::covering(const std::filesyst
 std::vector<std::string> FolderBookmarks::resolving(const std::vector<std::filesystem::path>& folders)
 {
     std::vector<std::string> result;
-    for (const std::filesystem::path& folder : folders) {
+    for (const std::filesystem::path& folder : platform::eachAnswered(folders)) {
         std::error_code error;
         if (std::filesystem::is_directory(folder, error))
             result.push_back(standardized(folder));
-        platform::fileSystemAnswered();
     }
     return result;
 }

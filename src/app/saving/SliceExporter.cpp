@@ -2,17 +2,18 @@
 
 #include "app/saving/ClipWriter.h"
 #include "app/saving/FolderAccess.h"
-#include "app/saving/LookWithin.h"
 #include "platform/files/DocumentPath.h"
 #include "audio/file/ReadableAudioExtensions.h"
 #include "app/saving/SaveAlerts.h"
 #include "app/saving/SliceStaging.h"
 #include "app/saving/Trash.h"
 #include "dsp/ops/AudioEditorOps.h"
+#include "platform/files/EachAnswered.h"
 #include "platform/files/FileReplacement.h"
 #include "platform/files/FileSystemDeadline.h"
 #include "platform/files/KeptRights.h"
 #include "platform/files/LockedTemporary.h"
+#include "platform/files/LookWithin.h"
 #include "platform/files/SameFileIndex.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/text/WordList.h"
@@ -76,11 +77,9 @@ std::optional<OpenFile> firstOpen(const platform::SameFileIndex& open,
     for (const EarlierFile& file : earlier)
         if (auto openFile = found(file.path, file.stamp))
             return openFile;
-    for (const std::string& name : names) {
+    for (const std::string& name : platform::eachAnswered(names))
         if (auto openFile = found(folder / name, platform::FileStamp::of(folder / name)))
             return openFile;
-        platform::fileSystemAnswered();
-    }
     return std::nullopt;
 }
 
@@ -119,11 +118,10 @@ std::string othersFilesMessage(const std::vector<fs::path>& theirs, const std::v
 std::optional<std::string> othersFilesProblem(const fs::path& folder, const std::vector<fs::path>& earlier)
 {
     std::vector<std::pair<fs::path, uid_t>> shownAsOthers;
-    for (const fs::path& file : earlier) {
+    for (const fs::path& file : platform::eachAnswered(earlier)) {
         struct stat info {};
         if (::lstat(file.c_str(), &info) == 0 && info.st_uid != ::geteuid())
             shownAsOthers.emplace_back(file, info.st_uid);
-        platform::fileSystemAnswered();
     }
     if (shownAsOthers.empty())
         return std::nullopt;
@@ -153,17 +151,15 @@ struct Findings {
 // Looks at the folder as the export must before asking: each earlier file
 // once, and a slice's name where the folder holds it. A write-protected file
 // is thrown (refuseWriteProtected). Any thread; it may wait on the disk, and
-// tells after each file that it answered (platform::fileSystemAnswered).
+// tells after each file that it answered (platform::eachAnswered).
 Findings findBeforeAsking(const fs::path& folder, const std::vector<std::string>& names,
     const platform::SameFileIndex& open)
 {
     Findings found;
     const std::vector<fs::path> files = earlierAudioFiles(folder);
     // What the export checks and asks about is what it may trash.
-    for (const fs::path& file : files) {
+    for (const fs::path& file : platform::eachAnswered(files))
         found.earlier.push_back(EarlierFile::at(file));
-        platform::fileSystemAnswered();
-    }
     found.problem = othersFilesProblem(folder, files);
     if (!found.problem)
         found.problem = Trash::problem(files);
@@ -255,12 +251,9 @@ std::optional<std::string> nameProblem(const std::string& name, int64_t count, c
 std::vector<fs::path> earlierAudioFiles(const fs::path& folder)
 {
     std::vector<fs::path> files;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        if (ReadableAudioExtensions::contains(extensionOf(it->path())))
-            files.push_back(it->path());
-        platform::fileSystemAnswered();
-    }
+    for (const fs::directory_entry& entry : platform::FolderListing(folder))
+        if (ReadableAudioExtensions::contains(extensionOf(entry.path())))
+            files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -297,15 +290,13 @@ std::vector<std::string> sliceFileNames(const std::string& name, int64_t count, 
 void refuseWriteProtected(const fs::path& folder, const std::vector<std::string>& names,
     const std::vector<fs::path>& replacing)
 {
-    for (const fs::path& file : replacing) {
+    for (const fs::path& file : platform::eachAnswered(replacing))
         platform::refuseWriteProtected(file);
-        platform::fileSystemAnswered();
-    }
     // New files of the writer's own take the names: earlier ones there go
     // to the Trash.
     platform::ReplaceOptions options;
     options.keepsRights = false;
-    for (const std::string& name : names)
+    for (const std::string& name : platform::eachAnswered(names))
         platform::replacementTarget(folder / name, options);
 }
 
@@ -337,7 +328,7 @@ std::optional<AudioEditorNotice> run(const Export& request)
     const std::optional<std::string> extension = request.contents
         ? std::optional(ClipWriter::clipExtension(*request.contents, request.file))
         : std::nullopt;
-    const auto place = lookWithin<Place>(folder,
+    const auto place = platform::lookWithin<Place>(folder,
         [folder, extension, name = request.name, count = int64_t(request.slices.size())] {
             return placeOf(folder, name, count, extension);
         });

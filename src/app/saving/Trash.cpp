@@ -2,7 +2,7 @@
 
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileDescriptor.h"
-#include "platform/files/FileSystemDeadline.h"
+#include "platform/files/EachAnswered.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -180,10 +180,9 @@ std::optional<std::string> problem(const std::vector<fs::path>& files)
             unwritable = "The Trash cannot be written: " + std::generic_category().message(errno) + ".";
     }
     const std::size_t longest = longestNameFor(::fpathconf(chosen.trash.info(), _PC_NAME_MAX));
-    for (const fs::path& file : files) {
+    for (const fs::path& file : platform::eachAnswered(files)) {
         if (auto problem = otherVolumeProblem(file, chosen))
             return problem;
-        platform::fileSystemAnswered();
         if (unwritable)
             return unwritable;
         if (file.filename().string().size() > longest)

@@ -4,6 +4,7 @@
 #include "app/startup/InstanceChannelFiles.h"
 #include "app/startup/InstanceChannelInbox.h"
 #include "app/startup/InstanceChannelStep.h"
+#include "platform/threads/Patience.h"
 
 #include <chrono>
 #include <filesystem>
@@ -46,7 +47,7 @@ public:
 
     // How long a later start waits for the running editor, and how long the
     // editor waits for a sender that sends nothing.
-    static constexpr std::chrono::milliseconds defaultPatience{5000};
+    static constexpr std::chrono::milliseconds defaultPatience = platform::kInstanceChannelPatience;
 
     // The channel called `name` (InstanceChannelName) in `folder`
     // (InstanceChannelFiles::chooseFolder). Serving, a sender is let go once it

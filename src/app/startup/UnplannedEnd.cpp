@@ -58,12 +58,11 @@ void childStartsWithTheStartingMask()
     ::pthread_sigmask(SIG_SETMASK, &startingMask, nullptr);
 }
 
-// What the loop's end takes at most: the file system's patience for held
-// long work, a wait for the settings lock, closing the windows, with room
-// for a busy machine.
-constexpr std::chrono::seconds loopEndPatience{5};
-// How long the watch waits for the settings to be written or journaled.
-constexpr std::chrono::seconds settingsPatience{3};
+// What the loop's end takes at most.
+constexpr std::chrono::milliseconds loopEndPatience = platform::kRunEndPatience;
+// How long the watch waits for the settings to be written or journaled:
+// what their flush at the end waits at most.
+constexpr std::chrono::milliseconds settingsPatience = platform::kSettingsFlushLimit;
 
 // Held by whatever ends the process from here on: the exit handler and the
 // watch.
@@ -83,12 +82,12 @@ int loopEnd[2] = {-1, -1};
 // The signal that came, once it came.
 std::atomic<int> signalTakenNow = 0;
 
-void writeSettingsWithin(std::chrono::seconds patience)
+void writeSettingsWithin(std::chrono::milliseconds patience)
 {
     // A settings folder on a disk that does not answer holds the write's
     // thread, not the end; so does a main thread held inside a write.
     platform::UserDefaults& settings = platform::UserDefaults::standard();
-    (void)platform::finishedWithin(settings.path(), [&settings, keep = keepWithoutMain] {
+    (void)platform::finishedWithin([&settings, keep = keepWithoutMain] {
         if (keep)
             keep();
         settings.synchronize();

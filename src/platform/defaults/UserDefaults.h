@@ -1,24 +1,20 @@
 #pragma once
 
 #include "platform/defaults/DefaultsChange.h"
-#include "platform/defaults/DefaultsContents.h"
-#include "platform/defaults/DefaultsDiskThread.h"
 #include "platform/defaults/DefaultsValue.h"
+#include "platform/threads/Patience.h"
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace zorv::platform {
+
+class DefaultsStore;
 
 // The user's settings: a typed key-value store kept in one JSON file (its
 // form is described in DefaultsJson.h). Reads come from memory; every change
@@ -29,9 +25,11 @@ namespace zorv::platform {
 // set a broken file aside: see docs/ARCHITECTURE.md, "Settings".
 //
 // Every call on the file's disk runs on a thread of its own
-// (DefaultsDiskThread), waited for within the file system's patience: where
-// the disk does not answer, a change stays pending in memory, where reads
-// see it, and lands once the disk answers (or is journalled at the end).
+// (platform::finishedWithin, by the file's path), waited for within the file
+// system's patience: where the disk does not answer, a change stays pending
+// in memory, where reads see it, and lands once the disk answers (or is
+// journalled at the end). Such a call shares what it uses with the store
+// (DefaultsStore), so the store goes without waiting for it.
 //
 // Meant for the main thread; a mutex keeps a reader on another thread safe.
 class UserDefaults {
@@ -47,7 +45,7 @@ public:
     // XDG_CONFIG_HOME falling back to ~/.config when unset or not absolute.
     static std::filesystem::path standardPath();
 
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& path() const;
 
     // The readers; see DefaultsValue for the conversions.
     std::optional<DefaultsValue> object(std::string_view key) const;
@@ -96,96 +94,31 @@ public:
     // for the lock the full patience; what still cannot be written is kept
     // in a journal for the next writer, and the log says which. A write
     // under way is waited for first. Where the disk does not answer, this
-    // returns after the file system's patience (twice it, and the lock's,
-    // at most), the log saying that the changes could not be kept.
+    // returns after kSettingsFlushLimit at most, the log saying that the
+    // changes could not be kept.
     void synchronize();
+    // Writes the pending changes and waits for them to land however long the
+    // disk takes, a write under way first, and the lock the full patience:
+    // for tests and tools that check the file. True when none is left
+    // pending (the lock held elsewhere leaves them so). Never on a window's
+    // thread.
+    bool flush();
+    // Waits, however long the disk takes, until no call on the file's disk
+    // is under way: a write that outlived its patience has landed (or
+    // failed). Writes nothing itself: for tests that check which write
+    // carried a change. Never on a window's thread.
+    void waitUntilIdle();
 
     // How many writes have waited for another's lock rather than only
     // trying it, for diagnosis and tests.
     std::uint64_t lockWaits() const;
 
     static constexpr int kMaxNesting = DefaultsValue::kMaxNesting;
-    static constexpr std::chrono::milliseconds kLockPatience {1000};
+    static constexpr std::chrono::milliseconds kLockPatience = kSettingsLockPatience;
     static constexpr std::chrono::milliseconds kRetryInterval {500};
 
 private:
-    struct Pending {
-        std::uint64_t number;
-        std::int64_t time;
-        DefaultsChange change;
-    };
-    using PendingChanges = std::map<std::string, std::vector<Pending>, std::less<>>;
-
-    // When a file that cannot be read is found; the log says what follows.
-    enum class Moment { loading, writing };
-
-    void load();
-    bool setAside(const std::string& why, Moment moment);
-    // Adds the changes of the journals beside the file to changes; answers
-    // the journals read. Under the lock, one that cannot be read is set
-    // aside.
-    std::vector<std::filesystem::path> readJournals(std::vector<DefaultsChange::Keyed>& changes, bool locked) const;
-    // This store's pending changes, keyed, with their times.
-    static void addPending(const PendingChanges& pending, std::vector<DefaultsChange::Keyed>& changes);
-    // Takes contents as what the store holds (with valuesMutex_ held).
-    void adopt(DefaultsContents contents);
-    // Tries the write again after kRetryInterval, once, while changes wait.
-    void retryLater();
-    // Whether changes wait to be written.
-    bool pending() const;
-    // Writes the pending changes to a journal (with saveMutex_ held).
-    void keepForTheNextWriter();
-    // Drops the pending changes up to those carried, which have been written
-    // (or kept). Called with valuesMutex_ held.
-    void forget(const PendingChanges& carried);
-    // How long a write waits for another writer's lock: the patience, or,
-    // once the lock was found held past it, only a try (but when quitting).
-    enum class Patience { usual, full };
-    // Writes the pending changes on the disk thread, waiting for it within
-    // the file system's patience; past it, tries again later.
-    void save();
-    // The write itself, on the disk thread (with saveMutex_ held).
-    void write(Patience patience);
-    template <class Result, class Read>
-    Result read(std::string_view key, Result missing, Read&& convert) const;
-    // Notes a change of key that the next write must carry; one that sets
-    // the whole value replaces the key's earlier changes. Called with
-    // valuesMutex_ held.
-    void changed(std::string_view key, DefaultsChange change, std::int64_t time);
-
-    const std::filesystem::path path_;
-    mutable std::mutex valuesMutex_;
-    DefaultsContents contents_;
-    // The changes made since the last write that reached the file, by key
-    // and in order, each with its number, so a write takes off only the
-    // changes it carried.
-    PendingChanges unsaved_;
-    std::uint64_t changeCount_ = 0;
-    // What the file held when this store last read or wrote it, without the
-    // journals read since: where the file has become unreadable, a write
-    // applies the changes over this, each once and in the order made.
-    // Written under saveMutex_ (and by the constructor).
-    DefaultsContents lastFile_;
-    // Held across a whole write, so writes reach the file in the order of
-    // the changes they carry.
-    std::mutex saveMutex_;
-    // Set when a file that could not be read could not be moved aside either:
-    // it is then left alone rather than replaced.
-    bool readOnly_ = false;
-    // The last write found the lock held by another past the patience.
-    // Guarded by saveMutex_.
-    bool lockHeldElsewhere_ = false;
-    std::atomic<std::uint64_t> lockWaits_ {0};
-    // A retry is due.
-    std::atomic<bool> retryDue_ {false};
-    // A write found the disk not answering, and none has finished since:
-    // said once.
-    std::atomic<bool> diskSilent_ {false};
-    // Gone with the store, so a retry due after it does nothing.
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
-    // Last, so that it goes first: it waits for a call on the disk still
-    // under way, which uses the rest.
-    mutable DefaultsDiskThread disk_;
+    std::shared_ptr<DefaultsStore> store_;
 };
 
 } // namespace zorv::platform

@@ -3,10 +3,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace zorv::platform {
@@ -16,13 +17,25 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Call {
+    // Under the calls' mutex.
     bool finished = false;
+    // Its caller gave up on it: its disk does not answer.
+    bool overdue = false;
     std::exception_ptr error;
-    // When its file system last answered it, or it started: written by its
-    // own thread, read by the wait.
-    std::atomic<Clock::rep> lastAnswer{Clock::now().time_since_epoch().count()};
+    // When its file system last answered it, or it started, and how much
+    // longer than the patience it asked for: written by its own thread, read
+    // by the waits.
+    std::atomic<Clock::rep> lastAnswer {Clock::now().time_since_epoch().count()};
+    std::atomic<std::chrono::milliseconds::rep> longer {0};
 
-    Clock::time_point silentSince() const { return Clock::time_point(Clock::duration(lastAnswer.load())); }
+    // When a wait of `patience` for it ends, as it stands now.
+    Clock::time_point deadline(std::chrono::milliseconds patience) const
+    {
+        if (patience == kUntilItAnswers)
+            return Clock::time_point::max();
+        return Clock::time_point(Clock::duration(lastAnswer.load())) + patience
+            + std::chrono::milliseconds(longer.load());
+    }
 };
 
 // The call this thread runs for finishedWithin, if any.
@@ -33,7 +46,7 @@ thread_local Call* runningCall = nullptr;
 struct Calls {
     std::mutex mutex;
     std::condition_variable finished;
-    std::set<std::string> underWay;
+    std::map<std::string, std::shared_ptr<Call>> underWay;
 };
 
 Calls& calls()
@@ -42,22 +55,35 @@ Calls& calls()
     return *all;
 }
 
-} // namespace
-
-bool finishedWithin(const std::filesystem::path& file, std::function<void()> call, std::chrono::milliseconds patience)
+// Waits until done() or the deadline, which a call may move on meanwhile:
+// the wait wakes at the deadline it knew and looks again. True in the first
+// case.
+template <class Deadline, class Done>
+bool waitUntil(std::unique_lock<std::mutex>& lock, Deadline&& deadline, Done&& done)
 {
     Calls& all = calls();
-    std::unique_lock lock(all.mutex);
-    const std::string key = file.native();
-    if (all.underWay.contains(key))
-        return false;
-    auto state = std::make_shared<Call>();
-    all.underWay.insert(key);
-    // Detached: a thread stuck in the kernel is not waited for, nor is the
-    // process's end (which takes it along).
-    std::thread worker;
+    for (;;) {
+        if (done())
+            return true;
+        const Clock::time_point until = deadline();
+        if (until == Clock::time_point::max())
+            all.finished.wait(lock);
+        else if (Clock::now() >= until)
+            return false;
+        else
+            all.finished.wait_until(lock, until);
+    }
+}
+
+// Starts call on a detached thread of its own, under `key` unless that is
+// empty: a thread stuck in the kernel is not waited for, nor is the
+// process's end (which takes it along). False when no thread could be made,
+// as for a disk that does not answer.
+bool start(const std::string& key, const std::shared_ptr<Call>& state, std::function<void()> call)
+{
+    Calls& all = calls();
     try {
-        worker = std::thread([&all, key, state, call = std::move(call)] {
+        std::thread([&all, key, state, call = std::move(call)] {
             runningCall = state.get();
             std::exception_ptr error;
             try {
@@ -66,33 +92,86 @@ bool finishedWithin(const std::filesystem::path& file, std::function<void()> cal
                 error = std::current_exception();
             }
             {
-                std::lock_guard done(all.mutex);
+                const std::lock_guard done(all.mutex);
                 state->finished = true;
                 state->error = error;
-                all.underWay.erase(key);
+                if (const auto found = all.underWay.find(key); found != all.underWay.end() && found->second == state)
+                    all.underWay.erase(found);
             }
             all.finished.notify_all();
-        });
-    } catch (...) {
-        all.underWay.erase(key);
-        throw;
+        }).detach();
+    } catch (const std::system_error&) {
+        return false;
     }
-    worker.detach();
-    // Each answer the call tells of moves the deadline on; the wait wakes
-    // at the deadline it knew and looks again.
-    while (!all.finished.wait_until(lock, state->silentSince() + patience, [&] { return state->finished; })) {
-        if (Clock::now() >= state->silentSince() + patience)
-            return false;
+    return true;
+}
+
+// Runs call as finishedWithin says, under `key` unless that is empty.
+bool run(const std::string& key, std::function<void()> call, std::chrono::milliseconds patience)
+{
+    Calls& all = calls();
+    std::unique_lock lock(all.mutex);
+    if (!key.empty()) {
+        // One about the same file under way: refused when overdue, else
+        // waited for by its own silence.
+        for (auto found = all.underWay.find(key); found != all.underWay.end(); found = all.underWay.find(key)) {
+            const std::shared_ptr<Call> earlier = found->second;
+            if (earlier->overdue)
+                return false;
+            const bool over = waitUntil(lock, [&] { return earlier->deadline(patience); },
+                [&] { return earlier->finished || earlier->overdue; });
+            if (!over || earlier->overdue) {
+                earlier->overdue = true;
+                return false;
+            }
+        }
+    }
+    auto state = std::make_shared<Call>();
+    if (!key.empty())
+        all.underWay.emplace(key, state);
+    if (!start(key, state, std::move(call))) {
+        all.underWay.erase(key);
+        return false;
+    }
+    if (!waitUntil(lock, [&] { return state->deadline(patience); }, [&] { return state->finished; })) {
+        state->overdue = true;
+        return false;
     }
     if (state->error)
         std::rethrow_exception(state->error);
     return true;
 }
 
+} // namespace
+
+bool finishedWithin(const std::filesystem::path& file, std::function<void()> call, std::chrono::milliseconds patience)
+{
+    return run(file.native(), std::move(call), patience);
+}
+
+bool finishedWithin(std::function<void()> call, std::chrono::milliseconds patience)
+{
+    return run({}, std::move(call), patience);
+}
+
+bool idleWithin(const std::filesystem::path& file, std::chrono::milliseconds patience)
+{
+    Calls& all = calls();
+    std::unique_lock lock(all.mutex);
+    const Clock::time_point until = patience == kUntilItAnswers ? Clock::time_point::max() : Clock::now() + patience;
+    return waitUntil(lock, [until] { return until; }, [&] { return !all.underWay.contains(file.native()); });
+}
+
 void fileSystemAnswered()
 {
     if (runningCall)
         runningCall->lastAnswer.store(Clock::now().time_since_epoch().count());
+}
+
+void waitLonger(std::chrono::milliseconds more)
+{
+    if (runningCall)
+        runningCall->longer += more.count();
 }
 
 TimelyStamp stampWithin(const std::filesystem::path& file, std::chrono::milliseconds patience)

@@ -5,7 +5,9 @@
 #include <pulse/thread-mainloop.h>
 
 #include "platform/sound/AudioOutputSystem.h"
+#include "platform/threads/Patience.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -28,7 +30,7 @@ public:
 // not hold the thread that asked, which is often the main thread.
 class PulseConnection {
 public:
-    static constexpr double answerSeconds = 3.0;
+    static constexpr double answerSeconds = std::chrono::duration<double>(kSoundServerPatience).count();
 
     // Connects and waits until the context is ready; throws AudioOutputError
     // with the server's message, PulseTimeout when it did not answer in time.

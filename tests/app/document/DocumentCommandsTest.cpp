@@ -10,6 +10,7 @@
 #include "settings/PreferencesModel.h"
 
 #include "app/saving/SavePanelFields.h"
+#include "support/SettingLanded.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -289,15 +290,17 @@ TEST_F(DocumentCommands, FollowPlayheadFlipsWhatAnotherEditorLastStored)
     document->perform(E::followPlayhead);
     ASSERT_EQ(Preferences::followPlayhead(), before);
 
-    platform::UserDefaults(mine.path()).set(Preferences::followPlayheadKey, !before);
+    test::setAndLand(mine.path(), Preferences::followPlayheadKey, !before);
     mine.set("another_setting", true);
     mine.remove("another_setting");
+    ASSERT_TRUE(mine.flush());
     ASSERT_EQ(Preferences::followPlayhead(), !before) << "this editor's settings took the other's change";
     EXPECT_EQ(document->menuDecoration(E::followPlayhead).checked, !before);
 
     document->perform(E::followPlayhead);
     EXPECT_EQ(Preferences::followPlayhead(), before);
     EXPECT_EQ(document->menuDecoration(E::followPlayhead).checked, before);
+    ASSERT_TRUE(mine.flush());
     EXPECT_EQ(Preferences::followPlayhead(platform::UserDefaults(mine.path())), before) << "as stored";
 }
 

@@ -76,7 +76,9 @@ TEST(FolderBookmarks, AFolderAnotherEditorRememberedMeanwhileStays)
 
     platform::UserDefaults theirs(temp / "defaults.json");
     FolderBookmarks(theirs).remember(temp / "theirs");
+    ASSERT_TRUE(theirs.flush());
     mine.remember(temp / "mine");
+    ASSERT_TRUE(defaults.flush());
 
     const std::vector<fs::path> expected{temp / "mine", temp / "theirs", temp / "first"};
     EXPECT_EQ(mine.folders(), expected);

@@ -757,7 +757,8 @@ TEST_F(AppDelegateTest, AFileWrittenBySaveAsJoinsOpenRecentAndNoOtherWriteDoes)
     const fs::path kept = files_.path("kept.wav");
     ASSERT_EQ(document.fileURL(), kept);
     EXPECT_EQ(recent(), (Paths{kept, take}));
-    // What the settings file holds, read afresh from the disk.
+    // What the settings file holds, read afresh from the disk once written.
+    ASSERT_TRUE(platform::UserDefaults::standard().flush());
     const platform::UserDefaults onDisk(platform::UserDefaults::standardPath());
     const auto stored = onDisk.array(RecentDocuments::defaultsKey);
     ASSERT_TRUE(stored && !stored->empty());

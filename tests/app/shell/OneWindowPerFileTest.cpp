@@ -192,6 +192,7 @@ TEST_F(OneWindowPerFile, ANameThatIsNotUtf8OpensByItsBytesAndShowsReplacementCha
     EXPECT_TRUE(alerts.empty());
     // The recent list keeps the bytes and shows the name as the title does.
     EXPECT_EQ(delegate->recentDocuments().files(), (std::vector<fs::path>{file}));
+    ASSERT_TRUE(platform::UserDefaults::standard().flush());
     platform::UserDefaults onDisk(platform::UserDefaults::standardPath());
     EXPECT_EQ(RecentDocuments(onDisk).files(), (std::vector<fs::path>{file})) << "as the settings file keeps it";
 

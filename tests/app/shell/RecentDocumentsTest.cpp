@@ -113,6 +113,7 @@ void changeIn(const std::filesystem::path& settings, const std::function<void(Re
     platform::UserDefaults defaults(settings);
     RecentDocuments recent(defaults);
     change(recent);
+    EXPECT_TRUE(defaults.flush());
 }
 
 const OtherEditor kOtherEditors[] = {
@@ -149,9 +150,11 @@ TEST(RecentDocuments, WhatAnotherEditorAddedOrClearedMeanwhileStaysSo)
             platform::UserDefaults defaults(settings);
             RecentDocuments mine(defaults);
             mine.note(song(2));
+            ASSERT_TRUE(defaults.flush());
 
             other.run(settings, c.theirs);
             mine.note(song(1));
+            ASSERT_TRUE(defaults.flush());
 
             EXPECT_EQ(mine.files(), c.expected);
             platform::UserDefaults onDisk(settings);
@@ -175,9 +178,11 @@ TEST(RecentDocuments, AClearWaitingForTheLockRemovesOnlyWhatTheListHeldThen)
         platform::UserDefaults mineDefaults(settings);
         RecentDocuments mine(mineDefaults);
         mine.note(song(1));
+        ASSERT_TRUE(mineDefaults.flush());
         platform::UserDefaults theirsDefaults(settings);
         RecentDocuments theirs(theirsDefaults);
         theirs.note(song(2)); // before the clear, though this editor has not read it
+        ASSERT_TRUE(theirsDefaults.flush());
 
         test::HeldLock lock(settings);
         ASSERT_TRUE(lock.held());
@@ -188,7 +193,9 @@ TEST(RecentDocuments, AClearWaitingForTheLockRemovesOnlyWhatTheListHeldThen)
             mineDefaults.synchronize();
         lock.release();
         theirs.note(song(4));
+        theirsDefaults.waitUntilIdle();
         mineDefaults.synchronize();
+        mineDefaults.waitUntilIdle();
 
         platform::UserDefaults next(settings);
         EXPECT_EQ(RecentDocuments(next).files(), (Paths {song(4), song(3)}));
@@ -229,10 +236,15 @@ TEST(RecentDocuments, EachFilesNewestChangeWinsWhicheverIsWrittenLast)
         RecentDocuments first(firstDefaults);
         first.note(song(1));
         first.note(song(2));
+        ASSERT_TRUE(firstDefaults.flush());
         platform::UserDefaults secondDefaults(settings);
         RecentDocuments second(secondDefaults);
 
-        test::writeOlderChangeLast(settings, firstDefaults, [&] { c.first(first); }, [&] { c.second(second); },
+        test::writeOlderChangeLast(settings, firstDefaults, [&] { c.first(first); },
+            [&] {
+                c.second(second);
+                EXPECT_TRUE(secondDefaults.flush());
+            },
             c.landing);
 
         platform::UserDefaults next(settings);
@@ -396,6 +408,7 @@ TEST(RecentDocumentsMenu, ClearMenuWithTheSettingsDiskStoppedReturnsAndLandsOnce
         platform::UserDefaults onDisk(settings);
         return RecentDocuments(onDisk).files().empty();
     })) << "the cleared list did not land once the disk answered";
+    defaults->waitUntilIdle();
     defaults.reset();
     platform::UserDefaults next(settings);
     EXPECT_TRUE(RecentDocuments(next).files().empty());

@@ -9,6 +9,7 @@
 #include "platform/defaults/UserDefaults.h"
 #include "settings/Preferences.h"
 #include "support/KilledWriter.h"
+#include "support/SettingLanded.h"
 #include "support/SocketRoom.h"
 #include "support/TempFolder.h"
 
@@ -431,7 +432,11 @@ TEST_F(OneEditorPerSession, AnEditorStoppedInTheMiddleOfWritingTheSettingsKeepsN
     const fs::path settings = session() / "config-0" / "Zorv Vired" / "Zorv Audio Editor.json";
     auto stopped = std::make_unique<test::KilledWriter>([&] {
         test::KilledWriter::stopAtFileSize(64);
-        platform::UserDefaults(settings).set("stopped", std::string(4096, 'x'));
+        platform::UserDefaults writer(settings);
+        writer.set("stopped", std::string(4096, 'x'));
+        // The write stopped: waited for until the writer is killed, so the
+        // lock stays held.
+        writer.flush();
     });
     ASSERT_TRUE(stopped->stopped());
 
@@ -456,7 +461,7 @@ TEST_F(OneEditorPerSession, AnEditorStoppedInTheMiddleOfWritingTheSettingsKeepsN
 // with 1.
 TEST_F(OneEditorPerSession, AStartAsAnEditorWithNothingOnScreenEndsIsNeverToldItWasTaken)
 {
-    platform::UserDefaults(settingsOfStart(0)).set(Preferences::emptyWindowAtLaunchKey, false);
+    test::setAndLand(settingsOfStart(0), Preferences::emptyWindowAtLaunchKey, false);
     int pipe[2];
     ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
     // One page, full but for a few bytes: a line waits there until read.

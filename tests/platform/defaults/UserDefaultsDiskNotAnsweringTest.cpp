@@ -1,11 +1,10 @@
 // The user defaults in a folder whose disk stopped answering (a FAT stick
 // whose file system's process is stopped, as a stick or a network mount
 // hangs): every call returns while the disk is still stopped, reads see the
-// changes at once, and they land once the disk answers again; and the
-// thread those calls run on.
-#include "platform/defaults/DefaultsDiskThread.h"
+// changes at once, and they land once the disk answers again.
 #include "platform/defaults/DefaultsJson.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/files/FileSystemDeadline.h"
 #include "platform/system/Log.h"
 #include "support/FatStick.h"
 #include "support/MainLoop.h"
@@ -63,7 +62,10 @@ protected:
     void TearDown() override
     {
         resume();
-        // Its destructor waits for a write the stick held.
+        // A write the stick held lands before the stick goes.
+        if (mine) {
+            EXPECT_TRUE(mine->flush());
+        }
         mine.reset();
     }
 
@@ -179,7 +181,8 @@ TEST_F(UserDefaultsDiskNotAnswering, QuittingWhileTheDiskIsStoppedReturnsAndAWri
 
 namespace {
 
-// A call that waits at its gate until opened.
+// A call that waits at its gate until opened; shared with the call, which
+// may outlive the test's wait.
 struct Gate {
     void pass()
     {
@@ -199,60 +202,29 @@ struct Gate {
     bool open = false;
 };
 
-constexpr std::chrono::milliseconds kPatience {1000};
-
 } // namespace
 
-// A call held past the patience is left to finish; until it has, the next
-// is not started (no threads pile up on a disk that does not answer), and
-// once it has, the next runs.
-TEST(DefaultsDiskThread, AHeldCallIsLeftAndTheNextStartsOnlyOnceItFinished)
+// Quitting while a call on the settings' disk is held past its patience (a
+// look at the file, a write): where the disk answers within quitting's wait,
+// quitting waits for it, then writes the changes that waited.
+TEST(UserDefaultsHeldCall, QuittingWaitsForAHeldCallThatAnswersAndThenWrites)
 {
-    DefaultsDiskThread disk;
-    Gate gate;
-    std::atomic<int> started {0};
-    EXPECT_FALSE(disk.run(
-        [&] {
-            ++started;
-            gate.pass();
-        },
-        kPatience));
-    EXPECT_FALSE(disk.run([&] { ++started; }, kPatience));
-    EXPECT_FALSE(disk.idleWithin(std::chrono::milliseconds(0)));
-    EXPECT_EQ(started, 1) << "a call was started beside the held one";
+    const zorv::test::TempFolder folder;
+    const fs::path file = folder.path() / "settings.json";
+    UserDefaults mine(file);
+    const auto gate = std::make_shared<Gate>();
+    ASSERT_FALSE(finishedWithin(file, [gate] { gate->pass(); }, std::chrono::milliseconds(0)));
+    LogCapture log;
+    mine.set("time_unit", "samples");
+    ASSERT_EQ(onDisk(file, "time_unit"), std::nullopt) << "written beside a held call";
 
-    gate.openIt();
-    EXPECT_TRUE(disk.idleWithin(std::chrono::seconds(30)));
-    EXPECT_TRUE(disk.run([&] { ++started; }, kPatience));
-    EXPECT_EQ(started, 2);
-}
-
-// A call that allows itself longer (a wait for another writer's lock) is
-// waited for beyond the patience; one that is merely under way on another
-// thread is waited for before the next starts.
-TEST(DefaultsDiskThread, ACallIsWaitedForAsLongAsItAllowsAndOneUnderWayFirst)
-{
-    DefaultsDiskThread disk;
-    EXPECT_TRUE(disk.run(
-        [&] {
-            disk.waitLonger(3 * kPatience);
-            std::this_thread::sleep_for(kPatience * 3 / 2);
-        },
-        kPatience))
-        << "the caller did not wait as long as the call allowed";
-
-    Gate gate;
-    std::thread other([&] { EXPECT_TRUE(disk.run([&] { gate.pass(); }, std::chrono::seconds(60))); });
-    // The other's call is under way, not yet overdue: waited for.
-    while (disk.idleWithin(std::chrono::milliseconds(0)))
-        std::this_thread::yield();
-    std::thread opener([&] {
-        std::this_thread::sleep_for(kPatience / 4);
-        gate.openIt();
+    // The disk answers a moment after quitting started, well within its wait.
+    std::thread answers([gate] {
+        std::this_thread::sleep_for(kFileSystemPatience / 4);
+        gate->openIt();
     });
-    bool ran = false;
-    EXPECT_TRUE(disk.run([&] { ran = true; }, std::chrono::seconds(30)));
-    EXPECT_TRUE(ran);
-    opener.join();
-    other.join();
+    mine.synchronize();
+    answers.join();
+    EXPECT_EQ(onDisk(file, "time_unit"), DefaultsValue("samples")) << "quitting did not wait for the held call";
+    mine.waitUntilIdle();
 }

@@ -147,12 +147,18 @@ struct OtherWriter {
 };
 
 const OtherWriter kOtherWriters[] = {
-    {"a second store in this process", [](const fs::path& file) { UserDefaults(file).set("time_unit", "samples"); }},
+    {"a second store in this process",
+        [](const fs::path& file) {
+            UserDefaults other(file);
+            other.set("time_unit", "samples");
+            EXPECT_TRUE(other.flush());
+        }},
     {"a store in another process",
         [](const fs::path& file) {
             const pid_t child = startChild([&] {
-                UserDefaults(file).set("time_unit", "samples");
-                return true;
+                UserDefaults other(file);
+                other.set("time_unit", "samples");
+                return other.flush();
             });
             EXPECT_EQ(waitForChild(child), "exited 0");
         }},
@@ -178,6 +184,7 @@ TEST_F(UserDefaultsMerge, AnotherWritersChangeSurvivesThisStoresWrite)
 
         other.setTimeUnitToSamples(file());
         mine.set("recent_documents", kRecent);
+        ASSERT_TRUE(mine.flush());
 
         const UserDefaults onDisk(file());
         EXPECT_EQ(onDisk.string("time_unit"), "samples");
@@ -196,9 +203,11 @@ TEST_F(UserDefaultsMerge, AChangeOnceWrittenIsNotWrittenAgainOverAnotherWritersN
         writeFile(file(), "{\"follow_playhead\": true}");
         UserDefaults mine(file());
         mine.set("time_unit", "seconds");
+        ASSERT_TRUE(mine.flush());
 
         other.setTimeUnitToSamples(file());
         mine.set("recent_documents", kRecent);
+        ASSERT_TRUE(mine.flush());
 
         const UserDefaults onDisk(file());
         EXPECT_EQ(onDisk.string("time_unit"), "samples");
@@ -218,10 +227,12 @@ TEST_F(UserDefaultsMerge, ThisStoresChangesWinOnlyForTheKeysItChanged)
         other.set("added by them", 1);
         other.remove("removed by them");
         other.set("added by them, removed by me", 1);
+        ASSERT_TRUE(other.flush());
     }
     mine.remove("gone");
     mine.remove("added by them, removed by me"); // a key this store never read
     mine.set("both", "mine");
+    ASSERT_TRUE(mine.flush());
 
     const std::pair<const char*, std::optional<DefaultsValue>> expected[] = {
         {"gone", std::nullopt},
@@ -255,7 +266,9 @@ TEST_F(UserDefaultsMerge, WritersInTwoProcessesAtOnceLoseNoKey)
             // the lock held (on a busy machine the other writer may hold it
             // past the patience) is written now or kept for the next writer.
             defaults.synchronize();
-            return true;
+            // And, as the process would go on, a write held past the
+            // patience lands.
+            return defaults.flush();
         });
     };
     const pid_t first = writer("first ");
@@ -283,6 +296,7 @@ TEST_F(UserDefaultsMerge, WritersInTwoProcessesAtOnceLoseNoKey)
     EXPECT_EQ(missingFrom(held), 0);
     EXPECT_TRUE(next.boolean("before"));
     next.set("next", true);
+    ASSERT_TRUE(next.flush());
     const auto onDisk = DefaultsJson::decode(readFile(file()));
     ASSERT_TRUE(onDisk);
     EXPECT_EQ(missingFrom(*onDisk), 0);
@@ -307,6 +321,7 @@ TEST_F(UserDefaultsMerge, AChangeWhoseWriteFailedGoesWithTheNextWrite)
     fs::create_directory(settingsFolder);
     writeFile(path, "{\"theme\": \"dark\", \"follow_playhead\": true}");
     mine.set("recent_documents", kRecent);
+    ASSERT_TRUE(mine.flush());
 
     const UserDefaults onDisk(path);
     EXPECT_EQ(onDisk.string("time_unit"), "samples");
@@ -323,6 +338,7 @@ TEST_F(UserDefaultsMerge, ADamagedFileFoundWhenWritingIsSetAsideAndTheStoreKeeps
     writeFile(file(), "{\"half written");
     LogCapture log;
     mine.set("added", 2);
+    ASSERT_TRUE(mine.flush());
 
     const auto aside = namesStartingWith(folder(), file().filename().string() + ".corrupt-");
     ASSERT_EQ(aside.size(), 1u);
@@ -359,17 +375,23 @@ TEST_F(UserDefaultsMerge, AnUpdateAppliesToTheValueTheFileHoldsWhenItIsWritten)
     UserDefaults theirs(file());
 
     theirs.update("list", appending("theirs"));
+    ASSERT_TRUE(theirs.flush());
     mine.update("list", appending("mine"));
+    ASSERT_TRUE(mine.flush());
     EXPECT_EQ(UserDefaults(file()).array("list"), (Array {"first", "theirs", "mine"}));
     EXPECT_EQ(mine.array("list"), (Array {"first", "theirs", "mine"})) << "this store takes what it wrote";
 
     // A list the other emptied or removed stays so but for this store's
     // entry, added after the other's change.
     theirs.set("list", Array {});
+    ASSERT_TRUE(theirs.flush());
     mine.update("list", appending("again"));
+    ASSERT_TRUE(mine.flush());
     EXPECT_EQ(UserDefaults(file()).array("list"), (Array {"again"}));
     theirs.remove("list");
+    ASSERT_TRUE(theirs.flush());
     mine.update("list", appending("once more"));
+    ASSERT_TRUE(mine.flush());
     EXPECT_EQ(UserDefaults(file()).array("list"), (Array {"once more"}));
 }
 
@@ -381,7 +403,11 @@ struct StoppedWriter {
     explicit StoppedWriter(const fs::path& file)
         : writer([&] {
             zorv::test::KilledWriter::stopAtFileSize(64);
-            UserDefaults(file).set("stopped", std::string(4096, 'x'));
+            UserDefaults writer(file);
+            writer.set("stopped", std::string(4096, 'x'));
+            // The write stopped: waited for until the writer is killed, so the
+            // lock stays held.
+            writer.flush();
         })
     {
     }
@@ -438,9 +464,15 @@ TEST_F(UserDefaultsMerge, WhileAnotherHoldsTheLockChangesStayPendingAndLandOnThe
                 EXPECT_EQ(mine.array("list"), (Array {"first", "mine"}));
                 EXPECT_EQ(mine.string("time_unit"), "samples");
             }
-            UserDefaults(file()).update("list", appending("theirs"));
+            {
+                UserDefaults theirs(file());
+                theirs.update("list", appending("theirs"));
+                ASSERT_TRUE(theirs.flush());
+            }
 
             carrier.carry(mine);
+            // The carrier's write, however long it took.
+            mine.waitUntilIdle();
             const UserDefaults onDisk(file());
             EXPECT_EQ(onDisk.array("list"), (Array {"first", "theirs", "mine"}));
             EXPECT_EQ(onDisk.string("time_unit"), "samples");
@@ -464,6 +496,7 @@ TEST_F(UserDefaultsMerge, ADamagedFileFoundWhileAnotherHoldsTheLockIsLeftForTheF
         EXPECT_EQ(log.lines.size(), 1u);
     }
     mine->set("added", 1);
+    ASSERT_TRUE(mine->flush());
 
     const auto aside = namesStartingWith(folder(), file().filename().string() + ".corrupt-");
     ASSERT_EQ(aside.size(), 1u);
@@ -528,7 +561,7 @@ TEST_F(UserDefaultsMerge, APathThatIsNoRegularFileIsNeverReadAndIsSetAside)
             if (defaults.object("a"))
                 return false;
             defaults.set("a", 1);
-            return true;
+            return defaults.flush();
         });
         ASSERT_EQ(waitForChild(child), "exited 0");
 
@@ -589,6 +622,7 @@ TEST_F(UserDefaultsMerge, ChangesQuittingCouldNotWriteAreKeptForTheNextEditorAnd
     lock.release();
     UserDefaults next(file());
     next.change("list", DefaultsChange::putFirst("theirs", 10));
+    next.waitUntilIdle();
     const auto onDisk = DefaultsJson::decode(readFile(file()));
     ASSERT_TRUE(onDisk);
     UserDefaults reread(file());
@@ -637,6 +671,7 @@ TEST_F(UserDefaultsMerge, AJournalThatIsNotExactlyOneIsSetAsideAndTheSettingsSta
         EXPECT_EQ(mine.integer("good"), 2);
         EXPECT_EQ(mine.object("x"), std::nullopt);
         mine.set("added", 3);
+        ASSERT_TRUE(mine.flush());
 
         auto onDisk = DefaultsJson::decode(readFile(file()));
         ASSERT_TRUE(onDisk);
@@ -660,6 +695,9 @@ void quitWithLockHeld(const fs::path& file, const std::function<void(UserDefault
     UserDefaults quitting(file);
     change(quitting);
     quitting.synchronize();
+    // A journal its disk held past the patience lands before the editor's
+    // process would end.
+    quitting.waitUntilIdle();
 }
 
 } // namespace
@@ -674,7 +712,12 @@ TEST_F(UserDefaultsMerge, ChangesLandInTheOrderTheyWereMadeWhereverTheyWaited)
     };
     const Case cases[] = {
         {"editor 2 applies the journal", [](const fs::path&) {}},
-        {"another editor applied the journal first", [](const fs::path& file) { UserDefaults(file).set("x", 1); }},
+        {"another editor applied the journal first",
+            [](const fs::path& file) {
+                UserDefaults other(file);
+                other.set("x", 1);
+                EXPECT_TRUE(other.flush());
+            }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -691,6 +734,7 @@ TEST_F(UserDefaultsMerge, ChangesLandInTheOrderTheyWereMadeWhereverTheyWaited)
         }
         c.beforeEditor2Writes(file());
         editor2.set("unrelated", 1);
+        ASSERT_TRUE(editor2.flush());
 
         EXPECT_TRUE(UserDefaults(file()).boolean("follow_playhead"));
         EXPECT_TRUE(editor2.boolean("follow_playhead"));
@@ -748,6 +792,7 @@ TEST_F(UserDefaultsMerge, AChangeIsNewerThanEveryTimeTheStoreSawHoweverFarAheadT
         UserDefaults mine(file());
         c.afterStart(mine, time);
         mine.set("theme", "blue");
+        ASSERT_TRUE(mine.flush());
 
         EXPECT_EQ(mine.string("theme"), std::string("blue"));
         EXPECT_EQ(UserDefaults(file()).string("theme"), std::string("blue"));
@@ -793,6 +838,7 @@ TEST_F(UserDefaultsMerge, TheLaterChangeWinsBesideATimeAheadOfTheClock)
             UserDefaults first(file());
             for (const char* keys : {"Ctrl+Shift+K", "M", "N"})
                 first.set("revert", keys);
+            EXPECT_TRUE(first.flush());
         };
         // Both editors start before either changes anything; the first then
         // changes the key three times, the second once, a moment later.
@@ -811,6 +857,7 @@ TEST_F(UserDefaultsMerge, TheLaterChangeWinsBesideATimeAheadOfTheClock)
         else
             firstEditor();
         second.set("revert", "Ctrl+Shift+P");
+        ASSERT_TRUE(second.flush());
 
         EXPECT_EQ(second.string("revert"), "Ctrl+Shift+P");
         const UserDefaults onDisk(file());
@@ -881,6 +928,7 @@ TEST_F(UserDefaultsMerge, AJournalledChangeIsNewerThanATimeAheadOfTheClockForAnE
         UserDefaults next(file());
         EXPECT_EQ(next.object(c.key), c.expected) << "the journal is applied at start";
         next.set("unrelated", 1);
+        next.waitUntilIdle();
 
         EXPECT_EQ(next.object(c.key), c.expected);
         EXPECT_EQ(UserDefaults(file()).object(c.key), c.expected);
@@ -901,6 +949,7 @@ TEST_F(UserDefaultsMerge, WithTheFileBrokenANewerChangeInMemoryWinsOverAnOlderJo
 
     writeFile(file(), "{\"theme\": ");
     mine.set("theme", "blue");
+    ASSERT_TRUE(mine.flush());
 
     EXPECT_EQ(mine.string("theme"), "blue");
     EXPECT_EQ(UserDefaults(file()).string("theme"), "blue");
@@ -956,6 +1005,7 @@ TEST_F(UserDefaultsMerge, WithTheFileBrokenAJournalAppliedAtStartAndTheStoresCha
         writeFile(file(), "{\"recent\": ");
         LogCapture log;
         c.change(mine);
+        ASSERT_TRUE(mine.flush());
 
         EXPECT_EQ(mine.array("recent"), c.expected);
         EXPECT_EQ(UserDefaults(file()).array("recent"), c.expected);
@@ -975,6 +1025,7 @@ TEST_F(UserDefaultsMerge, AFileEditedByHandIsReadAsOlderThanAnyChange)
         writeFile(file(), "{\"theme\": \"green\", \"list\": [\"b\", \"a\"]}");
     }
     mine.set("unrelated", 1);
+    ASSERT_TRUE(mine.flush());
 
     const UserDefaults onDisk(file());
     EXPECT_EQ(onDisk.string("theme"), "blue");
@@ -1046,6 +1097,7 @@ TEST_F(UserDefaultsMerge, AJournalThatIsNotTheUsersOwnRegularFileIsSetAsideUnapp
         UserDefaults mine(file());
         EXPECT_EQ(mine.object("x"), std::nullopt);
         mine.set("added", 2);
+        ASSERT_TRUE(mine.flush());
 
         const UserDefaults onDisk(file());
         EXPECT_EQ(onDisk.object("x"), std::nullopt);

@@ -92,6 +92,7 @@ TEST_F(UserDefaultsFile, EveryKindComesBackFromASecondInstance)
         UserDefaults first(file());
         for (const auto& [key, value] : values)
             first.set(key, value);
+        ASSERT_TRUE(first.flush());
     }
     UserDefaults second(file());
     for (const auto& [key, value] : values) {
@@ -113,6 +114,7 @@ TEST_F(UserDefaultsFile, NonFiniteDoublesComeBackAsDoubles)
         first.set("inf", std::numeric_limits<double>::infinity());
         first.set("-inf", -std::numeric_limits<double>::infinity());
         first.set("inside", DefaultsValue::Array {std::numeric_limits<double>::infinity()});
+        ASSERT_TRUE(first.flush());
     }
     UserDefaults second(file());
     ASSERT_NE(second.object("nan")->get<double>(), nullptr);
@@ -133,6 +135,7 @@ TEST_F(UserDefaultsFile, FileIsNaturalJson)
         defaults.set("nan", std::numeric_limits<double>::quiet_NaN());
         // Read as the dictionary it is, so written as it is.
         defaults.set("price", DefaultsValue::Dictionary {{"$usd", 5}});
+        ASSERT_TRUE(defaults.flush());
     }
     const std::string text = readFile(file());
     EXPECT_NE(text.find("\"gain\": 5.0"), std::string::npos) << text;
@@ -171,6 +174,7 @@ TEST_F(UserDefaultsFile, MissingFileIsAnEmptyStoreAndMakesItsFolder)
     EXPECT_EQ(defaults.object("anything"), std::nullopt);
     EXPECT_FALSE(fs::exists(nested)); // nothing written until something changes
     defaults.set("theme", "dark");
+    ASSERT_TRUE(defaults.flush());
     EXPECT_TRUE(fs::exists(nested));
     EXPECT_EQ(UserDefaults(nested).string("theme"), "dark");
     EXPECT_TRUE(log.lines.empty());
@@ -220,6 +224,7 @@ TEST_F(UserDefaultsFile, DamagedFileIsSetAsideAndTheStoreStartsEmpty)
 
         // And the store works normally afterwards.
         defaults.set("a", 1);
+        ASSERT_TRUE(defaults.flush());
         EXPECT_EQ(UserDefaults(path).integer("a"), 1);
     }
 }
@@ -298,6 +303,7 @@ TEST_F(UserDefaultsFile, TooDeeplyNestedValueIsRefused)
     for (int i = 0; i < UserDefaults::kMaxNesting - 1; ++i)
         allowed = DefaultsValue::Dictionary {{"$dict", std::move(allowed)}};
     defaults.set("allowed", allowed);
+    ASSERT_TRUE(defaults.flush());
     EXPECT_EQ(UserDefaults(file()).object("allowed"), allowed);
 }
 
@@ -355,6 +361,7 @@ TEST_F(UserDefaultsFile, AKeyNestedDeeperThanTheSettingsHoldIsLeftOutAndTheRestK
             // Written twice: the second write reads what the first wrote.
             defaults.set("added", 2);
             defaults.set("added", 4);
+            ASSERT_TRUE(defaults.flush());
         }
         const UserDefaults again(file());
         EXPECT_EQ(again.object("deep"), c.held);
@@ -379,6 +386,7 @@ TEST_F(UserDefaultsFile, BrokenUtf8IsWrittenAsReplacementCharacters)
         UserDefaults defaults(file());
         defaults.set("text", std::string("ok \xFF\xC3 end"));
         defaults.set(std::string("key \xE2\x82"), 1);
+        ASSERT_TRUE(defaults.flush());
     }
     // The file stays loadable; only the broken bytes are lost.
     LogCapture log;
@@ -407,6 +415,7 @@ TEST_F(UserDefaultsFile, BackgroundReadersAreSafeDuringWrites)
     }
     done = true;
     reader.join();
+    ASSERT_TRUE(defaults.flush());
     EXPECT_EQ(UserDefaults(file()).integer("counter"), 40);
 }
 
@@ -437,6 +446,7 @@ TEST_F(UserDefaultsFile, ASettingsFileBehindALinkStaysALink)
 
     UserDefaults defaults(file());
     defaults.set("added", 2);
+    ASSERT_TRUE(defaults.flush());
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file())));
     const UserDefaults fromTheTarget(real);
     EXPECT_EQ(fromTheTarget.integer("kept"), 1);
@@ -448,6 +458,7 @@ TEST_F(UserDefaultsFile, TopLevelKeysAreNeverReadAsTags)
     {
         UserDefaults defaults(file());
         defaults.set("$bytes", "AQID"); // the only key: the file is {"$bytes": "AQID"}
+        ASSERT_TRUE(defaults.flush());
     }
     EXPECT_EQ(UserDefaults(file()).object("$bytes"), DefaultsValue("AQID"));
 }

@@ -1,17 +1,24 @@
 // A file-system call with a deadline: past it the caller goes on without the
 // answer, the call is left to finish, and no second call about the same file
 // starts while it has not, so calls stuck in the kernel never pile up.
+#include "platform/files/EachAnswered.h"
 #include "platform/files/FileSystemDeadline.h"
 #include "support/HangGuard.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <fstream>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace zorv::platform {
 namespace {
@@ -108,6 +115,129 @@ TEST(FileSystemDeadline, WhatACallInTimeThrowsIsThrownToTheCaller)
                  std::runtime_error);
     // The file is free again afterwards.
     EXPECT_EQ(answerWithin<int>("/music/take.wav", [] { return 3; }, kAmple), 3);
+}
+
+// A call that waits at its gate until opened; shared with the call, which
+// may outlive the test's wait.
+struct Gate {
+    void pass()
+    {
+        std::unique_lock lock(mutex);
+        opened.wait(lock, [this] { return open; });
+    }
+    void openIt()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            open = true;
+        }
+        opened.notify_all();
+    }
+    // Opens the gate once told, or after `limit` at most.
+    std::thread openOnceToldOrAfter(std::chrono::milliseconds limit)
+    {
+        return std::thread([this, limit] {
+            std::unique_lock lock(mutex);
+            opened.wait_for(lock, limit, [this] { return told; });
+            open = true;
+            opened.notify_all();
+        });
+    }
+    void tell()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            told = true;
+        }
+        opened.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    bool told = false;
+};
+
+// A call its caller gave up on is not waited for again: the next about its
+// file answers at once however patient it is, and only a wait for an idle
+// disk waits for it; once it finished, the next runs.
+TEST(FileSystemDeadline, ACallGivenUpOnIsNotWaitedForByTheNext)
+{
+    const test::HangGuard guard("a call given up on");
+    const auto gate = std::make_shared<Gate>();
+    std::atomic<int> runs = 0;
+    EXPECT_FALSE(finishedWithin("/stick/held.wav", [gate] { gate->pass(); }, 50ms));
+    // Opened at the latest long after any answer given at once: a later call
+    // that waited for the held one would then see it finish, and run.
+    std::thread opener = gate->openOnceToldOrAfter(10s);
+    EXPECT_FALSE(finishedWithin("/stick/held.wav", [&runs] { ++runs; }, kAmple));
+    EXPECT_FALSE(idleWithin("/stick/held.wav", 0ms));
+    gate->tell();
+    opener.join();
+    EXPECT_EQ(runs, 0) << "the next call waited for one given up on";
+
+    EXPECT_TRUE(idleWithin("/stick/held.wav", kAmple));
+    EXPECT_TRUE(finishedWithin("/stick/held.wav", [&runs] { ++runs; }, kAmple));
+    EXPECT_EQ(runs, 1);
+}
+
+// A call that allows itself longer (a wait for another program's lock) is
+// waited for beyond the patience; one that another caller still waits for
+// is waited for before the next starts, and that next then runs.
+TEST(FileSystemDeadline, ACallIsWaitedForAsLongAsItAllowsAndOneUnderWayFirst)
+{
+    const test::HangGuard guard("a call under way");
+    static constexpr std::chrono::milliseconds patience {200};
+    EXPECT_TRUE(finishedWithin("/settings/take.json", [] {
+        waitLonger(4 * patience);
+        std::this_thread::sleep_for(patience * 3 / 2);
+    }, patience)) << "the caller did not wait as long as the call allowed";
+
+    const auto gate = std::make_shared<Gate>();
+    std::thread other([gate] { EXPECT_TRUE(finishedWithin("/settings/take.json", [gate] { gate->pass(); }, 60s)); });
+    // The other's call is under way, its caller waiting: waited for.
+    while (idleWithin("/settings/take.json", 0ms))
+        std::this_thread::yield();
+    std::thread opener([gate] {
+        std::this_thread::sleep_for(patience / 2);
+        gate->openIt();
+    });
+    bool ran = false;
+    EXPECT_TRUE(finishedWithin("/settings/take.json", [&ran] { ran = true; }, 30s));
+    EXPECT_TRUE(ran);
+    opener.join();
+    other.join();
+}
+
+// A look through many files that each answer in a fraction of the patience
+// is waited for to its end, its loop telling each answer: over a list, and
+// over a folder's listing.
+TEST(FileSystemDeadline, ALoopOverEachAnsweredOrAFolderListingTellsEveryStep)
+{
+    const test::HangGuard guard("a look through many files");
+    static constexpr std::chrono::milliseconds patience {250};
+    static constexpr std::chrono::milliseconds step {25};
+    static constexpr int count = 40; // four patiences in all
+    const std::vector<int> files(count, 0);
+    EXPECT_EQ(answerWithin<int>("/share/list", [files] {
+        int looked = 0;
+        for ([[maybe_unused]] const int file : eachAnswered(files)) {
+            std::this_thread::sleep_for(step);
+            ++looked;
+        }
+        return looked;
+    }, patience), count) << "a look that answered every step was given up";
+
+    const test::TempFolder folder;
+    for (int i = 0; i < count; ++i)
+        std::ofstream(folder.path() / ("slice-" + std::to_string(i) + ".wav"));
+    EXPECT_EQ(answerWithin<int>(folder.path(), [path = folder.path()] {
+        int listed = 0;
+        for ([[maybe_unused]] const auto& entry : FolderListing(path)) {
+            std::this_thread::sleep_for(step);
+            ++listed;
+        }
+        return listed;
+    }, patience), count) << "a listing that answered every step was given up";
 }
 
 } // namespace
