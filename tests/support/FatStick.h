@@ -6,6 +6,7 @@
 
 #include "support/ChildCalls.h"
 #include "support/FileAccess.h"
+#include "support/FuseWait.h"
 #include "support/InChildProcess.h"
 #include "support/MainLoop.h"
 
@@ -103,25 +104,31 @@ public:
             heldStat_.join();
     }
 
-    // Pauses it and waits until the kernel no longer answers for it from
-    // what it last heard (a second or so): a stat of `file` on the stick,
-    // made on a thread of its own, then waits. False when it still answers
-    // after ten seconds. That stat is left waiting; it comes back as the
-    // stick resumes or goes (which wait for it).
+    // Pauses it and waits until a call on it waits for its answer: a stat of
+    // `file` on the stick, made on a thread of its own, seen held in the
+    // kernel (FuseWait.h). The kernel answers from what it last heard for a
+    // second or so, so a stat is made again until one is held. False when
+    // none is within a limit far above that. That stat is left waiting; it
+    // comes back as the stick resumes or goes (which wait for it).
     bool stopAnswering(const std::filesystem::path& file)
     {
         pause();
-        for (int tries = 0; tries < 20; ++tries) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(mustHappenWithinMs);
+        while (std::chrono::steady_clock::now() < deadline) {
             heldStatReturned_ = false;
+            heldStatThread_ = 0;
             heldStat_ = std::thread([this, file] {
+                heldStatThread_ = ::gettid();
                 struct stat info {};
                 ::stat(file.c_str(), &info);
                 heldStatReturned_ = true;
             });
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            while (!heldStatReturned_ && !(heldStatThread_ && FuseWait::holds(::getpid(), heldStatThread_)))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             if (!heldStatReturned_)
                 return true;
             heldStat_.join();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
     }
@@ -212,6 +219,7 @@ private:
     pid_t pid_ = -1;
     std::thread heldStat_;
     std::atomic<bool> heldStatReturned_ = false;
+    std::atomic<pid_t> heldStatThread_ = 0;
 };
 
 } // namespace zorv::test
