@@ -23,8 +23,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -90,11 +92,17 @@ public:
     // Stops its file system's process, so that a call on the stick waits in
     // the kernel as on a stick that stopped answering; resume() lets it go
     // on. Once the kernel's cache of what it last answered has gone (a
-    // second), every call on it waits. Safe from another thread.
+    // second), every call on it waits. Returns once every thread of the
+    // process has stopped: a request one of them took before would still be
+    // answered. Safe from another thread.
     void pause() const
     {
-        if (pid_ > 0)
-            ::kill(pid_, SIGSTOP);
+        if (pid_ <= 0)
+            return;
+        ::kill(pid_, SIGSTOP);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(mustHappenWithinMs);
+        while (!stopped() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     void resume()
     {
@@ -201,6 +209,22 @@ private:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         tearDown();
+    }
+
+    // Whether every thread of the file system's process is stopped by a
+    // signal ("T" in its stat, after the name's closing parenthesis).
+    bool stopped() const
+    {
+        std::error_code gone;
+        const std::string tasks = "/proc/" + std::to_string(pid_) + "/task";
+        for (const auto& task : std::filesystem::directory_iterator(tasks, gone)) {
+            std::ifstream in(task.path() / "stat");
+            const std::string line((std::istreambuf_iterator<char>(in)), {});
+            const auto named = line.rfind(')');
+            if (named == std::string::npos || line.compare(named, 3, ") T") != 0)
+                return false;
+        }
+        return !gone;
     }
 
     // Whether the file system's process ends within limit (reaped then).
