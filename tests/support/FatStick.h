@@ -6,6 +6,7 @@
 
 #include "support/ChildCalls.h"
 #include "support/FileAccess.h"
+#include "support/FuseWait.h"
 #include "support/InChildProcess.h"
 #include "support/MainLoop.h"
 
@@ -22,8 +23,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -89,11 +92,17 @@ public:
     // Stops its file system's process, so that a call on the stick waits in
     // the kernel as on a stick that stopped answering; resume() lets it go
     // on. Once the kernel's cache of what it last answered has gone (a
-    // second), every call on it waits. Safe from another thread.
+    // second), every call on it waits. Returns once every thread of the
+    // process has stopped: a request one of them took before would still be
+    // answered. Safe from another thread.
     void pause() const
     {
-        if (pid_ > 0)
-            ::kill(pid_, SIGSTOP);
+        if (pid_ <= 0)
+            return;
+        ::kill(pid_, SIGSTOP);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(mustHappenWithinMs);
+        while (!stopped() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     void resume()
     {
@@ -103,25 +112,31 @@ public:
             heldStat_.join();
     }
 
-    // Pauses it and waits until the kernel no longer answers for it from
-    // what it last heard (a second or so): a stat of `file` on the stick,
-    // made on a thread of its own, then waits. False when it still answers
-    // after ten seconds. That stat is left waiting; it comes back as the
-    // stick resumes or goes (which wait for it).
+    // Pauses it and waits until a call on it waits for its answer: a stat of
+    // `file` on the stick, made on a thread of its own, seen held in the
+    // kernel (FuseWait.h). The kernel answers from what it last heard for a
+    // second or so, so a stat is made again until one is held. False when
+    // none is within a limit far above that. That stat is left waiting; it
+    // comes back as the stick resumes or goes (which wait for it).
     bool stopAnswering(const std::filesystem::path& file)
     {
         pause();
-        for (int tries = 0; tries < 20; ++tries) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(mustHappenWithinMs);
+        while (std::chrono::steady_clock::now() < deadline) {
             heldStatReturned_ = false;
+            heldStatThread_ = 0;
             heldStat_ = std::thread([this, file] {
+                heldStatThread_ = ::gettid();
                 struct stat info {};
                 ::stat(file.c_str(), &info);
                 heldStatReturned_ = true;
             });
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            while (!heldStatReturned_ && !(heldStatThread_ && FuseWait::holds(::getpid(), heldStatThread_)))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             if (!heldStatReturned_)
                 return true;
             heldStat_.join();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
     }
@@ -196,6 +211,22 @@ private:
         tearDown();
     }
 
+    // Whether every thread of the file system's process is stopped by a
+    // signal ("T" in its stat, after the name's closing parenthesis).
+    bool stopped() const
+    {
+        std::error_code gone;
+        const std::string tasks = "/proc/" + std::to_string(pid_) + "/task";
+        for (const auto& task : std::filesystem::directory_iterator(tasks, gone)) {
+            std::ifstream in(task.path() / "stat");
+            const std::string line((std::istreambuf_iterator<char>(in)), {});
+            const auto named = line.rfind(')');
+            if (named == std::string::npos || line.compare(named, 3, ") T") != 0)
+                return false;
+        }
+        return !gone;
+    }
+
     // Whether the file system's process ends within limit (reaped then).
     bool endedWithin(std::chrono::seconds limit) const
     {
@@ -212,6 +243,7 @@ private:
     pid_t pid_ = -1;
     std::thread heldStat_;
     std::atomic<bool> heldStatReturned_ = false;
+    std::atomic<pid_t> heldStatThread_ = 0;
 };
 
 } // namespace zorv::test

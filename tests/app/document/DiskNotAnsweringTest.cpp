@@ -4,23 +4,16 @@
 // save — while its own file counts as no change known; a command that needs
 // that disk tells so once and waits for it as long work, and a save there
 // still replaces only the version the document knows.
-#include "DocumentTestSupport.h"
-
-#include "support/AlertAnswers.h"
-#include "app/document/DocumentController.h"
-#include "support/FatStick.h"
-#include "support/HangGuard.h"
-#include "support/MainLoop.h"
+#include "support/document/StickDocument.h"
 
 #include "app/saving/SavePanelFields.h"
+#include "support/FuseWait.h"
+#include "support/MainLoop.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QPointer>
-#include <QTimer>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -37,26 +30,18 @@ namespace fs = std::filesystem;
 
 const QString kNotAnswering = QStringLiteral("The disk of the folder “stick” does not answer.");
 
-class DiskNotAnswering : public testing::Test {
+class DiskNotAnswering : public StickDocument {
 protected:
     void SetUp() override
     {
-        if (stick.whyNot())
-            GTEST_SKIP() << *stick.whyNot();
-        onStick = stick.path() / "take.wav";
-        writeWav(onStick, rampBuffer(4410, 1, 44100));
-        stuck = open(onStick);
+        StickDocument::SetUp();
+        if (IsSkipped())
+            return;
+        stuck = openTake();
         ASSERT_TRUE(stuck);
     }
-    void TearDown() override { stick.resume(); }
 
     static ByteString wavOf(const AudioEditorBuffer& buffer) { return AudioFileCodec::encodeWAV(buffer, pcm16); }
-    static void writeWav(const fs::path& file, const AudioEditorBuffer& buffer)
-    {
-        const ByteString bytes = wavOf(buffer);
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
     static ByteString bytesOf(const fs::path& file)
     {
         std::ifstream in(file, std::ios::binary);
@@ -70,18 +55,6 @@ protected:
         const fs::path theirs = stick.path() / "theirs.wav";
         writeWav(theirs, buffer);
         fs::rename(theirs, onStick);
-    }
-
-    std::shared_ptr<AudioDocument> open(const fs::path& file)
-    {
-        std::shared_ptr<AudioDocument> opened;
-        bool done = false;
-        controller.openDocument(file, [&](std::shared_ptr<AudioDocument> document, std::optional<std::string>) {
-            opened = std::move(document);
-            done = true;
-        });
-        EXPECT_TRUE(runMainLoopUntil([&] { return done; }));
-        return opened;
     }
 
     // Every entry on the stick, at any depth, in name order.
@@ -98,18 +71,6 @@ protected:
     // thread of the stick's shows (it is still waiting at the end).
     void stopAnswering() { ASSERT_TRUE(stick.stopAnswering(onStick)) << "the stick still answers"; }
 
-    // Ends the program, freeing the stick, where the code waits on it.
-    HangGuard guardFor(const char* what)
-    {
-        return HangGuard(what, HangGuard::fewDeadlinesLimit, [this] { stick.tearDown(); });
-    }
-
-    TestFolder folder;
-    FatStick stick{folder.path(""), 4096};
-    RecordingPlayer player;
-    FakeWindows windows;
-    DocumentController controller{windows.factory(), player, folder.defaults()};
-    fs::path onStick;
     std::shared_ptr<AudioDocument> stuck;
 };
 
@@ -155,8 +116,6 @@ TEST_F(DiskNotAnswering, ASaveThereTellsOnceAndReplacesOnlyTheVersionItKnowsOnce
             stuck = open(onStick);
             ASSERT_TRUE(stuck);
         }
-        QWidget shown;
-        static_cast<FakeWindow*>(stuck->window())->parent = &shown;
         stuck->model().select({0, 100});
         stuck->model().silence();
         if (changedBeforeItStopped)
@@ -193,8 +152,6 @@ TEST_F(DiskNotAnswering, ASaveThereTellsOnceAndReplacesOnlyTheVersionItKnowsOnce
 // not answer.
 TEST_F(DiskNotAnswering, RevertTellsOnceAndReadsOnceTheDiskAnswers)
 {
-    QWidget shown;
-    static_cast<FakeWindow*>(stuck->window())->parent = &shown;
     const AudioEditorBuffer saved = stuck->model().buffer.peek();
     stuck->model().select({0, 100});
     stuck->model().silence();
@@ -220,8 +177,6 @@ TEST_F(DiskNotAnswering, RevertTellsOnceAndReadsOnceTheDiskAnswers)
 // folder instead, and say why.
 TEST_F(DiskNotAnswering, ThePanelsThatStartInItsFolderOpenInTheHomeFolderAndSaySo)
 {
-    QWidget shown;
-    static_cast<FakeWindow*>(stuck->window())->parent = &shown;
     stuck->model().select({0, 100});
     stopAnswering();
     const HangGuard guard = guardFor("a save panel of a document on a stick that does not answer");
@@ -255,48 +210,24 @@ TEST_F(DiskNotAnswering, ThePanelsThatStartInItsFolderOpenInTheHomeFolderAndSayS
 
 // Save Slices looks at the slices folder off the main thread: where the disk
 // does not answer it is refused at once, saying so, with nothing staged or
-// moved, and the windows go on meanwhile (a timer keeps ticking).
+// moved, and the windows go on meanwhile (a timer ticks while the stick
+// holds the look).
 TEST_F(DiskNotAnswering, ASliceExportThereIsRefusedAtOnceWhileTheWindowsGoOn)
 {
-    QWidget shown;
-    static_cast<FakeWindow*>(stuck->window())->parent = &shown;
     fs::create_directory(stick.path() / "take.slices");
     writeWav(stick.path() / "take.slices" / "take-01.wav", rampBuffer(300, 1, 44100));
-    AudioEditorModel& model = stuck->model();
-    model.sliceMode.set(AudioEditorSlicer::Mode::grid);
-    model.toggleSlicer();
-    model.sliceDivisions.set(2);
-    model.slicesName.set("take");
-    ASSERT_TRUE(stuck->isEnabled(EditorCommand::saveSlices));
+    ASSERT_NO_FATAL_FAILURE(prepareSlices(*stuck));
     const std::vector<fs::path> before = stickEntries();
     stopAnswering();
-    std::vector<AskedAlert> asked;
-    int ticks = 0;
-    int ticksWhenTold = -1;
-    const DialogRunner answer = answeringAlerts(QStringLiteral("OK"), asked);
-    stuck->runDialog = [&](QDialog& dialog) {
-        ticksWhenTold = ticks;
-        return answer(dialog);
-    };
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
-    tick.start(20);
-    QElapsedTimer elapsed;
-    elapsed.start();
-    {
-        const HangGuard guard = guardFor("a slice export on a stick that does not answer");
-        stuck->perform(EditorCommand::saveSlices);
-    }
-    const qint64 took = elapsed.elapsed();
 
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].text, kNotAnswering);
+    const SliceExport refused = exportSlices(*stuck, QStringLiteral("OK"), "a slice export on a stick that does not answer");
+
+    ASSERT_EQ(refused.alerts.size(), 1u);
+    EXPECT_EQ(refused.alerts[0].text, kNotAnswering);
     // A second of patience, on a busy machine; the stick stays stopped.
-    EXPECT_LT(took, 5000);
-    // Ticks of 20 ms through that second. A machine many times over-busy
-    // runs few of them; a window held for the second would run one at most.
-    EXPECT_GE(ticksWhenTold, 3) << "the timer did not tick while the export waited";
-    EXPECT_FALSE(model.slicerNotice.peek());
+    EXPECT_LT(refused.took, 5000);
+    EXPECT_TRUE(refused.tickedWhileHeld) << "no tick while the stick held the export";
+    EXPECT_FALSE(stuck->model().slicerNotice.peek());
     EXPECT_FALSE(stick.answeredSinceStopped()) << "the stick answered meanwhile";
     stick.resume();
     EXPECT_EQ(stickEntries(), before);
@@ -307,8 +238,6 @@ TEST_F(DiskNotAnswering, ASliceExportThereIsRefusedAtOnceWhileTheWindowsGoOn)
 // answers.
 TEST_F(DiskNotAnswering, APanelThatListedTheFolderHoldingItClosesAtOnce)
 {
-    QWidget shown;
-    static_cast<FakeWindow*>(stuck->window())->parent = &shown;
     stopAnswering();
     const QString holder = QString::fromStdString(stick.path().parent_path().string());
     QPointer<QFileSystemModel> model;
@@ -321,9 +250,13 @@ TEST_F(DiskNotAnswering, APanelThatListedTheFolderHoldingItClosesAtOnce)
         QObject::connect(model, &QFileSystemModel::directoryLoaded, [&](const QString& folder) {
             holderListed = holderListed || folder == holder;
         });
+        // Calls the panel's start left held on the stick are not its listing's.
+        const int heldBefore = FuseWait::threadsHeld();
         qobject_cast<QFileDialog*>(&dialog)->setDirectory(holder);
-        // A few entries list in milliseconds where every disk answers.
-        EXPECT_FALSE(runMainLoopUntil([&] { return holderListed; }, 1500)) << "the stick answered";
+        // The listing reaches the mount point and waits there.
+        EXPECT_TRUE(runMainLoopUntil([&] { return FuseWait::threadsHeld() > heldBefore; }))
+            << "the panel's listing did not wait on the stick";
+        EXPECT_FALSE(holderListed) << "the stick answered";
         return int(QDialog::Rejected);
     };
     {
@@ -343,16 +276,17 @@ TEST_F(DiskNotAnswering, APanelThatListedTheFolderHoldingItClosesAtOnce)
 // stick answers.
 TEST_F(DiskNotAnswering, ALateAnswerForAnotherFolderLeavesAClosedPanelsModelHeldByItAlone)
 {
-    QWidget shown;
-    static_cast<FakeWindow*>(stuck->window())->parent = &shown;
     stopAnswering();
     const QString holder = QString::fromStdString(stick.path().parent_path().string());
     fs::create_directories(folder.path("local"));
     const QString local = QString::fromStdString(folder.path("local").string());
     QPointer<QFileSystemModel> model;
+    int heldBefore = 0;
     stuck->runDialog = [&](QDialog& dialog) {
         model = dialog.findChild<QFileSystemModel*>();
         EXPECT_TRUE(model) << "no file panel";
+        // Calls the panel's start left held on the stick are not its listing's.
+        heldBefore = FuseWait::threadsHeld();
         // Listed in this order; no answer reaches the model before the
         // panel goes, since nothing runs the event loop till then.
         qobject_cast<QFileDialog*>(&dialog)->setDirectory(local);
@@ -366,8 +300,11 @@ TEST_F(DiskNotAnswering, ALateAnswerForAnotherFolderLeavesAClosedPanelsModelHeld
         ASSERT_TRUE(model);
         QObject::connect(model, &QFileSystemModel::directoryLoaded, model,
             [&](const QString& listed) { localAnswered = localAnswered || listed == local; });
-        EXPECT_TRUE(runMainLoopUntil([&] { return localAnswered; })) << "the folder that answers was not listed";
-        EXPECT_FALSE(runMainLoopUntil([&] { return model.isNull(); }, 500)) << "freed by another folder's answer";
+        EXPECT_TRUE(runMainLoopUntil([&] { return localAnswered && FuseWait::threadsHeld() > heldBefore; }))
+            << "the folder that answers was not listed, or the stick did not hold the next listing";
+        // Whatever that answer set going has run.
+        settleEvents();
+        EXPECT_FALSE(model.isNull()) << "freed by another folder's answer";
     }
     EXPECT_FALSE(stick.answeredSinceStopped()) << "the stick answered meanwhile";
 

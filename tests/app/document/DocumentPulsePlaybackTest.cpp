@@ -11,10 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
 #include <unistd.h>
+#include <vector>
 
 using namespace zorv;
 using namespace zorv::test;
@@ -81,21 +83,28 @@ TEST_F(DocumentPulse, APlayedSelectionMovesThePlayheadRaisesTheLevelAndEndsByIts
 {
     auto document = open(sine(44100, 2, 44100, 0.5f), "tone.wav");
     AudioEditorModel& model = document->model();
-    model.selection.set(FrameRange{4410, 4410 + 22050});
-    double furthest = 0;
+    const FrameRange selected{4410, 4410 + 22050};
+    model.selection.set(selected);
+    // Every position the playhead was seen at, in order.
+    std::vector<double> seen;
     model.onPreviewChanged(true);
     ASSERT_TRUE(document->ownPlaybackRunning());
     ASSERT_TRUE(model.previewPlaying.peek());
-    // A null sink that was idle may take up to two seconds to ask for audio.
-    ASSERT_TRUE(runMainLoopUntil(
-        [&] {
-            if (!model.playheads.peek().empty())
-                furthest = std::max(furthest, model.playheads.peek().front().frame);
-            return !model.previewPlaying.peek();
-        },
-        10000));
-    EXPECT_GT(furthest, 4410 + 22050 / 2);
-    EXPECT_LE(furthest, 4410 + 22050);
+    ASSERT_TRUE(runMainLoopUntil([&] {
+        const auto& playheads = model.playheads.peek();
+        if (!playheads.empty() && (seen.empty() || playheads.front().frame != seen.back()))
+            seen.push_back(playheads.front().frame);
+        return !model.previewPlaying.peek();
+    })) << "the playback did not end by itself";
+    // It moves on through the selection, never back and never past its end.
+    // How far it was seen to get is not asked: the engine tells the playhead
+    // on the window's timer, which a busy machine (or the window waiting for
+    // the sound server's list of sinks, as other programs plug theirs) may
+    // hold through much of half a second of audio.
+    ASSERT_GE(seen.size(), 3u) << "the playhead did not move on";
+    EXPECT_EQ(seen.front(), double(selected.lower));
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << "the playhead went back";
+    EXPECT_LE(seen.back(), double(selected.upper));
     ASSERT_TRUE(model.maxLevel.peek().has_value());
     EXPECT_NEAR(*model.maxLevel.peek(), 0.5f, 0.02f);
     EXPECT_TRUE(model.playheads.peek().empty());

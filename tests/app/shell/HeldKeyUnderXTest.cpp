@@ -82,6 +82,7 @@ protected:
         }
         return read;
     }
+
     // Shift+I pressed; I held holdMs by the server's clock, then released and
     // pressed again in one go, as a program types, and released; again until
     // the server stamps that release and press with one millisecond; Shift
@@ -106,6 +107,19 @@ protected:
         keyboard_->release({shiftKey});
         return rounds;
     }
+
+    // Presses the keys in order and holds them until the server has
+    // repeated the last one `repeats` times in the window, then releases them
+    // in the reverse order: held through what the server did, however slowly
+    // it runs. A repeat comes to a client of ours as a press alone.
+    bool holdThroughRepeats(const std::vector<uint32_t>& keys, std::size_t repeats)
+    {
+        keyboard_->watchKeys(window_);
+        keyboard_->press(keys);
+        const std::size_t seen = keyboard_->keyTimes(keys.back(), 1 + repeats, test::mustHappenWithinMs).size();
+        keyboard_->release(std::vector<uint32_t>(keys.rbegin(), keys.rend()));
+        return seen == 1 + repeats;
+    }
     // The title of the menu dropped down, "-" for none, once every key sent
     // before was handled.
     std::optional<std::string> popup()
@@ -122,13 +136,14 @@ TEST_F(HeldKeyUnderX, AHeldFadeInFadesOnceAndAHeldZoomInZoomsAtEveryRepeat)
     const std::optional<EditorState> selected = state();
     ASSERT_TRUE(selected);
 
-    keyboard_->hold({shiftKey, iKey}, 1500);
+    ASSERT_TRUE(holdThroughRepeats({shiftKey, iKey}, 3)) << "the server did not repeat the held Shift+I";
     const std::optional<EditorState> faded = state();
     ASSERT_TRUE(faded);
     EXPECT_EQ(faded->steps, selected->steps + 1) << "the held Shift+I faded in more than once";
     EXPECT_NEAR(faded->middle / level, 0.7071, 0.01) << "not the middle of one fade-in";
 
-    keyboard_->hold({controlKey, oneKey}, 1500);
+    // The press and three repeats: four zoom-ins where each is acted on.
+    ASSERT_TRUE(holdThroughRepeats({controlKey, oneKey}, 3)) << "the server did not repeat the held zoom-in key";
     const std::optional<EditorState> zoomed = state();
     ASSERT_TRUE(zoomed);
     EXPECT_GE(zoomed->zoom, 8.0) << "the held zoom-in key zoomed in once or twice only";
@@ -167,8 +182,11 @@ TEST_F(HeldKeyUnderX, AKeyReleasedInAnotherWindowRunsAgainWhenPressedBack)
 {
     const std::optional<EditorState> selected = state();
     ASSERT_TRUE(selected);
+    keyboard_->watchKeys(window_);
     keyboard_->press({shiftKey, rKey});
-    QThread::msleep(1200); // held through many repeats
+    // Held through a few repeats: the press, then a release and a press each.
+    ASSERT_EQ(keyboard_->keyTimes(rKey, 1 + 2 * 3, test::mustHappenWithinMs).size(), 1u + 2 * 3)
+        << "the server did not repeat the held Shift+R";
     ASSERT_TRUE(keyboard_->focus(keyboard_->ownWindow())) << "the other window did not get the focus";
     keyboard_->release({rKey, shiftKey});
     keyboard_->press({shiftKey});

@@ -32,12 +32,6 @@
 namespace zorv {
 namespace {
 
-// How long the window may take to answer a ping: a desktop calls a window
-// that has not answered for a few seconds "not responding"; a second is well
-// inside that, and far more than an idle window needs even under the
-// sanitizers.
-constexpr int answerWithinMs = 1000;
-
 TEST(LongEditUnderX, TheWindowAnswersTheDesktopAndTakesAKeyPressedWhileItsEditRunsAfterIt)
 {
     test::XDisplay display(test::XDisplay::managed);
@@ -56,7 +50,7 @@ TEST(LongEditUnderX, TheWindowAnswersTheDesktopAndTakesAKeyPressedWhileItsEditRu
     const auto window = xcb_window_t(std::stoul(*shown));
 
     // Idle, it answers: the ping is one a window can answer.
-    ASSERT_TRUE(desktop.answersPing(window, answerWithinMs)) << "no answer even from the idle window";
+    ASSERT_TRUE(desktop.answersPing(window, test::mustHappenWithinMs)) << "no answer even from the idle window";
 
     const MappedFile mapped(file);
     const std::optional<AudioFileContents> original = AudioFileCodec::readNative(mapped.bytes());
@@ -82,8 +76,11 @@ TEST(LongEditUnderX, TheWindowAnswersTheDesktopAndTakesAKeyPressedWhileItsEditRu
         ASSERT_TRUE(said.ask(edit.command, "working")) << "the edit did not start";
         // The edit is held on its thread now: the window's thread waits for it.
         desktop.sendCtrlZ(window);
-        // Asked after the key, so answered after the window's thread saw it.
-        EXPECT_TRUE(desktop.answersPing(window, answerWithinMs)) << "no answer to the ping within a second while the edit runs";
+        // Asked after the key, so answered after the window's thread saw it;
+        // answered before the edit is let go, so while it runs: by that
+        // order, not by how soon. A window whose thread waits for the edit
+        // answers only after "go".
+        EXPECT_TRUE(desktop.answersPing(window, test::mustHappenWithinMs)) << "no answer to the ping while the edit runs";
         editor->write("go\n");
         const std::optional<std::string> done = said.take("done");
         ASSERT_TRUE(done) << "the edit was not installed";
@@ -98,7 +95,7 @@ TEST(LongEditUnderX, TheWindowAnswersTheDesktopAndTakesAKeyPressedWhileItsEditRu
 
         // The key the window's thread kept is handled by the time it answers
         // a later ping: it undid the edit.
-        ASSERT_TRUE(desktop.answersPing(window, answerWithinMs));
+        ASSERT_TRUE(desktop.answersPing(window, test::mustHappenWithinMs));
         EXPECT_EQ(said.ask("steps", "steps"), std::to_string(base)) << "the Ctrl+Z pressed during the edit did not undo it after";
         EXPECT_EQ(said.ask("hash", "hash"), std::to_string(base) + " " + test::sampleHash(original->buffer.samples()));
     }

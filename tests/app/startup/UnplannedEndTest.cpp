@@ -5,6 +5,7 @@
 #include "app/startup/UnplannedEnd.h"
 #include "support/DesktopClient.h"
 #include "support/FatStick.h"
+#include "support/FuseWait.h"
 #include "support/HeldLock.h"
 #include "support/InChildProcess.h"
 #include "support/MainLoop.h"
@@ -434,13 +435,8 @@ protected:
     // kernel for the stick's file system to answer (FUSE's wait).
     bool mainThreadWaitsOnFuse()
     {
-        const std::string wchan = "/proc/" + std::to_string(editor_.processId()) + "/wchan";
-        return test::runMainLoopUntil([&] {
-            std::ifstream in(wchan);
-            std::string where;
-            in >> where;
-            return where == "request_wait_answer";
-        });
+        const auto editor = pid_t(editor_.processId());
+        return test::runMainLoopUntil([&] { return test::FuseWait::holds(editor, editor); });
     }
 
     // The editor on an X display managed by openbox, pressed keys through

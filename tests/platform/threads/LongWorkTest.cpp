@@ -243,8 +243,16 @@ TEST(LongWork, AnExitCalledMeanwhileWaitsForTheWork)
     const test::TempFolder dir;
     const std::filesystem::path done = dir / "done";
     test::inChildProcess([&] {
-        QTimer::singleShot(0, [] { std::exit(0); });
+        static std::atomic<bool> exiting = false;
+        QTimer::singleShot(0, [] {
+            exiting = true;
+            std::exit(0);
+        });
         runLongWork([&] {
+            // exit() is called while this runs: waited for, not timed.
+            while (!exiting)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // Time for an exit() that did not wait to end the process first.
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             std::ofstream(done) << "written";
         });

@@ -13,11 +13,19 @@
 using namespace zorv::platform;
 using namespace std::chrono_literals;
 
+namespace {
+
+// A stop for a wait that never ends, not a measurement: far above what a
+// wait that ends takes on a busy machine.
+constexpr auto waitEndsWithin = 30s;
+
+} // namespace
+
 TEST(WorkerPool, WaitUntilIdleReturnsAtOnceWhenNothingWasSubmitted)
 {
     WorkerPool pool(2);
     auto waited = std::async(std::launch::async, [&] { pool.waitUntilIdle(); });
-    EXPECT_EQ(waited.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(waited.wait_for(waitEndsWithin), std::future_status::ready);
 }
 
 TEST(WorkerPool, WaitUntilIdleWaitsForARunningJob)
@@ -38,7 +46,7 @@ TEST(WorkerPool, WaitUntilIdleWaitsForARunningJob)
     auto waited = std::async(std::launch::async, [&] { pool.waitUntilIdle(); });
     EXPECT_EQ(waited.wait_for(50ms), std::future_status::timeout) << "returned while the job still ran";
     release.set_value();
-    ASSERT_EQ(waited.wait_for(5s), std::future_status::ready);
+    ASSERT_EQ(waited.wait_for(waitEndsWithin), std::future_status::ready);
     EXPECT_TRUE(finished);
 }
 
