@@ -57,6 +57,8 @@ protected:
         mine.emplace(file);
         mine->set("recent", kRecent);
         mine->set("time_unit", "seconds");
+        // On a busy machine a write may outlive its patience and land later.
+        ASSERT_TRUE(mine->flush());
         ASSERT_EQ(onDisk(file, "recent"), DefaultsValue(kRecent));
     }
     void TearDown() override
@@ -140,6 +142,9 @@ TEST_F(UserDefaultsDiskNotAnswering, ChangesReturnWhileTheDiskIsStoppedAndLandOn
         SCOPED_TRACE(carrier.what);
         mine->set("recent", kRecent);
         mine->set("time_unit", "seconds");
+        // Landed before the stick stops: a write still under way then would
+        // take the change's place as the one the stopped disk holds.
+        ASSERT_TRUE(mine->flush());
         done = false;
         LogCapture log;
         stopAnswering();
