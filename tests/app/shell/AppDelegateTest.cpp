@@ -669,20 +669,16 @@ TEST_F(AppDelegateTest, TheMenuBarHasTheMenusInOrder)
 // The files the Open Recent submenu of a menu bar lists when it opens.
 QStringList openRecentFiles(QMenuBar& bar)
 {
-    for (QAction* top : bar.actions())
-        for (QAction* item : top->menu()->actions()) {
-            QMenu* recent = item->menu();
-            if (!recent || item->text() != QStringLiteral("Open Recent"))
-                continue;
-            emit recent->aboutToShow();
-            QStringList files;
-            for (QAction* entry : recent->actions())
-                if (!entry->toolTip().isEmpty() && entry->text() != QStringLiteral("Clear Menu"))
-                    files << entry->toolTip();
-            return files;
-        }
-    ADD_FAILURE() << "no Open Recent submenu";
-    return {};
+    QMenu* recent = test::openRecentMenu(bar);
+    if (!recent) {
+        ADD_FAILURE() << "no Open Recent submenu";
+        return {};
+    }
+    QStringList files;
+    for (QAction* entry : recent->actions())
+        if (!entry->toolTip().isEmpty() && entry->text() != QStringLiteral("Clear Menu"))
+            files << entry->toolTip();
+    return files;
 }
 
 // A file written by Save As becomes the window's document and joins Open

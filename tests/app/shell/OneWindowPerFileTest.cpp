@@ -76,14 +76,10 @@ protected:
 // shows it when it opens.
 QAction* recentItem(QMenuBar& bar, const QString& title)
 {
-    for (QAction* top : bar.actions())
-        for (QAction* item : top->menu()->actions())
-            if (QMenu* recent = item->menu(); recent && item->text() == QStringLiteral("Open Recent")) {
-                emit recent->aboutToShow();
-                for (QAction* entry : recent->actions())
-                    if (entry->text() == title)
-                        return entry;
-            }
+    if (QMenu* recent = test::openRecentMenu(bar))
+        for (QAction* entry : recent->actions())
+            if (entry->text() == title)
+                return entry;
     return nullptr;
 }
 

@@ -10,6 +10,8 @@
 #include "platform/defaults/UserDefaults.h"
 
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QWidget>
 
 #include <filesystem>
@@ -53,6 +55,19 @@ inline std::vector<DocumentWindowController*> documentWindows(AppDelegate& deleg
         if (auto* window = dynamic_cast<DocumentWindowController*>(document->window()))
             windows.push_back(window);
     return windows;
+}
+
+// The Open Recent submenu of a menu bar, filled as when it opens; nothing
+// where the bar has none.
+inline QMenu* openRecentMenu(QMenuBar& bar)
+{
+    for (QAction* top : bar.actions())
+        for (QAction* item : top->menu()->actions())
+            if (QMenu* recent = item->menu(); recent && item->text() == QStringLiteral("Open Recent")) {
+                emit recent->aboutToShow();
+                return recent;
+            }
+    return nullptr;
 }
 
 } // namespace zorv::test

@@ -87,16 +87,10 @@ private:
 // The item of the Open Recent submenu of a menu bar that opens `file`.
 QAction* openRecentItem(QMenuBar& bar, const fs::path& file)
 {
-    for (QAction* top : bar.actions())
-        for (QAction* item : top->menu()->actions()) {
-            QMenu* recent = item->menu();
-            if (!recent || item->text() != QStringLiteral("Open Recent"))
-                continue;
-            emit recent->aboutToShow();
-            for (QAction* entry : recent->actions())
-                if (entry->toolTip() == QFile::decodeName(file.c_str()))
-                    return entry;
-        }
+    if (QMenu* recent = test::openRecentMenu(bar))
+        for (QAction* entry : recent->actions())
+            if (entry->toolTip() == QFile::decodeName(file.c_str()))
+                return entry;
     return nullptr;
 }
 

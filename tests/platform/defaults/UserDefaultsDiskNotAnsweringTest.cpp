@@ -7,6 +7,7 @@
 #include "platform/files/FileSystemDeadline.h"
 #include "platform/system/Log.h"
 #include "support/FatStick.h"
+#include "support/Gate.h"
 #include "support/MainLoop.h"
 #include "support/TempFolder.h"
 #include "support/TestFiles.h"
@@ -184,30 +185,7 @@ TEST_F(UserDefaultsDiskNotAnswering, QuittingWhileTheDiskIsStoppedReturnsAndAWri
     expectChanged([&](const std::string& key) { return onDisk(file, key); });
 }
 
-namespace {
-
-// A call that waits at its gate until opened; shared with the call, which
-// may outlive the test's wait.
-struct Gate {
-    void pass()
-    {
-        std::unique_lock lock(mutex);
-        opened.wait(lock, [this] { return open; });
-    }
-    void openIt()
-    {
-        {
-            const std::lock_guard lock(mutex);
-            open = true;
-        }
-        opened.notify_all();
-    }
-    std::mutex mutex;
-    std::condition_variable opened;
-    bool open = false;
-};
-
-} // namespace
+using zorv::test::Gate;
 
 // Quitting while a call on the settings' disk is held past its patience (a
 // look at the file, a write): where the disk answers within quitting's wait,

@@ -3,6 +3,7 @@
 // starts while it has not, so calls stuck in the kernel never pile up.
 #include "platform/files/EachAnswered.h"
 #include "platform/files/FileSystemDeadline.h"
+#include "support/Gate.h"
 #include "support/HangGuard.h"
 #include "support/TempFolder.h"
 
@@ -117,45 +118,7 @@ TEST(FileSystemDeadline, WhatACallInTimeThrowsIsThrownToTheCaller)
     EXPECT_EQ(answerWithin<int>("/music/take.wav", [] { return 3; }, kAmple), 3);
 }
 
-// A call that waits at its gate until opened; shared with the call, which
-// may outlive the test's wait.
-struct Gate {
-    void pass()
-    {
-        std::unique_lock lock(mutex);
-        opened.wait(lock, [this] { return open; });
-    }
-    void openIt()
-    {
-        {
-            const std::lock_guard lock(mutex);
-            open = true;
-        }
-        opened.notify_all();
-    }
-    // Opens the gate once told, or after `limit` at most.
-    std::thread openOnceToldOrAfter(std::chrono::milliseconds limit)
-    {
-        return std::thread([this, limit] {
-            std::unique_lock lock(mutex);
-            opened.wait_for(lock, limit, [this] { return told; });
-            open = true;
-            opened.notify_all();
-        });
-    }
-    void tell()
-    {
-        {
-            const std::lock_guard lock(mutex);
-            told = true;
-        }
-        opened.notify_all();
-    }
-    std::mutex mutex;
-    std::condition_variable opened;
-    bool open = false;
-    bool told = false;
-};
+using zorv::test::Gate;
 
 // A call its caller gave up on is not waited for again: the next about its
 // file answers at once however patient it is, and only a wait for an idle

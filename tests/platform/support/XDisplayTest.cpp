@@ -132,6 +132,27 @@ TEST(XDisplay, AWindowManagerThatNeverComesUpFailsTheTestWithItsStatusAndOutput)
         EXPECT_NE(message.find(part), std::string::npos) << "no \"" << part << "\" in: " << message;
 }
 
+// The file of the lock that gives the displays their turn to start.
+std::string turnLock()
+{
+    return QCoreApplication::applicationDirPath().toStdString() + "/.x-display-start.lock";
+}
+
+// Takes the turn as another display's start takes it, on a file description
+// of its own, and empties its file: the description, -1 where it failed.
+// Another program's start may hold the turn for a moment.
+int takeTurn(const std::string& lock)
+{
+    const int held = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (held < 0)
+        return -1;
+    if (!test::runMainLoopUntil([&] { return ::flock(held, LOCK_EX | LOCK_NB) == 0; }) || ::ftruncate(held, 0) != 0) {
+        ::close(held);
+        return -1;
+    }
+    return held;
+}
+
 // Another test program's display starting for ever (a process holding the
 // turn to start and never letting go): the display waits for its turn only
 // so long, then fails the test naming the lock and its holder.
@@ -139,14 +160,10 @@ TEST(XDisplay, ATurnToStartThatNeverComesFailsTheTestNamingItsHolder)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
         GTEST_SKIP() << "needs Xvfb";
-    const std::string lock = QCoreApplication::applicationDirPath().toStdString() + "/.x-display-start.lock";
-    const int held = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const std::string lock = turnLock();
+    const int held = takeTurn(lock);
     ASSERT_GE(held, 0) << lock;
-    // Taken as another display's start takes it, on a file description of
-    // its own; another program's start may hold it for a moment.
-    ASSERT_TRUE(test::runMainLoopUntil([&] { return ::flock(held, LOCK_EX | LOCK_NB) == 0; }));
     const std::string pid = std::to_string(::getpid());
-    ASSERT_EQ(::ftruncate(held, 0), 0);
     ASSERT_EQ(::pwrite(held, pid.data(), pid.size(), 0), ssize_t(pid.size()));
 
     std::vector<testing::TestPartResult> failures;
@@ -169,13 +186,11 @@ TEST(XDisplay, WhileItStartsTheTurnsLockNamesThisProcess)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
         GTEST_SKIP() << "needs Xvfb";
-    const std::string lock = QCoreApplication::applicationDirPath().toStdString() + "/.x-display-start.lock";
+    const std::string lock = turnLock();
     {
         // Named by no one to begin with: taken, emptied and let go.
-        const int held = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        const int held = takeTurn(lock);
         ASSERT_GE(held, 0) << lock;
-        ASSERT_TRUE(test::runMainLoopUntil([&] { return ::flock(held, LOCK_EX | LOCK_NB) == 0; }));
-        EXPECT_EQ(::ftruncate(held, 0), 0);
         ::close(held);
     }
     const OpenboxStandIn openbox("echo \"the turn is held by [$(cat '" + lock + "')]\"\nexit 3");
