@@ -135,6 +135,11 @@ std::vector<ByteString> carriedFLACBlocks(FlacBlocks walked)
     return carried;
 }
 
+bool isFLACVorbisComment(const ByteString& block)
+{
+    return typeOf(block) == vorbisCommentType;
+}
+
 std::optional<std::string> unplaceableFLACBlock(const ByteString& block)
 {
     const uint8_t type = typeOf(block);

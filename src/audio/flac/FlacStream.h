@@ -42,6 +42,9 @@ std::optional<FlacBlocks> flacBlocks(std::span<const uint8_t> data, std::string*
 // writes afresh.
 std::vector<ByteString> carriedFLACBlocks(FlacBlocks walked);
 
+// Whether a block (as walked or carried) is a VORBIS_COMMENT block.
+bool isFLACVorbisComment(const ByteString& block);
+
 // Why the block cannot be written into a FLAC stream: it has no type byte, is
 // a second STREAMINFO or a stale SEEKTABLE, has the type FLAC forbids (127) or
 // is longer than a block's 24-bit length. Nothing when it can.

@@ -297,9 +297,8 @@ bool keepsFLACMetadata(const fs::path& file, const AudioFileContents& contents)
         || !endsWith(bytes.subspan(size_t(walked->audioStart)), contents.flacTrailingTags))
         return false;
     std::vector<ByteString> carried = carriedFLACBlocks(std::move(*walked));
-    const auto isComment = [](const ByteString& block) { return block[0] == 4; };
-    if (std::none_of(contents.flacMetadata.begin(), contents.flacMetadata.end(), isComment))
-        std::erase_if(carried, isComment);
+    if (std::none_of(contents.flacMetadata.begin(), contents.flacMetadata.end(), isFLACVorbisComment))
+        std::erase_if(carried, isFLACVorbisComment);
     return carried == contents.flacMetadata;
 }
 
