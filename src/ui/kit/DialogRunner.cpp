@@ -1,6 +1,11 @@
 #include "ui/kit/DialogRunner.h"
 
+#include "platform/threads/Dispatch.h"
+
 #include <QDialog>
+
+#include <memory>
+#include <utility>
 
 namespace zorv {
 
@@ -8,6 +13,18 @@ int runDialogModally(QDialog& dialog)
 {
     dialog.setWindowModality(dialog.parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
     return dialog.exec();
+}
+
+void whenDialogEnds(QDialog& dialog, std::function<void()> then)
+{
+    // A dialog hidden without an answer ends only as it goes.
+    auto once = std::make_shared<std::function<void()>>(std::move(then));
+    const auto ended = [once] {
+        if (auto run = std::exchange(*once, {}))
+            platform::onMain(std::move(run));
+    };
+    QObject::connect(&dialog, &QDialog::finished, &dialog, ended);
+    QObject::connect(&dialog, &QObject::destroyed, ended);
 }
 
 } // namespace zorv

@@ -16,4 +16,8 @@ using DialogRunner = std::function<int(QDialog&)>;
 // application-modal when it has none; waits for the answer.
 int runDialogModally(QDialog& dialog);
 
+// Runs `then` once `dialog` has ended (answered, closed or destroyed), from
+// the event loop, not inside the dialog's own run: at most once.
+void whenDialogEnds(QDialog& dialog, std::function<void()> then);
+
 } // namespace zorv

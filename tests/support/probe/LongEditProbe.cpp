@@ -35,6 +35,14 @@
 //           shown).
 //   "popup" prints "popup TITLE", the title of the menu dropped down, or
 //           "popup -" when none is.
+//   "change" reverses the document's audio (as Shift+R does), then prints
+//           "changed".
+//   "dialogs" prints "dialogs COUNT ACTIVE FOCUS": the dialogs shown, 1 when
+//           one of them is the active window (else 0), and the text of the
+//           button with the keyboard's focus, its spaces as "_" ("-" for
+//           no button).
+//   "ended" prints "ended 1" once the application was told to end (Quit
+//           went through), else "ended 0".
 //   "quit"  ends it with status 0.
 // It ends with status 1 when the file did not open in time.
 #include "app/shell/EditorViewFactory.h"
@@ -46,6 +54,7 @@
 #include "settings/ThemeStore.h"
 #include "support/probe/SampleHash.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
 #include <QDeadlineTimer>
@@ -97,7 +106,8 @@ int main(int argc, char** argv)
     zorv::AppDelegate::Options options;
     options.editorFactory = zorv::editorViewFactory(themes, zorv::platform::NotificationCenter::shared());
     options.startAudioDevices = false;
-    options.terminate = [] {};
+    bool ended = false;
+    options.terminate = [&ended] { ended = true; };
     zorv::AppDelegate delegate(std::move(options));
 
     const std::vector<std::filesystem::path> files(argv + 1, argv + argc);
@@ -197,6 +207,22 @@ int main(int argc, char** argv)
         } else if (command == "popup") {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             say("popup " + (menu ? menu->title().toStdString() : std::string("-")));
+        } else if (command == "change") {
+            model.reverse();
+            say("changed");
+        } else if (command == "dialogs") {
+            int shown = 0;
+            bool active = false;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (qobject_cast<QDialog*>(widget) && widget->isVisible()) {
+                    ++shown;
+                    active |= widget == QApplication::activeWindow();
+                }
+            const auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+            const std::string focus = button ? button->text().replace(QLatin1Char(' '), QLatin1Char('_')).toStdString() : "-";
+            say("dialogs " + std::to_string(shown) + (active ? " 1 " : " 0 ") + focus);
+        } else if (command == "ended") {
+            say(std::string("ended ") + (ended ? "1" : "0"));
         } else if (command == "state") {
             if (zorv::platform::longWorkRunning()) {
                 say("state busy");

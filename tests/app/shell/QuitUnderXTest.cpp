@@ -1,0 +1,116 @@
+// Quit's questions on a real X display with a window manager, answered from
+// the keyboard through XTEST as a person answers them: a second Quit, pressed
+// in the other document's window while the quit's question is up, brings
+// that one question forward, and Tab, Escape and Return act in it without a
+// click. Skipped where Xvfb, openbox or XTEST is missing.
+
+#include "app/shell/ProbeWindowUnderXTest.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zorv {
+namespace {
+
+// How long a step may take under the sanitizers on a busy machine.
+constexpr int stepWithinMs = 30000;
+
+class QuitUnderX : public test::ProbeWindowUnderXTest {
+protected:
+    static constexpr uint32_t qKey = 0x71;      // XK_q
+    static constexpr uint32_t tabKey = 0xff09;  // XK_Tab
+    static constexpr uint32_t returnKey = 0xff0d; // XK_Return
+    static constexpr uint32_t escapeKey = 0xff1b; // XK_Escape
+
+    QuitUnderX()
+        : ProbeWindowUnderXTest(stepWithinMs, stepWithinMs)
+    {
+    }
+
+    std::filesystem::path writeFile() override { return files_.writeWav("a.wav", test::rampBuffer(44100, 2, 44100)); }
+    std::vector<std::filesystem::path> writeOtherFiles() override
+    {
+        return {files_.writeWav("b.wav", test::rampBuffer(44100, 2, 44100))};
+    }
+
+    xcb_window_t windowB() const { return otherWindows_.at(0); }
+
+    // Ctrl+Q pressed in `window`, which gets the keyboard's focus first.
+    void quitIn(xcb_window_t window)
+    {
+        ASSERT_TRUE(keyboard_->focus(window));
+        keyboard_->hold({controlKey, qKey}, 0);
+    }
+
+    // Asks the probe `command` until its answer is `wanted` (once every key
+    // sent before was handled), for a step at most; the last answer.
+    std::string answerUntil(const char* command, const std::function<bool(const std::string&)>& wanted)
+    {
+        const std::string word = std::string(command).substr(0, std::string(command).find(' '));
+        std::string last;
+        const QDeadlineTimer until(stepWithinMs);
+        do {
+            if (keyboard_->answersPing(window_, stepWithinMs) && keyboard_->answersPing(windowB(), stepWithinMs))
+                last = said_.ask(command, word).value_or("");
+            if (wanted(last))
+                break;
+            QThread::msleep(50);
+        } while (!until.hasExpired());
+        return last;
+    }
+    std::string answerOnce(const char* command, const std::string& wanted)
+    {
+        return answerUntil(command, [&](const std::string& answer) { return answer == wanted; });
+    }
+};
+
+TEST_F(QuitUnderX, ASecondQuitBringsTheOneQuestionForwardAndTheKeyboardAnswersIt)
+{
+    ASSERT_TRUE(said_.ask("change 0", "changed"));
+    ASSERT_TRUE(said_.ask("change 1", "changed"));
+
+    // Quit in a asks about a; Quit again in b is the same quit: its one
+    // question comes forward with the keyboard on its default button.
+    ASSERT_NO_FATAL_FAILURE(quitIn(window_));
+    ASSERT_EQ(answerOnce("dialogs", "1 1 Save"), "1 1 Save");
+    ASSERT_NO_FATAL_FAILURE(quitIn(windowB()));
+    EXPECT_EQ(answerOnce("dialogs", "1 1 Save"), "1 1 Save") << "not one question, in front";
+    // Tab goes to the next button of the question.
+    keyboard_->hold({tabKey}, 0);
+    const auto anotherButton = [](const std::string& answer) {
+        return answer.starts_with("1 1 ") && answer != "1 1 Save" && answer != "1 1 -";
+    };
+    const std::string tabbed = answerUntil("dialogs", anotherButton);
+    EXPECT_TRUE(anotherButton(tabbed)) << "Tab left the keyboard where it was: " << tabbed;
+    // Escape cancels it: the quit with it.
+    keyboard_->hold({escapeKey}, 0);
+    const std::string escaped = answerUntil("dialogs", [](const std::string& answer) { return answer.starts_with("0 "); });
+    EXPECT_TRUE(escaped.starts_with("0 ")) << "Escape left the question up: " << escaped;
+    EXPECT_EQ(said_.ask("edited 0", "edited"), "1");
+    EXPECT_EQ(said_.ask("edited 1", "edited"), "1");
+    EXPECT_EQ(said_.ask("ended", "ended"), "0");
+
+    // Once more, with Return: Save on each question in turn, and the end.
+    ASSERT_NO_FATAL_FAILURE(quitIn(window_));
+    ASSERT_EQ(answerOnce("dialogs", "1 1 Save"), "1 1 Save");
+    ASSERT_NO_FATAL_FAILURE(quitIn(windowB()));
+    EXPECT_EQ(answerOnce("dialogs", "1 1 Save"), "1 1 Save") << "not one question, in front";
+    keyboard_->hold({returnKey}, 0);
+    EXPECT_EQ(answerOnce("edited 0", "0"), "0") << "Return did not save a";
+    EXPECT_EQ(answerOnce("dialogs", "1 1 Save"), "1 1 Save") << "b's question is not the one in front";
+    keyboard_->hold({returnKey}, 0);
+    EXPECT_EQ(answerOnce("ended", "1"), "1") << "Return on b's question did not end the quit";
+    EXPECT_EQ(said_.ask("edited 1", "edited"), "0");
+}
+
+} // namespace
+} // namespace zorv
