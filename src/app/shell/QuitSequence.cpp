@@ -21,7 +21,7 @@ QuitSequence::QuitSequence(Hooks hooks)
 void QuitSequence::quit()
 {
     // One quit at a time: its questions are about every document already.
-    if (stage_ != Stage::running) {
+    if (stage_ != Stage::running && stage_ != Stage::ended) {
         bringDialogForward();
         return;
     }

@@ -13,7 +13,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +46,12 @@ protected:
 
     xcb_window_t windowB() const { return otherWindows_.at(0); }
 
+    static std::string contents(const std::filesystem::path& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
     // Ctrl+Q pressed in `window`, which gets the keyboard's focus first.
     void quitIn(xcb_window_t window)
     {
@@ -67,6 +75,8 @@ protected:
         } while (!until.hasExpired());
         return last;
     }
+    std::string writtenB_;
+
     std::string answerOnce(const char* command, const std::string& wanted)
     {
         return answerUntil(command, [&](const std::string& answer) { return answer == wanted; });
@@ -75,6 +85,7 @@ protected:
 
 TEST_F(QuitUnderX, ASecondQuitBringsTheOneQuestionForwardAndTheKeyboardAnswersIt)
 {
+    writtenB_ = contents(otherFiles_.at(0));
     ASSERT_TRUE(said_.ask("change 0", "changed"));
     ASSERT_TRUE(said_.ask("change 1", "changed"));
 
@@ -109,7 +120,7 @@ TEST_F(QuitUnderX, ASecondQuitBringsTheOneQuestionForwardAndTheKeyboardAnswersIt
     EXPECT_EQ(answerOnce("dialogs", "1 1 Save"), "1 1 Save") << "b's question is not the one in front";
     keyboard_->hold({returnKey}, 0);
     EXPECT_EQ(answerOnce("ended", "1"), "1") << "Return on b's question did not end the quit";
-    EXPECT_EQ(said_.ask("edited 1", "edited"), "0");
+    EXPECT_NE(contents(otherFiles_.at(0)), writtenB_) << "b was not saved";
 }
 
 } // namespace

@@ -167,6 +167,29 @@ int main(int argc, char** argv)
             index = std::stoul(command.substr(space + 1));
             command.resize(space);
         }
+        // The commands that name no document, told once the documents may
+        // have closed (Quit went through) too.
+        if (command == "quit" || command.empty()) {
+            QCoreApplication::exit(0);
+            return;
+        }
+        if (command == "dialogs") {
+            int shown = 0;
+            bool active = false;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (qobject_cast<QDialog*>(widget) && widget->isVisible()) {
+                    ++shown;
+                    active |= widget == QApplication::activeWindow();
+                }
+            const auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+            const std::string focus = button ? button->text().replace(QLatin1Char(' '), QLatin1Char('_')).toStdString() : "-";
+            say("dialogs " + std::to_string(shown) + (active ? " 1 " : " 0 ") + focus);
+            return;
+        }
+        if (command == "ended") {
+            say(std::string("ended ") + (ended ? "1" : "0"));
+            return;
+        }
         if (index >= documents.size()) {
             say("no document " + std::to_string(index));
             return;
@@ -175,9 +198,7 @@ int main(int argc, char** argv)
         zorv::AudioEditorModel& model = document.model();
         QWidget* window = document.window()->widget();
         const auto steps = [&] { return stepsOf(model); };
-        if (command == "quit" || command.empty()) {
-            QCoreApplication::exit(0);
-        } else if (command == "steps") {
+        if (command == "steps") {
             say("steps " + steps());
         } else if (command == "select") {
             document.perform(zorv::EditorCommand::selectAll);
@@ -210,19 +231,6 @@ int main(int argc, char** argv)
         } else if (command == "change") {
             model.reverse();
             say("changed");
-        } else if (command == "dialogs") {
-            int shown = 0;
-            bool active = false;
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (qobject_cast<QDialog*>(widget) && widget->isVisible()) {
-                    ++shown;
-                    active |= widget == QApplication::activeWindow();
-                }
-            const auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
-            const std::string focus = button ? button->text().replace(QLatin1Char(' '), QLatin1Char('_')).toStdString() : "-";
-            say("dialogs " + std::to_string(shown) + (active ? " 1 " : " 0 ") + focus);
-        } else if (command == "ended") {
-            say(std::string("ended ") + (ended ? "1" : "0"));
         } else if (command == "state") {
             if (zorv::platform::longWorkRunning()) {
                 say("state busy");
