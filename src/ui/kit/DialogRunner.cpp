@@ -3,6 +3,7 @@
 #include "platform/threads/Dispatch.h"
 
 #include <QDialog>
+#include <QTimer>
 
 #include <memory>
 #include <utility>
@@ -12,6 +13,14 @@ namespace zorv {
 int runDialogModally(QDialog& dialog)
 {
     dialog.setWindowModality(dialog.parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
+    // Once up, it takes the keyboard: the window manager may answer a
+    // request to bring its window forward, made just before, after showing it.
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        if (dialog.isVisible()) {
+            dialog.raise();
+            dialog.activateWindow();
+        }
+    });
     return dialog.exec();
 }
 

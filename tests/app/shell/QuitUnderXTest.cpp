@@ -119,8 +119,9 @@ TEST_F(QuitUnderX, ASecondQuitBringsTheOneQuestionForwardAndTheKeyboardAnswersIt
     EXPECT_EQ(answerOnce("edited 0", "0"), "0") << "Return did not save a";
     EXPECT_EQ(answerOnce("dialogs", "1 1 Save"), "1 1 Save") << "b's question is not the one in front";
     keyboard_->hold({returnKey}, 0);
-    EXPECT_EQ(answerOnce("ended", "1"), "1") << "Return on b's question did not end the quit";
-    EXPECT_NE(contents(otherFiles_.at(0)), writtenB_) << "b was not saved";
+    EXPECT_EQ(answerOnce("ended", "1"), "1") << "Return on b's question did not end the quit; dialogs "
+                                             << said_.ask("dialogs", "dialogs").value_or("none");
+    EXPECT_TRUE(contents(otherFiles_.at(0)) != writtenB_) << "b was not saved";
 }
 
 } // namespace
