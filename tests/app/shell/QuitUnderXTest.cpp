@@ -52,13 +52,6 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    // Ctrl+Q pressed in `window`, which gets the keyboard's focus first.
-    void quitIn(xcb_window_t window)
-    {
-        ASSERT_TRUE(keyboard_->focus(window));
-        keyboard_->hold({controlKey, qKey}, 0);
-    }
-
     // Asks the probe `command` until its answer is `wanted` (once every key
     // sent before was handled), for a step at most; the last answer.
     std::string answerUntil(const char* command, const std::function<bool(const std::string&)>& wanted)
@@ -80,6 +73,15 @@ protected:
     std::string answerOnce(const char* command, const std::string& wanted)
     {
         return answerUntil(command, [&](const std::string& answer) { return answer == wanted; });
+    }
+
+    // Ctrl+Q pressed in `window`, once it has the keyboard's focus and the
+    // editor took it as its active window, as a person sees it before pressing.
+    void quitIn(xcb_window_t window)
+    {
+        ASSERT_TRUE(keyboard_->focus(window));
+        ASSERT_EQ(answerOnce("active", std::to_string(window)), std::to_string(window));
+        keyboard_->hold({controlKey, qKey}, 0);
     }
 };
 

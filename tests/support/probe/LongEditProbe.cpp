@@ -43,6 +43,8 @@
 //           no button).
 //   "ended" prints "ended 1" once the application was told to end (Quit
 //           went through), else "ended 0".
+//   "active" prints "active ID", the X id of the active window (decimal),
+//           or "active -" when none is.
 //   "quit"  ends it with status 0.
 // It ends with status 1 when the file did not open in time.
 #include "app/shell/EditorViewFactory.h"
@@ -184,6 +186,11 @@ int main(int argc, char** argv)
             const auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
             const std::string focus = button ? button->text().replace(QLatin1Char(' '), QLatin1Char('_')).toStdString() : "-";
             say("dialogs " + std::to_string(shown) + (active ? " 1 " : " 0 ") + focus);
+            return;
+        }
+        if (command == "active") {
+            QWidget* active = QApplication::activeWindow();
+            say("active " + (active ? std::to_string(active->winId()) : std::string("-")));
             return;
         }
         if (command == "ended") {
