@@ -54,13 +54,17 @@ protected:
 
     // Asks the probe `command` until its answer is `wanted` (once every key
     // sent before was handled), for a step at most; the last answer.
-    std::string answerUntil(const char* command, const std::function<bool(const std::string&)>& wanted)
+    // Where the windows may be gone (closed by the quit), it asks without
+    // the pings: the answer waited for comes only after the keys anyway.
+    std::string answerUntil(const char* command, const std::function<bool(const std::string&)>& wanted,
+                            bool windowsShown = true)
     {
         const std::string word = std::string(command).substr(0, std::string(command).find(' '));
         std::string last;
         const QDeadlineTimer until(stepWithinMs);
         do {
-            if (keyboard_->answersPing(window_, stepWithinMs) && keyboard_->answersPing(windowB(), stepWithinMs))
+            if (!windowsShown
+                || (keyboard_->answersPing(window_, stepWithinMs) && keyboard_->answersPing(windowB(), stepWithinMs)))
                 last = said_.ask(command, word).value_or("");
             if (wanted(last))
                 break;
@@ -121,8 +125,9 @@ TEST_F(QuitUnderX, ASecondQuitBringsTheOneQuestionForwardAndTheKeyboardAnswersIt
     EXPECT_EQ(answerOnce("edited 0", "0"), "0") << "Return did not save a";
     EXPECT_EQ(answerOnce("dialogs", "1 1 Save"), "1 1 Save") << "b's question is not the one in front";
     keyboard_->hold({returnKey}, 0);
-    EXPECT_EQ(answerOnce("ended", "1"), "1") << "Return on b's question did not end the quit; dialogs "
-                                             << said_.ask("dialogs", "dialogs").value_or("none");
+    const std::string ended = answerUntil("ended", [](const std::string& answer) { return answer == "1"; }, false);
+    EXPECT_EQ(ended, "1") << "Return on b's question did not end the quit; dialogs "
+                          << said_.ask("dialogs", "dialogs").value_or("none");
     EXPECT_TRUE(contents(otherFiles_.at(0)) != writtenB_) << "b was not saved";
 }
 
