@@ -272,12 +272,8 @@ void QuitSequence::bringDialogForward()
     for (auto question = questions_.rbegin(); !dialog && question != questions_.rend(); ++question)
         if (*question && (*question)->isVisible())
             dialog = *question;
-    if (!dialog || !dialog->isVisible())
-        return;
-    if (QWidget* window = dialog->parentWidget())
-        window->raise();
-    dialog->raise();
-    dialog->activateWindow();
+    if (dialog)
+        bringForward(*dialog);
 }
 
 void QuitSequence::lookAgainLater()

@@ -13,15 +13,26 @@ namespace zorv {
 int runDialogModally(QDialog& dialog)
 {
     dialog.setWindowModality(dialog.parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
-    // Once up, it takes the keyboard: the window manager may answer a
-    // request to bring its window forward, made just before, after showing it.
-    QTimer::singleShot(0, &dialog, [&dialog] {
-        if (dialog.isVisible()) {
-            dialog.raise();
-            dialog.activateWindow();
-        }
-    });
+    QTimer::singleShot(0, &dialog, [&dialog] { bringForward(dialog); });
     return dialog.exec();
+}
+
+void bringForward(QDialog& dialog)
+{
+    const auto raiseAndActivate = [&dialog] {
+        if (!dialog.isVisible())
+            return;
+        if (QWidget* window = dialog.parentWidget())
+            window->window()->raise();
+        dialog.raise();
+        dialog.activateWindow();
+    };
+    raiseAndActivate();
+    // Asked again once the events before it were handled: the window manager
+    // may answer a request made while it still restacks or focuses the
+    // windows the person just used (the key that asked for this came from
+    // one) after it, leaving the keyboard there.
+    QTimer::singleShot(0, &dialog, raiseAndActivate);
 }
 
 void whenDialogEnds(QDialog& dialog, std::function<void()> then)

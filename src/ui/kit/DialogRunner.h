@@ -16,6 +16,10 @@ using DialogRunner = std::function<int(QDialog&)>;
 // application-modal when it has none, active; waits for the answer.
 int runDialogModally(QDialog& dialog);
 
+// Brings a dialog that is up, and its window, in front of the others, with
+// the keyboard.
+void bringForward(QDialog& dialog);
+
 // Runs `then` once `dialog` has ended (answered, closed or destroyed), from
 // the event loop, not inside the dialog's own run: at most once.
 void whenDialogEnds(QDialog& dialog, std::function<void()> then);
