@@ -198,6 +198,8 @@ TEST_F(DiskNotAnswering, ASaveThereTellsOnceAndReplacesOnlyTheVersionItKnowsOnce
 
         ASSERT_EQ(person.told.size(), 1u) << "not told once";
         EXPECT_EQ(person.told[0].detail, QStringLiteral("The editor waits until it answers, then goes on."));
+        // A click while the editor waits would be dropped: there is nothing to click.
+        EXPECT_TRUE(person.told[0].buttons.empty());
         EXPECT_TRUE(person.heldWhenTold) << "told after the stick answered";
         EXPECT_FALSE(person.answeredOk) << "the save waited for OK, not for the disk";
         EXPECT_EQ(LeftAlone::shown(), nullptr) << "the alert stayed after the save";
