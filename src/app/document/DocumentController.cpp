@@ -53,7 +53,7 @@ DocumentController::Found DocumentController::find(const std::filesystem::path& 
 }
 
 void DocumentController::openDocument(const std::filesystem::path& file, OpenCompletion completion,
-                                      const std::function<void()>& diskNotAnswering)
+                                      const std::function<void(const std::filesystem::path& file)>& diskNotAnswering)
 {
     const std::filesystem::path key = DocumentPath::absolute(file);
     const Found found = find(key, true);
@@ -67,7 +67,7 @@ void DocumentController::openDocument(const std::filesystem::path& file, OpenCom
         return;
     }
     if (!found.answered && diskNotAnswering)
-        diskNotAnswering();
+        diskNotAnswering(key);
     // Another name of a file being read waits for that read.
     if (found.reading) {
         opening_[*found.reading].push_back(std::move(completion));

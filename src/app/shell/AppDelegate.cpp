@@ -195,17 +195,10 @@ void AppDelegate::windowActivated(QWindow* window)
 
 void AppDelegate::openFiles(const std::vector<std::filesystem::path>& files)
 {
-    open(files, false);
-}
-
-void AppDelegate::openRecent(const std::filesystem::path& file)
-{
-    open({file}, true);
-}
-
-void AppDelegate::open(const std::vector<std::filesystem::path>& files, bool tellDiskNotAnswering)
-{
     std::weak_ptr<int> alive = alive_;
+    // The folders whose disk was told not to answer: once each for the files
+    // opened together.
+    const auto toldNotAnswering = std::make_shared<std::set<std::filesystem::path>>();
     for (const std::filesystem::path& file : files) {
         {
             const std::lock_guard lock(beingOpenedMutex_);
@@ -213,12 +206,11 @@ void AppDelegate::open(const std::vector<std::filesystem::path>& files, bool tel
         }
         // Told once the file system's patience is over, in an alert that
         // holds no window; the file opens once its disk answers.
-        std::function<void()> diskNotAnswering;
-        if (tellDiskNotAnswering)
-            diskNotAnswering = [this, file] {
-                options_.alert(SaveAlerts::diskNotAnsweringText(file.parent_path()),
-                    SaveAlerts::diskNotAnsweringDetail());
-            };
+        const auto diskNotAnswering = [this, alive, toldNotAnswering](const std::filesystem::path& absolute) {
+            const std::filesystem::path folder = absolute.parent_path();
+            if (alive.lock() && toldNotAnswering->insert(folder).second)
+                options_.alert(SaveAlerts::diskNotAnsweringText(folder), SaveAlerts::diskNotAnsweringDetail());
+        };
         controller_->openDocument(file, [this, alive, file](std::shared_ptr<AudioDocument> document,
                                                            std::optional<std::string> error) {
             if (!alive.lock())

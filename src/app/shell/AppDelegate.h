@@ -115,7 +115,6 @@ public:
 
     // ShellActions
     void openFiles(const std::vector<std::filesystem::path>& files) override;
-    void openRecent(const std::filesystem::path& file) override;
     void runOpenPanel() override;
     void showAbout() override;
     void showPreferences(std::optional<PreferencesTab> tab) override;
@@ -123,8 +122,6 @@ public:
     RecentDocuments& recentDocuments() override { return recent_; }
 
 private:
-    // openFiles, telling where asked when a file's disk does not answer.
-    void open(const std::vector<std::filesystem::path>& files, bool tellDiskNotAnswering);
     std::unique_ptr<DocumentWindow> makeWindow(AudioDocument& document);
     void documentWindowClosed(AudioDocument& document);
     void dropWindowClosed();

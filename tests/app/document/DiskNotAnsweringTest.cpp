@@ -9,11 +9,15 @@
 #include "app/saving/SavePanelFields.h"
 #include "support/FuseWait.h"
 #include "support/MainLoop.h"
+#include "platform/threads/LongWork.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +75,70 @@ protected:
     // thread of the stick's shows (it is still waiting at the end).
     void stopAnswering() { ASSERT_TRUE(stick.stopAnswering(onStick)) << "the stick still answers"; }
 
+    // What the person sees of a command on the stopped stick while they
+    // leave its alerts alone: the alert that the disk does not answer is
+    // shown as the editor shows it, on screen (any other alert is answered
+    // `button`, into `asked`), and the stick answers again once it is seen.
+    // Where the command waits for the person rather than for the disk (no
+    // long work under way while the alert shows), its OK is pressed, as a
+    // person tired of waiting would, and noted.
+    class LeftAlone {
+    public:
+        LeftAlone(DiskNotAnswering& test, const QString& button)
+            : test_(test), answer_(answeringAlerts(button, asked))
+        {
+            test.stuck->runDialog = [this](QDialog& dialog) {
+                auto* box = qobject_cast<QMessageBox*>(&dialog);
+                return box && box->text() == kNotAnswering ? runDialogModally(dialog) : answer_(dialog);
+            };
+            QObject::connect(&tick_, &QTimer::timeout, [this] { look(); });
+            tick_.start(5);
+        }
+
+        // Each time the alert was seen first, as it said it.
+        std::vector<AskedAlert> told;
+        // Whether the stick still held a call when it was first seen.
+        bool heldWhenTold = false;
+        // Whether its OK had to be pressed for the command to go on.
+        bool answeredOk = false;
+        // The other alerts.
+        std::vector<AskedAlert> asked;
+
+        // The alert that the disk does not answer, where one is on screen.
+        static QMessageBox* shown()
+        {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible() && box->text() == kNotAnswering)
+                    return box;
+            return nullptr;
+        }
+
+    private:
+        void look()
+        {
+            QMessageBox* box = shown();
+            if (!box) {
+                seen_ = nullptr;
+                return;
+            }
+            if (box != seen_) {
+                seen_ = box;
+                told.push_back(readAlert(*box));
+                heldWhenTold = !test_.stick.answeredSinceStopped();
+                test_.stick.resume();
+            }
+            if (!platform::longWorkRunning()) {
+                answeredOk = true;
+                answerAlert(*box, QStringLiteral("OK"));
+            }
+        }
+
+        DiskNotAnswering& test_;
+        DialogRunner answer_;
+        QTimer tick_;
+        QPointer<QMessageBox> seen_;
+    };
+
     std::shared_ptr<AudioDocument> stuck;
 };
 
@@ -105,9 +173,10 @@ TEST_F(DiskNotAnswering, OtherWindowsGoOnActingAndItsFileCountsAsNoChangeKnown)
     EXPECT_FALSE(stick.answeredSinceStopped()) << "the stick answered meanwhile";
 }
 
-// The save tells once that the disk does not answer; the stick answers again
-// as the person reads it, and the save goes on: the file it knows is
-// replaced, another program's version is asked about first.
+// The save tells that the disk does not answer while it waits for the
+// stick, and goes on by itself once the stick answers, its alert gone once
+// it is done: the file it knows is replaced, and the window loses its edited
+// mark; another program's version is asked about first.
 TEST_F(DiskNotAnswering, ASaveThereTellsOnceAndReplacesOnlyTheVersionItKnowsOnceTheDiskAnswers)
 {
     for (const bool changedBeforeItStopped : {false, true}) {
@@ -118,38 +187,40 @@ TEST_F(DiskNotAnswering, ASaveThereTellsOnceAndReplacesOnlyTheVersionItKnowsOnce
         }
         stuck->model().select({0, 100});
         stuck->model().silence();
+        ASSERT_TRUE(stuck->isDocumentEdited());
         if (changedBeforeItStopped)
             replaceOnStick(rampBuffer(3000, 1, 44100));
         stopAnswering();
         const HangGuard guard = guardFor("a save on a stick that does not answer");
-        std::vector<AskedAlert> asked;
-        const DialogRunner answer = answeringAlerts(QStringLiteral("Cancel"), asked);
-        stuck->runDialog = [&](QDialog& dialog) {
-            stick.resume();
-            return answer(dialog);
-        };
+        const LeftAlone person(*this, QStringLiteral("Cancel"));
 
         stuck->saveDocument();
 
-        ASSERT_GE(asked.size(), 1u);
-        EXPECT_EQ(asked[0].text, kNotAnswering);
+        ASSERT_EQ(person.told.size(), 1u) << "not told once";
+        EXPECT_EQ(person.told[0].detail, QStringLiteral("The editor waits until it answers, then goes on."));
+        // A click while the editor waits would be dropped: there is nothing to click.
+        EXPECT_TRUE(person.told[0].buttons.empty());
+        EXPECT_TRUE(person.heldWhenTold) << "told after the stick answered";
+        EXPECT_FALSE(person.answeredOk) << "the save waited for OK, not for the disk";
+        EXPECT_EQ(LeftAlone::shown(), nullptr) << "the alert stayed after the save";
         if (changedBeforeItStopped) {
-            ASSERT_EQ(asked.size(), 2u);
-            EXPECT_EQ(asked[1].text, QStringLiteral("The file “take.wav” has been changed by another application "
-                                                    "since you opened or saved it."));
+            ASSERT_EQ(person.asked.size(), 1u);
+            EXPECT_EQ(person.asked[0].text, QStringLiteral("The file “take.wav” has been changed by another "
+                                                           "application since you opened or saved it."));
             EXPECT_EQ(bytesOf(onStick), wavOf(rampBuffer(3000, 1, 44100)));
             EXPECT_TRUE(stuck->isDocumentEdited());
         } else {
-            EXPECT_EQ(asked.size(), 1u);
+            EXPECT_TRUE(person.asked.empty());
             EXPECT_EQ(AudioDocument::readContents(onStick).buffer, stuck->model().buffer.peek());
             EXPECT_FALSE(stuck->isDocumentEdited());
+            EXPECT_EQ(windows.last->editedMarks.back(), false) << "the window kept its edited mark";
         }
         controller.closeDocument(*stuck);
     }
 }
 
-// Revert reads the file as long work, after telling once that its disk does
-// not answer.
+// Revert reads the file as long work, telling that its disk does not answer
+// while it waits for the stick, and goes on by itself once the stick answers.
 TEST_F(DiskNotAnswering, RevertTellsOnceAndReadsOnceTheDiskAnswers)
 {
     const AudioEditorBuffer saved = stuck->model().buffer.peek();
@@ -157,18 +228,15 @@ TEST_F(DiskNotAnswering, RevertTellsOnceAndReadsOnceTheDiskAnswers)
     stuck->model().silence();
     stopAnswering();
     const HangGuard guard = guardFor("a revert on a stick that does not answer");
-    std::vector<AskedAlert> asked;
-    const DialogRunner answer = answeringAlerts(QStringLiteral("Revert"), asked);
-    stuck->runDialog = [&](QDialog& dialog) {
-        if (!asked.empty())
-            stick.resume();
-        return answer(dialog);
-    };
+    const LeftAlone person(*this, QStringLiteral("Revert"));
 
     stuck->revertDocumentToSaved();
 
-    ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[1].text, kNotAnswering);
+    ASSERT_EQ(person.asked.size(), 1u) << "the revert was not asked about";
+    ASSERT_EQ(person.told.size(), 1u) << "not told once";
+    EXPECT_TRUE(person.heldWhenTold) << "told after the stick answered";
+    EXPECT_FALSE(person.answeredOk) << "the revert waited for OK, not for the disk";
+    EXPECT_EQ(LeftAlone::shown(), nullptr) << "the alert stayed after the revert";
     EXPECT_EQ(stuck->model().buffer.peek(), saved);
     EXPECT_FALSE(stuck->isDocumentEdited());
 }

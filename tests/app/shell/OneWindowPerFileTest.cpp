@@ -17,10 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QDropEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QUrl>
 
 namespace zorv {
@@ -83,20 +81,6 @@ QAction* recentItem(QMenuBar& bar, const QString& title)
     return nullptr;
 }
 
-// Drops files on the drop window, as a file manager hands them over.
-void dropOnDropWindow(const QList<QUrl>& urls)
-{
-    DropWindowController* drop = DropWindowController::current();
-    ASSERT_NE(drop, nullptr);
-    QMimeData data;
-    data.setUrls(urls);
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&drop->hostingView(), &enter);
-    QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&drop->hostingView(), &dropped);
-    EXPECT_TRUE(dropped.isAccepted());
-}
-
 TEST_F(OneWindowPerFile, EachWayInOpensTheFileTheSystemNames)
 {
     enum class Way { commandLine, laterStart, drop, openRecent };
@@ -116,7 +100,7 @@ TEST_F(OneWindowPerFile, EachWayInOpensTheFileTheSystemNames)
             break;
         case Way::drop:
             delegate->checkEmptyWindow();
-            dropOnDropWindow({QUrl::fromLocalFile(QString::fromStdString(names.throughLinkedFolder().string()))});
+            test::dropOnDropWindow({QUrl::fromLocalFile(QString::fromStdString(names.throughLinkedFolder().string()))});
             break;
         case Way::openRecent: {
             // As stored by an earlier run; opened from the menu of another window.

@@ -20,6 +20,7 @@
 #include "settings/Preferences.h"
 #include "support/FatStick.h"
 #include "support/HangGuard.h"
+#include "support/InFolder.h"
 #include "support/MainLoop.h"
 
 #include <QAction>
@@ -32,6 +33,7 @@
 #include <QMenuBar>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -40,6 +42,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -99,16 +102,42 @@ struct Alert {
     QString detail;
 };
 
-// Open Recent of a file on a stick that stopped answering tells so once its
-// patience is over, as Save does, and the windows go on while the read waits
-// for the stick; the file opens once the stick answers.
-TEST(WindowsAnswerOverAStick, OpenRecentOfAFileOnAStoppedStickSaysSoAndOpensItOnceItAnswers)
+// The ways a file comes in to be opened.
+enum class Way { commandLine, laterStart, drop, openRecent };
+
+std::string wayName(const testing::TestParamInfo<Way>& way)
 {
+    switch (way.param) {
+    case Way::commandLine:
+        return "commandLine";
+    case Way::laterStart:
+        return "laterStart";
+    case Way::drop:
+        return "drop";
+    case Way::openRecent:
+        return "openRecent";
+    }
+    return {};
+}
+
+class OpeningFromAStoppedStick : public testing::TestWithParam<Way> { };
+
+// A file on a stick that stopped answering, opened whichever way it comes in
+// (the command line of a first start, given as a relative path together
+// with another file of the stick's folder; a later start's hand-over to an
+// editor with a document open; a drop on the drop window; Open Recent), is
+// told of once its patience is over, as Save does, once for the folder,
+// and the windows go on while its read waits for the stick; the file opens
+// once the stick answers.
+TEST_P(OpeningFromAStoppedStick, SaysSoAndOpensTheFileOnceItAnswers)
+{
+    const Way way = GetParam();
     TestFolder folder;
     FatStick stick{folder.path(""), 4096};
     if (stick.whyNot())
         GTEST_SKIP() << *stick.whyNot();
     const fs::path onStick = folder.writeWav("stick/take.wav", rampBuffer(4410, 1, 44100));
+    const fs::path alsoOnStick = folder.writeWav("stick/other.wav", rampBuffer(4410, 1, 44100));
     platform::UserDefaults::standard().remove(Preferences::emptyWindowAtLaunchKey);
     platform::UserDefaults::standard().remove(RecentDocuments::defaultsKey);
     std::vector<Alert> alerts;
@@ -124,32 +153,73 @@ TEST(WindowsAnswerOverAStick, OpenRecentOfAFileOnAStoppedStickSaysSoAndOpensItOn
         closeAllWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     });
-    delegate->recentDocuments().note(onStick);
-    delegate->checkEmptyWindow();
-    ASSERT_NE(DropWindowController::current(), nullptr);
-    QAction* item = openRecentItem(*DropWindowController::current()->menuBar(), onStick);
-    ASSERT_NE(item, nullptr) << "the file is not in Open Recent";
+    std::vector<fs::path> opened{onStick};
+    QAction* recentItem = nullptr;
+    switch (way) {
+    case Way::commandLine:
+        opened.push_back(alsoOnStick);
+        break;
+    case Way::laterStart:
+        delegate->openFiles({folder.writeWav("local.wav", rampBuffer(4410, 1, 44100))});
+        ASSERT_TRUE(runMainLoopUntil([&] { return delegate->documents().documents().size() == 1; }));
+        opened.insert(opened.begin(), delegate->documents().documents()[0]->fileURL().value());
+        break;
+    case Way::drop:
+        delegate->checkEmptyWindow();
+        ASSERT_NE(DropWindowController::current(), nullptr);
+        break;
+    case Way::openRecent:
+        delegate->recentDocuments().note(onStick);
+        delegate->checkEmptyWindow();
+        ASSERT_NE(DropWindowController::current(), nullptr);
+        recentItem = openRecentItem(*DropWindowController::current()->menuBar(), onStick);
+        ASSERT_NE(recentItem, nullptr) << "the file is not in Open Recent";
+        break;
+    }
     ASSERT_TRUE(stick.stopAnswering(onStick)) << "the stick still answers";
-    const HangGuard guard("Open Recent of a file on a stick that does not answer", HangGuard::fewDeadlinesLimit,
+    const HangGuard guard("opening a file on a stick that does not answer", HangGuard::fewDeadlinesLimit,
         [&] { stick.tearDown(); });
     const TickWhileHeld tick(stick);
 
-    item->trigger();
+    switch (way) {
+    case Way::commandLine: {
+        const InFolder inFolder(folder.path(""));
+        delegate->finishLaunching({"stick/take.wav", "stick/other.wav"});
+        break;
+    }
+    case Way::laterStart:
+        delegate->openLaterStart({onStick});
+        break;
+    case Way::drop:
+        dropOnDropWindow({QUrl::fromLocalFile(QFile::decodeName(onStick.c_str()))});
+        break;
+    case Way::openRecent:
+        recentItem->trigger();
+        break;
+    }
 
-    ASSERT_EQ(alerts.size(), 1u) << "nothing was told";
+    ASSERT_EQ(alerts.size(), 1u) << "nothing was told, or more than once";
     EXPECT_EQ(alerts[0].text.toStdString(), "The disk of the folder “stick” does not answer.");
     EXPECT_EQ(alerts[0].detail.toStdString(), "The editor waits until it answers, then goes on.");
     EXPECT_TRUE(runMainLoopUntil([&] { return tick.ticked(); })) << "no window answered while the stick held the open";
-    EXPECT_TRUE(delegate->documents().documents().empty());
+    EXPECT_EQ(delegate->documents().documents().size(), way == Way::laterStart ? 1u : 0u);
     EXPECT_FALSE(stick.answeredSinceStopped()) << "the stick answered meanwhile";
 
     stick.resume();
     ASSERT_TRUE(runMainLoopUntil([&] { return delegate->pendingOpens() == 0; })) << "the file did not open";
-    ASSERT_EQ(delegate->documents().documents().size(), 1u);
-    EXPECT_EQ(delegate->documents().documents()[0]->fileURL(), onStick);
+    // Whatever the order their reads ended in, and the names they were given by.
+    std::set<fs::path> files;
+    for (const auto& document : delegate->documents().documents())
+        files.insert(fs::canonical(document->fileURL().value_or(fs::path())));
+    std::set<fs::path> expected;
+    for (const fs::path& file : opened)
+        expected.insert(fs::canonical(file));
+    EXPECT_EQ(files, expected);
     EXPECT_EQ(alerts.size(), 1u);
 }
 
+INSTANTIATE_TEST_SUITE_P(EachWayIn, OpeningFromAStoppedStick,
+    testing::Values(Way::commandLine, Way::laterStart, Way::drop, Way::openRecent), wayName);
 
 // A save panel that listed a folder of many files on a stick goes, once
 // answered, without asking about those files again on the main thread: the

@@ -467,7 +467,6 @@ protected:
 
     static constexpr uint32_t shiftKey = 0xffe1;   // XK_Shift_L
     static constexpr uint32_t controlKey = 0xffe3; // XK_Control_L
-    static constexpr uint32_t returnKey = 0xff0d;  // XK_Return
     static constexpr uint32_t aKey = 0x61;         // XK_a
     static constexpr uint32_t qKey = 0x71;         // XK_q
     static constexpr uint32_t rKey = 0x72;         // XK_r
@@ -498,7 +497,8 @@ TEST_F(EndWithAHeldRead, QuitEndsTheEditorAndKeepsTheSettings)
 {
     ASSERT_NO_FATAL_FAILURE(startUnderX());
     ASSERT_NO_FATAL_FAILURE(handOverAHeldRead());
-    ASSERT_TRUE(focusedWindows(2)) << "no window of the editor has the focus"; // a.wav's and b.wav's
+    // a.wav's, b.wav's and the alert that the stick does not answer
+    ASSERT_TRUE(focusedWindows(3)) << "no window of the editor has the focus";
 
     keyboard_->hold({controlKey, qKey}, 50);
 
@@ -507,8 +507,8 @@ TEST_F(EndWithAHeldRead, QuitEndsTheEditorAndKeepsTheSettings)
     EXPECT_FALSE(stick_.answeredSinceStopped()) << "the stick answered meanwhile";
 }
 
-// A save of the stick's file waits for the stick as long work (after telling
-// once that it does not answer): SIGTERM ends the editor all the same, the
+// A save of the stick's file waits for the stick as long work (telling
+// meanwhile that it does not answer): SIGTERM ends the editor all the same, the
 // file as it was, since nothing took its place, and the settings kept (here
 // journaled, another program holding their lock: the file opened is in Open
 // Recent).
@@ -528,7 +528,6 @@ TEST_F(EndWithAHeldRead, SigtermDuringASaveTheStickHoldsLeavesTheFileWholeAndKee
     ASSERT_TRUE(test::runMainLoopUntil([&] { return keyboard_->titleOf(window).ends_with('*'); })) << "not edited";
     keyboard_->hold({controlKey, sKey}, 50);
     ASSERT_TRUE(focusedWindows(2)) << "no alert said that the disk does not answer";
-    keyboard_->hold({returnKey}, 50);
 
     editor_.terminate();
 
