@@ -333,14 +333,13 @@ protected:
         ASSERT_TRUE(local);
     }
 
-    // Stops the stick, so that a call about any of its documents' files
-    // waits: the kernel answers from what it last heard for a second or so,
-    // so a stat waits first on a file made after every other was looked at.
+    // Stops the stick, so that a call about its documents' files waits: the
+    // kernel answers from what it last heard of a file for a second or so,
+    // so a stat waits first on the file looked at last, the last document's
+    // (opening the local one looked at each in turn).
     void stopAnsweringForAll()
     {
-        const fs::path last = stick.path() / ("last-" + std::to_string(stops++) + ".wav");
-        writeWav(last, rampBuffer(10, 1, 44100));
-        ASSERT_TRUE(stick.stopAnswering(last)) << "the stick still answers";
+        ASSERT_TRUE(stick.stopAnswering(*onTheStick.back()->fileURL())) << "the stick still answers";
     }
 
     // Lets the stick answer again and waits until no call about any of its
@@ -354,7 +353,6 @@ protected:
 
     std::vector<std::shared_ptr<AudioDocument>> onTheStick;
     std::shared_ptr<AudioDocument> local;
-    int stops = 0;
 };
 
 // Another file opened beside them is compared with every open document's
@@ -426,8 +424,8 @@ TEST_F(ManyDocumentsOnAStoppedStick, ASliceExportElsewhereWaitsOnTheStickOnce)
 
     EXPECT_EQ(FuseWait::threadsHeld() - heldBefore, 1) << "calls held on the stopped stick";
     EXPECT_TRUE(exported.alerts.empty()) << exported.alerts.front().text.toStdString();
-    EXPECT_TRUE(fs::exists(folder.path("local") / "take.slices" / "take-01.wav"));
-    EXPECT_TRUE(fs::exists(folder.path("local") / "take.slices" / "take-02.wav"));
+    EXPECT_TRUE(fs::exists(folder.path("local") / "local.slices" / "take-01.wav"));
+    EXPECT_TRUE(fs::exists(folder.path("local") / "local.slices" / "take-02.wav"));
     EXPECT_FALSE(stick.answeredSinceStopped()) << "the stick answered meanwhile";
 }
 
