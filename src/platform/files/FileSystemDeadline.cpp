@@ -111,13 +111,16 @@ bool waitUntil(std::unique_lock<std::mutex>& lock, Deadline&& deadline, Done&& d
 // by asking the file (a stat of anything on a stopped disk, its mount point
 // included, waits on it), and links are followed as far as their disks
 // answer, so that a link elsewhere to a stopped stick holds the stick, not
-// the disk of the link.
-bool reachDisk(const std::string& file, Call& state)
+// the disk of the link. A call with no limit (kUntilItAnswers) waits there
+// instead until the held call finished, as it would wait for the disk.
+bool reachDisk(const std::string& file, Call& state, bool withoutLimit)
 {
     Calls& all = calls();
     return MountTable::now().follow(file, [&](const std::string& disk) {
-        const std::lock_guard lock(all.mutex);
-        if (all.holds(disk, &state))
+        std::unique_lock lock(all.mutex);
+        if (withoutLimit)
+            all.finished.wait(lock, [&] { return !all.holds(disk, &state); });
+        else if (all.holds(disk, &state))
             return false;
         state.disk = disk;
         return true;
@@ -129,14 +132,15 @@ bool reachDisk(const std::string& file, Call& state)
 // process's end (which takes it along). A call about a file starts only
 // where no call given up on holds its disk (reachDisk). False when no
 // thread could be made, as for a disk that does not answer.
-bool start(const std::string& key, const std::shared_ptr<Call>& state, std::function<void()> call)
+bool start(const std::string& key, const std::shared_ptr<Call>& state, std::function<void()> call,
+    std::chrono::milliseconds patience)
 {
     Calls& all = calls();
     try {
-        std::thread([&all, key, state, call = std::move(call)] {
+        std::thread([&all, key, state, call = std::move(call), patience] {
             runningCall = state.get();
             std::exception_ptr error;
-            const bool reached = key.empty() || reachDisk(key, *state);
+            const bool reached = key.empty() || reachDisk(key, *state, patience == kUntilItAnswers);
             try {
                 if (reached)
                     call();
@@ -186,7 +190,7 @@ bool run(const std::string& key, std::function<void()> call, std::chrono::millis
     auto state = std::make_shared<Call>();
     if (!key.empty())
         all.underWay.emplace(key, state);
-    if (!start(key, state, std::move(call))) {
+    if (!start(key, state, std::move(call), patience)) {
         all.underWay.erase(key);
         return false;
     }

@@ -40,9 +40,10 @@ inline constexpr std::chrono::milliseconds kUntilItAnswers = std::chrono::millis
 // patience. A disk (the file system the file is on, a path through links
 // followed to it) that held a call its caller gave up on does not answer:
 // until that call finished, this one is not started on it and answers
-// false at once, so a loop over many files on a stopped disk waits one
-// patience in all, and calls stuck on one disk never pile up. Calls on
-// other disks go on as ever. Any thread.
+// false at once (one with no limit, kUntilItAnswers, waits for it), so a
+// loop over many files on a stopped disk waits one patience in all, and
+// calls stuck on one disk never pile up. Calls on other disks go on as
+// ever. Any thread.
 bool finishedWithin(const std::filesystem::path& file, std::function<void()> call,
     std::chrono::milliseconds patience = kFileSystemPatience);
 

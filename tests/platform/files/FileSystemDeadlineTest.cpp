@@ -85,8 +85,16 @@ TEST(FileSystemDeadline, AStuckCallIsLeftToFinishAndNoOtherOnItsDiskStartsMeanwh
     EXPECT_EQ(answerWithin<int>(here, [] { return 2; }, kAmple), 2);
     EXPECT_EQ(answerWithin<int>(beside.place.path() / "to here.wav", [] { return 3; }, kAmple), 3);
     EXPECT_TRUE(stampWithin(here, kAmple).answered);
+    // A call with no limit waits for the disk instead, and runs once it answers.
+    std::atomic<int> patientRuns = 0;
+    std::thread patient([&] {
+        EXPECT_TRUE(finishedWithin(stick.path() / "other.wav", [&patientRuns] { ++patientRuns; }, kUntilItAnswers));
+    });
+    EXPECT_EQ(patientRuns, 0);
 
     release.set_value();
+    patient.join();
+    EXPECT_EQ(patientRuns, 1);
     // Once the stuck call finished, its disk is asked again.
     EXPECT_TRUE(idleWithin(take, kAmple));
     EXPECT_TRUE(finishedWithin(take, [&laterRuns] { ++laterRuns; }, kAmple));
