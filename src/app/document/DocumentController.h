@@ -69,7 +69,9 @@ private:
         bool answered = false;
     };
     // Looks at the file, and where its disk answered, at the files the
-    // documents (and the reads, where asked) hold, each within the patience.
+    // documents (and the reads, where asked) hold, in one look
+    // (SameFileIndex::within): many on a disk that does not answer cost one
+    // patience in all.
     Found find(const std::filesystem::path& file, bool reads) const;
     void finishOpening(const std::filesystem::path& file, std::optional<AudioFileContents> contents,
                        std::optional<platform::FileStamp> stamp, std::optional<std::string> error);

@@ -241,15 +241,17 @@ std::vector<std::filesystem::path> AppDelegate::filesBeingOpened() const
 
 void AppDelegate::passOverUnansweredOpens()
 {
-    // A second look at a file whose first is still held answers at once.
-    for (auto at = beingOpened_.begin(); at != beingOpened_.end();) {
-        if (platform::stampWithin(*at).answered) {
-            ++at;
+    // One look: a second look at a file whose first is still held answers at
+    // once, and so does every file on a disk that did not answer.
+    const std::vector<std::filesystem::path> files = filesBeingOpened();
+    const std::vector<platform::TimelyStamp> stamps = platform::stampsWithin(files);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (stamps[i].answered)
             continue;
-        }
-        recent_.note(*at);
+        recent_.note(files[i]);
         const std::lock_guard lock(beingOpenedMutex_);
-        at = beingOpened_.erase(at);
+        if (const auto at = beingOpened_.find(files[i]); at != beingOpened_.end())
+            beingOpened_.erase(at);
     }
 }
 

@@ -380,5 +380,164 @@ TEST_F(DiskNotAnswering, ALateAnswerForAnotherFolderLeavesAClosedPanelsModelHeld
     EXPECT_TRUE(runMainLoopUntil([&] { return model.isNull(); })) << "the panel's model outlived the stick's answer";
 }
 
+// Six documents open from a stick that stops answering, and one from a
+// folder that answers, not beside the stick's mount point (a panel there
+// lists it, and its listing would wait on the stick too).
+class ManyDocumentsOnAStoppedStick : public DiskNotAnswering {
+protected:
+    void SetUp() override
+    {
+        DiskNotAnswering::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        onTheStick.push_back(stuck);
+        for (const char* name : {"b.wav", "c.wav", "d.wav", "e.wav", "f.wav"}) {
+            writeWav(stick.path() / name, rampBuffer(441, 1, 44100));
+            onTheStick.push_back(open(stick.path() / name));
+            ASSERT_TRUE(onTheStick.back());
+        }
+        fs::create_directories(folder.path("local"));
+        local = open(folder.writeWav("local/local.wav", rampBuffer(2000, 1, 44100)));
+        ASSERT_TRUE(local);
+    }
+
+    // Stops the stick, so that a call about its documents' files waits: the
+    // kernel answers from what it last heard of a file for a second or so,
+    // so a stat waits first on the file looked at last, the last document's
+    // (opening the local one looked at each in turn).
+    void stopAnsweringForAll()
+    {
+        ASSERT_TRUE(stick.stopAnswering(*onTheStick.back()->fileURL())) << "the stick still answers";
+    }
+
+    // Lets the stick answer again and waits until no call about any of its
+    // documents' files is still held.
+    void answerAgain()
+    {
+        stick.resume();
+        for (const auto& document : onTheStick)
+            EXPECT_TRUE(platform::idleWithin(*document->fileURL(), platform::kUntilItAnswers));
+    }
+
+    std::vector<std::shared_ptr<AudioDocument>> onTheStick;
+    std::shared_ptr<AudioDocument> local;
+};
+
+// Another file opened beside them is compared with every open document's
+// file; the stick is waited for once, not once per document: one call
+// waits on it, however many documents it holds, and the file opens.
+TEST_F(ManyDocumentsOnAStoppedStick, AnotherFileOpensWaitingOnTheStickOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(stopAnsweringForAll());
+    const HangGuard guard = guardFor("an open beside documents on a stick that does not answer");
+    const int heldBefore = FuseWait::threadsHeld();
+
+    const auto other = open(folder.writeWav("local/other.wav", rampBuffer(1000, 2, 48000)));
+
+    EXPECT_EQ(FuseWait::threadsHeld() - heldBefore, 1) << "calls held on the stopped stick";
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->model().frameCount(), 1000);
+    EXPECT_EQ(controller.documents().size(), 8u);
+    // Found by their names meanwhile.
+    EXPECT_EQ(controller.documentFor(onTheStick.back()->fileURL().value()), onTheStick.back());
+    EXPECT_FALSE(stick.answeredSinceStopped()) << "the stick answered meanwhile";
+}
+
+// Save As and Save Selection look whether a window holds the file chosen,
+// every other document's file compared with it: the stick is waited for
+// once in each, and the file is written.
+TEST_F(ManyDocumentsOnAStoppedStick, SaveAsAndSaveSelectionElsewhereWaitOnTheStickOnce)
+{
+    local->model().select({0, 500});
+    const std::pair<EditorCommand, const char*> saves[] = {
+        {EditorCommand::saveAs, "copy.wav"}, {EditorCommand::saveSelection, "part.wav"}};
+    for (const auto& [command, name] : saves) {
+        SCOPED_TRACE(name);
+        ASSERT_NO_FATAL_FAILURE(stopAnsweringForAll());
+        std::vector<AskedAlert> alerts;
+        const DialogRunner answerAlert = answeringAlerts(QStringLiteral("Cancel"), alerts);
+        local->runDialog = [&, name = name](QDialog& dialog) {
+            auto* panel = qobject_cast<QFileDialog*>(&dialog);
+            if (!panel)
+                return answerAlert(dialog);
+            SavePanelFields::setName(*panel, QString::fromUtf8(name));
+            return int(QDialog::Accepted);
+        };
+        const int heldBefore = FuseWait::threadsHeld();
+        {
+            const HangGuard guard = guardFor("a save elsewhere beside documents on a stick that does not answer");
+            local->perform(command);
+        }
+        EXPECT_EQ(FuseWait::threadsHeld() - heldBefore, 1) << "calls held on the stopped stick";
+        EXPECT_TRUE(alerts.empty()) << alerts.front().text.toStdString();
+        EXPECT_TRUE(fs::exists(folder.path("local") / name));
+        EXPECT_FALSE(stick.answeredSinceStopped()) << "the stick answered meanwhile";
+        answerAgain();
+    }
+    EXPECT_EQ(local->fileURL(), folder.path("local") / "copy.wav");
+    EXPECT_EQ(AudioDocument::readContents(folder.path("local") / "part.wav").buffer.frameCount(), 500);
+}
+
+// Save Slices looks whether a window holds any slice it would replace,
+// every other window's file compared: the stick is waited for once, and
+// the slices are written.
+TEST_F(ManyDocumentsOnAStoppedStick, ASliceExportElsewhereWaitsOnTheStickOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(prepareSlices(*local));
+    ASSERT_NO_FATAL_FAILURE(stopAnsweringForAll());
+    const int heldBefore = FuseWait::threadsHeld();
+
+    const SliceExport exported = exportSlices(*local, QStringLiteral("Cancel"),
+        "a slice export beside documents on a stick that does not answer");
+
+    EXPECT_EQ(FuseWait::threadsHeld() - heldBefore, 1) << "calls held on the stopped stick";
+    EXPECT_TRUE(exported.alerts.empty()) << exported.alerts.front().text.toStdString();
+    EXPECT_TRUE(fs::exists(folder.path("local") / "local.slices" / "take-01.wav"));
+    EXPECT_TRUE(fs::exists(folder.path("local") / "local.slices" / "take-02.wav"));
+    EXPECT_FALSE(stick.answeredSinceStopped()) << "the stick answered meanwhile";
+}
+
+// A file opened from a stick that does not answer is found among the open
+// documents by its name alone: no other document's file is asked about,
+// not even one on a second stick that stopped too. The open says so
+// having waited on its own stick once, and opens once that answers.
+TEST_F(DiskNotAnswering, AFileWhoseDiskDoesNotAnswerIsLookedForByNameAskingNoOtherDisk)
+{
+    fs::create_directories(folder.path("second"));
+    FatStick second(folder.path("second"), 2048);
+    ASSERT_FALSE(second.whyNot()) << *second.whyNot();
+    writeWav(second.path() / "other.wav", rampBuffer(441, 1, 44100));
+    const auto there = open(second.path() / "other.wav");
+    ASSERT_TRUE(there);
+    const fs::path file = stick.path() / "new.wav";
+    writeWav(file, rampBuffer(882, 1, 44100));
+    ASSERT_TRUE(second.stopAnswering(second.path() / "other.wav")) << "the second stick still answers";
+    // Made last on the stick: once a stat of it waits, none is answered there.
+    ASSERT_TRUE(stick.stopAnswering(file)) << "the stick still answers";
+    const HangGuard guard("an open on a stick that does not answer beside another", HangGuard::fewDeadlinesLimit, [&] {
+        stick.tearDown();
+        second.tearDown();
+    });
+    const int heldBefore = FuseWait::threadsHeld();
+    std::optional<int> heldWhenTold;
+    std::shared_ptr<AudioDocument> opened;
+    bool done = false;
+
+    controller.openDocument(file, [&](std::shared_ptr<AudioDocument> document, std::optional<std::string>) {
+        opened = std::move(document);
+        done = true;
+    }, [&] { heldWhenTold = FuseWait::threadsHeld(); });
+
+    ASSERT_TRUE(heldWhenTold) << "the open did not tell that the disk does not answer";
+    EXPECT_EQ(*heldWhenTold - heldBefore, 1) << "calls held on the stopped sticks before it told";
+    EXPECT_FALSE(second.answeredSinceStopped()) << "the second stick answered meanwhile";
+    EXPECT_FALSE(done);
+    stick.resume();
+    EXPECT_TRUE(runMainLoopUntil([&] { return done; })) << "the file did not open once its disk answered";
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->model().frameCount(), 882);
+    second.resume();
+}
+
 } // namespace
 } // namespace zorv
