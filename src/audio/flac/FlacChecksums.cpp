@@ -40,6 +40,21 @@ constexpr Crc16Tables crc16Tables = [] {
     return tables;
 }();
 
+// The step folds byte b into register s as (s << 8) ^ T[(s >> 8) ^ b]: the
+// low byte of T[h] names h, which gives the step back.
+constexpr std::array<uint8_t, 256> crc16Backwards = [] {
+    std::array<uint8_t, 256> back{};
+    std::array<bool, 256> seen{};
+    for (unsigned h = 0; h < 256; ++h) {
+        const uint8_t low = uint8_t(crc16Tables[0][h]);
+        if (seen[low])
+            throw "the CRC-16 step cannot be run backwards";
+        seen[low] = true;
+        back[low] = uint8_t(h);
+    }
+    return back;
+}();
+
 } // namespace
 
 uint8_t crc8(std::span<const uint8_t> bytes)
@@ -68,6 +83,13 @@ uint16_t crc16(std::span<const uint8_t> bytes)
     for (; left > 0; --left, ++p)
         crc = uint16_t((crc << 8) ^ t[0][(crc >> 8) ^ *p]);
     return crc;
+}
+
+uint16_t crc16Before(uint16_t after, uint8_t byte)
+{
+    const unsigned h = crc16Backwards[after & 0xFF];
+    const unsigned low = (after >> 8) ^ (crc16Tables[0][h] >> 8);
+    return uint16_t((h ^ byte) << 8 | low);
 }
 
 } // namespace zorv::AudioFileCodec::detail

@@ -10,6 +10,7 @@
 #include "audio/flac/FlacDecoder.h"
 #include "audio/flac/FlacStream.h"
 #include "audio/sndfile/SndFile.h"
+#include "platform/text/NumberFormat.h"
 
 #include <algorithm>
 #include <array>
@@ -129,12 +130,39 @@ FlacBlocks walkedFLAC(std::span<const uint8_t> bytes)
 }
 
 // What a save carries over: the blocks but those it writes afresh, and the
-// ID3 tags before and after the stream.
+// tags before and after the stream (with any bytes between its last frame
+// and those after it, kept as they were).
 void keepFLACMetadata(AudioFileContents& contents, std::span<const uint8_t> bytes, FlacBlocks walked)
 {
     contents.flacLeadingTags.assign(bytes.begin(), bytes.begin() + walked.streamStart);
     contents.flacTrailingTags.assign(bytes.begin() + walked.audioEnd, bytes.end());
     contents.flacMetadata = carriedFLACBlocks(std::move(walked));
+}
+
+// The frame count the stream's STREAMINFO declares (36 bits from byte 13 of
+// its payload); 0 when it does not say.
+int64_t declaredFrames(const FlacBlocks& walked)
+{
+    for (const ByteString& block : walked.blocks) {
+        if (block.size() >= 19 && (block[0] & 0x7F) == 0) {
+            int64_t total = block[14] & 0x0F;
+            for (size_t i = 15; i < 19; ++i)
+                total = total << 8 | block[i];
+            return total;
+        }
+    }
+    return 0;
+}
+
+// A stream whose frames stop short of the count its STREAMINFO declares is
+// cut short (a download or copy that did not finish): refused with the
+// counts, never opened as less than it is without a word.
+void refuseCutShort(const FlacBlocks& walked, int64_t frames)
+{
+    const int64_t declared = declaredFrames(walked);
+    if (frames < declared)
+        throw AudioFileError::unreadable("the FLAC file is cut short: its audio ends after "
+            + platform::groupedDigits(frames) + " of the " + platform::groupedDigits(declared) + " frames its header declares");
 }
 
 // libsndfile reading the file's bytes from memory.
@@ -230,6 +258,11 @@ void describeFile(AudioFileContents& contents, const std::filesystem::path& file
 AudioFileContents readWithLibFLAC(std::span<const uint8_t> bytes, FlacBlocks walked, const std::filesystem::path& file)
 {
     DecodedFLAC decoded = decodeFLAC(bytes.first(size_t(walked.audioEnd)));
+    // Where the walk could not tell, the decoder found where the frames end:
+    // the bytes after them are kept, tags or not.
+    if (!walked.endsAFrame)
+        walked.audioEnd = decoded.framesEnd;
+    refuseCutShort(walked, decoded.buffer.frameCount());
     AudioFileContents contents;
     describeFile(contents, file, double(decoded.buffer.sampleRate));
     contents.format.bitsDescription = std::to_string(decoded.bitsPerSample) + "-bit";
@@ -257,6 +290,10 @@ AudioFileContents readCoreAudio(std::span<const uint8_t> bytes, const std::files
     std::optional<FlacBlocks> flac;
     if (isNativeFLAC(bytes))
         flac = walkedFLAC(bytes);
+    // Bytes after the last frame that are not all tags: libsndfile takes
+    // them for damage, libFLAC's decoder finds where the frames end.
+    if (flac && !flac->endsAFrame)
+        return readWithLibFLAC(bytes, std::move(*flac), file);
     const std::span<const uint8_t> stream = flac ? bytes.first(size_t(flac->audioEnd)) : bytes;
     const std::optional<ByteString> audioOnly = audioChunksOnly(stream);
     MemorySource source{audioOnly ? std::span<const uint8_t>(*audioOnly) : stream};
@@ -272,10 +309,23 @@ AudioFileContents readCoreAudio(std::span<const uint8_t> bytes, const std::files
     describeFile(contents, file, double(info.samplerate));
     contents.format.bitsDescription = bitsDescription(info.format);
     const int64_t channels = std::max(1, info.channels);
-    contents.buffer = AudioEditorBuffer(readSamples(sf, int64_t(stream.size())), channels, std::max(1, info.samplerate));
+    SampleVector samples;
+    try {
+        samples = readSamples(sf, int64_t(stream.size()));
+    } catch (const AudioFileError&) {
+        // libsndfile's reason is its own raw text; libFLAC's decoder says
+        // what is wrong with the stream in the editor's words.
+        if (flac)
+            return readWithLibFLAC(bytes, std::move(*flac), file);
+        throw;
+    }
+    contents.buffer = AudioEditorBuffer(std::move(samples), channels, std::max(1, info.samplerate));
     contents.coreAudioSettings = settingsOf(sf);
-    if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC)
-        keepFLACMetadata(contents, bytes, flac ? std::move(*flac) : walkedFLAC(bytes));
+    if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC) {
+        FlacBlocks walked = flac ? std::move(*flac) : walkedFLAC(bytes);
+        refuseCutShort(walked, contents.buffer.frameCount());
+        keepFLACMetadata(contents, bytes, std::move(walked));
+    }
     return contents;
 }
 
