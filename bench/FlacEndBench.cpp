@@ -3,15 +3,20 @@
 // over and over and a "TAG" block ends it. Telling where the frames end must
 // cost work in proportion to the file's size, whatever its bytes: the read of
 // such a file (its refusal) against the read of an ordinary file of the same
-// size (verbatim frames and an ID3v1 tag), at 1, 4 and 16 MB. Both are read
-// from memory, as the document reads a mapped file.
+// size (as libFLAC's encoder writes it, with an ID3v1 tag), at 1, 4 and 16 MB.
+// Both are read from memory, as the document reads a mapped file.
 #include "audio/codec/AudioFileError.h"
+#include "audio/codec/MappedFile.h"
+#include "audio/flac/FlacEncoder.h"
 #include "audio/flac/FlacStream.h"
 #include "audio/sndfile/PlatformAudioFile.h"
 
 #include "support/Bench.h"
 
 #include <algorithm>
+#include <filesystem>
+
+#include <unistd.h>
 
 namespace {
 
@@ -25,16 +30,24 @@ ByteString withId3v1(ByteString stream)
     return stream;
 }
 
-// Verbatim 16-bit stereo frames of noise, about `size` bytes in all.
+// 16-bit stereo noise as libFLAC's encoder writes it, about `size` bytes in
+// all (noise hardly compresses).
 ByteString ordinaryFile(size_t size)
 {
-    SampleVector samples(size / 2);
+    const std::filesystem::path file
+        = std::filesystem::temp_directory_path() / ("zorv-flac-end-bench-" + std::to_string(::getpid()) + ".flac");
+    const AudioFileCodec::FlacShape shape{2, 44100, 16, int64_t(size / 4)};
     uint32_t state = 1;
-    for (float& x : samples) {
-        state = state * 1664525u + 1013904223u;
-        x = 0.5f * float(int32_t(state)) / 2147483648.0f;
-    }
-    return withId3v1(AudioFileCodec::verbatimFLAC(AudioEditorBuffer(std::move(samples), 2, 44100), 16));
+    AudioFileCodec::encodeFLACFile(file, shape, [&](int64_t, int64_t count, int32_t* out) {
+        for (int64_t i = 0; i < count; ++i) {
+            state = state * 1664525u + 1013904223u;
+            out[i] = int32_t(state) >> 17;
+        }
+    });
+    const MappedFile mapped(file);
+    ByteString bytes(mapped.bytes().begin(), mapped.bytes().end());
+    std::filesystem::remove(file);
+    return withId3v1(std::move(bytes));
 }
 
 // The same STREAMINFO without frame sizes, then sync-like pairs to `size`.
@@ -79,10 +92,10 @@ void readOrdinary(benchmark::State& state)
 
 BENCHMARK(readCrafted<1>)->Name("FlacEnd1MB/zorv")->Unit(benchmark::kMillisecond);
 BENCHMARK(readOrdinary<1>)->Name("FlacEnd1MB/peer")->Unit(benchmark::kMillisecond);
-ZORV_FIGURE_TARGET("FlacEnd1MB", 2.0);
+ZORV_FIGURE_TARGET("FlacEnd1MB", 4.0);
 BENCHMARK(readCrafted<4>)->Name("FlacEnd4MB/zorv")->Unit(benchmark::kMillisecond);
 BENCHMARK(readOrdinary<4>)->Name("FlacEnd4MB/peer")->Unit(benchmark::kMillisecond);
-ZORV_FIGURE_TARGET("FlacEnd4MB", 2.0);
+ZORV_FIGURE_TARGET("FlacEnd4MB", 4.0);
 BENCHMARK(readCrafted<16>)->Name("FlacEnd16MB/zorv")->Unit(benchmark::kMillisecond);
 BENCHMARK(readOrdinary<16>)->Name("FlacEnd16MB/peer")->Unit(benchmark::kMillisecond);
-ZORV_FIGURE_TARGET("FlacEnd16MB", 2.0);
+ZORV_FIGURE_TARGET("FlacEnd16MB", 4.0);

@@ -40,8 +40,7 @@ constexpr Crc16Tables crc16Tables = [] {
     return tables;
 }();
 
-// The step folds byte b into register s as (s << 8) ^ T[(s >> 8) ^ b]: the
-// low byte of T[h] names h, which gives the step back.
+// The low byte of T[h] names h.
 constexpr std::array<uint8_t, 256> crc16Backwards = [] {
     std::array<uint8_t, 256> back{};
     std::array<bool, 256> seen{};
@@ -56,6 +55,18 @@ constexpr std::array<uint8_t, 256> crc16Backwards = [] {
 }();
 
 } // namespace
+
+// The step folds byte b into register s as (s << 8) ^ T[h] with
+// h = (s >> 8) ^ b: the register after gives h (by T[h]'s low byte) and s's
+// low byte, and s's high byte is h ^ b.
+constexpr std::array<uint16_t, 65536> crc16BackSteps = [] {
+    std::array<uint16_t, 65536> steps{};
+    for (unsigned after = 0; after < 65536; ++after) {
+        const unsigned h = crc16Backwards[after & 0xFF];
+        steps[after] = uint16_t(h << 8 | ((after >> 8) ^ (crc16Tables[0][h] >> 8)));
+    }
+    return steps;
+}();
 
 uint8_t crc8(std::span<const uint8_t> bytes)
 {
@@ -83,13 +94,6 @@ uint16_t crc16(std::span<const uint8_t> bytes)
     for (; left > 0; --left, ++p)
         crc = uint16_t((crc << 8) ^ t[0][(crc >> 8) ^ *p]);
     return crc;
-}
-
-uint16_t crc16Before(uint16_t after, uint8_t byte)
-{
-    const unsigned h = crc16Backwards[after & 0xFF];
-    const unsigned low = (after >> 8) ^ (crc16Tables[0][h] >> 8);
-    return uint16_t((h ^ byte) << 8 | low);
 }
 
 } // namespace zorv::AudioFileCodec::detail

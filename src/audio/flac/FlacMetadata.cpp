@@ -15,7 +15,7 @@ namespace {
 
 constexpr int64_t maxBlockLength = 0xFFFFFF;
 // How far back from the end of the audio its last frame is looked for when
-// STREAMINFO gives no largest frame size.
+// the stream has no STREAMINFO to tell.
 constexpr size_t largestFrameLookBack = size_t(1) << 24;
 
 std::optional<FlacBlockType> typeOf(const ByteString& block)
@@ -35,15 +35,51 @@ void append(ByteString& out, std::span<const uint8_t> bytes)
         std::memcpy(out.data() + at, bytes.data(), bytes.size());
 }
 
-// The largest frame the walked STREAMINFO declares (24 bits from byte 10
-// of its payload); 0 when it declares none.
-size_t largestFrame(const std::vector<ByteString>& blocks)
+// The payload of the walked stream's STREAMINFO (its first); empty when it
+// has none, or one too short to say anything.
+std::span<const uint8_t> streamInfoOf(const std::vector<ByteString>& blocks)
 {
+    constexpr size_t length = 34;
     for (const ByteString& block : blocks) {
         if (typeOf(block) == FlacBlockType::streamInfo)
-            return block.size() >= 11 ? size_t(block[8]) << 16 | size_t(block[9]) << 8 | size_t(block[10]) : 0;
+            return block.size() > length ? std::span(block).subspan(1, length) : std::span<const uint8_t>();
     }
-    return 0;
+    return {};
+}
+
+// Big-endian bits [first, first + count) of the bytes.
+int64_t bitsAt(std::span<const uint8_t> bytes, size_t first, size_t count)
+{
+    int64_t value = 0;
+    for (size_t bit = first; bit < first + count; ++bit)
+        value = value << 1 | (bytes[bit / 8] >> (7 - bit % 8) & 1);
+    return value;
+}
+
+// The largest frame STREAMINFO declares (24 bits from its byte 7); when it
+// declares none (as streaming encoders leave it), the largest its shape
+// gives a frame whose subframes are no larger than verbatim ones, which is
+// what encoders write: its largest block of samples of its depth plus a
+// bit (the side channel's), and the headers. A frame larger still is not
+// found from the end, and is found by decoding instead.
+size_t largestFrame(std::span<const uint8_t> streamInfo)
+{
+    if (streamInfo.empty())
+        return largestFrameLookBack;
+    if (const size_t declared = size_t(bitsAt(streamInfo, 7 * 8, 24)))
+        return declared;
+    const size_t block = std::max<size_t>(1, size_t(bitsAt(streamInfo, 2 * 8, 16)));
+    const size_t channels = size_t(bitsAt(streamInfo, 10 * 8 + 20, 3)) + 1;
+    const size_t bits = size_t(bitsAt(streamInfo, 10 * 8 + 23, 5)) + 1;
+    constexpr size_t frameHeaderAndCrc = 16 + 2, subframeHeader = 6; // wasted bits in unary included
+    return (block * channels * (bits + 1) + 7) / 8 + frameHeaderAndCrc + channels * subframeHeader;
+}
+
+// The frame count STREAMINFO declares (36 bits after its rate, channels and
+// depth); 0 when it does not say.
+int64_t declaredFrames(std::span<const uint8_t> streamInfo)
+{
+    return streamInfo.empty() ? 0 : bitsAt(streamInfo, 13 * 8 + 4, 36);
 }
 
 // Where the audio from `from` ends: before the tags at the end of the data
@@ -53,8 +89,7 @@ size_t largestFrame(const std::vector<ByteString>& blocks)
 // at the data's end, not known to end a frame.
 void placeAudioEnd(FlacBlocks& walked, std::span<const uint8_t> data, size_t from)
 {
-    const size_t declared = largestFrame(walked.blocks);
-    const size_t lookBack = declared ? declared : largestFrameLookBack;
+    const size_t lookBack = largestFrame(streamInfoOf(walked.blocks));
     const size_t tags = detail::trailingTagsStart(data, from);
     const auto endsAFrame = [&](size_t end) {
         return end == from || detail::endsWithFrame(data.subspan(from, end - from), lookBack);
@@ -113,6 +148,7 @@ std::optional<FlacBlocks> flacBlocks(std::span<const uint8_t> data, std::string*
         at += length;
         if (header & 0x80) {
             out.audioStart = at;
+            out.declaredFrames = declaredFrames(streamInfoOf(out.blocks));
             placeAudioEnd(out, data, size_t(at));
             return out;
         }

@@ -30,6 +30,9 @@ struct FlacBlocks {
     // Where the tags after the audio begin; the data's size when there are
     // none.
     int64_t audioEnd = 0;
+    // The frame count the stream's STREAMINFO declares; 0 when it does not
+    // say (or the stream has no STREAMINFO).
+    int64_t declaredFrames = 0;
     // Whether the audio up to audioEnd ends with a whole frame (or there is
     // none). When it does not, the bytes after the last frame are neither
     // all tags nor all audio, and only decoding tells where the frames end.

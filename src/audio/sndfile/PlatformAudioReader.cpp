@@ -9,6 +9,7 @@
 #include "audio/codec/NativeWriter.h"
 #include "audio/flac/FlacDecoder.h"
 #include "audio/flac/FlacStream.h"
+#include "audio/flac/StreamTags.h"
 #include "audio/sndfile/SndFile.h"
 #include "platform/text/NumberFormat.h"
 
@@ -139,30 +140,26 @@ void keepFLACMetadata(AudioFileContents& contents, std::span<const uint8_t> byte
     contents.flacMetadata = carriedFLACBlocks(std::move(walked));
 }
 
-// The frame count the stream's STREAMINFO declares (36 bits from byte 13 of
-// its payload); 0 when it does not say.
-int64_t declaredFrames(const FlacBlocks& walked)
-{
-    for (const ByteString& block : walked.blocks) {
-        if (block.size() >= 19 && (block[0] & 0x7F) == 0) {
-            int64_t total = block[14] & 0x0F;
-            for (size_t i = 15; i < 19; ++i)
-                total = total << 8 | block[i];
-            return total;
-        }
-    }
-    return 0;
-}
-
 // A stream whose frames stop short of the count its STREAMINFO declares is
 // cut short (a download or copy that did not finish): refused with the
 // counts, never opened as less than it is without a word.
 void refuseCutShort(const FlacBlocks& walked, int64_t frames)
 {
-    const int64_t declared = declaredFrames(walked);
-    if (frames < declared)
+    if (frames < walked.declaredFrames)
         throw AudioFileError::unreadable("the FLAC file is cut short: its audio ends after "
-            + platform::groupedDigits(frames) + " of the " + platform::groupedDigits(declared) + " frames its header declares");
+            + platform::groupedDigits(frames) + " of the " + platform::groupedDigits(walked.declaredFrames)
+            + " frames its header declares");
+}
+
+// What a person is told of bytes between a FLAC stream's last frame and the
+// tags after it (or the end); nothing when there are none.
+std::string strayBytesNotice(int64_t count)
+{
+    if (count <= 0)
+        return {};
+    return (count == 1 ? std::string("The byte") : "The " + platform::groupedDigits(count) + " bytes")
+        + " after the last FLAC frame " + (count == 1 ? "is" : "are")
+        + " neither audio nor a tag. Saving keeps them as they are, after the audio.";
 }
 
 // libsndfile reading the file's bytes from memory.
@@ -258,11 +255,16 @@ void describeFile(AudioFileContents& contents, const std::filesystem::path& file
 AudioFileContents readWithLibFLAC(std::span<const uint8_t> bytes, FlacBlocks walked, const std::filesystem::path& file)
 {
     DecodedFLAC decoded = decodeFLAC(bytes.first(size_t(walked.audioEnd)));
-    // Where the walk could not tell, the decoder found where the frames end:
-    // the bytes after them are kept, tags or not.
-    if (!walked.endsAFrame)
-        walked.audioEnd = decoded.framesEnd;
     refuseCutShort(walked, decoded.buffer.frameCount());
+    std::string notice;
+    if (!walked.endsAFrame) {
+        // The decoder found where the frames end, which the walk could not
+        // tell: the bytes after them are kept, tags or not, and those before
+        // the tags are told.
+        walked.audioEnd = decoded.framesEnd;
+        const size_t tags = detail::trailingTagsStart(bytes, size_t(decoded.framesEnd));
+        notice = strayBytesNotice(int64_t(tags) - decoded.framesEnd);
+    }
     AudioFileContents contents;
     describeFile(contents, file, double(decoded.buffer.sampleRate));
     contents.format.bitsDescription = std::to_string(decoded.bitsPerSample) + "-bit";
@@ -277,6 +279,7 @@ AudioFileContents readWithLibFLAC(std::span<const uint8_t> bytes, FlacBlocks wal
     };
     contents.buffer = std::move(decoded.buffer);
     contents.flacIntegers = std::move(decoded.integers);
+    contents.readNotice = std::move(notice);
     keepFLACMetadata(contents, bytes, std::move(walked));
     return contents;
 }

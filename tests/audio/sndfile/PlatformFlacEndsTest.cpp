@@ -94,12 +94,14 @@ TEST_F(PlatformFlacEnds, BytesAfterTheLastFrameLeaveItsFramesReadableAndAreKept)
     struct Case {
         const char* name;
         ByteString after;
+        const char* notice; // what the person is told of them
     };
     const Case cases[] = {
-        {"an APEv2 tag", apeTag()},
-        {"an APEv2 tag and an ID3v1 tag", cat({apeTag(), id3v1Tag()})},
-        {"stray bytes", bytes({0x00, 0x01, 0xFF, 0xF8, 0x42})},
-        {"stray bytes before an ID3v1 tag", cat({bytes({1, 2, 3, 4}), id3v1Tag()})},
+        {"an APEv2 tag", apeTag(), ""},
+        {"an APEv2 tag and an ID3v1 tag", cat({apeTag(), id3v1Tag()}), ""},
+        {"stray bytes", bytes({0x00, 0x01, 0xFF, 0xF8, 0x42}), "The 5 bytes after the last FLAC frame"},
+        {"stray bytes before an ID3v1 tag", cat({bytes({1, 2, 3, 4}), id3v1Tag()}),
+         "The 4 bytes after the last FLAC frame"},
     };
     for (const unsigned bits : {16u, 20u}) {
         const ByteString plain = encoded(bits, 9000, true);
@@ -116,6 +118,8 @@ TEST_F(PlatformFlacEnds, BytesAfterTheLastFrameLeaveItsFramesReadableAndAreKept)
             }
             EXPECT_EQ(c.buffer.frameCount(), 9000);
             EXPECT_TRUE(c.flacTrailingTags == k.after);
+            EXPECT_EQ(c.readNotice.substr(0, std::string(k.notice).size()), k.notice) << c.readNotice;
+            EXPECT_EQ(c.readNotice.empty(), *k.notice == 0) << c.readNotice;
 
             AudioFileCodec::writeCoreAudio(c, path("saved.flac"));
             const ByteString saved = bytesOf(path("saved.flac"));
