@@ -221,6 +221,8 @@ void AppDelegate::openFiles(const std::vector<std::filesystem::path>& files)
             }
             if (document) {
                 recent_.note(document->fileURL().value_or(file));
+                if (document->contents() && !document->contents()->readNotice.empty())
+                    holdReadNotice(file, document->contents()->readNotice);
                 presentHeldOpenErrors();
             } else {
                 // With nothing open the empty state comes back, under the alert.
@@ -261,6 +263,13 @@ void AppDelegate::presentOpenError(const std::filesystem::path& file, const std:
     heldOpenErrors_.push_back({QStringLiteral("The document “%1” could not be opened.").arg(name),
                                QString::fromStdString(message)});
     presentHeldOpenErrors();
+}
+
+void AppDelegate::holdReadNotice(const std::filesystem::path& file, const std::string& notice)
+{
+    const QString name = QFile::decodeName(file.filename().string().c_str());
+    heldOpenErrors_.push_back({QStringLiteral("The document “%1” was opened, but not all of it is audio.").arg(name),
+                               QString::fromStdString(notice)});
 }
 
 void AppDelegate::presentHeldOpenErrors()

@@ -138,7 +138,11 @@ private:
     QScreen* frontScreen() const;
     void windowActivated(QWindow* window);
     void presentOpenError(const std::filesystem::path& file, const std::string& message);
-    // The alerts of files that could not be opened, once no open is pending.
+    // Holds, beside the open errors, the alert of a file opened that was not
+    // all audio (the reader's notice).
+    void holdReadNotice(const std::filesystem::path& file, const std::string& notice);
+    // The alerts of files that could not be opened (or not read whole),
+    // once no open is pending.
     void presentHeldOpenErrors();
     // Moves the open-error alerts still unanswered over `window`, opened
     // after them, so it does not hide them.
