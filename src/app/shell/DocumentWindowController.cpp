@@ -263,12 +263,17 @@ void DocumentWindowController::moveEvent(QMoveEvent* event)
             panel->follow(delta);
 }
 
+QDialog* DocumentWindowController::shownDialog() const
+{
+    for (QDialog* dialog : findChildren<QDialog*>(Qt::FindDirectChildrenOnly))
+        if (dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
 bool DocumentWindowController::hasAttachedSheet() const
 {
-    for (const QDialog* dialog : findChildren<QDialog*>(Qt::FindDirectChildrenOnly))
-        if (dialog->isVisible())
-            return true;
-    return false;
+    return shownDialog() != nullptr;
 }
 
 void DocumentWindowController::endTextEditing()

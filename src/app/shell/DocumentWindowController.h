@@ -83,6 +83,11 @@ public:
     LoopWindow* loopWindow() const { return loopWindow_.get(); }
     EqWindow* eqWindow() const { return eqWindow_.get(); }
 
+    // Whether the window's close was accepted: its document is about to close.
+    bool closeAccepted() const { return closed_; }
+    // The dialog shown over the window (its question, alert or panel), if any.
+    QDialog* shownDialog() const;
+
     // The document's name as a window title shows it: the file's name as the
     // system spells it, or the display name of a document without a file.
     static QString displayName(const AudioDocument& document);

@@ -20,15 +20,31 @@ QuitSequence::QuitSequence(Hooks hooks)
 
 void QuitSequence::quit()
 {
+    // One quit at a time: its questions are about every document already.
+    if (stage_ != Stage::running && stage_ != Stage::ended) {
+        bringDialogForward();
+        return;
+    }
     // A close's question is up (the quit kept through long work after the
     // close, say): its answer goes for the quit too.
     if (closesAsked_ > 0) {
         quitAfterClose_ = true;
         return;
     }
-    if (!settleEveryUnsavedDocument()) {
-        discardedAt_.clear();
-        return; // cancelled: later starts are still taken, as they were meanwhile
+    stage_ = Stage::asking;
+    askFirst();
+}
+
+void QuitSequence::askFirst()
+{
+    switch (settleEveryUnsavedDocument()) {
+    case Settled::waiting:
+        return;
+    case Settled::no:
+        stopQuitting(); // later starts are still taken, as they were meanwhile
+        return;
+    case Settled::yes:
+        break;
     }
     // Later starts from now on wait for this editor to end and become the
     // next one; a request taken a moment ago is opened now, as it would
@@ -73,11 +89,18 @@ bool QuitSequence::mayClose(DocumentWindowController& window)
     ++closesAsked_;
     const bool closes = settleUnsavedChanges(window);
     --closesAsked_;
+    if (closes)
+        return true;
     // A Cancel, or a save that does not happen, keeps the editor too, as
-    // the quit's own question would.
-    if (!closes)
-        quitAfterClose_ = false;
-    return closes;
+    // the quit's own question would: a quit under way stops (once its own
+    // question is answered, where that is up), so that it never asks about
+    // this document again.
+    quitAfterClose_ = false;
+    if (quitQuestionUp_)
+        closeCancelledMeanwhile_ = true;
+    else if (stage_ != Stage::running && stage_ != Stage::ended)
+        stopQuitting();
+    return false;
 }
 
 void QuitSequence::closeEnded()
@@ -98,7 +121,13 @@ bool QuitSequence::settleUnsavedChanges(DocumentWindowController& window)
     if (!document.isDocumentEdited())
         return true;
     const QString name = window.windowTitle().remove(QStringLiteral("[*]"));
-    switch (SaveAlerts::askAboutUnsavedChanges(&window, name, hooks_.runDialog)) {
+    const DialogRunner run = [this](QDialog& question) {
+        questions_.emplace_back(&question);
+        const int result = hooks_.runDialog(question);
+        questions_.pop_back();
+        return result;
+    };
+    switch (SaveAlerts::askAboutUnsavedChanges(&window, name, run)) {
     case SaveAlerts::UnsavedChangesAnswer::save:
         document.perform(EditorCommand::save);
         return !document.isDocumentEdited(); // a failed or cancelled save keeps the window
@@ -110,14 +139,16 @@ bool QuitSequence::settleUnsavedChanges(DocumentWindowController& window)
     return false;
 }
 
-bool QuitSequence::settleEveryUnsavedDocument()
+QuitSequence::Settled QuitSequence::settleEveryUnsavedDocument()
 {
     // Every document with unsaved changes is asked about, in turn and in
     // front, before any window closes: a Cancel, or a save that does not
     // happen, keeps every window open, clean ones too. A later start's
     // document opened while a question waited is asked about as well. One
     // answered already is still edited only where its changes were to be
-    // discarded, which is recorded with their version.
+    // discarded, which is recorded with their version. A window whose close
+    // was accepted meanwhile (its question answered while the quit's was
+    // up) is on its way out: it is not asked about again, nor shown again.
     for (;;) {
         const auto documents = hooks_.documents.documents();
         const auto discarded = [&](const AudioDocument& document) {
@@ -125,15 +156,25 @@ bool QuitSequence::settleEveryUnsavedDocument()
             return at != discardedAt_.end() && at->second == document.model().contentVersion.peek();
         };
         const auto next = std::find_if(documents.begin(), documents.end(), [&](const auto& document) {
-            return document->isDocumentEdited() && dynamic_cast<DocumentWindowController*>(document->window())
-                && !discarded(*document);
+            const auto* window = dynamic_cast<DocumentWindowController*>(document->window());
+            return document->isDocumentEdited() && window && !window->closeAccepted() && !discarded(*document);
         });
         if (next == documents.end())
-            return true;
+            return Settled::yes;
         auto& window = dynamic_cast<DocumentWindowController&>(*(*next)->window());
+        // One dialog over a window at a time: the question waits for the
+        // alert or question up there, whose run is under this call.
+        if (QDialog* shown = window.shownDialog()) {
+            waitFor(*shown);
+            return Settled::waiting;
+        }
         window.bringToFront();
-        if (!settleUnsavedChanges(window))
-            return false;
+        quitQuestionUp_ = true;
+        const bool settled = settleUnsavedChanges(window);
+        quitQuestionUp_ = false;
+        const bool closeCancelled = std::exchange(closeCancelledMeanwhile_, false);
+        if (!settled || closeCancelled)
+            return Settled::no;
         if ((*next)->isDocumentEdited())
             discardedAt_[next->get()] = (*next)->model().contentVersion.peek();
     }
@@ -155,16 +196,31 @@ void QuitSequence::endOnceOpened()
         lookAgainLater();
         return;
     }
+    stage_ = Stage::askingAgain;
+    askAgainAndEnd();
+}
+
+void QuitSequence::askAgainAndEnd()
+{
     // What was changed while the files were read is asked about too; a
     // Cancel then keeps the editor, taking later starts again.
-    stage_ = Stage::askingAgain;
-    const bool settled = settleEveryUnsavedDocument();
-    discardedAt_.clear();
-    if (!settled) {
-        stage_ = Stage::running;
-        hooks_.resumeTakingRequests();
+    switch (settleEveryUnsavedDocument()) {
+    case Settled::waiting:
         return;
+    case Settled::no:
+        stopQuitting();
+        return;
+    case Settled::yes:
+        break;
     }
+    // No window goes while a dialog of its own is up: it ends first.
+    for (const auto& document : hooks_.documents.documents())
+        if (auto* window = dynamic_cast<DocumentWindowController*>(document->window()))
+            if (QDialog* shown = window->shownDialog()) {
+                waitFor(*shown);
+                return;
+            }
+    discardedAt_.clear();
     stage_ = Stage::closing;
     const auto documents = hooks_.documents.documents();
     for (const auto& document : documents)
@@ -173,6 +229,55 @@ void QuitSequence::endOnceOpened()
     stage_ = Stage::ended;
     DropWindowController::closeCurrent();
     hooks_.terminate();
+}
+
+void QuitSequence::waitFor(QDialog& dialog)
+{
+    waitedFor_ = &dialog;
+    waiting_ = true;
+    const int wait = ++wait_;
+    std::weak_ptr<int> alive = alive_;
+    whenDialogEnds(dialog, [this, alive, wait] {
+        if (alive.lock() && wait == wait_)
+            resume();
+    });
+}
+
+void QuitSequence::resume()
+{
+    if (!std::exchange(waiting_, false))
+        return;
+    waitedFor_ = nullptr;
+    if (stage_ == Stage::asking)
+        askFirst();
+    else if (stage_ == Stage::askingAgain)
+        askAgainAndEnd();
+}
+
+void QuitSequence::stopQuitting()
+{
+    waiting_ = false;
+    waitedFor_ = nullptr;
+    discardedAt_.clear();
+    // Later starts were taken until the quit's first questions were answered.
+    const bool tookRequests = stage_ == Stage::asking;
+    stage_ = Stage::running;
+    if (!tookRequests)
+        hooks_.resumeTakingRequests();
+}
+
+void QuitSequence::bringDialogForward()
+{
+    QDialog* dialog = waitedFor_;
+    for (auto question = questions_.rbegin(); !dialog && question != questions_.rend(); ++question)
+        if (*question && (*question)->isVisible())
+            dialog = *question;
+    if (!dialog || !dialog->isVisible())
+        return;
+    if (QWidget* window = dialog->parentWidget())
+        window->raise();
+    dialog->raise();
+    dialog->activateWindow();
 }
 
 void QuitSequence::lookAgainLater()

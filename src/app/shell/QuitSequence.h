@@ -2,10 +2,14 @@
 
 #include "ui/kit/DialogRunner.h"
 
+#include <QDialog>
+#include <QPointer>
+
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace zorv {
 
@@ -41,9 +45,10 @@ public:
     QuitSequence(const QuitSequence&) = delete;
     QuitSequence& operator=(const QuitSequence&) = delete;
 
-    // Quit. Asked while a window's close is asked about (its question up),
-    // it waits for the answer: it runs once the window has closed
-    // (closeEnded), and a Cancel cancels it too.
+    // Quit. Asked while a quit is under way, it is that quit: the dialog it
+    // asks or waits for comes to the front. Asked while a window's close is
+    // asked about (its question up), it waits for the answer: it runs once
+    // the window has closed (closeEnded), and a Cancel cancels it too.
     void quit();
     // Ends the application when nothing is on screen, the requests of later
     // starts taken until then included: true when it ends.
@@ -53,10 +58,12 @@ public:
     void openEnded();
     // Whether the application is ending (Quit past its first questions, or
     // an end with nothing on screen).
-    bool isEnding() const { return stage_ != Stage::running; }
+    bool isEnding() const { return stage_ != Stage::running && stage_ != Stage::asking; }
     // Whether a document window may close: while Quit closes the windows it
     // settled, at once; otherwise once its unsaved changes, if any, were
-    // asked about (and saved when told).
+    // asked about (and saved when told). A close asked while a quit is under
+    // way is part of it: the quit asks no more about the window, and a Cancel
+    // (or a save that does not happen) cancels the quit too.
     bool mayClose(DocumentWindowController& window);
     // A document window closed: a quit that waited for its close runs now.
     void closeEnded();
@@ -67,19 +74,36 @@ public:
 
 private:
     enum class Stage {
-        running,         // not ending (Quit's first questions included)
+        running,         // not ending
+        asking,          // Quit's first questions
         waitingForOpens, // Quit waits for the files still being read
         askingAgain,     // Quit asks about what was changed meanwhile
         closing,         // Quit closes every document window
         ended,           // the application was told to end
     };
+    enum class Settled {
+        yes,
+        no,      // the quit is not to happen
+        waiting, // for a dialog over a window: the quit goes on once it ends
+    };
 
     bool settleUnsavedChanges(DocumentWindowController& window);
-    // Asks about every document with unsaved changes; false when the quit is
-    // not to happen.
-    bool settleEveryUnsavedDocument();
-    // Once no file is being read: closes every document and ends.
+    // Asks about every document with unsaved changes whose window's close
+    // was not accepted, each once no other dialog is over its window.
+    Settled settleEveryUnsavedDocument();
+    // Quit's first questions, then the wait for the files being read.
+    void askFirst();
+    // Once no file is being read: asks about what changed meanwhile, closes
+    // every document and ends.
     void endOnceOpened();
+    void askAgainAndEnd();
+    // The quit goes on where it stopped once `dialog` has ended.
+    void waitFor(QDialog& dialog);
+    void resume();
+    // Cancels the quit: the editor goes on, taking later starts again.
+    void stopQuitting();
+    // The dialog the quit asks or waits for comes to the front, active.
+    void bringDialogForward();
     // Looks again, a file system's patience later, at the files still being
     // read (once at a time).
     void lookAgainLater();
@@ -94,6 +118,17 @@ private:
     // The closes whose question is up, and whether a quit waits for them.
     int closesAsked_ = 0;
     bool quitAfterClose_ = false;
+    // While the quit's own question is up: whether a close asked meanwhile
+    // was cancelled (the quit stops once that question is answered).
+    bool quitQuestionUp_ = false;
+    bool closeCancelledMeanwhile_ = false;
+    // The questions up (the quit's and the closes'), newest last.
+    std::vector<QPointer<QDialog>> questions_;
+    // Whether the quit waits for a dialog to end, which one, and the number
+    // of that wait (an earlier wait's end goes for nothing).
+    bool waiting_ = false;
+    QPointer<QDialog> waitedFor_;
+    int wait_ = 0;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -13,7 +13,11 @@ namespace zorv {
 using DialogRunner = std::function<int(QDialog&)>;
 
 // Window-modal to the dialog's parent window (the document's sheet), or
-// application-modal when it has none; waits for the answer.
+// application-modal when it has none, active; waits for the answer.
 int runDialogModally(QDialog& dialog);
+
+// Runs `then` once `dialog` has ended (answered, closed or destroyed), from
+// the event loop, not inside the dialog's own run: at most once.
+void whenDialogEnds(QDialog& dialog, std::function<void()> then);
 
 } // namespace zorv

@@ -11,8 +11,11 @@
 #include "app/shell/DocumentWindowController.h"
 #include "app/shell/DropWindowController.h"
 #include "app/shell/QuitSequence.h"
+#include "app/saving/SaveAlerts.h"
 #include "app/startup/InstanceChannel.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/threads/Dispatch.h"
+#include "platform/threads/LongWork.h"
 #include "settings/Preferences.h"
 #include "support/AlertAnswers.h"
 #include "support/FatStick.h"
@@ -25,6 +28,8 @@
 #include <QAbstractButton>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 
 #include <atomic>
 #include <cerrno>
@@ -59,6 +64,8 @@ protected:
         options.terminate = [this] { ++terminations_; };
         // Alerts are answered by the button named next; file panels are cancelled.
         options.runDialog = [this](QDialog& dialog) {
+            if (runner_)
+                return runner_(dialog);
             auto* box = qobject_cast<QMessageBox*>(&dialog);
             asked_.push_back({box ? box->text() : dialog.windowTitle(), openWindows()});
             if (!box)
@@ -169,6 +176,8 @@ protected:
     std::deque<QString> answers_;
     // Runs while the next alert waits for its answer.
     std::function<void()> whileAsked_;
+    // Where set, runs every dialog in place of the answers above.
+    DialogRunner runner_;
     std::vector<Asked> asked_;
     int terminations_ = 0;
     test::TestFolder files_;
@@ -442,6 +451,205 @@ TEST_F(AppDelegateClosingTest, AQuitAskedWhileACloseIsAskedAboutWaitsForItsAnswe
         }
         delegate_ = std::make_unique<AppDelegate>(options_);
     }
+}
+
+// Quit asks about a; while its question is up, b's close is asked for (Ctrl+W
+// in b) and b's own question comes. Both are answered in turn, a's or b's
+// first, each as a person would, while the dialogs run as they do in the
+// editor. Whatever the answers and their order, each document is asked about
+// once, no window goes under a question of its own, and the answers are
+// followed: b's close by its own, the quit by both (a Cancel in either keeps
+// the editor, every window the close did not take included).
+TEST_F(AppDelegateClosingTest, ACloseAskedDuringTheQuitsQuestionIsPartOfTheQuitInEveryOrderOfAnswers)
+{
+    const QString save = QStringLiteral("Save");
+    const QString discard = QStringLiteral("Don't Save");
+    const QString cancel = QStringLiteral("Cancel");
+    struct Case {
+        bool aFirst;
+        QString a, b;
+    };
+    std::vector<Case> cases;
+    for (const bool aFirst : {true, false})
+        for (const QString& a : {save, discard, cancel})
+            for (const QString& b : {save, discard, cancel})
+                cases.push_back({aFirst, a, b});
+    const test::HangGuard guard("a quit and a close asked meanwhile");
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.aFirst ? "a answered first: " : "b answered first: ") + c.a.toStdString() + " on a, "
+                     + c.b.toStdString() + " on b");
+        const std::string prefix = std::to_string(++index);
+        const fs::path a = wav(prefix + "a.wav");
+        const fs::path b = wav(prefix + "b.wav");
+        ASSERT_NO_FATAL_FAILURE(open({a, b}));
+        DocumentWindowController* const windowA = windows()[0];
+        DocumentWindowController* const windowB = windows()[1];
+        const AudioEditorBuffer original = onDisk(a);
+        ASSERT_NO_FATAL_FAILURE(edit(*windowA));
+        ASSERT_NO_FATAL_FAILURE(edit(*windowB));
+        const AudioEditorBuffer editedA = windowA->document().model().buffer.peek();
+        const AudioEditorBuffer editedB = windowB->document().model().buffer.peek();
+        asked_.clear();
+        terminations_ = 0;
+        // Each question is acted on from its own loop once it is up: a's
+        // brings b's close, b's the two answers, one turn of the loop apart.
+        std::vector<QPointer<QMessageBox>> questions;
+        const auto answer = [](const QPointer<QMessageBox>& box, const QString& button) {
+            if (box)
+                test::answerAlert(*box, button);
+        };
+        runner_ = [&](QDialog& dialog) {
+            auto* box = qobject_cast<QMessageBox*>(&dialog);
+            asked_.push_back({box ? box->text() : dialog.windowTitle(), openWindows()});
+            questions.emplace_back(box);
+            const std::size_t number = questions.size();
+            QTimer::singleShot(0, &dialog, [&, number] {
+                if (number == 1) {
+                    windowB->close();
+                    return;
+                }
+                if (number > 2) {
+                    answer(questions.back(), cancel); // asked twice: counted below
+                    return;
+                }
+                const QPointer<QMessageBox> first = c.aFirst ? questions[0] : questions[1];
+                const QPointer<QMessageBox> second = c.aFirst ? questions[1] : questions[0];
+                answer(first, c.aFirst ? c.a : c.b);
+                QTimer::singleShot(0, second.data(), [&, second] { answer(second, c.aFirst ? c.b : c.a); });
+            });
+            return runDialogModally(dialog);
+        };
+
+        delegate_->quit();
+        test::settleEvents();
+        runner_ = nullptr;
+        const bool quits = c.a != cancel && c.b != cancel;
+        EXPECT_EQ(texts(asked_), (std::vector<std::string>{unsavedQuestion.arg(QFile::decodeName(a.filename().c_str())).toStdString(),
+                                                           unsavedQuestion.arg(QFile::decodeName(b.filename().c_str())).toStdString()}));
+        EXPECT_EQ(terminations_, quits ? 1 : 0);
+        EXPECT_EQ(onDisk(a), c.a == save ? editedA : original);
+        EXPECT_EQ(onDisk(b), c.b == save ? editedB : original);
+        if (quits) {
+            EXPECT_TRUE(windows().empty());
+        } else {
+            const std::vector<DocumentWindowController*> kept =
+                c.b == cancel ? std::vector{windowA, windowB} : std::vector{windowA};
+            ASSERT_EQ(windows(), kept);
+            EXPECT_EQ(openWindows(), int(kept.size()));
+            EXPECT_EQ(windowA->document().isDocumentEdited(), c.a != save);
+        }
+
+        ASSERT_NO_FATAL_FAILURE(closeAll()); // the next case starts afresh
+        if (quits) {
+            ASSERT_TRUE(channel_->resumeServing()); // the quit stopped it
+        }
+        delegate_.reset();
+        delegate_ = std::make_unique<AppDelegate>(options_);
+    }
+}
+
+// A second Quit (from the other window's menu, or its Ctrl+Q kept through
+// the save) while the quit asks about a document, or saves it as told, is
+// that same quit: each document is asked about once.
+TEST_F(AppDelegateClosingTest, ASecondQuitWhileTheQuitAsksOrSavesAsksNothingMore)
+{
+    struct Case {
+        const char* name;
+        bool duringTheSave;
+        QString answer; // on the first question
+    };
+    const Case cases[] = {
+        {"during the question", false, QStringLiteral("Don't Save")},
+        {"during the save chosen there", true, QStringLiteral("Save")},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string prefix = std::to_string(++index);
+        const fs::path a = wav(prefix + "a.wav");
+        const fs::path b = wav(prefix + "b.wav");
+        ASSERT_NO_FATAL_FAILURE(open({a, b}));
+        ASSERT_NO_FATAL_FAILURE(edit(*windows()[0]));
+        ASSERT_NO_FATAL_FAILURE(edit(*windows()[1]));
+        asked_.clear();
+        answers_ = {c.answer, QStringLiteral("Don't Save")};
+        terminations_ = 0;
+        std::atomic<bool> quitDuringTheSave = false;
+        if (c.duringTheSave) {
+            // Told during the save's work, the quit runs once its result is
+            // in, while the next question is up.
+            whileAsked_ = [&] {
+                platform::setLongWorkTestHook([&] {
+                    quitDuringTheSave = true;
+                    platform::onMain([&] { delegate_->quit(); });
+                });
+                whileAsked_ = [] { QCoreApplication::sendPostedEvents(); };
+            };
+        } else {
+            whileAsked_ = [&] { delegate_->quit(); };
+        }
+
+        delegate_->quit();
+        platform::setLongWorkTestHook(nullptr);
+        settle();
+        EXPECT_EQ(quitDuringTheSave, c.duringTheSave);
+        EXPECT_EQ(texts(asked_),
+                  (std::vector<std::string>{unsavedQuestion.arg(QFile::decodeName(a.filename().c_str())).toStdString(),
+                                            unsavedQuestion.arg(QFile::decodeName(b.filename().c_str())).toStdString()}));
+        EXPECT_TRUE(answers_.empty());
+        EXPECT_EQ(terminations_, 1);
+        EXPECT_TRUE(windows().empty());
+
+        ASSERT_NO_FATAL_FAILURE(closeAll());
+        ASSERT_TRUE(channel_->resumeServing()); // the quit stopped it
+        delegate_.reset();
+        delegate_ = std::make_unique<AppDelegate>(options_);
+    }
+}
+
+// A Quit told while an alert is up over a window with unsaved changes (a
+// failed save's, say, the Quit chosen in another window) asks about that
+// window once the alert is answered, never over it: one dialog over a
+// window at a time.
+TEST_F(AppDelegateClosingTest, AQuitsQuestionWaitsForTheAlertUpOverItsWindow)
+{
+    const fs::path a = wav("a.wav");
+    const fs::path b = wav("b.wav");
+    ASSERT_NO_FATAL_FAILURE(open({a, b}));
+    DocumentWindowController* const windowA = windows()[0];
+    ASSERT_NO_FATAL_FAILURE(edit(*windowA));
+    ASSERT_NO_FATAL_FAILURE(edit(*windows()[1]));
+    const test::HangGuard guard("a quit told under an alert");
+    // How many dialogs were up over the window of each dialog once it was.
+    std::vector<int> dialogsOver;
+    runner_ = [&](QDialog& dialog) {
+        auto* box = qobject_cast<QMessageBox*>(&dialog);
+        asked_.push_back({box ? box->text() : dialog.windowTitle(), openWindows()});
+        const bool alert = asked_.size() == 1;
+        QTimer::singleShot(0, &dialog, [&, box = QPointer(box), alert] {
+            int shown = 0;
+            for (const QDialog* over : dialog.parentWidget()->findChildren<QDialog*>(Qt::FindDirectChildrenOnly))
+                shown += over->isVisible() ? 1 : 0;
+            dialogsOver.push_back(shown);
+            if (alert)
+                delegate_->quit();
+            if (box)
+                test::answerAlert(*box, alert ? QStringLiteral("OK") : QStringLiteral("Don't Save"));
+        });
+        return runDialogModally(dialog);
+    };
+
+    SaveAlerts::presentWriteError(windowA, "The disk is full.", runner_);
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return terminations_ == 1; })) << "the quit did not go on";
+    settle();
+    runner_ = nullptr;
+    EXPECT_EQ(texts(asked_),
+              (std::vector<std::string>{"The disk is full.",
+                                        unsavedQuestion.arg(QFile::decodeName(a.filename().c_str())).toStdString(),
+                                        unsavedQuestion.arg(QFile::decodeName(b.filename().c_str())).toStdString()}));
+    EXPECT_EQ(dialogsOver, (std::vector<int>{1, 1, 1}));
+    EXPECT_TRUE(windows().empty());
 }
 
 // A quit that is cancelled leaves an editor that takes later starts at once

@@ -35,6 +35,16 @@
 //           shown).
 //   "popup" prints "popup TITLE", the title of the menu dropped down, or
 //           "popup -" when none is.
+//   "change" reverses the document's audio (as Shift+R does), then prints
+//           "changed".
+//   "dialogs" prints "dialogs COUNT ACTIVE FOCUS": the dialogs shown, 1 when
+//           one of them is the active window (else 0), and the text of the
+//           button with the keyboard's focus, its spaces as "_" ("-" for
+//           no button).
+//   "ended" prints "ended 1" once the application was told to end (Quit
+//           went through), else "ended 0".
+//   "active" prints "active ID", the X id of the active window (decimal),
+//           or "active -" when none is.
 //   "quit"  ends it with status 0.
 // It ends with status 1 when the file did not open in time.
 #include "app/shell/EditorViewFactory.h"
@@ -46,6 +56,7 @@
 #include "settings/ThemeStore.h"
 #include "support/probe/SampleHash.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
 #include <QDeadlineTimer>
@@ -97,7 +108,8 @@ int main(int argc, char** argv)
     zorv::AppDelegate::Options options;
     options.editorFactory = zorv::editorViewFactory(themes, zorv::platform::NotificationCenter::shared());
     options.startAudioDevices = false;
-    options.terminate = [] {};
+    bool ended = false;
+    options.terminate = [&ended] { ended = true; };
     zorv::AppDelegate delegate(std::move(options));
 
     const std::vector<std::filesystem::path> files(argv + 1, argv + argc);
@@ -157,6 +169,34 @@ int main(int argc, char** argv)
             index = std::stoul(command.substr(space + 1));
             command.resize(space);
         }
+        // The commands that name no document, told once the documents may
+        // have closed (Quit went through) too.
+        if (command == "quit" || command.empty()) {
+            QCoreApplication::exit(0);
+            return;
+        }
+        if (command == "dialogs") {
+            int shown = 0;
+            bool active = false;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (qobject_cast<QDialog*>(widget) && widget->isVisible()) {
+                    ++shown;
+                    active |= widget == QApplication::activeWindow();
+                }
+            const auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+            const std::string focus = button ? button->text().replace(QLatin1Char(' '), QLatin1Char('_')).toStdString() : "-";
+            say("dialogs " + std::to_string(shown) + (active ? " 1 " : " 0 ") + focus);
+            return;
+        }
+        if (command == "active") {
+            QWidget* active = QApplication::activeWindow();
+            say("active " + (active ? std::to_string(active->winId()) : std::string("-")));
+            return;
+        }
+        if (command == "ended") {
+            say(std::string("ended ") + (ended ? "1" : "0"));
+            return;
+        }
         if (index >= documents.size()) {
             say("no document " + std::to_string(index));
             return;
@@ -165,9 +205,7 @@ int main(int argc, char** argv)
         zorv::AudioEditorModel& model = document.model();
         QWidget* window = document.window()->widget();
         const auto steps = [&] { return stepsOf(model); };
-        if (command == "quit" || command.empty()) {
-            QCoreApplication::exit(0);
-        } else if (command == "steps") {
+        if (command == "steps") {
             say("steps " + steps());
         } else if (command == "select") {
             document.perform(zorv::EditorCommand::selectAll);
@@ -197,6 +235,9 @@ int main(int argc, char** argv)
         } else if (command == "popup") {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             say("popup " + (menu ? menu->title().toStdString() : std::string("-")));
+        } else if (command == "change") {
+            model.reverse();
+            say("changed");
         } else if (command == "state") {
             if (zorv::platform::longWorkRunning()) {
                 say("state busy");

@@ -1,0 +1,135 @@
+// Quit's questions on a real X display with a window manager, answered from
+// the keyboard through XTEST as a person answers them: a second Quit, pressed
+// in the other document's window while the quit's question is up, brings
+// that one question forward, and Tab, Escape and Return act in it without a
+// click. Skipped where Xvfb, openbox or XTEST is missing.
+
+#include "app/shell/ProbeWindowUnderXTest.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zorv {
+namespace {
+
+// How long a step may take under the sanitizers on a busy machine.
+constexpr int stepWithinMs = 30000;
+
+class QuitUnderX : public test::ProbeWindowUnderXTest {
+protected:
+    static constexpr uint32_t qKey = 0x71;      // XK_q
+    static constexpr uint32_t tabKey = 0xff09;  // XK_Tab
+    static constexpr uint32_t returnKey = 0xff0d; // XK_Return
+    static constexpr uint32_t escapeKey = 0xff1b; // XK_Escape
+
+    QuitUnderX()
+        : ProbeWindowUnderXTest(stepWithinMs, stepWithinMs)
+    {
+    }
+
+    std::filesystem::path writeFile() override { return files_.writeWav("a.wav", test::rampBuffer(44100, 2, 44100)); }
+    std::vector<std::filesystem::path> writeOtherFiles() override
+    {
+        return {files_.writeWav("b.wav", test::rampBuffer(44100, 2, 44100))};
+    }
+
+    xcb_window_t windowB() const { return otherWindows_.at(0); }
+
+    static std::string contents(const std::filesystem::path& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    // Asks the probe `command` until its answer is `wanted` (once every key
+    // sent before was handled), for a step at most; the last answer.
+    // Where the windows may be gone (closed by the quit), it asks without
+    // the pings: the answer waited for comes only after the keys anyway.
+    std::string answerUntil(const char* command, const std::function<bool(const std::string&)>& wanted,
+                            bool windowsShown = true)
+    {
+        const std::string word = std::string(command).substr(0, std::string(command).find(' '));
+        std::string last;
+        const QDeadlineTimer until(stepWithinMs);
+        do {
+            if (!windowsShown
+                || (keyboard_->answersPing(window_, stepWithinMs) && keyboard_->answersPing(windowB(), stepWithinMs)))
+                last = said_.ask(command, word).value_or("");
+            if (wanted(last))
+                break;
+            QThread::msleep(50);
+        } while (!until.hasExpired());
+        return last;
+    }
+    std::string writtenB_;
+
+    std::string answerOnce(const char* command, const std::string& wanted)
+    {
+        return answerUntil(command, [&](const std::string& answer) { return answer == wanted; });
+    }
+
+    // Ctrl+Q pressed in `window`, once it has the keyboard's focus and the
+    // editor took it as its active window, as a person sees it before pressing.
+    void quitIn(xcb_window_t window)
+    {
+        ASSERT_TRUE(keyboard_->focus(window));
+        ASSERT_EQ(answerOnce("active", std::to_string(window)), std::to_string(window));
+        keyboard_->hold({controlKey, qKey}, 0);
+    }
+};
+
+TEST_F(QuitUnderX, ASecondQuitBringsTheOneQuestionForwardAndTheKeyboardAnswersIt)
+{
+    writtenB_ = contents(otherFiles_.at(0));
+    ASSERT_TRUE(said_.ask("change 0", "changed"));
+    ASSERT_TRUE(said_.ask("change 1", "changed"));
+
+    // Quit in a asks about a; Quit again in b is the same quit: its one
+    // question comes forward with the keyboard on its default button.
+    ASSERT_NO_FATAL_FAILURE(quitIn(window_));
+    ASSERT_EQ(answerOnce("dialogs", "1 1 Save"), "1 1 Save");
+    ASSERT_NO_FATAL_FAILURE(quitIn(windowB()));
+    EXPECT_EQ(answerOnce("dialogs", "1 1 Save"), "1 1 Save") << "not one question, in front";
+    // Tab goes to the next button of the question.
+    keyboard_->hold({tabKey}, 0);
+    const auto anotherButton = [](const std::string& answer) {
+        return answer.starts_with("1 1 ") && answer != "1 1 Save" && answer != "1 1 -";
+    };
+    const std::string tabbed = answerUntil("dialogs", anotherButton);
+    EXPECT_TRUE(anotherButton(tabbed)) << "Tab left the keyboard where it was: " << tabbed;
+    // Escape cancels it: the quit with it.
+    keyboard_->hold({escapeKey}, 0);
+    const std::string escaped = answerUntil("dialogs", [](const std::string& answer) { return answer.starts_with("0 "); });
+    EXPECT_TRUE(escaped.starts_with("0 ")) << "Escape left the question up: " << escaped;
+    EXPECT_EQ(said_.ask("edited 0", "edited"), "1");
+    EXPECT_EQ(said_.ask("edited 1", "edited"), "1");
+    EXPECT_EQ(said_.ask("ended", "ended"), "0");
+
+    // Once more, with Return: Save on each question in turn, and the end.
+    ASSERT_NO_FATAL_FAILURE(quitIn(window_));
+    ASSERT_EQ(answerOnce("dialogs", "1 1 Save"), "1 1 Save");
+    ASSERT_NO_FATAL_FAILURE(quitIn(windowB()));
+    EXPECT_EQ(answerOnce("dialogs", "1 1 Save"), "1 1 Save") << "not one question, in front";
+    keyboard_->hold({returnKey}, 0);
+    EXPECT_EQ(answerOnce("edited 0", "0"), "0") << "Return did not save a";
+    EXPECT_EQ(answerOnce("dialogs", "1 1 Save"), "1 1 Save") << "b's question is not the one in front";
+    keyboard_->hold({returnKey}, 0);
+    const std::string ended = answerUntil("ended", [](const std::string& answer) { return answer == "1"; }, false);
+    EXPECT_EQ(ended, "1") << "Return on b's question did not end the quit; dialogs "
+                          << said_.ask("dialogs", "dialogs").value_or("none");
+    EXPECT_TRUE(contents(otherFiles_.at(0)) != writtenB_) << "b was not saved";
+}
+
+} // namespace
+} // namespace zorv
