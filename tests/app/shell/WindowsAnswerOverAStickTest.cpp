@@ -18,6 +18,7 @@
 #include "app/shell/RecentDocuments.h"
 #include "platform/defaults/UserDefaults.h"
 #include "settings/Preferences.h"
+#include "support/AlertAnswers.h"
 #include "support/FatStick.h"
 #include "support/HangGuard.h"
 #include "support/MainLoop.h"
@@ -94,10 +95,7 @@ QAction* openRecentItem(QMenuBar& bar, const fs::path& file)
     return nullptr;
 }
 
-struct Alert {
-    QString text;
-    QString detail;
-};
+using Alert = test::AskedAlert;
 
 // Open Recent of a file on a stick that stopped answering tells so once its
 // patience is over, as Save does, and the windows go on while the read waits
@@ -114,7 +112,7 @@ TEST(WindowsAnswerOverAStick, OpenRecentOfAFileOnAStoppedStickSaysSoAndOpensItOn
     std::vector<Alert> alerts;
     AppDelegate::Options options;
     options.startAudioDevices = false;
-    options.alert = [&](const QString& text, const QString& detail) { alerts.push_back({text, detail}); };
+    options.alert = [&](const QString& text, const QString& detail) { alerts.push_back({text, detail, {}}); };
     options.terminate = [] {};
     auto delegate = std::make_unique<AppDelegate>(std::move(options));
     const auto closeAll = qScopeGuard([&] {
