@@ -20,6 +20,7 @@
 #include "platform/threads/Dispatch.h"
 #include "settings/Preferences.h"
 #include "settings/ShortcutStore.h"
+#include "support/AlertAnswers.h"
 #include "support/FatStick.h"
 #include "support/Fixtures.h"
 #include "support/HangGuard.h"
@@ -52,10 +53,7 @@
 namespace zorv {
 namespace {
 
-struct Alert {
-    QString text;
-    QString detail;
-};
+using Alert = test::AskedAlert;
 
 class AppDelegateTest : public ::testing::Test {
 protected:
@@ -75,7 +73,7 @@ protected:
     AppDelegate& delegate(AppDelegate::Options options = {})
     {
         options.startAudioDevices = false;
-        options.alert = [this](const QString& text, const QString& detail) { alerts_.push_back({text, detail}); };
+        options.alert = [this](const QString& text, const QString& detail) { alerts_.push_back({text, detail, {}}); };
         if (!options.terminate)
             options.terminate = [this] { ++terminations_; };
         delegate_ = std::make_unique<AppDelegate>(std::move(options));

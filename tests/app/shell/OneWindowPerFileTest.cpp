@@ -11,6 +11,7 @@
 #include "app/shell/DropWindowController.h"
 #include "app/shell/RecentDocuments.h"
 #include "platform/defaults/UserDefaults.h"
+#include "support/AlertAnswers.h"
 #include "support/InFolder.h"
 #include "support/MainLoop.h"
 
@@ -27,10 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::NamesOfOneFile;
 
-struct Alert {
-    QString text;
-    QString detail;
-};
+using Alert = test::AskedAlert;
 
 class OneWindowPerFile : public ::testing::Test {
 protected:
@@ -44,7 +42,7 @@ protected:
         alerts.clear();
         AppDelegate::Options options;
         options.startAudioDevices = false;
-        options.alert = [this](const QString& text, const QString& detail) { alerts.push_back({text, detail}); };
+        options.alert = [this](const QString& text, const QString& detail) { alerts.push_back({text, detail, {}}); };
         options.terminate = [] {};
         delegate = std::make_unique<AppDelegate>(std::move(options));
     }

@@ -18,10 +18,12 @@
 #include "app/shell/RecentDocuments.h"
 #include "platform/defaults/UserDefaults.h"
 #include "settings/Preferences.h"
+#include "support/AlertAnswers.h"
 #include "support/FatStick.h"
 #include "support/HangGuard.h"
 #include "support/InFolder.h"
 #include "support/MainLoop.h"
+#include "support/TickWhileHeld.h"
 
 #include <QAction>
 #include <QFile>
@@ -52,41 +54,6 @@ namespace {
 using namespace test;
 namespace fs = std::filesystem;
 
-// How many threads of this process wait in the kernel for a FUSE file
-// system's answer, as the kernel tells where each one sleeps.
-int threadsWaitingOnFuse()
-{
-    int waiting = 0;
-    std::error_code error;
-    for (const auto& task : fs::directory_iterator("/proc/self/task", error)) {
-        std::ifstream in(task.path() / "wchan");
-        std::string where;
-        std::getline(in, where);
-        waiting += where == "request_wait_answer";
-    }
-    return waiting;
-}
-
-// A timer of the main thread that notes whether it ticked while a thread of
-// the process other than those waiting when it started (the stick's own
-// look) waited on the stopped stick: the window was free then.
-class TickWhileHeld {
-public:
-    explicit TickWhileHeld(const FatStick& stick) : waitingBefore_(threadsWaitingOnFuse())
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this, &stick] {
-            ticked_ = ticked_ || (!stick.answeredSinceStopped() && threadsWaitingOnFuse() > waitingBefore_);
-        });
-        timer_.start(20);
-    }
-    bool ticked() const { return ticked_; }
-
-private:
-    int waitingBefore_;
-    QTimer timer_;
-    bool ticked_ = false;
-};
-
 // The item of the Open Recent submenu of a menu bar that opens `file`.
 QAction* openRecentItem(QMenuBar& bar, const fs::path& file)
 {
@@ -97,10 +64,7 @@ QAction* openRecentItem(QMenuBar& bar, const fs::path& file)
     return nullptr;
 }
 
-struct Alert {
-    QString text;
-    QString detail;
-};
+using Alert = test::AskedAlert;
 
 // The ways a file comes in to be opened.
 enum class Way { commandLine, laterStart, drop, openRecent };
@@ -143,7 +107,7 @@ TEST_P(OpeningFromAStoppedStick, SaysSoAndOpensTheFileOnceItAnswers)
     std::vector<Alert> alerts;
     AppDelegate::Options options;
     options.startAudioDevices = false;
-    options.alert = [&](const QString& text, const QString& detail) { alerts.push_back({text, detail}); };
+    options.alert = [&](const QString& text, const QString& detail) { alerts.push_back({text, detail, {}}); };
     options.terminate = [] {};
     auto delegate = std::make_unique<AppDelegate>(std::move(options));
     const auto closeAll = qScopeGuard([&] {
@@ -179,7 +143,7 @@ TEST_P(OpeningFromAStoppedStick, SaysSoAndOpensTheFileOnceItAnswers)
     ASSERT_TRUE(stick.stopAnswering(onStick)) << "the stick still answers";
     const HangGuard guard("opening a file on a stick that does not answer", HangGuard::fewDeadlinesLimit,
         [&] { stick.tearDown(); });
-    const TickWhileHeld tick(stick);
+    const TickWhileHeld tick([&] { return !stick.answeredSinceStopped(); });
 
     switch (way) {
     case Way::commandLine: {
