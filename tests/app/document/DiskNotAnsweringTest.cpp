@@ -526,7 +526,7 @@ TEST_F(DiskNotAnswering, AFileWhoseDiskDoesNotAnswerIsLookedForByNameAskingNoOth
     controller.openDocument(file, [&](std::shared_ptr<AudioDocument> document, std::optional<std::string>) {
         opened = std::move(document);
         done = true;
-    }, [&] { heldWhenTold = FuseWait::threadsHeld(); });
+    }, [&](const fs::path&) { heldWhenTold = FuseWait::threadsHeld(); });
 
     ASSERT_TRUE(heldWhenTold) << "the open did not tell that the disk does not answer";
     EXPECT_EQ(*heldWhenTold - heldBefore, 1) << "calls held on the stopped sticks before it told";
