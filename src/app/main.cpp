@@ -3,7 +3,6 @@
 #include "app/shell/PreferencesWindowAdapter.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/EditorRun.h"
-#include "app/startup/ApplicationIdentity.h"
 #include "app/startup/CommandLine.h"
 #include "app/startup/Launch.h"
 #include "app/startup/UnplannedEnd.h"
@@ -13,11 +12,27 @@
 
 #include <QApplication>
 
-#include <clocale>
 #include <filesystem>
 #include <optional>
-#include <utility>
 #include <vector>
+
+namespace {
+
+// The editor's windows with their contents, made once this start is the
+// session's editor.
+zorv::AppDelegate::Options editorOptions()
+{
+    zorv::ThemeStore& themes = zorv::ThemeStore::createShared();
+    zorv::AppDelegate::Options options;
+    zorv::platform::NotificationCenter& notifications = zorv::platform::NotificationCenter::shared();
+    options.editorFactory = zorv::editorViewFactory(themes, notifications);
+    options.loopPanelFactory = zorv::loopPanelViewFactory(themes, notifications);
+    options.eqPanelFactory = zorv::eqPanelViewFactory(themes, notifications);
+    options.preferencesFactory = zorv::preferencesWindowFactory();
+    return options;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -42,38 +57,11 @@ int main(int argc, char** argv)
     int qtCount = int(forQt.size());
     forQt.push_back(nullptr);
     QApplication app(qtCount, forQt.data());
-    // A signal that ends the run, come while the application object was made
-    // (held, perhaps, by the person's Qt settings on a disk slow to answer),
-    // ends the start here.
-    if (const int signal = zorv::UnplannedEnd::signalTaken())
-        return 128 + signal;
-    zorv::ApplicationIdentity::apply();
-    // Number texts are locale-free; Qt sets the C locale from the environment.
-    std::setlocale(LC_NUMERIC, "C");
-    // Closing the last window brings back the drop window; the application
-    // ends through Quit or by closing the drop window.
-    QApplication::setQuitOnLastWindowClosed(false);
-
     // An option of Qt's that this platform leaves in argv (an X11 one elsewhere).
     if (qtCount > 1) {
         zorv::platform::log(zorv::CommandLine::unknownOptionMessage(forQt[1]));
         return 2;
     }
-    // A later start hands its files over and ends before it makes anything
-    // of its own (docs/ARCHITECTURE.md, "One editor per session").
-    zorv::Launch::Role role = zorv::Launch::takeRole(commandLine.files, commandLine.display);
-    if (role.endWith)
-        return *role.endWith;
-
-    zorv::ThemeStore& themes = zorv::ThemeStore::createShared();
-    zorv::AppDelegate::Options options;
-    zorv::platform::NotificationCenter& notifications = zorv::platform::NotificationCenter::shared();
-    options.editorFactory = zorv::editorViewFactory(themes, notifications);
-    options.loopPanelFactory = zorv::loopPanelViewFactory(themes, notifications);
-    options.eqPanelFactory = zorv::eqPanelViewFactory(themes, notifications);
-    options.preferencesFactory = zorv::preferencesWindowFactory();
-    // The delegate lives for the whole run, which ends as told in
-    // docs/ARCHITECTURE.md, "Ending a run".
-    zorv::EditorRun run(role, std::move(options));
-    return run.exec(commandLine.files);
+    return zorv::EditorRun::start(commandLine.files, commandLine.display, editorOptions,
+        [&files = commandLine.files](zorv::EditorRun& run) { return run.exec(files); });
 }

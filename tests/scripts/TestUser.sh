@@ -41,7 +41,9 @@ as_user() { "${test_user_command[@]}" "$@"; }
 for file in "$work/space/home/take.wav" "$build/Testing/Temporary/LastTest.log"; do
   as_user touch "$file" 2>/dev/null || expect "written as uid $uid" "not $file" "$file"
 done
-as_user flock -n "$build/tests/.x-display-start.lock" true || expect "the displays' lock" "not taken" "taken"
+# Opened for writing, as the tests open it to write their process id in it.
+as_user bash -c 'exec 9<>"$1" && flock -n 9' take-the-lock "$build/tests/.x-display-start.lock" 2>/dev/null \
+  || expect "the displays' lock" "not taken" "taken"
 as_user touch "$build/tests/other" 2>/dev/null && expect "the build" "written" "not written"
 expect "run as" "$(as_user id -u) $(as_user id -G)" "$uid $uid"
 

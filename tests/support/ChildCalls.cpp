@@ -220,7 +220,7 @@ void ChildCalls::part(const std::function<void()>& body)
     body();
 }
 
-pid_t ChildCalls::spawn(int& readEnd)
+pid_t ChildCalls::spawn(int& readEnd, int errorFd)
 {
     readEnd = -1;
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
@@ -254,6 +254,9 @@ pid_t ChildCalls::spawn(int& readEnd)
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    // Standard error first: errorFd may be the number reportFd takes.
+    if (errorFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, errorFd, STDERR_FILENO);
     posix_spawn_file_actions_adddup2(&actions, writeEnd, reportFd);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;

@@ -55,10 +55,11 @@ public:
     static void part(const std::function<void()>& body);
 
     // Starts the test program again, for the running test and the call
-    // next() just numbered, with its standard output dropped. Its
-    // descriptor reportFd is the write end of a pipe whose read end this
+    // next() just numbered, with its standard output dropped, and its
+    // standard error errorFd where one is given (this process's otherwise).
+    // Its descriptor reportFd is the write end of a pipe whose read end this
     // returns in readEnd. -1 where it could not be started.
-    static pid_t spawn(int& readEnd);
+    static pid_t spawn(int& readEnd, int errorFd = -1);
     // The descriptor a child reports to.
     static constexpr int reportFd = 3;
 

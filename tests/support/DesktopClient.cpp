@@ -147,8 +147,10 @@ void DesktopClient::tapAtOnce(uint32_t keysym, int times)
 
 void DesktopClient::releaseAndPressAtOnce(uint32_t keysym, uint32_t afterMs)
 {
+    if (afterMs > 0)
+        fakeKey(XCB_MOTION_NOTIFY, 1 /* relative: a move by nothing */, false, afterMs);
     for (const xcb_keycode_t code : keycodesOf({keysym})) {
-        fakeKey(XCB_KEY_RELEASE, code, false, afterMs);
+        fakeKey(XCB_KEY_RELEASE, code, false);
         fakeKey(XCB_KEY_PRESS, code, false);
     }
     xcb_flush(connection_);

@@ -56,8 +56,11 @@ public:
     void tapAtOnce(uint32_t keysym, int times);
     // Releases the key (a keysym) and presses it again through XTEST, both
     // sent in one go: the server mostly stamps them with one millisecond.
-    // The server takes them afterMs after it reads them (XTEST's delay), so
-    // a key pressed just before is held at least that long by its clock.
+    // The server takes them afterMs after it reads them, so a key pressed
+    // just before is held at least that long by its clock: XTEST's delay is
+    // on a move of the pointer by nothing before them, as the server takes
+    // the request it held apart from those after it, and stamps the release
+    // and the press a few milliseconds apart where the delay is the release's.
     void releaseAndPressAtOnce(uint32_t keysym, uint32_t afterMs = 0);
     // Sets the server's delay before a held key's first repeat (XKB's
     // RepeatKeys control), as a desktop's keyboard settings do. True once the

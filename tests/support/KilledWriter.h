@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -46,25 +48,32 @@ public:
             }
             ::_exit(0);
         }
+        // The child's standard error comes through a pipe this process
+        // copies to its own: the limit a child may set (stopAtFileSize)
+        // stops its writes to any regular file, a test's output among them.
+        int errors[2];
+        if (::pipe2(errors, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "no pipe for the writer's standard error: " << std::strerror(errno);
+            return;
+        }
+        errors_ = errors[0];
+        ::fcntl(errors_, F_SETFL, O_NONBLOCK);
         int readEnd = -1;
-        pid_ = ChildCalls::spawn(readEnd);
+        pid_ = ChildCalls::spawn(readEnd, errors[1]);
+        ::close(errors[1]);
         if (pid_ < 0) {
             ADD_FAILURE() << "the test program could not be started again: " << std::strerror(errno);
             return;
         }
-        // A child that neither stops nor ends in time has hung, and is killed.
-        pollfd reading{readEnd, POLLIN, 0};
-        int ready = 0;
-        while ((ready = ::poll(&reading, 1, int(std::chrono::milliseconds(childHangsAfter).count()))) < 0
-            && errno == EINTR) {
-        }
-        char byte = 0;
-        stopped_ = ready == 1 && ::read(readEnd, &byte, 1) == 1;
-        if (ready == 0)
-            ADD_FAILURE() << "the writer neither stopped nor ended within " << childHangsAfter.count() << " s";
+        stopped_ = stoppedOrEnded(readEnd);
         ::close(readEnd);
     }
-    ~KilledWriter() { kill(); }
+    ~KilledWriter()
+    {
+        kill();
+        if (errors_ >= 0)
+            ::close(errors_);
+    }
     KilledWriter(const KilledWriter&) = delete;
     KilledWriter& operator=(const KilledWriter&) = delete;
 
@@ -81,14 +90,18 @@ public:
         while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
         }
         pid_ = -1;
+        // What the child said last.
+        relayErrors();
     }
 
     // In the child: tells the parent it has stopped and waits to be killed.
-    // Safe in a signal handler.
+    // Safe in a signal handler. Told once: a second stop (another thread's
+    // write beyond the limit) only waits, as the parent has stopped reading.
     static void stopHere()
     {
+        static std::atomic<bool> told {false};
         const char byte = 's';
-        if (::write(stopSignal(), &byte, 1) < 0) {
+        if (!told.exchange(true) && ::write(stopSignal(), &byte, 1) < 0) {
         }
         for (;;)
             ::pause();
@@ -106,6 +119,59 @@ public:
     }
 
 private:
+    // Waits for the child to stop or end, relaying what it says meanwhile;
+    // true when it stopped. One that does neither in time has hung.
+    bool stoppedOrEnded(int readEnd)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + childHangsAfter;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                ADD_FAILURE() << "the writer neither stopped nor ended within " << childHangsAfter.count() << " s";
+                return false;
+            }
+            pollfd waiting[] = {{readEnd, POLLIN, 0}, {errors_, POLLIN, 0}};
+            if (::poll(waiting, errors_ >= 0 ? 2 : 1, int(left.count())) < 0) {
+                if (errno == EINTR)
+                    continue;
+                ADD_FAILURE() << "cannot wait for the writer: " << std::strerror(errno);
+                return false;
+            }
+            if (errors_ >= 0 && waiting[1].revents != 0)
+                relayErrors();
+            if (waiting[0].revents != 0) {
+                char byte = 0;
+                return ::read(readEnd, &byte, 1) == 1;
+            }
+        }
+    }
+
+    // Copies what the child's standard error holds now to this process's,
+    // closing it once the child is gone.
+    void relayErrors()
+    {
+        char buffer[4096];
+        while (errors_ >= 0) {
+            const ssize_t got = ::read(errors_, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return;
+            if (got == 0) {
+                ::close(errors_);
+                errors_ = -1;
+                return;
+            }
+            for (ssize_t written = 0; written < got;) {
+                const ssize_t put = ::write(STDERR_FILENO, buffer + written, size_t(got - written));
+                if (put < 0 && errno != EINTR)
+                    break;
+                written += std::max<ssize_t>(put, 0);
+            }
+        }
+    }
+
     static int& stopSignal()
     {
         static int fd = -1;
@@ -113,6 +179,7 @@ private:
     }
 
     pid_t pid_ = -1;
+    int errors_ = -1;
     bool stopped_ = false;
 };
 

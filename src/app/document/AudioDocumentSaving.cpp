@@ -1,6 +1,7 @@
 #include "app/document/AudioDocument.h"
 
 #include "platform/files/DocumentPath.h"
+#include "app/saving/DiskNotAnsweringNotice.h"
 #include "app/saving/DocumentSaver.h"
 #include "app/saving/SaveAlerts.h"
 #include "app/saving/SaveAsPanel.h"
@@ -8,7 +9,10 @@
 #include "app/saving/SliceExporter.h"
 #include "platform/threads/LongWork.h"
 
+#include <QScopeGuard>
+
 #include <exception>
+#include <optional>
 
 namespace zorv {
 
@@ -68,13 +72,11 @@ void AudioDocument::saveDocument()
     // it.
     const std::filesystem::path destination = *fileURL_;
     // Asked within the file system's patience: a disk that does not answer
-    // is told once and counts as no change known; the write then waits for
-    // it as long work and still checks the version before it replaces the
-    // file.
+    // counts as no change known; the write then waits for it as long work,
+    // telling so meanwhile, and still checks the version before it replaces
+    // the file.
     const platform::TimelyStamp now = platform::stampWithin(destination);
-    if (!now.answered) {
-        SaveAlerts::presentDiskNotAnswering(windowWidget(), destination, runDialog);
-    } else if (SaveAlerts::refusedBeforeAsking(windowWidget(), destination, runDialog)) {
+    if (now.answered && SaveAlerts::refusedBeforeAsking(windowWidget(), destination, runDialog)) {
         // Marking the file read-only changed it too; whichever way it
         // changed, a file that cannot be written is not asked about.
         return;
@@ -89,8 +91,14 @@ void AudioDocument::saveDocument()
             return;
         expected = platform::ExpectedVersion::ofWithin(destination);
     }
+    // Told while the write waits for the disk, and no longer once it is
+    // done: before any question or error that follows it.
+    std::optional<DiskNotAnsweringNotice> waiting;
+    if (!now.answered)
+        waiting.emplace(windowWidget(), destination);
     SaveAlerts::writeAskingAboutChanges(windowWidget(), destination, expected,
         [&](const platform::ExpectedVersion& version) {
+            const auto told = qScopeGuard([&] { waiting.reset(); });
             const auto saved = savedLong(contents_, saveSource(*model_), destination, std::nullopt, options(version));
             didWrite(saved.contents, destination, saved.stamp);
         }, runDialog);
@@ -157,11 +165,13 @@ void AudioDocument::revertDocumentToSaved()
     const auto self = shared_from_this();
     if (!fileURL_ || !SaveAlerts::confirmRevert(windowWidget(), fileNameText(displayName()), runDialog))
         return;
+    std::optional<DiskNotAnsweringNotice> waiting;
     if (!platform::stampWithin(*fileURL_).answered)
-        SaveAlerts::presentDiskNotAnswering(windowWidget(), *fileURL_, runDialog);
+        waiting.emplace(windowWidget(), *fileURL_);
     try {
         revertToSaved();
     } catch (const std::exception& error) {
+        waiting.reset();
         presentError(error.what());
     }
 }

@@ -1,6 +1,7 @@
 #include "app/document/DocumentController.h"
 
 #include "platform/files/DocumentPath.h"
+#include "platform/files/SameFileIndex.h"
 #include "platform/threads/Dispatch.h"
 
 #include <algorithm>
@@ -29,31 +30,36 @@ std::shared_ptr<AudioDocument> DocumentController::documentFor(const std::filesy
 
 DocumentController::Found DocumentController::find(const std::filesystem::path& file, bool reads) const
 {
-    // The file is asked about once, whatever the number of documents.
+    // The file is asked about once, and the files it may be in one look,
+    // whatever their number: the documents' first, then the reads'.
     const platform::TimelyStamp stamp = platform::stampWithin(file);
+    std::vector<std::filesystem::path> files;
+    std::vector<std::shared_ptr<AudioDocument>> holders;
+    for (const auto& document : documents_)
+        if (document->fileURL()) {
+            files.push_back(*document->fileURL());
+            holders.push_back(document);
+        }
+    if (reads)
+        for (const auto& read : opening_)
+            files.push_back(read.first);
     // Where the file's disk did not answer, only the same name is the same
     // file, and nothing else is asked about.
-    const auto same = [&](const std::filesystem::path& other) {
-        return stamp.answered ? DocumentPath::sameFile(file, stamp, other) : file == other;
-    };
+    std::optional<std::size_t> at;
+    if (stamp.answered)
+        at = platform::SameFileIndex::within(files).find(file, stamp);
+    else if (const auto named = std::find(files.begin(), files.end(), file); named != files.end())
+        at = std::size_t(named - files.begin());
     Found found{nullptr, std::nullopt, stamp.answered};
-    for (const auto& document : documents_)
-        if (document->fileURL() && same(*document->fileURL())) {
-            found.document = document;
-            return found;
-        }
-    if (!reads)
-        return found;
-    for (const auto& read : opening_)
-        if (same(read.first)) {
-            found.reading = read.first;
-            break;
-        }
+    if (at && *at < holders.size())
+        found.document = holders[*at];
+    else if (at)
+        found.reading = files[*at];
     return found;
 }
 
 void DocumentController::openDocument(const std::filesystem::path& file, OpenCompletion completion,
-                                      const std::function<void()>& diskNotAnswering)
+                                      const std::function<void(const std::filesystem::path& file)>& diskNotAnswering)
 {
     const std::filesystem::path key = DocumentPath::absolute(file);
     const Found found = find(key, true);
@@ -67,7 +73,7 @@ void DocumentController::openDocument(const std::filesystem::path& file, OpenCom
         return;
     }
     if (!found.answered && diskNotAnswering)
-        diskNotAnswering();
+        diskNotAnswering(key);
     // Another name of a file being read waits for that read.
     if (found.reading) {
         opening_[*found.reading].push_back(std::move(completion));

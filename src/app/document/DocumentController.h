@@ -43,9 +43,10 @@ public:
     // The file is asked about within the file system's patience: where its
     // disk does not answer in time, only a document or a read of the same
     // name is the same file, and `diskNotAnswering`, where given, is called
-    // before the read starts to wait for that disk.
+    // with the file (made absolute) before the read starts to wait for that
+    // disk.
     void openDocument(const std::filesystem::path& file, OpenCompletion completion,
-                      const std::function<void()>& diskNotAnswering = {});
+                      const std::function<void(const std::filesystem::path& file)>& diskNotAnswering = {});
     // Re-reads the document's file; the error message when it failed.
     std::optional<std::string> revertDocumentToSaved(AudioDocument& document);
     // Closes the document and forgets it.
@@ -68,7 +69,9 @@ private:
         bool answered = false;
     };
     // Looks at the file, and where its disk answered, at the files the
-    // documents (and the reads, where asked) hold, each within the patience.
+    // documents (and the reads, where asked) hold, in one look
+    // (SameFileIndex::within): many on a disk that does not answer cost one
+    // patience in all.
     Found find(const std::filesystem::path& file, bool reads) const;
     void finishOpening(const std::filesystem::path& file, std::optional<AudioFileContents> contents,
                        std::optional<platform::FileStamp> stamp, std::optional<std::string> error);

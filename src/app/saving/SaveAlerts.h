@@ -105,7 +105,9 @@ void presentClosedFolder(QWidget* window, const platform::ClosedFolderError& err
 // Tells that the file system holding `file` did not answer in a moment (a
 // stick or a network mount that stopped answering), so what the person asked
 // for waits for it: "The disk of the folder “music” does not answer.".
-// Shown once per command that needs it. Nothing is shown without a window.
+// Shown once per command that needs it, before it goes on; a command that
+// waits for the disk as long work tells it while it waits instead
+// (DiskNotAnsweringNotice). Nothing is shown without a window.
 void presentDiskNotAnswering(QWidget* window, const std::filesystem::path& file,
     const DialogRunner& run = runDialogModally);
 // What that alert says, of a folder, for a panel that tells it in its own

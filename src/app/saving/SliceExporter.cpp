@@ -171,24 +171,6 @@ Findings findBeforeAsking(const fs::path& folder, const std::vector<std::string>
     return found;
 }
 
-// findBeforeAsking within the file system's patience, the windows answering
-// meanwhile; nothing when the folder's disk did not answer in time. The
-// other windows' files are asked about first, each on its own disk within
-// its own patience; the document's file is beside the folder, on its disk.
-std::optional<Findings> findWithin(const fs::path& file, const std::vector<fs::path>& openElsewhere,
-    const fs::path& folder, const std::vector<std::string>& names)
-{
-    return platform::longWork([&] {
-        std::vector<std::pair<fs::path, platform::TimelyStamp>> open{{file, {}}};
-        for (const fs::path& other : openElsewhere)
-            open.emplace_back(other, platform::stampWithin(other));
-        return platform::answerWithin<Findings>(folder, [folder, names, open]() mutable {
-            open.front().second = {true, platform::FileStamp::of(open.front().first)};
-            return findBeforeAsking(folder, names, platform::SameFileIndex(std::move(open)));
-        });
-    });
-}
-
 // Where the export goes, looked at before anything is asked.
 struct Place {
     std::optional<std::string> nameProblem;
@@ -356,7 +338,16 @@ std::optional<AudioEditorNotice> run(const Export& request)
     access.withAccess([&] {
         std::optional<Findings> found;
         if (!SaveAlerts::writeReportingErrors(request.window,
-                [&] { found = findWithin(*request.file, request.openElsewhere, folder, names); }, request.run))
+                [&] {
+                    // The document's own file first: an earlier slice that is
+                    // it is told apart.
+                    std::vector<fs::path> open{*request.file};
+                    open.insert(open.end(), request.openElsewhere.begin(), request.openElsewhere.end());
+                    found = platform::lookWithin<Findings>(folder, open,
+                        [folder, names](const platform::SameFileIndex& openFiles) {
+                            return findBeforeAsking(folder, names, openFiles);
+                        });
+                }, request.run))
             return;
         if (!found) {
             refuseForDisk();

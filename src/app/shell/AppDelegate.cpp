@@ -195,17 +195,10 @@ void AppDelegate::windowActivated(QWindow* window)
 
 void AppDelegate::openFiles(const std::vector<std::filesystem::path>& files)
 {
-    open(files, false);
-}
-
-void AppDelegate::openRecent(const std::filesystem::path& file)
-{
-    open({file}, true);
-}
-
-void AppDelegate::open(const std::vector<std::filesystem::path>& files, bool tellDiskNotAnswering)
-{
     std::weak_ptr<int> alive = alive_;
+    // The folders whose disk was told not to answer: once each for the files
+    // opened together.
+    const auto toldNotAnswering = std::make_shared<std::set<std::filesystem::path>>();
     for (const std::filesystem::path& file : files) {
         {
             const std::lock_guard lock(beingOpenedMutex_);
@@ -213,12 +206,11 @@ void AppDelegate::open(const std::vector<std::filesystem::path>& files, bool tel
         }
         // Told once the file system's patience is over, in an alert that
         // holds no window; the file opens once its disk answers.
-        std::function<void()> diskNotAnswering;
-        if (tellDiskNotAnswering)
-            diskNotAnswering = [this, file] {
-                options_.alert(SaveAlerts::diskNotAnsweringText(file.parent_path()),
-                    SaveAlerts::diskNotAnsweringDetail());
-            };
+        const auto diskNotAnswering = [this, alive, toldNotAnswering](const std::filesystem::path& absolute) {
+            const std::filesystem::path folder = absolute.parent_path();
+            if (alive.lock() && toldNotAnswering->insert(folder).second)
+                options_.alert(SaveAlerts::diskNotAnsweringText(folder), SaveAlerts::diskNotAnsweringDetail());
+        };
         controller_->openDocument(file, [this, alive, file](std::shared_ptr<AudioDocument> document,
                                                            std::optional<std::string> error) {
             if (!alive.lock())
@@ -229,6 +221,8 @@ void AppDelegate::open(const std::vector<std::filesystem::path>& files, bool tel
             }
             if (document) {
                 recent_.note(document->fileURL().value_or(file));
+                if (document->contents() && !document->contents()->readNotice.empty())
+                    holdReadNotice(file, document->contents()->readNotice);
                 presentHeldOpenErrors();
             } else {
                 // With nothing open the empty state comes back, under the alert.
@@ -249,15 +243,17 @@ std::vector<std::filesystem::path> AppDelegate::filesBeingOpened() const
 
 void AppDelegate::passOverUnansweredOpens()
 {
-    // A second look at a file whose first is still held answers at once.
-    for (auto at = beingOpened_.begin(); at != beingOpened_.end();) {
-        if (platform::stampWithin(*at).answered) {
-            ++at;
+    // One look: a second look at a file whose first is still held answers at
+    // once, and so does every file on a disk that did not answer.
+    const std::vector<std::filesystem::path> files = filesBeingOpened();
+    const std::vector<platform::TimelyStamp> stamps = platform::stampsWithin(files);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (stamps[i].answered)
             continue;
-        }
-        recent_.note(*at);
+        recent_.note(files[i]);
         const std::lock_guard lock(beingOpenedMutex_);
-        at = beingOpened_.erase(at);
+        if (const auto at = beingOpened_.find(files[i]); at != beingOpened_.end())
+            beingOpened_.erase(at);
     }
 }
 
@@ -267,6 +263,13 @@ void AppDelegate::presentOpenError(const std::filesystem::path& file, const std:
     heldOpenErrors_.push_back({QStringLiteral("The document “%1” could not be opened.").arg(name),
                                QString::fromStdString(message)});
     presentHeldOpenErrors();
+}
+
+void AppDelegate::holdReadNotice(const std::filesystem::path& file, const std::string& notice)
+{
+    const QString name = QFile::decodeName(file.filename().string().c_str());
+    heldOpenErrors_.push_back({QStringLiteral("The document “%1” was opened, but not all of it is audio.").arg(name),
+                               QString::fromStdString(notice)});
 }
 
 void AppDelegate::presentHeldOpenErrors()

@@ -115,7 +115,6 @@ public:
 
     // ShellActions
     void openFiles(const std::vector<std::filesystem::path>& files) override;
-    void openRecent(const std::filesystem::path& file) override;
     void runOpenPanel() override;
     void showAbout() override;
     void showPreferences(std::optional<PreferencesTab> tab) override;
@@ -123,8 +122,6 @@ public:
     RecentDocuments& recentDocuments() override { return recent_; }
 
 private:
-    // openFiles, telling where asked when a file's disk does not answer.
-    void open(const std::vector<std::filesystem::path>& files, bool tellDiskNotAnswering);
     std::unique_ptr<DocumentWindow> makeWindow(AudioDocument& document);
     void documentWindowClosed(AudioDocument& document);
     void dropWindowClosed();
@@ -141,7 +138,11 @@ private:
     QScreen* frontScreen() const;
     void windowActivated(QWindow* window);
     void presentOpenError(const std::filesystem::path& file, const std::string& message);
-    // The alerts of files that could not be opened, once no open is pending.
+    // Holds, beside the open errors, the alert of a file opened that was not
+    // all audio (the reader's notice).
+    void holdReadNotice(const std::filesystem::path& file, const std::string& notice);
+    // The alerts of files that could not be opened (or not read whole),
+    // once no open is pending.
     void presentHeldOpenErrors();
     // Moves the open-error alerts still unanswered over `window`, opened
     // after them, so it does not hide them.

@@ -4,6 +4,9 @@
 #include "app/shell/RunEnd.h"
 
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace zorv {
@@ -19,6 +22,17 @@ struct Role;
 // exists.
 class EditorRun final {
 public:
+    // How a start goes on once the application object exists, main's and the
+    // tests' stand-in runs' alike: it ends where a signal that ends the run
+    // came while the object was made; the application is given its identity
+    // and its ways; this start takes its role in the session (`display`: Qt's
+    // -display option, when given), and where another editor takes `files`
+    // it ends. As the session's editor it makes the run, with the options
+    // `options` makes then (they may read the settings), and answers what
+    // `go` answers given it: the status main returns.
+    static int start(const std::vector<std::filesystem::path>& files, const std::optional<std::string>& display,
+        const std::function<AppDelegate::Options()>& options, const std::function<int(EditorRun&)>& go);
+
     // `role` lives longer.
     EditorRun(Launch::Role& role, AppDelegate::Options options);
     EditorRun(const EditorRun&) = delete;

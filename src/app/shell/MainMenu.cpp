@@ -130,7 +130,7 @@ void fillRecentMenu(QMenu& recent, const QWidget& window, ShellActions& shell)
         const std::filesystem::path& file = files[i];
         QAction* item = recent.addAction(RecentMenuTitles::elided(titles[i], recent.fontMetrics(), width));
         item->setToolTip(QFile::decodeName(file.string().c_str()));
-        QObject::connect(item, &QAction::triggered, item, [&shell, file] { shell.openRecent(file); });
+        QObject::connect(item, &QAction::triggered, item, [&shell, file] { shell.openFiles({file}); });
     }
     if (!recent.isEmpty())
         recent.addSeparator();

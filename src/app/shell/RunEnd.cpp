@@ -3,8 +3,6 @@
 #include "app/saving/PanelModelRelease.h"
 #include "app/shell/AppDelegate.h"
 #include "app/startup/Launch.h"
-#include "app/startup/UnplannedEnd.h"
-#include "platform/defaults/UserDefaults.h"
 #include "platform/files/FileSystemDeadline.h"
 #include "platform/threads/Dispatch.h"
 
@@ -17,18 +15,18 @@ namespace zorv {
 RunEnd::RunEnd(Launch::Role& role, AppDelegate& delegate)
     : role_(role)
     , delegate_(delegate)
+    , hooks_({
+          .endHeld = [this](int status) { endHeld(status); },
+          // A lost display ends the run as a signal does where the loop is
+          // held.
+          .settle =
+              [this] {
+                  if (!std::exchange(ending_, true))
+                      (void)settle();
+              },
+          .keep = [this] { keep(); },
+      })
 {
-    UnplannedEnd::keepWhereTheMainThreadIsHeld([this] { keep(); });
-    // A lost display ends the run as a signal does where the loop is held.
-    UnplannedEnd::endAtExitAsHeld([this] {
-        if (!std::exchange(ending_, true))
-            (void)end();
-    });
-}
-
-RunEnd::~RunEnd()
-{
-    UnplannedEnd::keepWhereTheMainThreadIsHeld({});
 }
 
 void RunEnd::endHeld(int status)
@@ -47,12 +45,19 @@ void RunEnd::afterTheLoop(int status)
         UnplannedEnd::endLeavingWorkBehind(status);
 }
 
+bool RunEnd::end()
+{
+    const bool settled = settle();
+    UnplannedEnd::keepAndWrite();
+    return settled;
+}
+
 // Background work (a file being read, a loop search) is waited for before
 // the settings are written, since it must not post its result to an
 // application that is going away, but only for a file system's patience: a
 // read held by a disk that does not answer may never end, and the process
 // must then end without it.
-bool RunEnd::end()
+bool RunEnd::settle()
 {
     if (role_.channel) {
         // Stopped already where Quit ended the run. Requests taken and not
@@ -60,10 +65,7 @@ bool RunEnd::end()
         role_.channel->onRequest = nullptr;
         role_.channel->stopServing();
     }
-    const bool settled = platform::waitForBackgroundWork(platform::kFileSystemPatience);
-    keep();
-    platform::UserDefaults::standard().synchronize();
-    return settled;
+    return platform::waitForBackgroundWork(platform::kFileSystemPatience);
 }
 
 // Also run by the end's watch on a thread of its own while the main thread

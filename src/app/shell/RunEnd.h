@@ -8,6 +8,8 @@
 // opened and the files still being read go into Open Recent; then the
 // settings are written, or journaled.
 
+#include "app/startup/UnplannedEnd.h"
+
 namespace zorv {
 
 class AppDelegate;
@@ -17,28 +19,30 @@ struct Role;
 
 class RunEnd final {
 public:
-    // From now on an exit() from inside the run and the end's watch end the
-    // run here. Main thread, once the delegate exists; both live longer than
-    // this.
+    // From now on, until this goes, a signal that ends the run ends the
+    // event loop, and where the main thread stays inside it (waiting for
+    // long work), an exit() from inside the run (a lost display) and the
+    // end's watch end the run here. Main thread, once the delegate exists;
+    // both live longer than this.
     RunEnd(Launch::Role& role, AppDelegate& delegate);
-    // The end's watch no longer uses them.
-    ~RunEnd();
     RunEnd(const RunEnd&) = delete;
     RunEnd& operator=(const RunEnd&) = delete;
 
-    // A signal found the main thread still inside the loop a patience later,
-    // waiting for long work: ends the run, and the process with `status`.
-    void endHeld(int status);
     // After the event loop: ends the run, and the process with `status` where
     // work a disk holds is still running.
     void afterTheLoop(int status);
 
 private:
-    // Main thread: later starts are no longer taken, background work is
-    // waited for a patience at most, what the run leaves is kept and the
-    // settings are written or journaled. False when background work was
-    // still running.
+    // A signal found the main thread still inside the loop a patience later,
+    // waiting for long work: ends the run, and the process with `status`.
+    void endHeld(int status);
+    // Main thread: settles, then keeps what the run leaves and writes or
+    // journals the settings (UnplannedEnd::keepAndWrite). False when
+    // background work was still running.
     bool end();
+    // Main thread: later starts are no longer taken, and background work is
+    // waited for a patience at most. False when it was still running.
+    bool settle();
     // Any thread, wherever the main thread is: the requests taken and not
     // yet opened and the files still being read go into Open Recent.
     void keep();
@@ -47,6 +51,8 @@ private:
     AppDelegate& delegate_;
     // The main thread is ending the run already.
     bool ending_ = false;
+    // Last, so that they go first, with nothing they use gone yet.
+    UnplannedEnd::EndHooks hooks_;
 };
 
 } // namespace zorv

@@ -16,13 +16,12 @@ class ShellActions {
 public:
     virtual ~ShellActions() = default;
 
-    // Opens each file as a document (an open one comes to the front); a file
-    // that cannot be read is reported in an alert and opens nothing.
+    // Opens each file as a document (an open one comes to the front),
+    // however it came (the command line, a later start, a drop, the Open
+    // panel, Open Recent); a file that cannot be read is reported in an alert
+    // and opens nothing. The application tells the person when a file's disk
+    // does not answer, its read waiting for it.
     virtual void openFiles(const std::vector<std::filesystem::path>& files) = 0;
-    // Opens a file chosen in Open Recent as openFiles does; the application
-    // also tells the person when the file's disk does not answer, the read
-    // waiting for it.
-    virtual void openRecent(const std::filesystem::path& file) { openFiles({file}); }
     // The open panel for audio files.
     virtual void runOpenPanel() = 0;
     virtual void showAbout() = 0;

@@ -45,16 +45,12 @@ public:
                     // (they were reported); nothing was sent
     };
 
-    // How long a later start waits for the running editor, and how long the
-    // editor waits for a sender that sends nothing.
-    static constexpr std::chrono::milliseconds defaultPatience = platform::kInstanceChannelPatience;
-
     // The channel called `name` (InstanceChannelName) in `folder`
     // (InstanceChannelFiles::chooseFolder). Serving, a sender is let go once it
     // sent nothing for `stallPatience` (however long a large request takes as
     // a whole).
     InstanceChannel(std::filesystem::path folder, std::string name,
-                    std::chrono::milliseconds stallPatience = defaultPatience);
+                    std::chrono::milliseconds stallPatience = platform::kInstanceChannelPatience);
     // Stops listening (removing the socket) before releasing the lock.
     // Requests taken and not yet handed to onRequest go with it: an editor
     // that ends calls stopServing first.
@@ -72,7 +68,7 @@ public:
     // the request it was sent, if any, when it runs again. A start answered
     // in a way no editor of this kind answers says so, and keeps trying.
     Outcome start(const std::vector<std::filesystem::path>& files,
-                  std::chrono::milliseconds patience = defaultPatience);
+                  std::chrono::milliseconds patience = platform::kInstanceChannelPatience);
 
     // Serving: called on the main thread with the files of each later start
     // (absolute paths, byte for byte as the start was given them; none for

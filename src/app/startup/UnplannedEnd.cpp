@@ -15,7 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -25,6 +27,24 @@
 #include <unistd.h>
 
 namespace zorv::UnplannedEnd {
+
+// The calls of the EndHooks living, shared with whatever runs them.
+struct HookState {
+    const EndHooks::Calls calls;
+    // Held shared while `keep` runs, on any thread; the owner takes it
+    // alone as it goes, after which `keep` no longer runs.
+    std::shared_mutex keeping;
+    bool owned = true;
+
+    explicit HookState(EndHooks::Calls made) : calls(std::move(made)) {}
+
+    void keep()
+    {
+        const std::shared_lock lock(keeping);
+        if (owned && calls.keep)
+            calls.keep();
+    }
+};
 
 namespace {
 
@@ -58,12 +78,6 @@ void childStartsWithTheStartingMask()
     ::pthread_sigmask(SIG_SETMASK, &startingMask, nullptr);
 }
 
-// What the loop's end takes at most.
-constexpr std::chrono::milliseconds loopEndPatience = platform::kRunEndPatience;
-// How long the watch waits for the settings to be written or journaled:
-// what their flush at the end waits at most.
-constexpr std::chrono::milliseconds settingsPatience = platform::kSettingsFlushLimit;
-
 // Held by whatever ends the process from here on: the exit handler and the
 // watch.
 std::mutex ending;
@@ -71,28 +85,32 @@ std::mutex ending;
 // what the watch would use.
 bool exiting = false;
 bool settingsKept = false;
-// What main would have done after the loop, for an exit() from inside it.
-std::function<void()> endAtExit;
-// What the watch keeps without the main thread.
-std::function<void()> keepWithoutMain;
+
+// The calls of the EndHooks living, if any: set and cleared by it on the
+// main thread, taken by whatever ends the run.
+std::mutex hooksMutex;
+std::shared_ptr<HookState> livingHooks;
+
+std::shared_ptr<HookState> currentHooks()
+{
+    const std::lock_guard lock(hooksMutex);
+    return livingHooks;
+}
+
+// The one keep-and-write of every end (keepAndWrite), with what it uses
+// given.
+void keepAndWriteWith(HookState* hooks, platform::UserDefaults& settings)
+{
+    if (hooks)
+        hooks->keep();
+    settings.synchronize();
+}
 
 // The pipe by which the taking thread has the event loop ended: written
-// there, read by the loop once endLoopOnSignal has made its notifier.
+// there, read by the loop once the first EndHooks has made its notifier.
 int loopEnd[2] = {-1, -1};
 // The signal that came, once it came.
 std::atomic<int> signalTakenNow = 0;
-
-void writeSettingsWithin(std::chrono::milliseconds patience)
-{
-    // A settings folder on a disk that does not answer holds the write's
-    // thread, not the end; so does a main thread held inside a write.
-    platform::UserDefaults& settings = platform::UserDefaults::standard();
-    (void)platform::finishedWithin([&settings, keep = keepWithoutMain] {
-        if (keep)
-            keep();
-        settings.synchronize();
-    }, patience);
-}
 
 // Where what normally ends the run after a signal or an exit() does not end
 // it in time (the main thread held by a call waiting on a disk that does not
@@ -100,12 +118,17 @@ void writeSettingsWithin(std::chrono::milliseconds patience)
 // it all the same, the settings kept as after Quit.
 void watchTheEnd(int status)
 {
-    std::this_thread::sleep_for(loopEndPatience);
+    std::this_thread::sleep_for(platform::kRunEndPatience);
     const std::lock_guard lock(ending);
     if (exiting)
         return;
+    // A settings folder on a disk that does not answer holds the write's
+    // thread, not the end; so does a main thread held inside a write. The
+    // call shares what it uses: it may outlive this wait.
     if (settingsKept)
-        writeSettingsWithin(settingsPatience);
+        (void)platform::finishedWithin([hooks = currentHooks(), settings = platform::UserDefaults::sharedStandard()] {
+            keepAndWriteWith(hooks.get(), *settings);
+        }, platform::kSettingsFlushLimit);
     endLeavingWorkBehind(status);
 }
 
@@ -140,10 +163,38 @@ void endExit(int status, void*)
     }
     // From inside the run: what follows may be held by a disk in turn.
     std::thread(watchTheEnd, status).detach();
-    if (endAtExit && platform::isMainThread())
-        endAtExit();
-    platform::UserDefaults::standard().synchronize();
+    if (const std::shared_ptr<HookState> hooks = currentHooks(); hooks && hooks->calls.settle && platform::isMainThread())
+        hooks->calls.settle();
+    keepAndWrite();
     endLeavingWorkBehind(status);
+}
+
+// From now on the signal taken ends the event loop with status 128 + the
+// signal, and where the main thread is still inside the loop a file
+// system's patience later (waiting for long work), the hooks living then end
+// the run there with that status. Main thread, once the application object
+// exists.
+void endLoopOnSignal()
+{
+    if (loopEnd[0] < 0)
+        return;
+    // A byte written before the loop runs ends it as soon as it does.
+    auto* notifier = new QSocketNotifier(loopEnd[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, [fd = loopEnd[0]] {
+        // Read, so that the notifier stays quiet until the next signal.
+        char bytes[16];
+        while (::read(fd, bytes, sizeof bytes) > 0) {
+        }
+        const int status = 128 + signalTakenNow;
+        QCoreApplication::exit(status);
+        // Once the loop has ended nothing handles events any more, so this
+        // fires only where the main thread is still inside it: in the wait
+        // for long work that its disk holds.
+        QTimer::singleShot(platform::kFileSystemPatience, QCoreApplication::instance(), [status] {
+            if (const std::shared_ptr<HookState> living = currentHooks(); living && living->calls.endHeld)
+                living->calls.endHeld(status);
+        });
+    });
 }
 
 } // namespace
@@ -187,29 +238,6 @@ int signalTaken()
     return signalTakenNow;
 }
 
-void endLoopOnSignal(std::function<void(int status)> endHeld)
-{
-    if (loopEnd[0] < 0)
-        return;
-    // A byte written before the loop runs ends it as soon as it does.
-    auto* notifier = new QSocketNotifier(loopEnd[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, [fd = loopEnd[0], endHeld = std::move(endHeld)] {
-        // Read, so that the notifier stays quiet until the next signal.
-        char bytes[16];
-        while (::read(fd, bytes, sizeof bytes) > 0) {
-        }
-        const int status = 128 + signalTakenNow;
-        QCoreApplication::exit(status);
-        // Once the loop has ended nothing handles events any more, so this
-        // fires only where the main thread is still inside it: in the wait
-        // for long work that its disk holds.
-        QTimer::singleShot(platform::kFileSystemPatience, QCoreApplication::instance(), [endHeld, status] {
-            if (endHeld)
-                endHeld(status);
-        });
-    });
-}
-
 void endLeavingWorkBehind(int status)
 {
     // A thread held in the kernel by a disk that does not answer (a stick
@@ -225,25 +253,41 @@ void endLeavingWorkBehind(int status)
     ::_exit(status);
 }
 
-void endAtExitAsHeld(std::function<void()> end)
+void keepAndWrite()
 {
-    // Made now, so that they are destroyed after the handler runs (in the
-    // reverse order): the settings, and the worker pool, whose destructor
-    // joins its threads, one that a disk holds included.
-    platform::UserDefaults::standard();
-    (void)platform::waitForBackgroundWork(std::chrono::milliseconds(0));
-    {
-        const std::lock_guard lock(ending);
-        settingsKept = true;
-        endAtExit = std::move(end);
-    }
-    ::on_exit(endExit, nullptr);
+    keepAndWriteWith(currentHooks().get(), platform::UserDefaults::standard());
 }
 
-void keepWhereTheMainThreadIsHeld(std::function<void()> keep)
+EndHooks::EndHooks(Calls calls)
+    : state_(std::make_shared<HookState>(std::move(calls)))
 {
-    const std::lock_guard lock(ending);
-    keepWithoutMain = std::move(keep);
+    static bool first = true;
+    if (std::exchange(first, false)) {
+        endLoopOnSignal();
+        // Made now, so that they are destroyed after the exit handler runs (in
+        // the reverse order): the settings, and the worker pool, whose
+        // destructor joins its threads, one that a disk holds included.
+        platform::UserDefaults::standard();
+        (void)platform::waitForBackgroundWork(std::chrono::milliseconds(0));
+        {
+            const std::lock_guard lock(ending);
+            settingsKept = true;
+        }
+        ::on_exit(endExit, nullptr);
+    }
+    const std::lock_guard lock(hooksMutex);
+    livingHooks = state_;
+}
+
+EndHooks::~EndHooks()
+{
+    {
+        const std::lock_guard lock(hooksMutex);
+        if (livingHooks == state_)
+            livingHooks.reset();
+    }
+    const std::unique_lock lock(state_->keeping);
+    state_->owned = false;
 }
 
 } // namespace zorv::UnplannedEnd

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace zorv {
@@ -39,6 +40,10 @@ struct AudioFileContents {
     // The integer samples of a FLAC stream deeper than 24 bits, as decoded;
     // nothing for every other file.
     FlacIntegers flacIntegers;
+    // What the reader tells the person of a file it read but not all of as
+    // audio or tags (bytes after a FLAC stream's last frame); empty for a
+    // file read whole.
+    std::string readNotice;
 
     // False only for a platform-read MPEG layer 1, 2 or 3 file, which cannot
     // be written back in its own format.

@@ -40,7 +40,33 @@ constexpr Crc16Tables crc16Tables = [] {
     return tables;
 }();
 
+// The low byte of T[h] names h.
+constexpr std::array<uint8_t, 256> crc16Backwards = [] {
+    std::array<uint8_t, 256> back{};
+    std::array<bool, 256> seen{};
+    for (unsigned h = 0; h < 256; ++h) {
+        const uint8_t low = uint8_t(crc16Tables[0][h]);
+        if (seen[low])
+            throw "the CRC-16 step cannot be run backwards";
+        seen[low] = true;
+        back[low] = uint8_t(h);
+    }
+    return back;
+}();
+
 } // namespace
+
+// The step folds byte b into register s as (s << 8) ^ T[h] with
+// h = (s >> 8) ^ b: the register after gives h (by T[h]'s low byte) and s's
+// low byte, and s's high byte is h ^ b.
+constexpr std::array<uint16_t, 65536> crc16BackSteps = [] {
+    std::array<uint16_t, 65536> steps{};
+    for (unsigned after = 0; after < 65536; ++after) {
+        const unsigned h = crc16Backwards[after & 0xFF];
+        steps[after] = uint16_t(h << 8 | ((after >> 8) ^ (crc16Tables[0][h] >> 8)));
+    }
+    return steps;
+}();
 
 uint8_t crc8(std::span<const uint8_t> bytes)
 {

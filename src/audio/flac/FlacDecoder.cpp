@@ -2,7 +2,7 @@
 #include "audio/flac/FlacDecoder.h"
 
 #include "audio/codec/AudioFileError.h"
-#include "audio/flac/Id3Tags.h"
+#include "audio/flac/StreamTags.h"
 
 #include <FLAC/stream_decoder.h>
 
@@ -31,6 +31,11 @@ struct Decoding {
     // Beside the floats, for streams deeper than a float's 24 bits.
     bool keepIntegers = false;
     FlacIntegers::Samples integers;
+    // Where the last frame decoded ends. Bytes that hold no frame are no
+    // damage at the end, after the frames: the failure is fatal when a frame
+    // follows it, or the frames themselves are wrong.
+    FLAC__uint64 framesEnd = 0;
+    bool fatal = false;
     std::string failure;
 };
 
@@ -102,14 +107,22 @@ void takeMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* block,
         d.integers.reserve(reserved);
 }
 
-FLAC__StreamDecoderWriteStatus takeFrame(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
+FLAC__StreamDecoderWriteStatus takeFrame(const FLAC__StreamDecoder* decoder, const FLAC__Frame* frame,
     const FLAC__int32* const buffer[], void* client)
 {
     Decoding& d = of(client);
+    // Here the decoder has read the frame to its end.
+    if (!d.failure.empty() || !FLAC__stream_decoder_get_decode_position(decoder, &d.framesEnd)) {
+        if (d.failure.empty())
+            d.failure = "the FLAC stream is damaged";
+        d.fatal = true;
+        return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+    }
     const int64_t channels = frame->header.channels;
     const int64_t bits = frame->header.bits_per_sample;
     if (d.channels == 0 || channels != d.channels || bits != d.bits) {
         d.failure = "a FLAC frame does not match its stream";
+        d.fatal = true;
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     }
     int64_t frames = frame->header.blocksize;
@@ -180,11 +193,13 @@ DecodedFLAC decodeFLAC(std::span<const uint8_t> data)
     const Decoder decoder = startedDecoder(d);
     const bool decoded = FLAC__stream_decoder_process_until_end_of_stream(decoder.get());
     FLAC__stream_decoder_finish(decoder.get());
-    if (!d.failure.empty())
+    // An error no frame follows is the end of the frames.
+    if (!d.failure.empty() && (d.fatal || d.framesEnd == 0))
         throw AudioFileError::unreadable(d.failure);
-    if (!decoded || d.channels == 0)
+    if ((!decoded && d.failure.empty()) || d.channels == 0)
         throw AudioFileError::unreadable("the FLAC stream is damaged");
-    DecodedFLAC out{AudioEditorBuffer(std::move(d.samples), d.channels, std::max<int64_t>(1, d.sampleRate)), d.bits, {}};
+    DecodedFLAC out{AudioEditorBuffer(std::move(d.samples), d.channels, std::max<int64_t>(1, d.sampleRate)), d.bits,
+        {}, int64_t(d.framesEnd), d.declaredFrames};
     if (d.keepIntegers)
         out.integers = {std::make_shared<const FlacIntegers::Samples>(std::move(d.integers)), d.bits};
     return out;

@@ -19,6 +19,11 @@ struct DecodedFLAC {
     // The samples as integers, for a stream deeper than the 24 bits a float
     // holds; nothing for every other stream.
     FlacIntegers integers;
+    // Byte offset in the data where the last frame decoded ends: bytes after
+    // it that hold no frame (tags, stray bytes, a frame cut off) are left.
+    int64_t framesEnd = 0;
+    // The frame count STREAMINFO declares; 0 when it does not say.
+    int64_t declaredFrames = 0;
 };
 
 // What STREAMINFO declares of the audio's shape.
@@ -33,8 +38,9 @@ struct FlacStreamInfo {
 bool isNativeFLAC(std::span<const uint8_t> data);
 
 // Decodes a whole native FLAC stream held in memory; a sample of b bits is
-// scaled by 2^-(b-1), so full scale is -1 ... 1 at every depth. Throws
-// AudioFileError::unreadable when the stream cannot be decoded.
+// scaled by 2^-(b-1), so full scale is -1 ... 1 at every depth. The frames
+// end where the last one that decodes ends. Throws AudioFileError::unreadable
+// when the stream cannot be decoded, or a frame after its first is damaged.
 DecodedFLAC decodeFLAC(std::span<const uint8_t> data);
 
 // The STREAMINFO of a native FLAC stream as libFLAC reads it, without

@@ -1,8 +1,10 @@
 // The FLAC metadata walk and splice.
 #include "audio/flac/FlacStream.h"
 
-#include "audio/flac/FlacChecksums.h"
-#include "audio/flac/Id3Tags.h"
+#include "audio/flac/FlacBlockType.h"
+#include "audio/flac/FlacFrames.h"
+#include "audio/flac/StreamTags.h"
+#include "platform/text/NumberFormat.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,31 +14,15 @@ namespace zorv::AudioFileCodec {
 namespace {
 
 constexpr int64_t maxBlockLength = 0xFFFFFF;
-constexpr uint8_t streamInfoType = 0;
-constexpr uint8_t paddingType = 1;
-constexpr uint8_t seekTableType = 3;
-constexpr uint8_t vorbisCommentType = 4;
-constexpr uint8_t forbiddenType = 127;
+// How far back from the end of the audio its last frame is looked for when
+// the stream has no STREAMINFO to tell.
+constexpr size_t largestFrameLookBack = size_t(1) << 24;
 
-uint8_t typeOf(const ByteString& block)
+std::optional<FlacBlockType> typeOf(const ByteString& block)
 {
-    return block.empty() ? uint8_t(0xFF) : uint8_t(block[0] & 0x7F);
-}
-
-std::string blockName(uint8_t type)
-{
-    switch (type) {
-    case 2:
-        return "the APPLICATION block";
-    case 4:
-        return "the VORBIS_COMMENT block";
-    case 5:
-        return "the CUESHEET block";
-    case 6:
-        return "a PICTURE block";
-    default:
-        return "a metadata block of type " + std::to_string(type);
-    }
+    if (block.empty())
+        return std::nullopt;
+    return FlacBlockType(block[0] & 0x7F);
 }
 
 // Appends the bytes in one copy (a ByteString's own insert constructs them
@@ -49,76 +35,121 @@ void append(ByteString& out, std::span<const uint8_t> bytes)
         std::memcpy(out.data() + at, bytes.data(), bytes.size());
 }
 
-// "16,777,216"
-std::string grouped(int64_t n)
+// The payload of the walked stream's STREAMINFO (its first); empty when it
+// has none, or one too short to say anything.
+std::span<const uint8_t> streamInfoOf(const std::vector<ByteString>& blocks)
 {
-    std::string digits = std::to_string(n);
-    for (int64_t at = int64_t(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(size_t(at), ",");
-    return digits;
+    constexpr size_t length = 34;
+    for (const ByteString& block : blocks) {
+        if (typeOf(block) == FlacBlockType::streamInfo)
+            return block.size() > length ? std::span(block).subspan(1, length) : std::span<const uint8_t>();
+    }
+    return {};
 }
 
-// Whether the audio in data[from, end) ends with a whole FLAC frame: a sync
-// code no further back than the largest frame STREAMINFO declares (16 MiB
-// when it declares none), from which the frame's CRC-16 holds. Tags found
-// at the end are taken as tags only then, never the last bytes of audio
-// that happen to look like one ("TAG" is all an ID3v1 tag shows).
-bool endsAFrame(std::span<const uint8_t> data, int64_t from, int64_t end, const ByteString& streamInfo)
+// Big-endian bits [first, first + count) of the bytes.
+int64_t bitsAt(std::span<const uint8_t> bytes, size_t first, size_t count)
 {
-    if (end == from)
-        return true; // no audio at all
-    if (end - from < 4)
-        return false;
-    int64_t largest = streamInfo.size() >= 11
-        ? int64_t(streamInfo[8]) << 16 | int64_t(streamInfo[9]) << 8 | int64_t(streamInfo[10])
-        : 0;
-    if (largest == 0)
-        largest = 1 << 24;
-    const uint16_t stored = uint16_t(data[size_t(end - 2)] << 8 | data[size_t(end - 1)]);
-    for (int64_t at = end - 4; at >= std::max(from, end - largest); --at) {
-        if (data[size_t(at)] == 0xFF && (data[size_t(at + 1)] & 0xFE) == 0xF8
-            && detail::crc16(data.subspan(size_t(at), size_t(end - 2 - at))) == stored)
-            return true;
-    }
-    return false;
+    int64_t value = 0;
+    for (size_t bit = first; bit < first + count; ++bit)
+        value = value << 1 | (bytes[bit / 8] >> (7 - bit % 8) & 1);
+    return value;
+}
+
+// The largest frame STREAMINFO declares (24 bits from its byte 7); when it
+// declares none (as streaming encoders leave it), the largest its shape
+// gives a frame whose subframes are no larger than verbatim ones, which is
+// what encoders write: its largest block of samples of its depth plus a
+// bit (the side channel's), and the headers. A frame larger still is not
+// found from the end, and is found by decoding instead.
+size_t largestFrame(std::span<const uint8_t> streamInfo)
+{
+    if (streamInfo.empty())
+        return largestFrameLookBack;
+    if (const size_t declared = size_t(bitsAt(streamInfo, 7 * 8, 24)))
+        return declared;
+    const size_t block = std::max<size_t>(1, size_t(bitsAt(streamInfo, 2 * 8, 16)));
+    const size_t channels = size_t(bitsAt(streamInfo, 10 * 8 + 20, 3)) + 1;
+    const size_t bits = size_t(bitsAt(streamInfo, 10 * 8 + 23, 5)) + 1;
+    constexpr size_t frameHeaderAndCrc = 16 + 2, subframeHeader = 6; // wasted bits in unary included
+    return (block * channels * (bits + 1) + 7) / 8 + frameHeaderAndCrc + channels * subframeHeader;
+}
+
+// The frame count STREAMINFO declares (36 bits after its rate, channels and
+// depth); 0 when it does not say.
+int64_t declaredFrames(std::span<const uint8_t> streamInfo)
+{
+    return streamInfo.empty() ? 0 : bitsAt(streamInfo, 13 * 8 + 4, 36);
+}
+
+// Where the audio from `from` ends: before the tags at the end of the data
+// when the audio before them ends with a whole frame; at the data's end when
+// all of it does (tags found there are the last bytes of audio that happen
+// to look like one: "TAG" is all an ID3v1 tag shows). When neither does,
+// at the data's end, not known to end a frame.
+void placeAudioEnd(FlacBlocks& walked, std::span<const uint8_t> data, size_t from)
+{
+    const size_t lookBack = largestFrame(streamInfoOf(walked.blocks));
+    const size_t tags = detail::trailingTagsStart(data, from);
+    const auto endsAFrame = [&](size_t end) {
+        return end == from || detail::endsWithFrame(data.subspan(from, end - from), lookBack);
+    };
+    walked.audioEnd = int64_t(data.size());
+    if (tags < data.size() && endsAFrame(tags))
+        walked.audioEnd = int64_t(tags);
+    else
+        walked.endsAFrame = endsAFrame(data.size());
 }
 
 } // namespace
 
+std::string flacWalkFailureText(FlacWalkFailure failure)
+{
+    switch (failure) {
+    case FlacWalkFailure::damagedLeadingTag:
+        return "the ID3v2 tag in front of the FLAC stream is damaged or runs past the end of the file";
+    case FlacWalkFailure::noMarker:
+        return "the FLAC stream marker is missing";
+    case FlacWalkFailure::blockPastEnd:
+        return "a FLAC metadata block runs past the end of the file";
+    }
+    return {};
+}
+
 std::optional<FlacBlocks> flacBlocks(std::span<const uint8_t> data, std::string* why)
 {
-    const auto failure = [why](const char* reason) -> std::optional<FlacBlocks> {
+    const auto failure = [why](FlacWalkFailure reason) -> std::optional<FlacBlocks> {
         if (why)
-            *why = reason;
+            *why = flacWalkFailureText(reason);
         return std::nullopt;
     };
     const std::optional<size_t> tags = detail::leadingID3Length(data);
     if (!tags)
-        return failure("the ID3v2 tag in front of the FLAC stream is damaged or runs past the end of the file");
+        return failure(FlacWalkFailure::damagedLeadingTag);
     const int64_t size = int64_t(data.size());
     int64_t at = int64_t(*tags);
     if (size - at < 8 || std::memcmp(data.data() + at, "fLaC", 4) != 0)
-        return failure("the FLAC stream marker is missing");
+        return failure(FlacWalkFailure::noMarker);
     FlacBlocks out;
     out.streamStart = at;
     at += 4;
     while (true) {
         if (size - at < 4)
-            return failure("a FLAC metadata block runs past the end of the file");
+            return failure(FlacWalkFailure::blockPastEnd);
         const uint8_t header = data[size_t(at)];
         const int64_t length = int64_t(data[size_t(at + 1)]) << 16 | int64_t(data[size_t(at + 2)]) << 8
             | int64_t(data[size_t(at + 3)]);
         at += 4;
         if (length > size - at)
-            return failure("a FLAC metadata block runs past the end of the file");
+            return failure(FlacWalkFailure::blockPastEnd);
         ByteString block{uint8_t(header & 0x7F)};
         append(block, data.subspan(size_t(at), size_t(length)));
         out.blocks.push_back(std::move(block));
         at += length;
         if (header & 0x80) {
             out.audioStart = at;
-            const int64_t tags = int64_t(detail::trailingID3Start(data, size_t(at)));
-            out.audioEnd = tags < size && endsAFrame(data, at, tags, out.blocks.front()) ? tags : size;
+            out.declaredFrames = declaredFrames(streamInfoOf(out.blocks));
+            placeAudioEnd(out, data, size_t(at));
             return out;
         }
     }
@@ -127,33 +158,41 @@ std::optional<FlacBlocks> flacBlocks(std::span<const uint8_t> data, std::string*
 std::vector<ByteString> carriedFLACBlocks(FlacBlocks walked)
 {
     std::vector<ByteString> carried;
-    for (size_t i = 1; i < walked.blocks.size(); ++i) {
-        const uint8_t type = typeOf(walked.blocks[i]);
-        if (type != paddingType && type != seekTableType)
-            carried.push_back(std::move(walked.blocks[i]));
+    bool streamInfoSeen = false;
+    for (ByteString& block : walked.blocks) {
+        const std::optional<FlacBlockType> type = typeOf(block);
+        if (type == FlacBlockType::streamInfo && !streamInfoSeen)
+            streamInfoSeen = true;
+        else if (type != FlacBlockType::padding && type != FlacBlockType::seekTable)
+            carried.push_back(std::move(block));
     }
     return carried;
 }
 
 bool isFLACVorbisComment(const ByteString& block)
 {
-    return typeOf(block) == vorbisCommentType;
+    return typeOf(block) == FlacBlockType::vorbisComment;
 }
 
 std::optional<std::string> unplaceableFLACBlock(const ByteString& block)
 {
-    const uint8_t type = typeOf(block);
-    if (block.empty())
+    const std::optional<FlacBlockType> type = typeOf(block);
+    if (!type)
         return "a metadata block without its type";
-    if (type == streamInfoType)
+    const std::string name = flacBlockName(uint8_t(*type));
+    switch (*type) {
+    case FlacBlockType::streamInfo:
         return "a second STREAMINFO block, where a FLAC stream holds one";
-    if (type == seekTableType)
-        return "a SEEKTABLE block, which would point into the audio as it was";
-    if (type == forbiddenType)
-        return "a metadata block of type 127, which FLAC forbids";
+    case FlacBlockType::seekTable:
+        return name + ", which would point into the audio as it was";
+    case FlacBlockType::forbidden:
+        return name + ", which FLAC forbids";
+    default:
+        break;
+    }
     if (int64_t(block.size()) - 1 > maxBlockLength)
-        return blockName(type) + " of " + grouped(int64_t(block.size()) - 1) + " bytes, more than the "
-            + grouped(maxBlockLength) + " a FLAC block holds";
+        return name + " of " + platform::groupedDigits(int64_t(block.size()) - 1) + " bytes, more than the "
+            + platform::groupedDigits(maxBlockLength) + " a FLAC block holds";
     return std::nullopt;
 }
 
@@ -164,11 +203,10 @@ std::optional<ByteString> splicedFLAC(std::span<const uint8_t> stream, const std
     if (!walked)
         return std::nullopt;
     const bool replacesComment = std::any_of(metadata.begin(), metadata.end(),
-        [&](const ByteString& b) { return typeOf(b) == vorbisCommentType; });
+        isFLACVorbisComment);
     std::vector<const ByteString*> blocks;
     for (const ByteString& block : walked->blocks) {
-        const uint8_t type = typeOf(block);
-        if (type != paddingType && !(replacesComment && type == vorbisCommentType))
+        if (typeOf(block) != FlacBlockType::padding && !(replacesComment && isFLACVorbisComment(block)))
             blocks.push_back(&block);
     }
     for (const ByteString& block : metadata) {

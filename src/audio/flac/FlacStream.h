@@ -27,19 +27,38 @@ struct FlacBlocks {
     int64_t streamStart = 0;
     // Byte offset of the first audio frame.
     int64_t audioStart = 0;
-    // Where the ID3 tags after the audio begin; the data's size when there
-    // are none.
+    // Where the tags after the audio begin; the data's size when there are
+    // none.
     int64_t audioEnd = 0;
+    // The frame count the stream's STREAMINFO declares; 0 when it does not
+    // say (or the stream has no STREAMINFO).
+    int64_t declaredFrames = 0;
+    // Whether the audio up to audioEnd ends with a whole frame (or there is
+    // none). When it does not, the bytes after the last frame are neither
+    // all tags nor all audio, and only decoding tells where the frames end.
+    bool endsAFrame = true;
 };
 
+// Why the walk finds no stream in the data.
+enum class FlacWalkFailure {
+    damagedLeadingTag,
+    noMarker,
+    blockPastEnd,
+};
+
+// The words a message names the failure with.
+std::string flacWalkFailureText(FlacWalkFailure failure);
+
 // The metadata blocks of FLAC data, however large in all, after any ID3v2
-// tags in front of the stream. Nothing for data without the marker, or whose
-// tags or metadata run past its end; `why` then says which.
+// tags in front of the stream, in file order. Nothing for data without the
+// marker, or whose tags or metadata run past its end; `why` then says which.
 std::optional<FlacBlocks> flacBlocks(std::span<const uint8_t> data, std::string* why = nullptr);
 
-// The blocks a save carries over from the walked stream: every block but the
-// first (STREAMINFO) and the PADDING and SEEKTABLE blocks, which a save
-// writes afresh.
+// The blocks a save carries over from the walked stream: every block but
+// the stream's STREAMINFO (the first one, wherever it stands) and its
+// PADDING and SEEKTABLE blocks. A save writes a STREAMINFO of its own, first,
+// and no PADDING or SEEKTABLE at all (a seek table would point into the
+// audio as it was).
 std::vector<ByteString> carriedFLACBlocks(FlacBlocks walked);
 
 // Whether a block (as walked or carried) is a VORBIS_COMMENT block.

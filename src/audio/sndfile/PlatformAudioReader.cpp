@@ -9,7 +9,9 @@
 #include "audio/codec/NativeWriter.h"
 #include "audio/flac/FlacDecoder.h"
 #include "audio/flac/FlacStream.h"
+#include "audio/flac/StreamTags.h"
 #include "audio/sndfile/SndFile.h"
+#include "platform/text/NumberFormat.h"
 
 #include <algorithm>
 #include <array>
@@ -129,12 +131,35 @@ FlacBlocks walkedFLAC(std::span<const uint8_t> bytes)
 }
 
 // What a save carries over: the blocks but those it writes afresh, and the
-// ID3 tags before and after the stream.
+// tags before and after the stream (with any bytes between its last frame
+// and those after it, kept as they were).
 void keepFLACMetadata(AudioFileContents& contents, std::span<const uint8_t> bytes, FlacBlocks walked)
 {
     contents.flacLeadingTags.assign(bytes.begin(), bytes.begin() + walked.streamStart);
     contents.flacTrailingTags.assign(bytes.begin() + walked.audioEnd, bytes.end());
     contents.flacMetadata = carriedFLACBlocks(std::move(walked));
+}
+
+// A stream whose frames stop short of the count its STREAMINFO declares is
+// cut short (a download or copy that did not finish): refused with the
+// counts, never opened as less than it is without a word.
+void refuseCutShort(const FlacBlocks& walked, int64_t frames)
+{
+    if (frames < walked.declaredFrames)
+        throw AudioFileError::unreadable("the FLAC file is cut short: its audio ends after "
+            + platform::groupedDigits(frames) + " of the " + platform::groupedDigits(walked.declaredFrames)
+            + " frames its header declares");
+}
+
+// What a person is told of bytes between a FLAC stream's last frame and the
+// tags after it (or the end); nothing when there are none.
+std::string strayBytesNotice(int64_t count)
+{
+    if (count <= 0)
+        return {};
+    return (count == 1 ? std::string("The byte") : "The " + platform::groupedDigits(count) + " bytes")
+        + " after the last FLAC frame " + (count == 1 ? "is" : "are")
+        + " neither audio nor a tag. Saving keeps them as they are, after the audio.";
 }
 
 // libsndfile reading the file's bytes from memory.
@@ -230,6 +255,16 @@ void describeFile(AudioFileContents& contents, const std::filesystem::path& file
 AudioFileContents readWithLibFLAC(std::span<const uint8_t> bytes, FlacBlocks walked, const std::filesystem::path& file)
 {
     DecodedFLAC decoded = decodeFLAC(bytes.first(size_t(walked.audioEnd)));
+    refuseCutShort(walked, decoded.buffer.frameCount());
+    std::string notice;
+    if (!walked.endsAFrame) {
+        // The decoder found where the frames end, which the walk could not
+        // tell: the bytes after them are kept, tags or not, and those before
+        // the tags are told.
+        walked.audioEnd = decoded.framesEnd;
+        const size_t tags = detail::trailingTagsStart(bytes, size_t(decoded.framesEnd));
+        notice = strayBytesNotice(int64_t(tags) - decoded.framesEnd);
+    }
     AudioFileContents contents;
     describeFile(contents, file, double(decoded.buffer.sampleRate));
     contents.format.bitsDescription = std::to_string(decoded.bitsPerSample) + "-bit";
@@ -244,6 +279,7 @@ AudioFileContents readWithLibFLAC(std::span<const uint8_t> bytes, FlacBlocks wal
     };
     contents.buffer = std::move(decoded.buffer);
     contents.flacIntegers = std::move(decoded.integers);
+    contents.readNotice = std::move(notice);
     keepFLACMetadata(contents, bytes, std::move(walked));
     return contents;
 }
@@ -257,6 +293,10 @@ AudioFileContents readCoreAudio(std::span<const uint8_t> bytes, const std::files
     std::optional<FlacBlocks> flac;
     if (isNativeFLAC(bytes))
         flac = walkedFLAC(bytes);
+    // Bytes after the last frame that are not all tags: libsndfile takes
+    // them for damage, libFLAC's decoder finds where the frames end.
+    if (flac && !flac->endsAFrame)
+        return readWithLibFLAC(bytes, std::move(*flac), file);
     const std::span<const uint8_t> stream = flac ? bytes.first(size_t(flac->audioEnd)) : bytes;
     const std::optional<ByteString> audioOnly = audioChunksOnly(stream);
     MemorySource source{audioOnly ? std::span<const uint8_t>(*audioOnly) : stream};
@@ -272,10 +312,23 @@ AudioFileContents readCoreAudio(std::span<const uint8_t> bytes, const std::files
     describeFile(contents, file, double(info.samplerate));
     contents.format.bitsDescription = bitsDescription(info.format);
     const int64_t channels = std::max(1, info.channels);
-    contents.buffer = AudioEditorBuffer(readSamples(sf, int64_t(stream.size())), channels, std::max(1, info.samplerate));
+    SampleVector samples;
+    try {
+        samples = readSamples(sf, int64_t(stream.size()));
+    } catch (const AudioFileError&) {
+        // libsndfile's reason is its own raw text; libFLAC's decoder says
+        // what is wrong with the stream in the editor's words.
+        if (flac)
+            return readWithLibFLAC(bytes, std::move(*flac), file);
+        throw;
+    }
+    contents.buffer = AudioEditorBuffer(std::move(samples), channels, std::max(1, info.samplerate));
     contents.coreAudioSettings = settingsOf(sf);
-    if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC)
-        keepFLACMetadata(contents, bytes, flac ? std::move(*flac) : walkedFLAC(bytes));
+    if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC) {
+        FlacBlocks walked = flac ? std::move(*flac) : walkedFLAC(bytes);
+        refuseCutShort(walked, contents.buffer.frameCount());
+        keepFLACMetadata(contents, bytes, std::move(walked));
+    }
     return contents;
 }
 

@@ -211,23 +211,36 @@ void encoderWrite(const fs::path& temp, const AudioFileContents& contents, int64
     });
 }
 
+// The length, rate and channels of a FLAC file as libFLAC reads its
+// STREAMINFO. A count of 0 says the length is not known; a stream without
+// a single byte of audio has none, whatever its STREAMINFO says.
+std::optional<FlacStreamInfo> flacShape(const fs::path& file)
+{
+    try {
+        const MappedFile mapped(file);
+        if (!isNativeFLAC(mapped.bytes()))
+            return std::nullopt;
+        std::optional<FlacStreamInfo> info = flacStreamInfo(mapped.bytes());
+        const std::optional<FlacBlocks> walked = flacBlocks(mapped.bytes());
+        if (info && info->frames == 0 && !(walked && walked->audioStart == int64_t(mapped.bytes().size())))
+            return std::nullopt;
+        return info;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 // Whether the file reads back with the buffer's length, rate and channels:
 // through libsndfile, or, for the FLAC streams it does not open (depths other
-// than 8, 16 and 24 bits), through libFLAC's reading of STREAMINFO.
+// than 8, 16 and 24 bits) or whose length it does not know (an empty one),
+// through libFLAC's reading of STREAMINFO.
 bool isWritten(const fs::path& file, const AudioEditorBuffer& buffer)
 {
     const detail::SndFile sf(file, SFM_READ);
-    if (sf)
+    if (sf && sf.info().frames != SF_COUNT_MAX)
         return sf.info().frames == buffer.frameCount() && sf.info().samplerate == buffer.sampleRate
             && sf.info().channels == buffer.channels;
-    std::optional<FlacStreamInfo> info;
-    try {
-        const MappedFile mapped(file);
-        if (isNativeFLAC(mapped.bytes()))
-            info = flacStreamInfo(mapped.bytes());
-    } catch (const std::exception&) {
-        return false;
-    }
+    const std::optional<FlacStreamInfo> info = flacShape(file);
     return info && info->frames == buffer.frameCount() && info->sampleRate == buffer.sampleRate
         && info->channels == buffer.channels;
 }

@@ -31,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The lock that every writer of one settings file holds while it reads,
-// merges and replaces the file, waited for UserDefaults::kLockPatience at
+// merges and replaces the file, waited for kSettingsLockPatience at
 // most.
 //
 // It is a file of its own, "<name>.lock" beside the settings file: the
@@ -49,7 +49,7 @@ namespace fs = std::filesystem;
 class SettingsLock {
 public:
     explicit SettingsLock(const fs::path& settings,
-        std::chrono::milliseconds patience = UserDefaults::kLockPatience,
+        std::chrono::milliseconds patience = kSettingsLockPatience,
         const std::function<void()>& waiting = {})
     {
         if (!file_.open(lockPath(settings)))
@@ -291,20 +291,28 @@ bool DefaultsStore::pending() const
     return !unsaved_.empty();
 }
 
-void DefaultsStore::synchronize()
+void DefaultsStore::synchronize(std::chrono::milliseconds budget)
 {
     if (!pending())
         return;
+    const auto deadline = std::chrono::steady_clock::now() + budget;
+    const auto left = [deadline] {
+        return std::max(std::chrono::milliseconds(0),
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
+    };
     // A write under way may carry them all; one the disk holds is waited for
     // a patience, as it may answer now.
-    const bool idle = idleWithin(path_, kFileSystemPatience);
+    const bool idle = idleWithin(path_, std::min(kFileSystemPatience, left()));
     if (idle && !pending())
         return;
-    const bool done = idle && finishedWithin(path_, [self = shared_from_this()] {
+    // This write's own patience, and the wait for another writer's lock it
+    // may add to it (waitLonger), out of what is left.
+    const std::chrono::milliseconds patience = std::min(kFileSystemPatience, left() - kSettingsLockPatience);
+    const bool done = idle && patience.count() > 0 && finishedWithin(path_, [self = shared_from_this()] {
         const std::lock_guard saving(self->saveMutex_);
         self->write(Patience::full);
         self->keepForTheNextWriter();
-    });
+    }, patience);
     if (!done)
         log("UserDefaults: could not save " + path_.string() + " before quitting, nor keep its changes beside it: "
             "its disk does not answer; they land only if it answers before the process ends");
@@ -430,8 +438,8 @@ void DefaultsStore::write(Patience patience)
     const bool tryOnly = lockHeldElsewhere_ && patience == Patience::usual;
     // A wait for another writer is no silence of the disk: the caller waits
     // that much longer.
-    const SettingsLock lock(path_, tryOnly ? std::chrono::milliseconds(0) : UserDefaults::kLockPatience,
-        [] { waitLonger(UserDefaults::kLockPatience); });
+    const SettingsLock lock(path_, tryOnly ? std::chrono::milliseconds(0) : kSettingsLockPatience,
+        [] { waitLonger(kSettingsLockPatience); });
     if (lock.waited())
         ++lockWaits_;
     const bool wasHeld = std::exchange(lockHeldElsewhere_, lock.busy());

@@ -5,6 +5,7 @@
 #include "platform/defaults/DefaultsValue.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -46,7 +47,7 @@ public:
     void set(std::string_view key, DefaultsValue value);
     void change(std::string_view key, DefaultsChange change);
     std::optional<DefaultsValue> latest(std::string_view key) const;
-    void synchronize();
+    void synchronize(std::chrono::milliseconds budget);
     bool flush();
     std::uint64_t lockWaits() const;
 

@@ -40,7 +40,12 @@ UserDefaults::UserDefaults(std::filesystem::path file)
 
 UserDefaults& UserDefaults::standard()
 {
-    static UserDefaults defaults(standardPath());
+    return *sharedStandard();
+}
+
+std::shared_ptr<UserDefaults> UserDefaults::sharedStandard()
+{
+    static const std::shared_ptr<UserDefaults> defaults = std::make_shared<UserDefaults>(standardPath());
     return defaults;
 }
 
@@ -125,9 +130,9 @@ std::optional<DefaultsValue> UserDefaults::latest(std::string_view key) const
     return store_->latest(key);
 }
 
-void UserDefaults::synchronize()
+void UserDefaults::synchronize(std::chrono::milliseconds budget)
 {
-    store_->synchronize();
+    store_->synchronize(budget);
 }
 
 bool UserDefaults::flush()

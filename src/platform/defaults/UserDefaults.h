@@ -41,6 +41,9 @@ public:
 
     // The process's settings, at standardPath() as it is on first use.
     static UserDefaults& standard();
+    // The same, shared: for a call that may outlive its caller, and the
+    // statics of the process with it (the end's watch).
+    static std::shared_ptr<UserDefaults> sharedStandard();
     // "$XDG_CONFIG_HOME/Zorv Vired/Zorv Audio Editor.json", with
     // XDG_CONFIG_HOME falling back to ~/.config when unset or not absolute.
     static std::filesystem::path standardPath();
@@ -93,10 +96,10 @@ public:
     // Writes the pending changes, if there are any (when quitting), waiting
     // for the lock the full patience; what still cannot be written is kept
     // in a journal for the next writer, and the log says which. A write
-    // under way is waited for first. Where the disk does not answer, this
-    // returns after kSettingsFlushLimit at most, the log saying that the
-    // changes could not be kept.
-    void synchronize();
+    // under way is waited for first, a file system's patience at most. Where
+    // the disk does not answer, this returns once `budget` has gone by at
+    // most, the log saying that the changes could not be kept.
+    void synchronize(std::chrono::milliseconds budget = kSettingsFlushLimit);
     // Writes the pending changes and waits for them to land however long the
     // disk takes, a write under way first, and the lock the full patience:
     // for tests and tools that check the file. True when none is left
@@ -114,7 +117,6 @@ public:
     std::uint64_t lockWaits() const;
 
     static constexpr int kMaxNesting = DefaultsValue::kMaxNesting;
-    static constexpr std::chrono::milliseconds kLockPatience = kSettingsLockPatience;
     static constexpr std::chrono::milliseconds kRetryInterval {500};
 
 private:

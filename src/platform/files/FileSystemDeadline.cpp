@@ -1,14 +1,18 @@
 #include "platform/files/FileSystemDeadline.h"
 
+#include "platform/files/MountTable.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace zorv::platform {
 
@@ -21,6 +25,11 @@ struct Call {
     bool finished = false;
     // Its caller gave up on it: its disk does not answer.
     bool overdue = false;
+    // Under the calls' mutex: the disk its file is on, as far as its thread
+    // followed the file's path ("" before it looked), and whether it found
+    // that disk holding a call given up on, and so never ran.
+    std::string disk;
+    bool refused = false;
     std::exception_ptr error;
     // When its file system last answered it, or it started, and how much
     // longer than the patience it asked for: written by its own thread, read
@@ -47,6 +56,26 @@ struct Calls {
     std::mutex mutex;
     std::condition_variable finished;
     std::map<std::string, std::shared_ptr<Call>> underWay;
+    // Those about a file whose callers gave up on them, until they finish:
+    // their disks do not answer. A handful, as no call starts on such a disk.
+    std::set<std::shared_ptr<Call>> givenUp;
+
+    // Whether a call other than `asking` that its caller gave up on waits
+    // on `disk`. Under the mutex.
+    bool holds(const std::string& disk, const Call* asking) const
+    {
+        for (const auto& call : givenUp)
+            if (call.get() != asking && !disk.empty() && call->disk == disk)
+                return true;
+        return false;
+    }
+
+    // Its caller gives up on `call`, not finished. Under the mutex.
+    void giveUp(const std::shared_ptr<Call>& call)
+    {
+        call->overdue = true;
+        givenUp.insert(call);
+    }
 };
 
 Calls& calls()
@@ -75,26 +104,55 @@ bool waitUntil(std::unique_lock<std::mutex>& lock, Deadline&& deadline, Done&& d
     }
 }
 
+// Follows the path of `file` to its disk, noting each disk it looks on as
+// that of `state` before it looks (so where the look waits, the disk that
+// does not answer is known); false, having asked nothing of it, where that
+// disk holds a call given up on. The disk is known by the path alone, not
+// by asking the file (a stat of anything on a stopped disk, its mount point
+// included, waits on it), and links are followed as far as their disks
+// answer, so that a link elsewhere to a stopped stick holds the stick, not
+// the disk of the link. A call with no limit (kUntilItAnswers) waits there
+// instead until the held call finished, as it would wait for the disk.
+bool reachDisk(const std::string& file, Call& state, bool withoutLimit)
+{
+    Calls& all = calls();
+    return MountTable::now().follow(file, [&](const std::string& disk) {
+        std::unique_lock lock(all.mutex);
+        if (withoutLimit)
+            all.finished.wait(lock, [&] { return !all.holds(disk, &state); });
+        else if (all.holds(disk, &state))
+            return false;
+        state.disk = disk;
+        return true;
+    });
+}
+
 // Starts call on a detached thread of its own, under `key` unless that is
 // empty: a thread stuck in the kernel is not waited for, nor is the
-// process's end (which takes it along). False when no thread could be made,
-// as for a disk that does not answer.
-bool start(const std::string& key, const std::shared_ptr<Call>& state, std::function<void()> call)
+// process's end (which takes it along). A call about a file starts only
+// where no call given up on holds its disk (reachDisk). False when no
+// thread could be made, as for a disk that does not answer.
+bool start(const std::string& key, const std::shared_ptr<Call>& state, std::function<void()> call,
+    std::chrono::milliseconds patience)
 {
     Calls& all = calls();
     try {
-        std::thread([&all, key, state, call = std::move(call)] {
+        std::thread([&all, key, state, call = std::move(call), patience] {
             runningCall = state.get();
             std::exception_ptr error;
+            const bool reached = key.empty() || reachDisk(key, *state, patience == kUntilItAnswers);
             try {
-                call();
+                if (reached)
+                    call();
             } catch (...) {
                 error = std::current_exception();
             }
             {
                 const std::lock_guard done(all.mutex);
                 state->finished = true;
+                state->refused = !reached;
                 state->error = error;
+                all.givenUp.erase(state);
                 if (const auto found = all.underWay.find(key); found != all.underWay.end() && found->second == state)
                     all.underWay.erase(found);
             }
@@ -120,23 +178,31 @@ bool run(const std::string& key, std::function<void()> call, std::chrono::millis
                 return false;
             const bool over = waitUntil(lock, [&] { return earlier->deadline(patience); },
                 [&] { return earlier->finished || earlier->overdue; });
-            if (!over || earlier->overdue) {
-                earlier->overdue = true;
+            if (!over) {
+                all.giveUp(earlier);
                 return false;
             }
+            // Given up on by its own caller meanwhile, and not finished.
+            if (!earlier->finished)
+                return false;
         }
     }
     auto state = std::make_shared<Call>();
     if (!key.empty())
         all.underWay.emplace(key, state);
-    if (!start(key, state, std::move(call))) {
+    if (!start(key, state, std::move(call), patience)) {
         all.underWay.erase(key);
         return false;
     }
     if (!waitUntil(lock, [&] { return state->deadline(patience); }, [&] { return state->finished; })) {
-        state->overdue = true;
+        if (!key.empty())
+            all.giveUp(state);
+        else
+            state->overdue = true;
         return false;
     }
+    if (state->refused)
+        return false;
     if (state->error)
         std::rethrow_exception(state->error);
     return true;
@@ -178,6 +244,16 @@ TimelyStamp stampWithin(const std::filesystem::path& file, std::chrono::millisec
 {
     const auto answer = answerWithin<std::optional<FileStamp>>(file, [file] { return FileStamp::of(file); }, patience);
     return answer ? TimelyStamp{true, *answer} : TimelyStamp{};
+}
+
+std::vector<TimelyStamp> stampsWithin(const std::vector<std::filesystem::path>& files,
+    std::chrono::milliseconds patience)
+{
+    std::vector<TimelyStamp> stamps;
+    stamps.reserve(files.size());
+    for (const std::filesystem::path& file : files)
+        stamps.push_back(stampWithin(file, patience));
+    return stamps;
 }
 
 } // namespace zorv::platform

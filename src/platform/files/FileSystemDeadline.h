@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // Calls on a disk that may not answer, made with a deadline: a stick or a
 // network mount that stopped answering holds such a call in the kernel for
@@ -36,9 +37,13 @@ inline constexpr std::chrono::milliseconds kUntilItAnswers = std::chrono::millis
 // or last told, and longer by what it asked for (waitLonger). Calls about
 // one file run one at a time: an earlier one whose caller still waits for
 // it is waited for first, as its caller does (by its silence) within this
-// patience; while one its caller gave up on has not finished, this one is
-// not started and answers false at once, so calls stuck on one file never
-// pile up. Any thread.
+// patience. A disk (the file system the file is on, a path through links
+// followed to it) that held a call its caller gave up on does not answer:
+// until that call finished, this one is not started on it and answers
+// false at once (one with no limit, kUntilItAnswers, waits for it), so a
+// loop over many files on a stopped disk waits one patience in all, and
+// calls stuck on one disk never pile up. Calls on other disks go on as
+// ever. Any thread.
 bool finishedWithin(const std::filesystem::path& file, std::function<void()> call,
     std::chrono::milliseconds patience = kFileSystemPatience);
 
@@ -87,6 +92,13 @@ struct TimelyStamp {
 
 // FileStamp::of within the patience.
 TimelyStamp stampWithin(const std::filesystem::path& file,
+    std::chrono::milliseconds patience = kFileSystemPatience);
+
+// The stamps of many files (the open documents'), in their order, each as
+// stampWithin answers it: one look through them, in which a disk that did
+// not answer answers nothing at once for the rest of its files, so any
+// number of files on a stopped disk cost one patience in all.
+std::vector<TimelyStamp> stampsWithin(const std::vector<std::filesystem::path>& files,
     std::chrono::milliseconds patience = kFileSystemPatience);
 
 } // namespace zorv::platform

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "platform/files/FileSystemDeadline.h"
+#include "platform/files/SameFileIndex.h"
 #include "platform/threads/LongWork.h"
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace zorv::platform {
 
@@ -21,6 +24,20 @@ template <class T>
 std::optional<T> lookWithin(const std::filesystem::path& file, std::function<T()> look)
 {
     return longWork([&] { return answerWithin<T>(file, std::move(look)); });
+}
+
+// lookWithin for a look that compares what it finds with other files
+// (the open documents'), wherever they are: those are asked about first,
+// in one look (SameFileIndex::within), each disk within its own patience,
+// and given to `look` as an index, the windows answering meanwhile.
+template <class T>
+std::optional<T> lookWithin(const std::filesystem::path& file, const std::vector<std::filesystem::path>& beside,
+    std::function<T(const SameFileIndex& beside)> look)
+{
+    return longWork([&]() -> std::optional<T> {
+        auto index = std::make_shared<const SameFileIndex>(SameFileIndex::within(beside));
+        return answerWithin<T>(file, [index, look = std::move(look)] { return look(*index); });
+    });
 }
 
 } // namespace zorv::platform

@@ -16,6 +16,15 @@ SameFileIndex::SameFileIndex(std::vector<std::pair<std::filesystem::path, Timely
     }
 }
 
+SameFileIndex SameFileIndex::within(const std::vector<std::filesystem::path>& files)
+{
+    const std::vector<TimelyStamp> stamps = stampsWithin(files);
+    std::vector<std::pair<std::filesystem::path, TimelyStamp>> stamped;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        stamped.emplace_back(files[i], stamps[i]);
+    return SameFileIndex(std::move(stamped));
+}
+
 std::optional<std::size_t> SameFileIndex::find(const std::filesystem::path& file, const TimelyStamp& stamp) const
 {
     // A file that did not answer is any of them only by its name.

@@ -15,13 +15,13 @@ bool isDead(pa_context_state_t state)
 }
 
 // A timer on the connection's loop that wakes the waiting thread once the
-// server has had answerSeconds; removed when the wait ends.
+// server has had kSoundServerPatience; removed when the wait ends.
 class WaitDeadline {
 public:
     explicit WaitDeadline(PulseConnection& connection)
         : connection_(connection)
     {
-        const auto usec = static_cast<pa_usec_t>(PulseConnection::answerSeconds * 1e6);
+        const auto usec = static_cast<pa_usec_t>(std::chrono::microseconds(kSoundServerPatience).count());
         event_ = pa_context_rttime_new(connection.context(), pa_rtclock_now() + usec, &WaitDeadline::onTime, this);
     }
     ~WaitDeadline()

@@ -13,8 +13,8 @@
 
 namespace zorv::platform {
 
-// The server took longer than PulseConnection::answerSeconds to answer: it
-// hangs or was stopped.
+// The server took longer than kSoundServerPatience to answer: it hangs or
+// was stopped.
 class PulseTimeout final : public AudioOutputError {
 public:
     PulseTimeout();
@@ -25,13 +25,12 @@ public:
 // Other threads take the lock (Lock) around every call into the library.
 // Internal to the platform layer.
 //
-// No wait on the server is longer than answerSeconds: a server that accepts
-// the connection and then never answers (hung, or stopped with SIGSTOP) must
-// not hold the thread that asked, which is often the main thread.
+// No wait on the server is longer than kSoundServerPatience: a server that
+// accepts the connection and then never answers (hung, or stopped with
+// SIGSTOP) must not hold the thread that asked, which is often the main
+// thread.
 class PulseConnection {
 public:
-    static constexpr double answerSeconds = std::chrono::duration<double>(kSoundServerPatience).count();
-
     // Connects and waits until the context is ready; throws AudioOutputError
     // with the server's message, PulseTimeout when it did not answer in time.
     // Never starts a server.
@@ -62,7 +61,7 @@ public:
     // Wakes a thread waiting in await() or waitUntil(); for library callbacks.
     void signal();
     // With the lock held: waits (releasing the lock meanwhile) until done()
-    // holds, the connection died or answerSeconds passed; returns done().
+    // holds, the connection died or kSoundServerPatience passed; returns done().
     // Once a wait has run out, later ones return at once: the server hangs.
     bool waitUntil(const std::function<bool()>& done);
     // With the lock held: a wait ran out before the server answered.

@@ -14,7 +14,7 @@ namespace zorv::platform {
 // pipewire-pulse). Queries and change events share one connection, made on
 // first use and made again after the server went away; streams have their own.
 //
-// A server that did not answer in time (PulseConnection::answerSeconds) is
+// A server that did not answer in time (kSoundServerPatience) is
 // taken for hung: the queries fail at once, as with no server, and nothing
 // looks for it again until the next stream is opened (the next Play), so
 // the main thread waits for it once, not on every query or reconnection try.

@@ -60,6 +60,15 @@ std::string formatC(const char* format, ...)
     return out;
 }
 
+std::string groupedDigits(int64_t n)
+{
+    std::string digits = std::to_string(n);
+    const int64_t first = digits[0] == '-' ? 1 : 0;
+    for (int64_t at = int64_t(digits.size()) - 3; at > first; at -= 3)
+        digits.insert(size_t(at), ",");
+    return digits;
+}
+
 std::optional<double> parseDouble(std::string_view text)
 {
     double value = 0;

@@ -19,9 +19,10 @@ inline constexpr std::chrono::milliseconds kFileSystemPatience {1000};
 // writes (a few milliseconds) is always waited for.
 inline constexpr std::chrono::milliseconds kSettingsLockPatience {1000};
 
-// The most the settings' flush at the end of a run waits where its disk
-// does not answer: a patience for a write under way, then one for its own
-// write, which another writer's lock lengthens by its patience.
+// What the settings' write at the end of a run may spend where its disk
+// does not answer (UserDefaults::synchronize, and the end's watch around it):
+// a patience for a write under way, then one for its own write, which
+// another writer's lock lengthens by its patience.
 inline constexpr std::chrono::milliseconds kSettingsFlushLimit = 2 * kFileSystemPatience + kSettingsLockPatience;
 
 // A wait on the sound server (connecting, listing sinks, opening a stream):

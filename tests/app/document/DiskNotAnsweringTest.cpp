@@ -9,11 +9,15 @@
 #include "app/saving/SavePanelFields.h"
 #include "support/FuseWait.h"
 #include "support/MainLoop.h"
+#include "platform/threads/LongWork.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +75,70 @@ protected:
     // thread of the stick's shows (it is still waiting at the end).
     void stopAnswering() { ASSERT_TRUE(stick.stopAnswering(onStick)) << "the stick still answers"; }
 
+    // What the person sees of a command on the stopped stick while they
+    // leave its alerts alone: the alert that the disk does not answer is
+    // shown as the editor shows it, on screen (any other alert is answered
+    // `button`, into `asked`), and the stick answers again once it is seen.
+    // Where the command waits for the person rather than for the disk (no
+    // long work under way while the alert shows), its OK is pressed, as a
+    // person tired of waiting would, and noted.
+    class LeftAlone {
+    public:
+        LeftAlone(DiskNotAnswering& test, const QString& button)
+            : test_(test), answer_(answeringAlerts(button, asked))
+        {
+            test.stuck->runDialog = [this](QDialog& dialog) {
+                auto* box = qobject_cast<QMessageBox*>(&dialog);
+                return box && box->text() == kNotAnswering ? runDialogModally(dialog) : answer_(dialog);
+            };
+            QObject::connect(&tick_, &QTimer::timeout, [this] { look(); });
+            tick_.start(5);
+        }
+
+        // Each time the alert was seen first, as it said it.
+        std::vector<AskedAlert> told;
+        // Whether the stick still held a call when it was first seen.
+        bool heldWhenTold = false;
+        // Whether its OK had to be pressed for the command to go on.
+        bool answeredOk = false;
+        // The other alerts.
+        std::vector<AskedAlert> asked;
+
+        // The alert that the disk does not answer, where one is on screen.
+        static QMessageBox* shown()
+        {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible() && box->text() == kNotAnswering)
+                    return box;
+            return nullptr;
+        }
+
+    private:
+        void look()
+        {
+            QMessageBox* box = shown();
+            if (!box) {
+                seen_ = nullptr;
+                return;
+            }
+            if (box != seen_) {
+                seen_ = box;
+                told.push_back(readAlert(*box));
+                heldWhenTold = !test_.stick.answeredSinceStopped();
+                test_.stick.resume();
+            }
+            if (!platform::longWorkRunning()) {
+                answeredOk = true;
+                answerAlert(*box, QStringLiteral("OK"));
+            }
+        }
+
+        DiskNotAnswering& test_;
+        DialogRunner answer_;
+        QTimer tick_;
+        QPointer<QMessageBox> seen_;
+    };
+
     std::shared_ptr<AudioDocument> stuck;
 };
 
@@ -105,9 +173,10 @@ TEST_F(DiskNotAnswering, OtherWindowsGoOnActingAndItsFileCountsAsNoChangeKnown)
     EXPECT_FALSE(stick.answeredSinceStopped()) << "the stick answered meanwhile";
 }
 
-// The save tells once that the disk does not answer; the stick answers again
-// as the person reads it, and the save goes on: the file it knows is
-// replaced, another program's version is asked about first.
+// The save tells that the disk does not answer while it waits for the
+// stick, and goes on by itself once the stick answers, its alert gone once
+// it is done: the file it knows is replaced, and the window loses its edited
+// mark; another program's version is asked about first.
 TEST_F(DiskNotAnswering, ASaveThereTellsOnceAndReplacesOnlyTheVersionItKnowsOnceTheDiskAnswers)
 {
     for (const bool changedBeforeItStopped : {false, true}) {
@@ -118,38 +187,40 @@ TEST_F(DiskNotAnswering, ASaveThereTellsOnceAndReplacesOnlyTheVersionItKnowsOnce
         }
         stuck->model().select({0, 100});
         stuck->model().silence();
+        ASSERT_TRUE(stuck->isDocumentEdited());
         if (changedBeforeItStopped)
             replaceOnStick(rampBuffer(3000, 1, 44100));
         stopAnswering();
         const HangGuard guard = guardFor("a save on a stick that does not answer");
-        std::vector<AskedAlert> asked;
-        const DialogRunner answer = answeringAlerts(QStringLiteral("Cancel"), asked);
-        stuck->runDialog = [&](QDialog& dialog) {
-            stick.resume();
-            return answer(dialog);
-        };
+        const LeftAlone person(*this, QStringLiteral("Cancel"));
 
         stuck->saveDocument();
 
-        ASSERT_GE(asked.size(), 1u);
-        EXPECT_EQ(asked[0].text, kNotAnswering);
+        ASSERT_EQ(person.told.size(), 1u) << "not told once";
+        EXPECT_EQ(person.told[0].detail, QStringLiteral("The editor waits until it answers, then goes on."));
+        // A click while the editor waits would be dropped: there is nothing to click.
+        EXPECT_TRUE(person.told[0].buttons.empty());
+        EXPECT_TRUE(person.heldWhenTold) << "told after the stick answered";
+        EXPECT_FALSE(person.answeredOk) << "the save waited for OK, not for the disk";
+        EXPECT_EQ(LeftAlone::shown(), nullptr) << "the alert stayed after the save";
         if (changedBeforeItStopped) {
-            ASSERT_EQ(asked.size(), 2u);
-            EXPECT_EQ(asked[1].text, QStringLiteral("The file “take.wav” has been changed by another application "
-                                                    "since you opened or saved it."));
+            ASSERT_EQ(person.asked.size(), 1u);
+            EXPECT_EQ(person.asked[0].text, QStringLiteral("The file “take.wav” has been changed by another "
+                                                           "application since you opened or saved it."));
             EXPECT_EQ(bytesOf(onStick), wavOf(rampBuffer(3000, 1, 44100)));
             EXPECT_TRUE(stuck->isDocumentEdited());
         } else {
-            EXPECT_EQ(asked.size(), 1u);
+            EXPECT_TRUE(person.asked.empty());
             EXPECT_EQ(AudioDocument::readContents(onStick).buffer, stuck->model().buffer.peek());
             EXPECT_FALSE(stuck->isDocumentEdited());
+            EXPECT_EQ(windows.last->editedMarks.back(), false) << "the window kept its edited mark";
         }
         controller.closeDocument(*stuck);
     }
 }
 
-// Revert reads the file as long work, after telling once that its disk does
-// not answer.
+// Revert reads the file as long work, telling that its disk does not answer
+// while it waits for the stick, and goes on by itself once the stick answers.
 TEST_F(DiskNotAnswering, RevertTellsOnceAndReadsOnceTheDiskAnswers)
 {
     const AudioEditorBuffer saved = stuck->model().buffer.peek();
@@ -157,18 +228,15 @@ TEST_F(DiskNotAnswering, RevertTellsOnceAndReadsOnceTheDiskAnswers)
     stuck->model().silence();
     stopAnswering();
     const HangGuard guard = guardFor("a revert on a stick that does not answer");
-    std::vector<AskedAlert> asked;
-    const DialogRunner answer = answeringAlerts(QStringLiteral("Revert"), asked);
-    stuck->runDialog = [&](QDialog& dialog) {
-        if (!asked.empty())
-            stick.resume();
-        return answer(dialog);
-    };
+    const LeftAlone person(*this, QStringLiteral("Revert"));
 
     stuck->revertDocumentToSaved();
 
-    ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[1].text, kNotAnswering);
+    ASSERT_EQ(person.asked.size(), 1u) << "the revert was not asked about";
+    ASSERT_EQ(person.told.size(), 1u) << "not told once";
+    EXPECT_TRUE(person.heldWhenTold) << "told after the stick answered";
+    EXPECT_FALSE(person.answeredOk) << "the revert waited for OK, not for the disk";
+    EXPECT_EQ(LeftAlone::shown(), nullptr) << "the alert stayed after the revert";
     EXPECT_EQ(stuck->model().buffer.peek(), saved);
     EXPECT_FALSE(stuck->isDocumentEdited());
 }
@@ -310,6 +378,165 @@ TEST_F(DiskNotAnswering, ALateAnswerForAnotherFolderLeavesAClosedPanelsModelHeld
 
     stick.resume();
     EXPECT_TRUE(runMainLoopUntil([&] { return model.isNull(); })) << "the panel's model outlived the stick's answer";
+}
+
+// Six documents open from a stick that stops answering, and one from a
+// folder that answers, not beside the stick's mount point (a panel there
+// lists it, and its listing would wait on the stick too).
+class ManyDocumentsOnAStoppedStick : public DiskNotAnswering {
+protected:
+    void SetUp() override
+    {
+        DiskNotAnswering::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        onTheStick.push_back(stuck);
+        for (const char* name : {"b.wav", "c.wav", "d.wav", "e.wav", "f.wav"}) {
+            writeWav(stick.path() / name, rampBuffer(441, 1, 44100));
+            onTheStick.push_back(open(stick.path() / name));
+            ASSERT_TRUE(onTheStick.back());
+        }
+        fs::create_directories(folder.path("local"));
+        local = open(folder.writeWav("local/local.wav", rampBuffer(2000, 1, 44100)));
+        ASSERT_TRUE(local);
+    }
+
+    // Stops the stick, so that a call about its documents' files waits: the
+    // kernel answers from what it last heard of a file for a second or so,
+    // so a stat waits first on the file looked at last, the last document's
+    // (opening the local one looked at each in turn).
+    void stopAnsweringForAll()
+    {
+        ASSERT_TRUE(stick.stopAnswering(*onTheStick.back()->fileURL())) << "the stick still answers";
+    }
+
+    // Lets the stick answer again and waits until no call about any of its
+    // documents' files is still held.
+    void answerAgain()
+    {
+        stick.resume();
+        for (const auto& document : onTheStick)
+            EXPECT_TRUE(platform::idleWithin(*document->fileURL(), platform::kUntilItAnswers));
+    }
+
+    std::vector<std::shared_ptr<AudioDocument>> onTheStick;
+    std::shared_ptr<AudioDocument> local;
+};
+
+// Another file opened beside them is compared with every open document's
+// file; the stick is waited for once, not once per document: one call
+// waits on it, however many documents it holds, and the file opens.
+TEST_F(ManyDocumentsOnAStoppedStick, AnotherFileOpensWaitingOnTheStickOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(stopAnsweringForAll());
+    const HangGuard guard = guardFor("an open beside documents on a stick that does not answer");
+    const int heldBefore = FuseWait::threadsHeld();
+
+    const auto other = open(folder.writeWav("local/other.wav", rampBuffer(1000, 2, 48000)));
+
+    EXPECT_EQ(FuseWait::threadsHeld() - heldBefore, 1) << "calls held on the stopped stick";
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->model().frameCount(), 1000);
+    EXPECT_EQ(controller.documents().size(), 8u);
+    // Found by their names meanwhile.
+    EXPECT_EQ(controller.documentFor(onTheStick.back()->fileURL().value()), onTheStick.back());
+    EXPECT_FALSE(stick.answeredSinceStopped()) << "the stick answered meanwhile";
+}
+
+// Save As and Save Selection look whether a window holds the file chosen,
+// every other document's file compared with it: the stick is waited for
+// once in each, and the file is written.
+TEST_F(ManyDocumentsOnAStoppedStick, SaveAsAndSaveSelectionElsewhereWaitOnTheStickOnce)
+{
+    local->model().select({0, 500});
+    const std::pair<EditorCommand, const char*> saves[] = {
+        {EditorCommand::saveAs, "copy.wav"}, {EditorCommand::saveSelection, "part.wav"}};
+    for (const auto& [command, name] : saves) {
+        SCOPED_TRACE(name);
+        ASSERT_NO_FATAL_FAILURE(stopAnsweringForAll());
+        std::vector<AskedAlert> alerts;
+        const DialogRunner answerAlert = answeringAlerts(QStringLiteral("Cancel"), alerts);
+        local->runDialog = [&, name = name](QDialog& dialog) {
+            auto* panel = qobject_cast<QFileDialog*>(&dialog);
+            if (!panel)
+                return answerAlert(dialog);
+            SavePanelFields::setName(*panel, QString::fromUtf8(name));
+            return int(QDialog::Accepted);
+        };
+        const int heldBefore = FuseWait::threadsHeld();
+        {
+            const HangGuard guard = guardFor("a save elsewhere beside documents on a stick that does not answer");
+            local->perform(command);
+        }
+        EXPECT_EQ(FuseWait::threadsHeld() - heldBefore, 1) << "calls held on the stopped stick";
+        EXPECT_TRUE(alerts.empty()) << alerts.front().text.toStdString();
+        EXPECT_TRUE(fs::exists(folder.path("local") / name));
+        EXPECT_FALSE(stick.answeredSinceStopped()) << "the stick answered meanwhile";
+        answerAgain();
+    }
+    EXPECT_EQ(local->fileURL(), folder.path("local") / "copy.wav");
+    EXPECT_EQ(AudioDocument::readContents(folder.path("local") / "part.wav").buffer.frameCount(), 500);
+}
+
+// Save Slices looks whether a window holds any slice it would replace,
+// every other window's file compared: the stick is waited for once, and
+// the slices are written.
+TEST_F(ManyDocumentsOnAStoppedStick, ASliceExportElsewhereWaitsOnTheStickOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(prepareSlices(*local));
+    ASSERT_NO_FATAL_FAILURE(stopAnsweringForAll());
+    const int heldBefore = FuseWait::threadsHeld();
+
+    const SliceExport exported = exportSlices(*local, QStringLiteral("Cancel"),
+        "a slice export beside documents on a stick that does not answer");
+
+    EXPECT_EQ(FuseWait::threadsHeld() - heldBefore, 1) << "calls held on the stopped stick";
+    EXPECT_TRUE(exported.alerts.empty()) << exported.alerts.front().text.toStdString();
+    EXPECT_TRUE(fs::exists(folder.path("local") / "local.slices" / "take-01.wav"));
+    EXPECT_TRUE(fs::exists(folder.path("local") / "local.slices" / "take-02.wav"));
+    EXPECT_FALSE(stick.answeredSinceStopped()) << "the stick answered meanwhile";
+}
+
+// A file opened from a stick that does not answer is found among the open
+// documents by its name alone: no other document's file is asked about,
+// not even one on a second stick that stopped too. The open says so
+// having waited on its own stick once, and opens once that answers.
+TEST_F(DiskNotAnswering, AFileWhoseDiskDoesNotAnswerIsLookedForByNameAskingNoOtherDisk)
+{
+    fs::create_directories(folder.path("second"));
+    FatStick second(folder.path("second"), 2048);
+    ASSERT_FALSE(second.whyNot()) << *second.whyNot();
+    writeWav(second.path() / "other.wav", rampBuffer(441, 1, 44100));
+    const auto there = open(second.path() / "other.wav");
+    ASSERT_TRUE(there);
+    const fs::path file = stick.path() / "new.wav";
+    writeWav(file, rampBuffer(882, 1, 44100));
+    ASSERT_TRUE(second.stopAnswering(second.path() / "other.wav")) << "the second stick still answers";
+    // Made last on the stick: once a stat of it waits, none is answered there.
+    ASSERT_TRUE(stick.stopAnswering(file)) << "the stick still answers";
+    const HangGuard guard("an open on a stick that does not answer beside another", HangGuard::fewDeadlinesLimit, [&] {
+        stick.tearDown();
+        second.tearDown();
+    });
+    const int heldBefore = FuseWait::threadsHeld();
+    std::optional<int> heldWhenTold;
+    std::shared_ptr<AudioDocument> opened;
+    bool done = false;
+
+    controller.openDocument(file, [&](std::shared_ptr<AudioDocument> document, std::optional<std::string>) {
+        opened = std::move(document);
+        done = true;
+    }, [&](const fs::path&) { heldWhenTold = FuseWait::threadsHeld(); });
+
+    ASSERT_TRUE(heldWhenTold) << "the open did not tell that the disk does not answer";
+    EXPECT_EQ(*heldWhenTold - heldBefore, 1) << "calls held on the stopped sticks before it told";
+    EXPECT_FALSE(second.answeredSinceStopped()) << "the second stick answered meanwhile";
+    EXPECT_FALSE(done);
+    stick.resume();
+    EXPECT_TRUE(runMainLoopUntil([&] { return done; })) << "the file did not open once its disk answered";
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->model().frameCount(), 882);
+    second.resume();
 }
 
 } // namespace

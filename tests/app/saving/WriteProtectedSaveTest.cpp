@@ -38,10 +38,7 @@ using namespace test;
 namespace fs = std::filesystem;
 using E = EditorCommand;
 
-struct Alert {
-    QString text;
-    QString detail;
-};
+using Alert = test::AskedAlert;
 
 // A document in its window over a copy of `fixture` named `name`; its
 // alerts are recorded and answered with OK (any other button stays
@@ -57,8 +54,7 @@ struct Protected {
         windows.last->parent = &shown;
         document->runDialog = [this](QDialog& dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
-                const test::AskedAlert alert = test::readAlert(*box);
-                alerts.push_back({alert.text, alert.detail});
+                alerts.push_back(test::readAlert(*box));
                 return 0;
             }
             if (chosenName.isEmpty())
@@ -79,7 +75,7 @@ struct Protected {
     Alert refusal(const fs::path& protectedFile) const
     {
         return {QStringLiteral("“%1” is write-protected.").arg(QString::fromStdString(protectedFile.filename().string())),
-                QString::fromStdString("cannot replace " + protectedFile.string() + ": " + std::strerror(EACCES))};
+                QString::fromStdString("cannot replace " + protectedFile.string() + ": " + std::strerror(EACCES)), {}};
     }
     // What a save left beside the files.
     std::vector<std::string> leftovers() const
@@ -422,7 +418,7 @@ TEST(WriteProtectedSave, AnotherUsersLinkInASharedFolderIsNotFollowed)
     const Alert refusal {QStringLiteral("The link “out.wav” was not followed."),
         QString::fromStdString("It belongs to another user, in a folder that anybody may write in; the system does not "
                                "follow such a link for you, and nothing was written.\ncannot follow the link "
-                               + link.string() + ": " + std::strerror(EACCES))};
+                               + link.string() + ": " + std::strerror(EACCES)), {}};
     p.chosenName = "out.wav";
     p.document->model().select({100, 600});
 

@@ -751,13 +751,17 @@ TEST_F(AppDelegateClosingTest, AChangeMadeWhileQuitWaitsForAReadIsAskedAbout)
 }
 
 // A file being read on a disk that stopped answering (a stick whose file
-// system stopped) is not waited for: Quit asks about the unsaved changes as
-// ever, then ends, with that file in Open Recent.
+// system stopped; its open told so) is not waited for: Quit asks about the
+// unsaved changes as ever, then ends, with that file in Open Recent.
 TEST_F(AppDelegateClosingTest, QuitDoesNotWaitForAReadThatADiskThatDoesNotAnswerHolds)
 {
     test::FatStick stick(files_.path(""), 4096);
     if (stick.whyNot())
         GTEST_SKIP() << *stick.whyNot();
+    std::vector<std::string> told;
+    options_.alert = [&](const QString& text, const QString&) { told.push_back(text.toStdString()); };
+    delegate_.reset();
+    delegate_ = std::make_unique<AppDelegate>(options_);
     const fs::path onStick = files_.writeWav("stick/take.wav", test::rampBuffer(4410, 1, 44100));
     const fs::path a = wav("a.wav");
     ASSERT_NO_FATAL_FAILURE(open({a}));
@@ -767,6 +771,7 @@ TEST_F(AppDelegateClosingTest, QuitDoesNotWaitForAReadThatADiskThatDoesNotAnswer
         test::HangGuard::fewDeadlinesLimit, [&] { stick.tearDown(); });
     delegate_->openFiles({onStick});
     ASSERT_EQ(delegate_->pendingOpens(), 1);
+    EXPECT_EQ(told, std::vector<std::string>{"The disk of the folder “stick” does not answer."});
     answers_ = {QStringLiteral("Don't Save")};
 
     delegate_->quit();

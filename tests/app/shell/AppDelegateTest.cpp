@@ -8,6 +8,7 @@
 
 #include "app/shell/AboutDialog.h"
 #include "app/shell/AppDelegate.h"
+#include "audio/flac/FlacStream.h"
 #include "app/shell/DocumentHostingView.h"
 #include "app/shell/DocumentWindowController.h"
 #include "app/shell/DropWindowController.h"
@@ -19,6 +20,7 @@
 #include "platform/threads/Dispatch.h"
 #include "settings/Preferences.h"
 #include "settings/ShortcutStore.h"
+#include "support/AlertAnswers.h"
 #include "support/FatStick.h"
 #include "support/Fixtures.h"
 #include "support/HangGuard.h"
@@ -51,10 +53,7 @@
 namespace zorv {
 namespace {
 
-struct Alert {
-    QString text;
-    QString detail;
-};
+using Alert = test::AskedAlert;
 
 class AppDelegateTest : public ::testing::Test {
 protected:
@@ -74,7 +73,7 @@ protected:
     AppDelegate& delegate(AppDelegate::Options options = {})
     {
         options.startAudioDevices = false;
-        options.alert = [this](const QString& text, const QString& detail) { alerts_.push_back({text, detail}); };
+        options.alert = [this](const QString& text, const QString& detail) { alerts_.push_back({text, detail, {}}); };
         if (!options.terminate)
             options.terminate = [this] { ++terminations_; };
         delegate_ = std::make_unique<AppDelegate>(std::move(options));
@@ -424,6 +423,19 @@ protected:
 // first), on the drop window or on a document's window: its alert, the
 // application's own message box, comes after every window opened with it and
 // over the last of them, so none hides it.
+// A FLAC file with bytes after its last frame that are no tag opens, and the
+// reader's notice of them is shown in an alert naming the file.
+TEST_F(AppDelegateTest, AFileNotAllAudioOpensAndItsNoticeIsShown)
+{
+    ByteString flac = AudioFileCodec::verbatimFLAC(test::rampBuffer(4410, 2, 44100), 16);
+    flac.insert(flac.end(), {1, 2, 3, 4, 5});
+    delegate().finishLaunching({files_.write("stray.flac", flac)});
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return !documentWindows().empty() && settled(); }));
+    ASSERT_EQ(alerts_.size(), 1u);
+    EXPECT_EQ(alerts_[0].text, QStringLiteral("The document “stray.flac” was opened, but not all of it is audio."));
+    EXPECT_TRUE(alerts_[0].detail.startsWith(QStringLiteral("The 5 bytes after the last FLAC frame"))) << alerts_[0].detail.toStdString();
+}
+
 TEST_F(AppDelegateTest, TheAlertOfAFileThatCannotBeOpenedComesAboveTheWindowsOpenedWithIt)
 {
     QList<QUrl> urls{QUrl::fromLocalFile(QString::fromStdString(

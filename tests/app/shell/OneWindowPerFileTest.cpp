@@ -11,16 +11,15 @@
 #include "app/shell/DropWindowController.h"
 #include "app/shell/RecentDocuments.h"
 #include "platform/defaults/UserDefaults.h"
+#include "support/AlertAnswers.h"
 #include "support/InFolder.h"
 #include "support/MainLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QDropEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QUrl>
 
 namespace zorv {
@@ -29,10 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::NamesOfOneFile;
 
-struct Alert {
-    QString text;
-    QString detail;
-};
+using Alert = test::AskedAlert;
 
 class OneWindowPerFile : public ::testing::Test {
 protected:
@@ -46,7 +42,7 @@ protected:
         alerts.clear();
         AppDelegate::Options options;
         options.startAudioDevices = false;
-        options.alert = [this](const QString& text, const QString& detail) { alerts.push_back({text, detail}); };
+        options.alert = [this](const QString& text, const QString& detail) { alerts.push_back({text, detail, {}}); };
         options.terminate = [] {};
         delegate = std::make_unique<AppDelegate>(std::move(options));
     }
@@ -83,20 +79,6 @@ QAction* recentItem(QMenuBar& bar, const QString& title)
     return nullptr;
 }
 
-// Drops files on the drop window, as a file manager hands them over.
-void dropOnDropWindow(const QList<QUrl>& urls)
-{
-    DropWindowController* drop = DropWindowController::current();
-    ASSERT_NE(drop, nullptr);
-    QMimeData data;
-    data.setUrls(urls);
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&drop->hostingView(), &enter);
-    QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&drop->hostingView(), &dropped);
-    EXPECT_TRUE(dropped.isAccepted());
-}
-
 TEST_F(OneWindowPerFile, EachWayInOpensTheFileTheSystemNames)
 {
     enum class Way { commandLine, laterStart, drop, openRecent };
@@ -116,7 +98,7 @@ TEST_F(OneWindowPerFile, EachWayInOpensTheFileTheSystemNames)
             break;
         case Way::drop:
             delegate->checkEmptyWindow();
-            dropOnDropWindow({QUrl::fromLocalFile(QString::fromStdString(names.throughLinkedFolder().string()))});
+            test::dropOnDropWindow({QUrl::fromLocalFile(QString::fromStdString(names.throughLinkedFolder().string()))});
             break;
         case Way::openRecent: {
             // As stored by an earlier run; opened from the menu of another window.

@@ -4,15 +4,22 @@
 
 #include "app/document/AudioDocument.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/DocumentHostingView.h"
 #include "app/shell/DocumentWindowController.h"
+#include "app/shell/DropWindowController.h"
 #include "app/shell/RecentDocuments.h"
 #include "app/shell/ShellActions.h"
 #include "platform/defaults/UserDefaults.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QUrl>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <optional>
@@ -68,6 +75,20 @@ inline QMenu* openRecentMenu(QMenuBar& bar)
                 return recent;
             }
     return nullptr;
+}
+
+// Drops files on the drop window, as a file manager hands them over.
+inline void dropOnDropWindow(const QList<QUrl>& urls)
+{
+    DropWindowController* drop = DropWindowController::current();
+    ASSERT_NE(drop, nullptr);
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&drop->hostingView(), &enter);
+    QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&drop->hostingView(), &dropped);
+    EXPECT_TRUE(dropped.isAccepted());
 }
 
 } // namespace zorv::test

@@ -18,9 +18,12 @@
 #include "app/shell/RecentDocuments.h"
 #include "platform/defaults/UserDefaults.h"
 #include "settings/Preferences.h"
+#include "support/AlertAnswers.h"
 #include "support/FatStick.h"
 #include "support/HangGuard.h"
+#include "support/InFolder.h"
 #include "support/MainLoop.h"
+#include "support/TickWhileHeld.h"
 
 #include <QAction>
 #include <QFile>
@@ -32,6 +35,7 @@
 #include <QMenuBar>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -40,6 +44,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,41 +53,6 @@ namespace {
 
 using namespace test;
 namespace fs = std::filesystem;
-
-// How many threads of this process wait in the kernel for a FUSE file
-// system's answer, as the kernel tells where each one sleeps.
-int threadsWaitingOnFuse()
-{
-    int waiting = 0;
-    std::error_code error;
-    for (const auto& task : fs::directory_iterator("/proc/self/task", error)) {
-        std::ifstream in(task.path() / "wchan");
-        std::string where;
-        std::getline(in, where);
-        waiting += where == "request_wait_answer";
-    }
-    return waiting;
-}
-
-// A timer of the main thread that notes whether it ticked while a thread of
-// the process other than those waiting when it started (the stick's own
-// look) waited on the stopped stick: the window was free then.
-class TickWhileHeld {
-public:
-    explicit TickWhileHeld(const FatStick& stick) : waitingBefore_(threadsWaitingOnFuse())
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this, &stick] {
-            ticked_ = ticked_ || (!stick.answeredSinceStopped() && threadsWaitingOnFuse() > waitingBefore_);
-        });
-        timer_.start(20);
-    }
-    bool ticked() const { return ticked_; }
-
-private:
-    int waitingBefore_;
-    QTimer timer_;
-    bool ticked_ = false;
-};
 
 // The item of the Open Recent submenu of a menu bar that opens `file`.
 QAction* openRecentItem(QMenuBar& bar, const fs::path& file)
@@ -94,27 +64,50 @@ QAction* openRecentItem(QMenuBar& bar, const fs::path& file)
     return nullptr;
 }
 
-struct Alert {
-    QString text;
-    QString detail;
-};
+using Alert = test::AskedAlert;
 
-// Open Recent of a file on a stick that stopped answering tells so once its
-// patience is over, as Save does, and the windows go on while the read waits
-// for the stick; the file opens once the stick answers.
-TEST(WindowsAnswerOverAStick, OpenRecentOfAFileOnAStoppedStickSaysSoAndOpensItOnceItAnswers)
+// The ways a file comes in to be opened.
+enum class Way { commandLine, laterStart, drop, openRecent };
+
+std::string wayName(const testing::TestParamInfo<Way>& way)
 {
+    switch (way.param) {
+    case Way::commandLine:
+        return "commandLine";
+    case Way::laterStart:
+        return "laterStart";
+    case Way::drop:
+        return "drop";
+    case Way::openRecent:
+        return "openRecent";
+    }
+    return {};
+}
+
+class OpeningFromAStoppedStick : public testing::TestWithParam<Way> { };
+
+// A file on a stick that stopped answering, opened whichever way it comes in
+// (the command line of a first start, given as a relative path together
+// with another file of the stick's folder; a later start's hand-over to an
+// editor with a document open; a drop on the drop window; Open Recent), is
+// told of once its patience is over, as Save does, once for the folder,
+// and the windows go on while its read waits for the stick; the file opens
+// once the stick answers.
+TEST_P(OpeningFromAStoppedStick, SaysSoAndOpensTheFileOnceItAnswers)
+{
+    const Way way = GetParam();
     TestFolder folder;
     FatStick stick{folder.path(""), 4096};
     if (stick.whyNot())
         GTEST_SKIP() << *stick.whyNot();
     const fs::path onStick = folder.writeWav("stick/take.wav", rampBuffer(4410, 1, 44100));
+    const fs::path alsoOnStick = folder.writeWav("stick/other.wav", rampBuffer(4410, 1, 44100));
     platform::UserDefaults::standard().remove(Preferences::emptyWindowAtLaunchKey);
     platform::UserDefaults::standard().remove(RecentDocuments::defaultsKey);
     std::vector<Alert> alerts;
     AppDelegate::Options options;
     options.startAudioDevices = false;
-    options.alert = [&](const QString& text, const QString& detail) { alerts.push_back({text, detail}); };
+    options.alert = [&](const QString& text, const QString& detail) { alerts.push_back({text, detail, {}}); };
     options.terminate = [] {};
     auto delegate = std::make_unique<AppDelegate>(std::move(options));
     const auto closeAll = qScopeGuard([&] {
@@ -124,32 +117,73 @@ TEST(WindowsAnswerOverAStick, OpenRecentOfAFileOnAStoppedStickSaysSoAndOpensItOn
         closeAllWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     });
-    delegate->recentDocuments().note(onStick);
-    delegate->checkEmptyWindow();
-    ASSERT_NE(DropWindowController::current(), nullptr);
-    QAction* item = openRecentItem(*DropWindowController::current()->menuBar(), onStick);
-    ASSERT_NE(item, nullptr) << "the file is not in Open Recent";
+    std::vector<fs::path> opened{onStick};
+    QAction* recentItem = nullptr;
+    switch (way) {
+    case Way::commandLine:
+        opened.push_back(alsoOnStick);
+        break;
+    case Way::laterStart:
+        delegate->openFiles({folder.writeWav("local.wav", rampBuffer(4410, 1, 44100))});
+        ASSERT_TRUE(runMainLoopUntil([&] { return delegate->documents().documents().size() == 1; }));
+        opened.insert(opened.begin(), delegate->documents().documents()[0]->fileURL().value());
+        break;
+    case Way::drop:
+        delegate->checkEmptyWindow();
+        ASSERT_NE(DropWindowController::current(), nullptr);
+        break;
+    case Way::openRecent:
+        delegate->recentDocuments().note(onStick);
+        delegate->checkEmptyWindow();
+        ASSERT_NE(DropWindowController::current(), nullptr);
+        recentItem = openRecentItem(*DropWindowController::current()->menuBar(), onStick);
+        ASSERT_NE(recentItem, nullptr) << "the file is not in Open Recent";
+        break;
+    }
     ASSERT_TRUE(stick.stopAnswering(onStick)) << "the stick still answers";
-    const HangGuard guard("Open Recent of a file on a stick that does not answer", HangGuard::fewDeadlinesLimit,
+    const HangGuard guard("opening a file on a stick that does not answer", HangGuard::fewDeadlinesLimit,
         [&] { stick.tearDown(); });
-    const TickWhileHeld tick(stick);
+    const TickWhileHeld tick([&] { return !stick.answeredSinceStopped(); });
 
-    item->trigger();
+    switch (way) {
+    case Way::commandLine: {
+        const InFolder inFolder(folder.path(""));
+        delegate->finishLaunching({"stick/take.wav", "stick/other.wav"});
+        break;
+    }
+    case Way::laterStart:
+        delegate->openLaterStart({onStick});
+        break;
+    case Way::drop:
+        dropOnDropWindow({QUrl::fromLocalFile(QFile::decodeName(onStick.c_str()))});
+        break;
+    case Way::openRecent:
+        recentItem->trigger();
+        break;
+    }
 
-    ASSERT_EQ(alerts.size(), 1u) << "nothing was told";
+    ASSERT_EQ(alerts.size(), 1u) << "nothing was told, or more than once";
     EXPECT_EQ(alerts[0].text.toStdString(), "The disk of the folder “stick” does not answer.");
     EXPECT_EQ(alerts[0].detail.toStdString(), "The editor waits until it answers, then goes on.");
     EXPECT_TRUE(runMainLoopUntil([&] { return tick.ticked(); })) << "no window answered while the stick held the open";
-    EXPECT_TRUE(delegate->documents().documents().empty());
+    EXPECT_EQ(delegate->documents().documents().size(), way == Way::laterStart ? 1u : 0u);
     EXPECT_FALSE(stick.answeredSinceStopped()) << "the stick answered meanwhile";
 
     stick.resume();
     ASSERT_TRUE(runMainLoopUntil([&] { return delegate->pendingOpens() == 0; })) << "the file did not open";
-    ASSERT_EQ(delegate->documents().documents().size(), 1u);
-    EXPECT_EQ(delegate->documents().documents()[0]->fileURL(), onStick);
+    // Whatever the order their reads ended in, and the names they were given by.
+    std::set<fs::path> files;
+    for (const auto& document : delegate->documents().documents())
+        files.insert(fs::canonical(document->fileURL().value_or(fs::path())));
+    std::set<fs::path> expected;
+    for (const fs::path& file : opened)
+        expected.insert(fs::canonical(file));
+    EXPECT_EQ(files, expected);
     EXPECT_EQ(alerts.size(), 1u);
 }
 
+INSTANTIATE_TEST_SUITE_P(EachWayIn, OpeningFromAStoppedStick,
+    testing::Values(Way::commandLine, Way::laterStart, Way::drop, Way::openRecent), wayName);
 
 // A save panel that listed a folder of many files on a stick goes, once
 // answered, without asking about those files again on the main thread: the

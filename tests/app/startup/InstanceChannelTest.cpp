@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -1325,6 +1326,32 @@ TEST_F(InstanceChannelFolder, OurOwnFolderHoldsItsSocketsForTheLongestUserId)
     QLocalServer server;
     EXPECT_TRUE(server.listen(QString::fromStdString(channel.binding().string())))
         << channel.binding() << ": " << server.errorString().toStdString();
+}
+
+// The room the tests ask of a socket's path (SocketRoom.h) is what Qt needs:
+// at paths of each length around the socket address's size, a test finds
+// no room just where Qt cannot listen there or a client cannot reach it.
+TEST(SocketRoom, NoRoomJustWhereQtCannotListenOrConnect)
+{
+    const test::TempFolder folder;
+    const std::size_t folderLength = folder.path().native().size();
+    const std::size_t addressSize = sizeof(sockaddr_un::sun_path);
+    ASSERT_LT(folderLength + 8, addressSize) << "the temporary folder leaves too little room to test";
+    bool served = false;
+    bool refused = false;
+    for (std::size_t length = addressSize - 4; length <= addressSize + 1; ++length) {
+        SCOPED_TRACE("a path of " + std::to_string(length) + " bytes");
+        const fs::path socket = folder.path() / std::string(length - folderLength - 1, 's');
+        const QString name = QString::fromStdString(socket.string());
+        QLocalServer server;
+        QLocalSocket client;
+        const bool serves = server.listen(name) && (client.connectToServer(name), client.waitForConnected(test::mustHappenWithinMs));
+        EXPECT_EQ(test::noRoomForSocket(socket).has_value(), !serves)
+            << server.errorString().toStdString() << " / " << client.errorString().toStdString();
+        served = served || serves;
+        refused = refused || !serves;
+    }
+    EXPECT_TRUE(served && refused) << "the lengths tried do not span the limit";
 }
 
 TEST_F(InstanceChannelFolder, FoldersOfAnotherUserAreNotUsed)

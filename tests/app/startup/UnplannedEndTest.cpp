@@ -298,30 +298,39 @@ bool ignores(const std::string& status, int signal)
 
 // The signals that end the run blocked for the thread of their own that
 // takes them: a program the run starts (detached, as a folder is opened in
-// the file manager) starts with the signals blocked and ignored that the run
-// started with (here SIGHUP ignored, as under `nohup`), never deaf to them.
+// the file manager) starts with the signals blocked that the run started
+// with, and ignores SIGINT and SIGHUP where the run started ignoring them
+// (SIGHUP under `nohup`), never deaf to them; SIGTERM, which the run takes
+// whatever it started with, the program gets with its default action, even
+// where whoever started the run ignored it.
 TEST(UnplannedEndChildren, AProgramTheRunStartsBlocksWhatTheRunStartedWith)
 {
-    const test::TempFolder folder;
-    const fs::path reported = folder / "status";
-    test::inChildProcess([&] {
-        ::signal(SIGHUP, SIG_IGN);
-        std::ifstream own("/proc/self/status");
-        const std::string startedWith(std::istreambuf_iterator<char>(own), {});
-        ASSERT_FALSE(statusLine(startedWith, "SigBlk").empty());
-        unplannedEnd::takeEndingSignalsOnTheirOwnThread();
-        ASSERT_TRUE(QProcess::startDetached(QStringLiteral("cp"),
-            {QStringLiteral("/proc/self/status"), QString::fromStdString(reported.string())}));
-        std::string status;
-        ASSERT_TRUE(test::runMainLoopUntil([&] {
-            std::ifstream in(reported);
-            status.assign(std::istreambuf_iterator<char>(in), {});
-            return status.find("\nSigCgt:") != std::string::npos;
-        })) << "the program did not report";
-        EXPECT_EQ(statusLine(status, "SigBlk"), statusLine(startedWith, "SigBlk"));
-        for (const int signal : {SIGTERM, SIGINT, SIGHUP})
-            EXPECT_EQ(ignores(status, signal), ignores(startedWith, signal)) << ::sigabbrev_np(signal);
-    });
+    const int ignoredAtStart[] = {SIGHUP, SIGTERM};
+    for (const int ignored : ignoredAtStart) {
+        SCOPED_TRACE(std::string("the run started ignoring ") + ::sigabbrev_np(ignored));
+        const test::TempFolder folder;
+        const fs::path reported = folder / "status";
+        test::inChildProcess([&] {
+            ::signal(ignored, SIG_IGN);
+            std::ifstream own("/proc/self/status");
+            const std::string startedWith(std::istreambuf_iterator<char>(own), {});
+            ASSERT_FALSE(statusLine(startedWith, "SigBlk").empty());
+            ASSERT_TRUE(ignores(startedWith, ignored));
+            unplannedEnd::takeEndingSignalsOnTheirOwnThread();
+            ASSERT_TRUE(QProcess::startDetached(QStringLiteral("cp"),
+                {QStringLiteral("/proc/self/status"), QString::fromStdString(reported.string())}));
+            std::string status;
+            ASSERT_TRUE(test::runMainLoopUntil([&] {
+                std::ifstream in(reported);
+                status.assign(std::istreambuf_iterator<char>(in), {});
+                return status.find("\nSigCgt:") != std::string::npos;
+            })) << "the program did not report";
+            EXPECT_EQ(statusLine(status, "SigBlk"), statusLine(startedWith, "SigBlk"));
+            for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+                EXPECT_EQ(ignores(status, signal), signal != SIGTERM && ignores(startedWith, signal))
+                    << ::sigabbrev_np(signal);
+        });
+    }
 }
 
 // A file-size limit (`ulimit -f`) below what the start writes (the sound
@@ -467,7 +476,6 @@ protected:
 
     static constexpr uint32_t shiftKey = 0xffe1;   // XK_Shift_L
     static constexpr uint32_t controlKey = 0xffe3; // XK_Control_L
-    static constexpr uint32_t returnKey = 0xff0d;  // XK_Return
     static constexpr uint32_t aKey = 0x61;         // XK_a
     static constexpr uint32_t qKey = 0x71;         // XK_q
     static constexpr uint32_t rKey = 0x72;         // XK_r
@@ -498,7 +506,8 @@ TEST_F(EndWithAHeldRead, QuitEndsTheEditorAndKeepsTheSettings)
 {
     ASSERT_NO_FATAL_FAILURE(startUnderX());
     ASSERT_NO_FATAL_FAILURE(handOverAHeldRead());
-    ASSERT_TRUE(focusedWindows(2)) << "no window of the editor has the focus"; // a.wav's and b.wav's
+    // a.wav's, b.wav's and the alert that the stick does not answer
+    ASSERT_TRUE(focusedWindows(3)) << "no window of the editor has the focus";
 
     keyboard_->hold({controlKey, qKey}, 50);
 
@@ -507,8 +516,8 @@ TEST_F(EndWithAHeldRead, QuitEndsTheEditorAndKeepsTheSettings)
     EXPECT_FALSE(stick_.answeredSinceStopped()) << "the stick answered meanwhile";
 }
 
-// A save of the stick's file waits for the stick as long work (after telling
-// once that it does not answer): SIGTERM ends the editor all the same, the
+// A save of the stick's file waits for the stick as long work (telling
+// meanwhile that it does not answer): SIGTERM ends the editor all the same, the
 // file as it was, since nothing took its place, and the settings kept (here
 // journaled, another program holding their lock: the file opened is in Open
 // Recent).
@@ -528,7 +537,6 @@ TEST_F(EndWithAHeldRead, SigtermDuringASaveTheStickHoldsLeavesTheFileWholeAndKee
     ASSERT_TRUE(test::runMainLoopUntil([&] { return keyboard_->titleOf(window).ends_with('*'); })) << "not edited";
     keyboard_->hold({controlKey, sKey}, 50);
     ASSERT_TRUE(focusedWindows(2)) << "no alert said that the disk does not answer";
-    keyboard_->hold({returnKey}, 50);
 
     editor_.terminate();
 
@@ -623,6 +631,30 @@ TEST_F(EndWithAHeldRead, SigtermEndsARunWhoseMainThreadWaitsOnTheStickInTheKerne
     EXPECT_EQ(endedInTime(), 128 + 15);
     std::ifstream in(settings());
     EXPECT_NE(std::string(std::istreambuf_iterator<char>(in), {}).find("heldMainThreadProbe"), std::string::npos);
+    EXPECT_FALSE(stick_.answeredSinceStopped()) << "the stick answered meanwhile";
+}
+
+// Quit with a file panel's listing held by the stopped stick (the panel
+// gone, its model kept for the thread that lists, in a stand-in editor):
+// the run ends as beside a held read, leaving that thread behind, with
+// nothing of exit's usual course run, which would wait for it.
+TEST_F(EndWithAHeldRead, QuitWithAPanelsListingHeldEndsTheRunLeavingItBehind)
+{
+    ASSERT_TRUE(stick_.stopAnswering(onStick_)) << "the stick still answers";
+    // The folder that holds the stick's mount point: it answers, and its
+    // listing asks the stick about its top.
+    start(QStringLiteral("offscreen"), {}, QStringLiteral("a.wav"), QStringLiteral(ZORV_HELD_MAIN_THREAD_PROBE),
+        {QStringLiteral("--listing"), QString::fromStdString(stick_.path().parent_path().string())});
+    ASSERT_TRUE(editor_.waitForReadyRead(waitMs)) << "the stand-in showed no panel";
+    ASSERT_EQ(editor_.readAllStandardOutput().trimmed().toStdString(), "listing");
+    const auto editor = pid_t(editor_.processId());
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return test::FuseWait::threadsHeld(editor) > 0; }))
+        << "the panel's listing does not wait on the stick";
+
+    editor_.write("quit\n");
+
+    EXPECT_EQ(endedInTime(), 0);
+    EXPECT_EQ(editor_.readAllStandardOutput().trimmed().toStdString(), "") << "exit's usual course ran";
     EXPECT_FALSE(stick_.answeredSinceStopped()) << "the stick answered meanwhile";
 }
 

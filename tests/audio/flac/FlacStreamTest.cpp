@@ -2,6 +2,7 @@
 // splice; streams are decoded by libFLAC's `flac` (skipped when absent).
 
 #include "audio/flac/FlacChecksums.h"
+#include "audio/flac/FlacFrames.h"
 #include "audio/flac/FlacStream.h"
 #include "audio/flac/Id3TestTags.h"
 
@@ -91,6 +92,19 @@ ByteString id3v1()
     return id3v1Tag("y");
 }
 
+// An APEv2 tag of one item, with its header (as taggers write it) or
+// without (as an APEv1 tag is).
+ByteString apeTag(bool withHeader)
+{
+    const ByteString item = cat({u32(5), u32(0), text("Title"), bytes({0}), text("hello")});
+    const auto frame = [&](uint32_t flags) {
+        return cat({text("APETAGEX"), u32(withHeader ? 2000 : 1000), u32(uint32_t(item.size() + 32)), u32(1),
+            u32(flags), zeros(8)});
+    };
+    constexpr uint32_t hasHeader = 0x80000000u, isHeader = 0x20000000u;
+    return withHeader ? cat({frame(hasHeader | isHeader), item, frame(hasHeader)}) : cat({item, frame(0)});
+}
+
 TEST(FlacStream, MetadataWalk)
 {
     EXPECT_FALSE(flacBlocks(text("fLaC\x80\0\0")));
@@ -135,6 +149,9 @@ TEST(FlacStream, MetadataWalkFindsTheStreamBetweenId3Tags)
         {"an ID3v1 tag after", {}, id3v1(), 0, 128},
         {"an ID3v2 tag after", {}, id3v2(30, true), 0, 50},
         {"ID3v2 and ID3v1 tags after", id3v2(3), cat({id3v2(30, true), id3v1()}), 13, 178},
+        {"an APEv2 tag after", {}, apeTag(true), 0, 83},
+        {"an APEv1 tag and an ID3v1 tag after", {}, cat({apeTag(false), id3v1()}), 0, 51 + 128},
+        {"APEv2, ID3v2 and ID3v1 tags after", {}, cat({apeTag(true), id3v2(5, true), id3v1()}), 0, 83 + 25 + 128},
         {"a footer without its header is audio", {}, footerWithoutItsHeader, 0, 0},
         {"a tag after bytes that end no frame is audio", {}, id3v1(), 0, 0, "", bytes({0xFF, 0xF8, 1, 2, 3, 4})},
         {"a tag in front that runs past the end", sizeOf1000, {}, -1, -1, "ID3v2"},
@@ -155,9 +172,110 @@ TEST(FlacStream, MetadataWalkFindsTheStreamBetweenId3Tags)
         EXPECT_EQ(walked->streamStart, k.frontLength);
         EXPECT_EQ(walked->audioStart, k.frontLength + 48);
         EXPECT_EQ(walked->audioEnd, int64_t(data.size()) - k.backLength);
+        // Bytes after the frame that are no tag end no frame.
+        EXPECT_EQ(walked->endsAFrame, k.audio.empty() && k.back != footerWithoutItsHeader);
         ASSERT_EQ(walked->blocks.size(), 2u);
         EXPECT_EQ(walked->blocks[1], bytes({4, 'a', 'b'}));
     }
+}
+
+// The CRC-16 register run back from the end reaches 0 exactly where the
+// CRC-16 of the rest, computed forwards, is 0.
+TEST(FlacStream, Crc16RunBackwardsMatchesItForwards)
+{
+    ByteString data;
+    uint32_t state = 99;
+    for (int i = 0; i < 3000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        data.push_back(uint8_t(state >> 24));
+    }
+    const uint16_t crc = AudioFileCodec::detail::crc16(std::span(data).subspan(1234));
+    data.push_back(uint8_t(crc >> 8));
+    data.push_back(uint8_t(crc));
+    std::vector<size_t> forwards, backwards;
+    for (size_t at = 0; at < data.size(); ++at) {
+        if (AudioFileCodec::detail::crc16(std::span(data).subspan(at)) == 0)
+            forwards.push_back(at);
+    }
+    uint16_t back = 0;
+    for (size_t at = data.size(); at-- > 0;) {
+        back = AudioFileCodec::detail::crc16Before(back, data[at]);
+        if (back == 0)
+            backwards.insert(backwards.begin(), at);
+    }
+    EXPECT_EQ(backwards, forwards);
+    EXPECT_NE(std::find(forwards.begin(), forwards.end(), 1234u), forwards.end());
+}
+
+// The frames of the own encoder, whose streams libFLAC decodes (below).
+TEST(FlacStream, FrameHeadersAndTheLastFrameAreFound)
+{
+    using AudioFileCodec::detail::endsWithFrame;
+    using AudioFileCodec::detail::frameHeaderLength;
+    const ByteString s = verbatimFLAC(noise(10000, 2, 44100, 0.5f), 16);
+    const size_t full = 8 + 2 * (1 + 4096 * 2) + 2;
+    const std::span<const uint8_t> audio = std::span(s).subspan(42);
+    // Sync code, codes, frame number, block size minus one, CRC-8.
+    for (size_t frame = 0; frame < 3; ++frame)
+        EXPECT_EQ(frameHeaderLength(audio.subspan(frame * full)), 8u) << frame;
+    const ByteString rated = verbatimFLAC(AudioEditorBuffer(SampleVector(1, 0.0f), 1, 11025), 16);
+    EXPECT_EQ(frameHeaderLength(std::span(rated).subspan(42)), 10u); // and the rate in Hz
+    for (size_t bit = 0; bit < 64; ++bit) {
+        ByteString spoilt(audio.begin(), audio.begin() + 8);
+        spoilt[bit / 8] ^= uint8_t(1 << bit % 8);
+        EXPECT_FALSE(frameHeaderLength(spoilt)) << "bit " << bit;
+    }
+
+    EXPECT_TRUE(endsWithFrame(audio, 1 << 24));
+    EXPECT_TRUE(endsWithFrame(audio.first(2 * full), 1 << 24));
+    EXPECT_TRUE(endsWithFrame(audio, audio.size() - 2 * full)); // the last frame's length
+    EXPECT_FALSE(endsWithFrame(audio, audio.size() - 2 * full - 1));
+    EXPECT_FALSE(endsWithFrame(audio.first(audio.size() - 1), 1 << 24));
+    EXPECT_FALSE(endsWithFrame(cat({ByteString(audio.begin(), audio.end()), bytes({1, 2, 3, 4})}), 1 << 24));
+}
+
+// Sync-like byte pairs over and over, no largest frame size in STREAMINFO and
+// a "TAG" at the end: no frame ends anywhere, and the tag is not taken.
+TEST(FlacStream, SyncCodesEverywhereEndNoFrame)
+{
+    ByteString soup;
+    for (int i = 0; i < 20000; ++i)
+        soup.insert(soup.end(), {0xFF, uint8_t(0xF8 | (i & 1)), uint8_t(i), uint8_t(i >> 8)});
+    const ByteString frame = verbatimFLAC(AudioEditorBuffer(SampleVector{0.5f, -0.5f}, 1, 44100), 16);
+    ByteString streamInfo(frame.begin() + 8, frame.begin() + 42);
+    std::fill(streamInfo.begin() + 4, streamInfo.begin() + 10, 0); // no smallest or largest frame size
+    const ByteString data = cat({text("fLaC"), bytes({0x80, 0, 0, 34}), streamInfo, soup, id3v1()});
+    const auto walked = flacBlocks(data);
+    ASSERT_TRUE(walked);
+    EXPECT_EQ(walked->audioStart, 42);
+    EXPECT_EQ(walked->audioEnd, int64_t(data.size()));
+    EXPECT_FALSE(walked->endsAFrame);
+
+    // One whole frame after the soup, and the tag is a tag again.
+    const ByteString ended = cat({text("fLaC"), bytes({0x80, 0, 0, 34}), streamInfo, soup,
+        ByteString(frame.begin() + 42, frame.end()), id3v1()});
+    const auto found = flacBlocks(ended);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->audioEnd, int64_t(ended.size()) - 128);
+    EXPECT_TRUE(found->endsAFrame);
+}
+
+// A STREAMINFO after another block: a save carries the other blocks, in
+// their order, and writes its own STREAMINFO first; a second STREAMINFO is
+// carried, for the save to refuse.
+TEST(FlacStream, CarriedBlocksLeaveOutTheStreamInfoWhereverItStands)
+{
+    const auto walk = [](const ByteString& data) {
+        const auto walked = flacBlocks(data);
+        EXPECT_TRUE(walked);
+        return walked ? AudioFileCodec::carriedFLACBlocks(*walked) : std::vector<ByteString>{};
+    };
+    const ByteString info = zeros(34);
+    const ByteString second = cat({text("fLaC"), bytes({4, 0, 0, 1, 'c', 0, 0, 0, 34}), info,
+        bytes({1, 0, 0, 2, 0, 0, 0x82, 0, 0, 1, 'a'})});
+    EXPECT_EQ(walk(second), (std::vector<ByteString>{bytes({4, 'c'}), bytes({2, 'a'})}));
+    const ByteString twice = cat({text("fLaC"), bytes({0, 0, 0, 34}), info, bytes({0x80, 0, 0, 34}), info});
+    EXPECT_EQ(walk(twice), (std::vector<ByteString>{cat({bytes({0}), info})}));
 }
 
 // Metadata past 16 MiB in all, each block within its 24-bit length.

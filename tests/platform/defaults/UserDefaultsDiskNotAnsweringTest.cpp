@@ -211,3 +211,38 @@ TEST(UserDefaultsHeldCall, QuittingWaitsForAHeldCallThatAnswersAndThenWrites)
     EXPECT_EQ(onDisk(file, "time_unit"), DefaultsValue("samples")) << "quitting did not wait for the held call";
     mine.waitUntilIdle();
 }
+
+// A change made while a call on the settings' disk is held past its
+// patience (a look at the file, say) waits in memory; once the disk
+// answers it lands with nothing more asked, by the retry, or at once by
+// flush(), which tools and tests call to find it in the file.
+TEST(UserDefaultsHeldCall, AChangeMadeBesideAHeldCallLandsOnceTheDiskAnswers)
+{
+    struct Carrier {
+        const char* what;
+        std::function<bool(UserDefaults&, const fs::path&)> landed;
+    };
+    const auto written = [](const fs::path& file) { return onDisk(file, "time_unit") == DefaultsValue("samples"); };
+    const Carrier carriers[] = {
+        {"the retry",
+            [&](UserDefaults&, const fs::path& file) {
+                return zorv::test::runMainLoopUntil([&] { return written(file); });
+            }},
+        // Without the event loop, where the retry never runs.
+        {"flush", [&](UserDefaults& defaults, const fs::path& file) { return defaults.flush() && written(file); }},
+    };
+    for (const Carrier& carrier : carriers) {
+        SCOPED_TRACE(carrier.what);
+        const zorv::test::TempFolder folder;
+        const fs::path file = folder.path() / "settings.json";
+        UserDefaults mine(file);
+        const auto gate = std::make_shared<Gate>();
+        ASSERT_FALSE(finishedWithin(file, [gate] { gate->pass(); }, std::chrono::milliseconds(0)));
+        mine.set("time_unit", "samples");
+        ASSERT_EQ(onDisk(file, "time_unit"), std::nullopt) << "written beside a held call";
+
+        gate->openIt();
+        EXPECT_TRUE(carrier.landed(mine, file)) << "the change did not land once the disk answered";
+        mine.waitUntilIdle();
+    }
+}

@@ -1,8 +1,10 @@
 // A file-system call with a deadline: past it the caller goes on without the
-// answer, the call is left to finish, and no second call about the same file
+// answer, the call is left to finish, and no second call on the same disk
 // starts while it has not, so calls stuck in the kernel never pile up.
 #include "platform/files/EachAnswered.h"
 #include "platform/files/FileSystemDeadline.h"
+#include "support/FatStick.h"
+#include "support/FuseWait.h"
 #include "support/Gate.h"
 #include "support/HangGuard.h"
 #include "support/TempFolder.h"
@@ -29,32 +31,114 @@ using namespace std::chrono_literals;
 // Far above any time a call that does not wait takes: never reached by one.
 constexpr std::chrono::milliseconds kAmple{30000};
 
-TEST(FileSystemDeadline, AStuckCallIsLeftToFinishAndNoOtherAboutItsFileStartsMeanwhile)
+// A stick in a folder whose name the kernel's list of mounts writes escaped.
+struct StickBeside {
+    test::TempFolder place;
+    const std::filesystem::path folder = [this] {
+        std::filesystem::create_directory(place.path() / "USB stick");
+        return place.path() / "USB stick";
+    }();
+    test::FatStick stick{folder, 1024};
+};
+
+// A call stuck on a disk (a stick that stopped answering, a network mount)
+// is left to finish. Meanwhile no other call on that disk starts, whatever
+// its file: the same, another, one not there, one reached through a link
+// on another disk; each answers at once however patient it is. Calls on
+// another disk, through a link there included, go on as ever.
+TEST(FileSystemDeadline, AStuckCallIsLeftToFinishAndNoOtherOnItsDiskStartsMeanwhile)
 {
+    StickBeside beside;
+    const test::FatStick& stick = beside.stick;
+    if (stick.whyNot())
+        GTEST_SKIP() << *stick.whyNot();
     const test::HangGuard guard("a call that does not answer");
+    const std::filesystem::path take = stick.path() / "take.wav";
+    std::ofstream(take).put('w');
+    std::ofstream(stick.path() / "other.wav").put('w');
+    const std::filesystem::path here = beside.place.path() / "here.wav";
+    std::ofstream(here).put('h');
+    std::filesystem::create_directory_symlink(stick.path(), beside.place.path() / "to stick");
+    std::filesystem::create_symlink(here, beside.place.path() / "to here.wav");
+
     std::promise<void> release;
     const std::shared_future<void> answers = release.get_future().share();
     std::atomic<int> stuckRuns = 0;
-    EXPECT_FALSE(finishedWithin("/stick/take.wav", [answers, &stuckRuns] {
+    EXPECT_FALSE(finishedWithin(take, [answers, &stuckRuns] {
         ++stuckRuns;
         answers.wait();
     }, 50ms));
+    // Given up on before its thread may have reached the stick: it is there now.
+    while (stuckRuns == 0)
+        std::this_thread::yield();
 
     std::atomic<int> laterRuns = 0;
-    EXPECT_FALSE(finishedWithin("/stick/take.wav", [&laterRuns] { ++laterRuns; }, kAmple));
-    EXPECT_EQ(answerWithin<int>("/stick/take.wav", [] { return 1; }, kAmple), std::nullopt);
-    EXPECT_EQ(laterRuns, 0) << "a second call about a file whose call is stuck started";
-    // Another file is asked as ever.
-    EXPECT_EQ(answerWithin<int>("/stick/other.wav", [] { return 2; }, kAmple), 2);
+    for (const std::filesystem::path& file : {take, stick.path() / "other.wav", stick.path() / "missing.wav",
+             beside.place.path() / "to stick" / "other.wav"}) {
+        SCOPED_TRACE(file);
+        EXPECT_FALSE(finishedWithin(file, [&laterRuns] { ++laterRuns; }, kAmple));
+        EXPECT_EQ(answerWithin<int>(file, [] { return 1; }, kAmple), std::nullopt);
+        EXPECT_FALSE(stampWithin(file, kAmple).answered);
+    }
+    EXPECT_EQ(laterRuns, 0) << "a call on a disk whose call is stuck started";
+    // Another disk is asked as ever, a link there included.
+    EXPECT_EQ(answerWithin<int>(here, [] { return 2; }, kAmple), 2);
+    EXPECT_EQ(answerWithin<int>(beside.place.path() / "to here.wav", [] { return 3; }, kAmple), 3);
+    EXPECT_TRUE(stampWithin(here, kAmple).answered);
+    // A call with no limit waits for the disk instead, and runs once it answers.
+    std::atomic<int> patientRuns = 0;
+    std::thread patient([&] {
+        EXPECT_TRUE(finishedWithin(stick.path() / "other.wav", [&patientRuns] { ++patientRuns; }, kUntilItAnswers));
+    });
+    EXPECT_EQ(patientRuns, 0);
 
     release.set_value();
-    // Once the stuck call finished, its file is asked again.
-    const auto until = std::chrono::steady_clock::now() + kAmple;
-    while (!finishedWithin("/stick/take.wav", [&laterRuns] { ++laterRuns; }, kAmple)
-           && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(laterRuns, 1);
+    patient.join();
+    EXPECT_EQ(patientRuns, 1);
+    // Once the stuck call finished, its disk is asked again.
+    EXPECT_TRUE(idleWithin(take, kAmple));
+    EXPECT_TRUE(finishedWithin(take, [&laterRuns] { ++laterRuns; }, kAmple));
+    EXPECT_TRUE(finishedWithin(stick.path() / "other.wav", [&laterRuns] { ++laterRuns; }, kAmple));
+    EXPECT_EQ(laterRuns, 2);
     EXPECT_EQ(stuckRuns, 1);
+}
+
+// A look through many files (the open documents') on a stick that stopped
+// answering waits on it once: the first file's call is held there and given
+// up, every later one answers at once without asking it, so one thread in
+// all waits on the stick, whatever the number of files.
+TEST(FileSystemDeadline, ALookThroughManyFilesOnAStoppedDiskWaitsOnItOnce)
+{
+    StickBeside beside;
+    test::FatStick& stick = beside.stick;
+    if (stick.whyNot())
+        GTEST_SKIP() << *stick.whyNot();
+    std::vector<std::filesystem::path> files;
+    for (const char* name : {"a.wav", "b.wav", "c.wav", "d.wav", "e.wav", "f.wav"}) {
+        files.push_back(stick.path() / name);
+        std::ofstream(files.back()).put('s');
+    }
+    const std::filesystem::path here = beside.place.path() / "here.wav";
+    std::ofstream(here).put('h');
+    files.insert(files.begin() + 3, here);
+    // Made last: once a stat of it waits, the kernel answers none of the others.
+    std::ofstream(stick.path() / "stopped.wav").put('s');
+    ASSERT_TRUE(stick.stopAnswering(stick.path() / "stopped.wav")) << "the stick still answers";
+    const test::HangGuard guard("a look through many files on a stopped stick", test::HangGuard::fewDeadlinesLimit,
+        [&] { stick.tearDown(); });
+    const int heldBefore = test::FuseWait::threadsHeld();
+
+    const std::vector<TimelyStamp> stamps = stampsWithin(files);
+
+    EXPECT_EQ(test::FuseWait::threadsHeld() - heldBefore, 1) << "threads waiting on the stopped stick";
+    ASSERT_EQ(stamps.size(), files.size());
+    for (std::size_t i = 0; i < files.size(); ++i)
+        EXPECT_EQ(stamps[i].answered, files[i] == here) << files[i];
+    EXPECT_FALSE(stick.answeredSinceStopped()) << "the stick answered meanwhile";
+    stick.resume();
+    // Once the stick answers and the held call finished, its files answer.
+    EXPECT_TRUE(idleWithin(files.front(), kUntilItAnswers));
+    EXPECT_TRUE(stampWithin(files.back(), kAmple).answered);
 }
 
 // A disk that is slow but answers (a stick waking up, a busy network mount)
@@ -103,6 +187,8 @@ TEST(FileSystemDeadline, ALookOfManySlowCallsIsGivenUpOnlyWhereItsDiskIsSilentFo
     });
     const auto silence = Clock::now() - lastAnswer->load();
     release.set_value();
+    // Its disk is asked again once it finished, as the next test asks it.
+    EXPECT_TRUE(idleWithin("/share/stopped", kAmple));
     EXPECT_FALSE(finished);
     EXPECT_GE(silence, 1s) << "given up before its disk was silent for the patience";
     // Far above a second, for a busy machine, and far below the wait of a

@@ -1,6 +1,6 @@
 #include "support/document/StickDocument.h"
 
-#include "support/FuseWait.h"
+#include "support/TickWhileHeld.h"
 #include "support/MainLoop.h"
 
 #include <QElapsedTimer>
@@ -68,14 +68,7 @@ StickDocument::SliceExport StickDocument::exportSlices(AudioDocument& document, 
         asked = true;
         return answer(dialog);
     };
-    const int heldBefore = FuseWait::threadsHeld();
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        if (!asked && FuseWait::threadsHeld() > heldBefore)
-            result.tickedWhileHeld = true;
-    });
-    tick.start(5);
+    const TickWhileHeld tick([&] { return !asked; });
     QElapsedTimer elapsed;
     elapsed.start();
     {
@@ -83,6 +76,7 @@ StickDocument::SliceExport StickDocument::exportSlices(AudioDocument& document, 
         document.perform(EditorCommand::saveSlices);
     }
     result.took = elapsed.elapsed();
+    result.tickedWhileHeld = tick.ticked();
     // What answered the alerts goes with this call.
     document.runDialog = before;
     return result;

@@ -62,7 +62,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments().mid(1);
     bool wait = false;
-    std::chrono::milliseconds patience = zorv::InstanceChannel::defaultPatience;
+    std::chrono::milliseconds patience = zorv::platform::kInstanceChannelPatience;
     while (!arguments.isEmpty() && arguments.front().startsWith(QStringLiteral("--"))) {
         const QString option = arguments.takeFirst();
         if (option == QStringLiteral("--wait"))

@@ -3,17 +3,21 @@
 //
 //   zorv_run_exit_probe marker
 //
-// It sets up its end as the editor does, after an exit handler of its own
-// that writes `marker` (one run by exit's usual course: as a library's
-// handler or a static object's destructor is, the worker pool's joining a
-// read a disk holds among them), then calls exit(7) from the loop.
+// It is the editor's run, started as main starts it (EditorRun::start),
+// without its windows' contents, after an exit handler of its own that
+// writes `marker` (one run by exit's usual course: as a library's handler or
+// a static object's destructor is, the worker pool's joining a read a disk
+// holds among them); then it calls exit(7) from the loop.
+#include "app/shell/AppDelegate.h"
+#include "app/shell/EditorRun.h"
 #include "app/startup/UnplannedEnd.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -30,13 +34,19 @@ void writeTheMarker()
 int main(int argc, char** argv)
 {
     zorv::UnplannedEnd::takeEndingSignalsOnTheirOwnThread();
+    zorv::UnplannedEnd::neverEndAtTheFileSizeLimit();
     if (argc < 2)
         return 2;
     marker = argv[1];
     std::atexit(writeTheMarker);
-    QCoreApplication app(argc, argv);
-    zorv::UnplannedEnd::endLoopOnSignal({});
-    zorv::UnplannedEnd::endAtExitAsHeld({});
-    QTimer::singleShot(0, [] { std::exit(7); });
-    return app.exec();
+    QApplication app(argc, argv);
+    const auto standIn = [] {
+        zorv::AppDelegate::Options options;
+        options.startAudioDevices = false;
+        return options;
+    };
+    return zorv::EditorRun::start({}, std::nullopt, standIn, [](zorv::EditorRun& run) {
+        QTimer::singleShot(0, [] { std::exit(7); });
+        return run.exec({});
+    });
 }

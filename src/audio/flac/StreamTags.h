@@ -5,9 +5,9 @@
 #include <optional>
 #include <span>
 
-// The ID3 tags taggers put around a FLAC stream: ID3v2 tags in front of it,
-// and after its audio an ID3v2 tag (which there ends with a footer), a
-// 128-byte ID3v1 tag, or both in that order.
+// The tags taggers put around a FLAC stream: ID3v2 tags in front of it, and
+// after its audio ID3v2 tags (which there end with a footer) and APEv2 tags,
+// then a 128-byte ID3v1 tag, each where there is one.
 namespace zorv::AudioFileCodec::detail {
 
 // The bytes of the ID3v2 tags at the start of the data, one after another;
@@ -15,8 +15,8 @@ namespace zorv::AudioFileCodec::detail {
 // size runs past the end of the data.
 std::optional<size_t> leadingID3Length(std::span<const uint8_t> data);
 
-// Where the ID3 tags at the end of the data begin, looking no earlier than
+// Where the tags at the end of the data begin, looking no earlier than
 // `from`; the data's size when it ends with none.
-size_t trailingID3Start(std::span<const uint8_t> data, size_t from);
+size_t trailingTagsStart(std::span<const uint8_t> data, size_t from);
 
 } // namespace zorv::AudioFileCodec::detail

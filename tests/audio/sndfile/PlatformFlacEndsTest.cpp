@@ -1,0 +1,229 @@
+// FLAC files whose ends are not what a plain stream's are: bytes after the
+// last frame (an APEv2 tag, stray bytes), a stream cut off, a stream without
+// a single frame, a STREAMINFO after another block. The streams are made by
+// libFLAC's encoder and the saved ones judged by its decoder.
+#include "audio/flac/FlacTestStreams.h"
+#include "audio/flac/Id3TestTags.h"
+
+#include "audio/codec/AudioFileCodec.h"
+#include "audio/codec/AudioFileConversion.h"
+#include "audio/codec/AudioFileError.h"
+#include "audio/codec/CodecTestFiles.h"
+#include "audio/codec/MappedFile.h"
+#include "audio/flac/FlacStream.h"
+#include "audio/sndfile/PlatformAudioFile.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace zorv {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace test;
+
+class PlatformFlacEnds : public testing::Test {
+protected:
+    fs::path path(const std::string& name) const { return fs::path(dir_.path().toStdString()) / name; }
+
+    ByteString bytesOf(const fs::path& file) const
+    {
+        const MappedFile mapped(file);
+        return ByteString(mapped.bytes().begin(), mapped.bytes().end());
+    }
+
+    void write(const fs::path& file, const ByteString& bytes) const
+    {
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+
+    // A stream libFLAC encodes, tagged (a VORBIS_COMMENT, an APPLICATION
+    // block and PADDING) or not.
+    ByteString encoded(unsigned bits, unsigned frames, bool tagged = false)
+    {
+        FlacTestStream s;
+        s.bits = bits;
+        s.channels = 2;
+        s.samples = fullPrecisionSamples(bits, 2, frames);
+        FlacTestTags tags;
+        writeFlacStream(path("encoded.flac"), s, tagged ? &tags : nullptr);
+        return bytesOf(path("encoded.flac"));
+    }
+
+    // What libFLAC decodes from the bytes.
+    FlacTestStream decoded(const ByteString& bytes)
+    {
+        write(path("decoded.flac"), bytes);
+        return readFlacStream(path("decoded.flac"));
+    }
+
+    // The reading error of the bytes as a file; empty when they read.
+    std::string readingError(const ByteString& bytes)
+    {
+        write(path("read.flac"), bytes);
+        try {
+            AudioFileCodec::readCoreAudio(path("read.flac"));
+        } catch (const AudioFileError& error) {
+            EXPECT_EQ(error.kind(), AudioFileError::Kind::unreadable);
+            return error.what();
+        }
+        return {};
+    }
+
+    QTemporaryDir dir_;
+};
+
+// An APEv2 tag with its header, of one item.
+ByteString apeTag()
+{
+    const ByteString item = cat({u32(5), u32(0), text("Title"), bytes({0}), text("hello")});
+    const auto frame = [&](uint32_t flags) {
+        return cat({text("APETAGEX"), u32(2000), u32(uint32_t(item.size() + 32)), u32(1), u32(flags), zeros(8)});
+    };
+    return cat({frame(0xA0000000u), item, frame(0x80000000u)});
+}
+
+// Bytes after the last frame: the frames read as they are, and a save
+// writes the bytes back after its own frames as they were, whether tags or not.
+TEST_F(PlatformFlacEnds, BytesAfterTheLastFrameLeaveItsFramesReadableAndAreKept)
+{
+    struct Case {
+        const char* name;
+        ByteString after;
+        const char* notice; // what the person is told of them
+    };
+    const Case cases[] = {
+        {"an APEv2 tag", apeTag(), ""},
+        {"an APEv2 tag and an ID3v1 tag", cat({apeTag(), id3v1Tag()}), ""},
+        {"stray bytes", bytes({0x00, 0x01, 0xFF, 0xF8, 0x42}), "The 5 bytes after the last FLAC frame"},
+        {"stray bytes before an ID3v1 tag", cat({bytes({1, 2, 3, 4}), id3v1Tag()}),
+         "The 4 bytes after the last FLAC frame"},
+    };
+    for (const unsigned bits : {16u, 20u}) {
+        const ByteString plain = encoded(bits, 9000, true);
+        const FlacTestStream source = decoded(plain);
+        for (const Case& k : cases) {
+            SCOPED_TRACE(testing::Message() << k.name << ", " << bits << " bits");
+            write(path("song.flac"), cat({plain, k.after}));
+            AudioFileContents c;
+            try {
+                c = AudioFileCodec::readCoreAudio(path("song.flac"));
+            } catch (const AudioFileError& error) {
+                ADD_FAILURE() << error.what();
+                continue;
+            }
+            EXPECT_EQ(c.buffer.frameCount(), 9000);
+            EXPECT_TRUE(c.flacTrailingTags == k.after);
+            EXPECT_EQ(c.readNotice.substr(0, std::string(k.notice).size()), k.notice) << c.readNotice;
+            EXPECT_EQ(c.readNotice.empty(), *k.notice == 0) << c.readNotice;
+
+            AudioFileCodec::writeCoreAudio(c, path("saved.flac"));
+            const ByteString saved = bytesOf(path("saved.flac"));
+            ASSERT_GT(saved.size(), k.after.size());
+            EXPECT_TRUE(ByteString(saved.end() - std::ptrdiff_t(k.after.size()), saved.end()) == k.after);
+            const FlacTestStream back = decoded(ByteString(saved.begin(), saved.end() - std::ptrdiff_t(k.after.size())));
+            EXPECT_EQ(back.bits, bits);
+            EXPECT_TRUE(back.samples == source.samples) << "the samples differ";
+            EXPECT_EQ(back.blockTypes, (std::vector<int>{4, 2})); // all but the PADDING
+        }
+    }
+}
+
+// A stream whose frames stop before the count its STREAMINFO declares is
+// refused with the counts, never opened as less than it is without a word.
+TEST_F(PlatformFlacEnds, CutShortStreamIsRefusedSayingSo)
+{
+    for (const unsigned bits : {16u, 20u}) {
+        const ByteString plain = encoded(bits, 6000);
+        const auto walked = AudioFileCodec::flacBlocks(plain);
+        ASSERT_TRUE(walked);
+        const auto audioStart = plain.begin() + walked->audioStart;
+        struct Case {
+            const char* name;
+            ByteString file;
+            const char* says;
+        };
+        const Case cases[] = {
+            {"at its first audio byte", ByteString(plain.begin(), audioStart), "ends after 0 of the 6,000 frames"},
+            {"inside its second frame", ByteString(plain.begin(), audioStart + (plain.end() - audioStart) * 17 / 20),
+             "ends after 4,096 of the 6,000 frames"},
+        };
+        for (const Case& k : cases) {
+            SCOPED_TRACE(testing::Message() << k.name << ", " << bits << " bits");
+            const std::string error = readingError(k.file);
+            EXPECT_NE(error.find("cut short"), std::string::npos) << error;
+            EXPECT_NE(error.find(k.says), std::string::npos) << error;
+        }
+    }
+}
+
+// Bytes that only look like frames (sync codes everywhere, no largest frame
+// size in STREAMINFO, "TAG" at the end) are refused, in the editor's words.
+TEST_F(PlatformFlacEnds, SyncCodesWithoutFramesAreRefusedInTheEditorsWords)
+{
+    ByteString file = encoded(16, 0);
+    const auto walked = AudioFileCodec::flacBlocks(file);
+    ASSERT_TRUE(walked);
+    file.resize(size_t(walked->audioStart));
+    std::fill(file.begin() + 8 + 4, file.begin() + 8 + 10, 0); // no smallest or largest frame size
+    for (int i = 0; i < 4000; ++i)
+        file.insert(file.end(), {0xFF, uint8_t(0xF8 | (i & 1)), uint8_t(i), uint8_t(i >> 8)});
+    file = cat({file, id3v1Tag()});
+    const std::string error = readingError(file);
+    EXPECT_EQ(error, "The file could not be read: the FLAC stream is damaged.");
+}
+
+// A FLAC file without a single frame reads as no audio and saves; so does a
+// Save As to FLAC of a WAV file without a frame.
+TEST_F(PlatformFlacEnds, EmptyStreamSaves)
+{
+    write(path("empty.flac"), encoded(16, 0, true));
+    const AudioFileContents c = AudioFileCodec::readCoreAudio(path("empty.flac"));
+    EXPECT_EQ(c.buffer.frameCount(), 0);
+    ASSERT_NO_THROW(AudioFileCodec::writeCoreAudio(c, path("saved.flac")));
+    const FlacTestStream back = readFlacStream(path("saved.flac"));
+    EXPECT_EQ(back.channels, 2u);
+    EXPECT_TRUE(back.samples.empty());
+    EXPECT_EQ(back.blockTypes, (std::vector<int>{4, 2})); // the tags kept, no PADDING
+
+    const AudioFileContents wav = readOrFail(riff({chunk("fmt ", fmt(1, 1, 44100, 2)), chunk("data", {})}));
+    const AudioFileContents flac
+        = AudioFileCodec::converted(wav, {AudioSaveFormat::Container::flac, 16, false});
+    ASSERT_NO_THROW(AudioFileCodec::writeCoreAudio(flac, path("converted.flac")));
+    const FlacTestStream converted = readFlacStream(path("converted.flac"));
+    EXPECT_EQ(converted.channels, 1u);
+    EXPECT_EQ(converted.bits, 16u);
+    EXPECT_TRUE(converted.samples.empty());
+}
+
+// A VORBIS_COMMENT before the STREAMINFO, as some taggers leave it: the file
+// reads and saves, with its STREAMINFO first and its other blocks in order.
+TEST_F(PlatformFlacEnds, StreamInfoAfterAnotherBlockSavesWithItFirst)
+{
+    const ByteString plain = encoded(16, 5000, true);
+    const auto walked = AudioFileCodec::flacBlocks(plain);
+    ASSERT_TRUE(walked);
+    ASSERT_EQ(walked->blocks[1][0], 4); // libFLAC puts the comment right after STREAMINFO
+    const size_t infoEnd = 4 + 4 + 34;
+    const size_t commentEnd = infoEnd + 4 + walked->blocks[1].size() - 1;
+    const ByteString swapped = cat({text("fLaC"), ByteString(plain.begin() + infoEnd, plain.begin() + commentEnd),
+        ByteString(plain.begin() + 4, plain.begin() + infoEnd), ByteString(plain.begin() + commentEnd, plain.end())});
+    write(path("swapped.flac"), swapped);
+    const AudioFileContents c = AudioFileCodec::readCoreAudio(path("swapped.flac"));
+    EXPECT_EQ(c.buffer.frameCount(), 5000);
+
+    ASSERT_NO_THROW(AudioFileCodec::writeCoreAudio(c, path("saved.flac")));
+    const auto saved = AudioFileCodec::flacBlocks(bytesOf(path("saved.flac")));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->blocks[0][0], 0);
+    const FlacTestStream back = readFlacStream(path("saved.flac"));
+    EXPECT_EQ(back.blockTypes, (std::vector<int>{4, 2}));
+    EXPECT_TRUE(back.samples == decoded(plain).samples) << "the samples differ";
+}
+
+} // namespace
+} // namespace zorv
