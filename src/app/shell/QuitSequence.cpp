@@ -213,11 +213,14 @@ void QuitSequence::askAgainAndEnd()
     case Settled::yes:
         break;
     }
-    // No window goes while a dialog of its own is up: it ends first.
+    // No window goes while a dialog of its own is up: every document is
+    // settled, so what is left over a window (an alert) is closed first, and
+    // the windows go once it has ended, outside any run of its own.
     for (const auto& document : hooks_.documents.documents())
         if (auto* window = dynamic_cast<DocumentWindowController*>(document->window()))
             if (QDialog* shown = window->shownDialog()) {
                 waitFor(*shown);
+                shown->reject();
                 return;
             }
     discardedAt_.clear();
