@@ -169,6 +169,14 @@ protected:
         ASSERT_TRUE(window.document().isDocumentEdited());
     }
     static AudioEditorBuffer onDisk(const fs::path& file) { return AudioDocument::readContents(file).buffer; }
+    // Opens the files, each in its window, and changes each.
+    void openEdited(const std::vector<fs::path>& files)
+    {
+        const std::size_t before = windows().size();
+        ASSERT_NO_FATAL_FAILURE(open(files));
+        for (std::size_t i = before; i < windows().size(); ++i)
+            ASSERT_NO_FATAL_FAILURE(edit(*windows()[i]));
+    }
 
     AppDelegate::Options options_;
     std::unique_ptr<InstanceChannel> channel_;
@@ -426,9 +434,7 @@ TEST_F(AppDelegateClosingTest, AQuitAskedWhileACloseIsAskedAboutWaitsForItsAnswe
         const std::string prefix = std::to_string(++index);
         const fs::path closed = wav(prefix + "closed.wav");
         const fs::path other = wav(prefix + "other.wav");
-        ASSERT_NO_FATAL_FAILURE(open({closed, other}));
-        ASSERT_NO_FATAL_FAILURE(edit(*windows()[0]));
-        ASSERT_NO_FATAL_FAILURE(edit(*windows()[1]));
+        ASSERT_NO_FATAL_FAILURE(openEdited({closed, other}));
         std::vector<std::string> expected = {unsavedQuestion.arg(QFile::decodeName(closed.filename().c_str())).toStdString()};
         if (c.otherAsked)
             expected.push_back(unsavedQuestion.arg(QFile::decodeName(other.filename().c_str())).toStdString());
@@ -569,9 +575,7 @@ TEST_F(AppDelegateClosingTest, ASecondQuitWhileTheQuitAsksOrSavesAsksNothingMore
         const std::string prefix = std::to_string(++index);
         const fs::path a = wav(prefix + "a.wav");
         const fs::path b = wav(prefix + "b.wav");
-        ASSERT_NO_FATAL_FAILURE(open({a, b}));
-        ASSERT_NO_FATAL_FAILURE(edit(*windows()[0]));
-        ASSERT_NO_FATAL_FAILURE(edit(*windows()[1]));
+        ASSERT_NO_FATAL_FAILURE(openEdited({a, b}));
         asked_.clear();
         answers_ = {c.answer, QStringLiteral("Don't Save")};
         terminations_ = 0;
@@ -616,10 +620,8 @@ TEST_F(AppDelegateClosingTest, AQuitsQuestionWaitsForTheAlertUpOverItsWindow)
 {
     const fs::path a = wav("a.wav");
     const fs::path b = wav("b.wav");
-    ASSERT_NO_FATAL_FAILURE(open({a, b}));
+    ASSERT_NO_FATAL_FAILURE(openEdited({a, b}));
     DocumentWindowController* const windowA = windows()[0];
-    ASSERT_NO_FATAL_FAILURE(edit(*windowA));
-    ASSERT_NO_FATAL_FAILURE(edit(*windows()[1]));
     const test::HangGuard guard("a quit told under an alert");
     // How many dialogs were up over the window of each dialog once it was.
     std::vector<int> dialogsOver;
