@@ -9,8 +9,6 @@
 #include "app/saving/SliceExporter.h"
 #include "platform/threads/LongWork.h"
 
-#include <QScopeGuard>
-
 #include <exception>
 #include <optional>
 
@@ -73,8 +71,8 @@ void AudioDocument::saveDocument()
     const std::filesystem::path destination = *fileURL_;
     // Asked within the file system's patience: a disk that does not answer
     // counts as no change known; the write then waits for it as long work,
-    // telling so meanwhile, and still checks the version before it replaces
-    // the file.
+    // telling so meanwhile (writeAskingAboutChanges), and still checks the
+    // version before it replaces the file.
     const platform::TimelyStamp now = platform::stampWithin(destination);
     if (now.answered && SaveAlerts::refusedBeforeAsking(windowWidget(), destination, runDialog)) {
         // Marking the file read-only changed it too; whichever way it
@@ -91,14 +89,8 @@ void AudioDocument::saveDocument()
             return;
         expected = platform::ExpectedVersion::ofWithin(destination);
     }
-    // Told while the write waits for the disk, and no longer once it is
-    // done: before any question or error that follows it.
-    std::optional<DiskNotAnsweringNotice> waiting;
-    if (!now.answered)
-        waiting.emplace(windowWidget(), destination);
     SaveAlerts::writeAskingAboutChanges(windowWidget(), destination, expected,
         [&](const platform::ExpectedVersion& version) {
-            const auto told = qScopeGuard([&] { waiting.reset(); });
             const auto saved = savedLong(contents_, saveSource(*model_), destination, std::nullopt, options(version));
             didWrite(saved.contents, destination, saved.stamp);
         }, runDialog);
@@ -165,13 +157,12 @@ void AudioDocument::revertDocumentToSaved()
     const auto self = shared_from_this();
     if (!fileURL_ || !SaveAlerts::confirmRevert(windowWidget(), fileNameText(displayName()), runDialog))
         return;
-    std::optional<DiskNotAnsweringNotice> waiting;
-    if (!platform::stampWithin(*fileURL_).answered)
-        waiting.emplace(windowWidget(), *fileURL_);
+    // Told while the read waits for a disk that does not answer.
+    DiskNotAnsweringNotice waiting(windowWidget(), *fileURL_);
     try {
         revertToSaved();
     } catch (const std::exception& error) {
-        waiting.reset();
+        waiting.end();
         presentError(error.what());
     }
 }

@@ -1,6 +1,7 @@
 #include "app/saving/DiskNotAnsweringNotice.h"
 
 #include "app/saving/SaveAlerts.h"
+#include "platform/files/FileSystemDeadline.h"
 
 #include <QMessageBox>
 
@@ -8,7 +9,7 @@ namespace zorv {
 
 DiskNotAnsweringNotice::DiskNotAnsweringNotice(QWidget* window, const std::filesystem::path& file)
 {
-    if (!window)
+    if (!window || platform::stampWithin(file).answered)
         return;
     box_ = new QMessageBox(QMessageBox::Warning, QStringLiteral("Zorv Audio Editor"),
         SaveAlerts::diskNotAnsweringText(file.parent_path()), QMessageBox::NoButton, window);
@@ -21,6 +22,11 @@ DiskNotAnsweringNotice::DiskNotAnsweringNotice(QWidget* window, const std::files
 }
 
 DiskNotAnsweringNotice::~DiskNotAnsweringNotice()
+{
+    end();
+}
+
+void DiskNotAnsweringNotice::end()
 {
     delete box_.data();
 }

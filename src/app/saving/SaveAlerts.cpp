@@ -1,5 +1,7 @@
 #include "app/saving/SaveAlerts.h"
 
+#include "app/saving/DiskNotAnsweringNotice.h"
+
 #include "platform/files/FileSystemDeadline.h"
 
 #include <QMessageBox>
@@ -194,13 +196,6 @@ QString diskNotAnsweringDetail()
     return QStringLiteral("The editor waits until it answers, then goes on.");
 }
 
-void presentDiskNotAnswering(QWidget* window, const std::filesystem::path& file, const DialogRunner& run)
-{
-    if (!window)
-        return;
-    inform(window, QMessageBox::Warning, diskNotAnsweringText(file.parent_path()), diskNotAnsweringDetail(), run);
-}
-
 void presentRefusedForDiskNotAnswering(QWidget* window, const std::filesystem::path& folder, const DialogRunner& run)
 {
     if (!window)
@@ -252,8 +247,7 @@ bool refusedBeforeAsking(QWidget* window, const std::filesystem::path& file, con
 {
     try {
         return presentedRefusal(window, [&] {
-            if (!platform::finishedWithin(file, [file] { platform::replacementTarget(file, {}); }))
-                presentDiskNotAnswering(window, file, run);
+            (void)platform::finishedWithin(file, [file] { platform::replacementTarget(file, {}); });
         }, run);
     } catch (const std::exception&) {
         // Any other reason the file cannot be written is the writer's to
@@ -285,6 +279,10 @@ bool writeAskingAboutChanges(QWidget* window, const std::filesystem::path& file,
     for (;;) {
         bool changedMeanwhile = false;
         const bool written = writeReportingErrors(window, [&] {
+            // Told while the write waits for a disk that does not answer,
+            // and gone once it is done: before any question or error that
+            // follows.
+            const DiskNotAnsweringNotice waiting(window, file);
             try {
                 write(expected);
             } catch (const platform::FileChangedError&) {

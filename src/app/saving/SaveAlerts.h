@@ -102,16 +102,12 @@ void presentLostRights(QWidget* window, const platform::LostRightsError& error,
 void presentClosedFolder(QWidget* window, const platform::ClosedFolderError& error,
     const DialogRunner& run = runDialogModally);
 
-// Tells that the file system holding `file` did not answer in a moment (a
-// stick or a network mount that stopped answering), so what the person asked
-// for waits for it: "The disk of the folder “music” does not answer.".
-// Shown once per command that needs it, before it goes on; a command that
-// waits for the disk as long work tells it while it waits instead
-// (DiskNotAnsweringNotice). Nothing is shown without a window.
-void presentDiskNotAnswering(QWidget* window, const std::filesystem::path& file,
-    const DialogRunner& run = runDialogModally);
-// What that alert says, of a folder, for a panel that tells it in its own
-// message, and what it says after: that the editor waits for the disk.
+// What the editor tells where the file system holding a file did not answer
+// in a moment (a stick or a network mount that stopped answering), of its
+// folder: "The disk of the folder “music” does not answer.", and what it
+// says after: that the editor waits for the disk. A command that waits for
+// the disk as long work tells it while it waits (DiskNotAnsweringNotice); a
+// panel tells it in its own message.
 QString diskNotAnsweringText(const std::filesystem::path& folder);
 QString diskNotAnsweringDetail();
 // The same words, of the folder itself, for a command that is refused at
@@ -133,8 +129,8 @@ void presentLeftInTrash(QWidget* window, const LeftInTrashError& error, const Di
 // stay: true then. Asked before any question whose answer could only lead
 // to that refusal (whether to replace the file, whether to save over another
 // program's version). Where the file system does not answer within its
-// patience, tells so (presentDiskNotAnswering) and answers false: the writer
-// makes the same checks as it writes.
+// patience, answers false: the writer makes the same checks as it writes,
+// waiting for the disk and telling so meanwhile (writeAskingAboutChanges).
 bool refusedBeforeAsking(QWidget* window, const std::filesystem::path& file,
     const DialogRunner& run = runDialogModally);
 
@@ -149,7 +145,11 @@ bool writeReportingErrors(QWidget* window, const std::function<void()>& write,
 // confirmSavingOverAppearedFile where `expected` is no file) and, on
 // "Save Anyway", writes again, expecting what is at `file` when the person
 // answered (no file counts too: one that appears during that write asks
-// again). Other errors as writeReportingErrors. True when written.
+// again). Other errors as writeReportingErrors. True when written. Each
+// write runs as long work: where the disk of `file` does not answer a look
+// within its patience, the write waits for it, the person told so meanwhile
+// (DiskNotAnsweringNotice), and the notice goes once the write is done,
+// before any question or error that follows.
 bool writeAskingAboutChanges(QWidget* window, const std::filesystem::path& file,
     platform::ExpectedVersion expected, const std::function<void(const platform::ExpectedVersion&)>& write,
     const DialogRunner& run = runDialogModally);

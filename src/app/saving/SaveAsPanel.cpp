@@ -32,14 +32,14 @@ std::optional<SaveAsChoice> runSaveAsPanel(const SaveAsPanelRequest& request)
     panel.refuse = request.refuse;
     if (request.run(panel) != QDialog::Accepted)
         return std::nullopt;
-    const QStringList files = panel.selectedFiles();
-    if (files.isEmpty() || files.first().isEmpty())
+    const std::filesystem::path chosen = panel.target();
+    if (!chosen.has_filename())
         return std::nullopt;
     SaveAsFormat::remember(accessory.format(), defaults);
     // The file always ends in the chosen format's extension, however the
     // panel was answered.
     const std::filesystem::path file =
-        DocumentPath::absolute(SaveAsFormat::nameWithExtension(files.first().toStdString(), accessory.format()));
+        DocumentPath::absolute(SaveAsFormat::nameWithExtension(chosen.string(), accessory.format()));
     return SaveAsChoice{file, accessory.format(), platform::ExpectedVersion::ofWithin(file)};
 }
 

@@ -4,6 +4,9 @@
 #include "app/saving/PanelIcons.h"
 #include "app/saving/SaveAlerts.h"
 #include "app/saving/SavePanelFields.h"
+#include "platform/files/FileSystemDeadline.h"
+
+#include <QFileInfo>
 
 #include <utility>
 
@@ -35,6 +38,15 @@ void SavePanel::accept()
     const std::filesystem::path file = target();
     if (refuse && refuse(*this, file))
         return;
+    // Qt's checks (whether the name is a folder's, whether to ask about
+    // replacing a file) ask the disk on this thread: where it does not answer
+    // (a second look, answered at once by a disk that holds the first), the
+    // file is answered without them, and the write asks about a file it finds
+    // there as another program's.
+    if (!platform::stampWithin(file).answered) {
+        QDialog::accept();
+        return;
+    }
     if (SaveAlerts::refusedBeforeAsking(this, file, run_))
         return;
     QFileDialog::accept();
@@ -42,13 +54,22 @@ void SavePanel::accept()
 
 std::filesystem::path SavePanel::target() const
 {
-    // As the panel itself answers: the typed name in the panel's folder (or
-    // as typed, when absolute), with its default extension.
+    const std::filesystem::path typed = typedTarget();
+    if (!platform::stampWithin(typed).answered)
+        return typed;
+    // As the panel itself answers: also a file picked in its list.
     const QStringList files = selectedFiles();
     if (!files.isEmpty() && !files.first().isEmpty())
         return DocumentPath::absolute(files.first().toStdString());
-    const std::filesystem::path typed = SavePanelFields::name(*this).toStdString();
-    return DocumentPath::absolute(std::filesystem::path(directory().absolutePath().toStdString()) / typed);
+    return typed;
+}
+
+std::filesystem::path SavePanel::typedTarget() const
+{
+    QString name = SavePanelFields::name(*this);
+    if (!name.isEmpty() && !defaultSuffix().isEmpty() && !QFileInfo(name).fileName().contains(QLatin1Char('.')))
+        name += QLatin1Char('.') + defaultSuffix();
+    return DocumentPath::absolute(std::filesystem::path(directory().absolutePath().toStdString()) / name.toStdString());
 }
 
 } // namespace zorv

@@ -17,7 +17,11 @@ namespace zorv {
 // write, one reached through a link the system does not follow for them,
 // or one `refuse` turns down, is refused with an alert over the panel,
 // which stays open for another name. Nobody is asked whether to replace a
-// file that will not be written.
+// file that will not be written. Where the disk of the file does not answer
+// within its patience, it is answered as typed, asking nothing: Qt's own
+// answer and checks ask that disk on the main thread, which would hold every
+// window until it answers; the write checks the file as it writes, waiting
+// for the disk and telling so.
 //
 // It starts in the folder of the document's file, as PanelStart::in gives
 // it (the home folder where that folder's disk does not answer, saying so).
@@ -35,11 +39,18 @@ public:
 
     void accept() override;
 
+    // The file the panel would answer now, and answered once accepted: the
+    // one to write. Not QFileDialog::selectedFiles, which asks the file's
+    // disk on the main thread.
+    std::filesystem::path target() const;
+
 private:
     SavePanel(QWidget* parent, const QString& title, const PanelStart& start, DialogRunner run);
 
-    // The file the panel would answer now.
-    std::filesystem::path target() const;
+    // The typed name in the panel's folder (or as typed, when absolute),
+    // with the panel's default extension where the name has none, as the
+    // panel answers a new file's: asking no disk.
+    std::filesystem::path typedTarget() const;
 
     DialogRunner run_;
     // Destroyed before the panel's own parts.

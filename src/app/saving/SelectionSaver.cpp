@@ -44,10 +44,10 @@ std::optional<std::filesystem::path> chooseFile(const Command& command, const Au
     panel.refuse = command.refuse;
     if (command.run(panel) != QDialog::Accepted)
         return std::nullopt;
-    const QStringList files = panel.selectedFiles();
-    if (files.isEmpty() || files.first().isEmpty())
+    const std::filesystem::path chosen = panel.target();
+    if (!chosen.has_filename())
         return std::nullopt;
-    return std::filesystem::path(files.first().toStdString());
+    return chosen;
 }
 
 } // namespace

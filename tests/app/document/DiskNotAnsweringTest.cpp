@@ -81,13 +81,16 @@ protected:
     // `button`, into `asked`), and the stick answers again once it is seen.
     // Where the command waits for the person rather than for the disk (no
     // long work under way while the alert shows), its OK is pressed, as a
-    // person tired of waiting would, and noted.
+    // person tired of waiting would, and noted. A file panel is answered by
+    // `panels`, where given.
     class LeftAlone {
     public:
         LeftAlone(DiskNotAnswering& test, const QString& button)
             : test_(test), answer_(answeringAlerts(button, asked))
         {
             test.stuck->runDialog = [this](QDialog& dialog) {
+                if (auto* panel = qobject_cast<QFileDialog*>(&dialog); panel && panels)
+                    return panels(*panel);
                 auto* box = qobject_cast<QMessageBox*>(&dialog);
                 return box && box->text() == kNotAnswering ? runDialogModally(dialog) : answer_(dialog);
             };
@@ -103,6 +106,7 @@ protected:
         bool answeredOk = false;
         // The other alerts.
         std::vector<AskedAlert> asked;
+        std::function<int(QFileDialog&)> panels;
 
         // The alert that the disk does not answer, where one is on screen.
         static QMessageBox* shown()
@@ -217,6 +221,61 @@ TEST_F(DiskNotAnswering, ASaveThereTellsOnceAndReplacesOnlyTheVersionItKnowsOnce
         }
         controller.closeDocument(*stuck);
     }
+}
+
+// Save As and Save Selection into the stick's folder, the stick stopping
+// once the name is typed, as the person presses Save: the panel closes
+// without an alert that waits for OK; the write tells that the disk does
+// not answer while it waits for the stick, and goes on by itself once the
+// stick answers, the file landing with the document's audio and the alert
+// gone once it is done.
+TEST_F(DiskNotAnswering, SaveAsAndSaveSelectionThereTellOnceAndLandOnceTheDiskAnswers)
+{
+    stuck->model().select({0, 100});
+    stuck->model().silence();
+    stuck->model().select({0, stuck->model().frameCount()});
+    const AudioEditorBuffer audio = stuck->model().buffer.peek();
+    // Save Selection first: it leaves the document's file as it is.
+    const std::pair<EditorCommand, const char*> saves[] = {
+        {EditorCommand::saveSelection, "part.wav"}, {EditorCommand::saveAs, "copy.wav"}};
+    for (const auto& [command, name] : saves) {
+        SCOPED_TRACE(name);
+        const fs::path file = stick.path() / name;
+        const HangGuard guard = guardFor("a save into a panel's folder on a stick that does not answer");
+        LeftAlone person(*this, QStringLiteral("Cancel"));
+        int panelsAnswered = 0;
+        person.panels = [&](QFileDialog& panel) {
+            ++panelsAnswered;
+            // The panel shows the stick's folder, as the person sees it
+            // before the stick stops.
+            const QString shown = QString::fromStdString(stick.path().string());
+            bool listed = false;
+            QObject::connect(panel.findChild<QFileSystemModel*>(), &QFileSystemModel::directoryLoaded, &panel,
+                [&](const QString& loaded) { listed = listed || loaded == shown; });
+            EXPECT_TRUE(runMainLoopUntil([&] { return listed; })) << "the panel did not list the stick's folder";
+            settleEvents();
+            SavePanelFields::setName(panel, QString::fromUtf8(name));
+            settleEvents();
+            stopAnswering();
+            static_cast<QDialog&>(panel).accept(); // as its Save button does
+            return panel.result();
+        };
+
+        stuck->perform(command);
+
+        EXPECT_EQ(panelsAnswered, 1);
+        ASSERT_EQ(person.told.size(), 1u) << "not told once";
+        EXPECT_EQ(person.told[0].detail, QStringLiteral("The editor waits until it answers, then goes on."));
+        EXPECT_TRUE(person.told[0].buttons.empty()) << "an alert waited for the person";
+        EXPECT_TRUE(person.heldWhenTold) << "told after the stick answered";
+        EXPECT_FALSE(person.answeredOk) << "the save waited for OK, not for the disk";
+        EXPECT_EQ(LeftAlone::shown(), nullptr) << "the alert stayed after the save";
+        EXPECT_TRUE(person.asked.empty()) << person.asked.front().text.toStdString();
+        ASSERT_TRUE(fs::exists(file)) << "nothing was written";
+        EXPECT_EQ(AudioDocument::readContents(file).buffer, audio);
+    }
+    EXPECT_EQ(stuck->fileURL(), stick.path() / "copy.wav");
+    EXPECT_FALSE(stuck->isDocumentEdited());
 }
 
 // Revert reads the file as long work, telling that its disk does not answer
