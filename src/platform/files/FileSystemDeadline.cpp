@@ -59,6 +59,8 @@ struct Calls {
     // Those about a file whose callers gave up on them, until they finish:
     // their disks do not answer. A handful, as no call starts on such a disk.
     std::set<std::shared_ptr<Call>> givenUp;
+    // setIdleWaitTestHook's.
+    std::function<void(const std::filesystem::path&)> idleWaitHook;
 
     // Whether a call other than `asking` that its caller gave up on waits
     // on `disk`. Under the mutex.
@@ -224,8 +226,17 @@ bool idleWithin(const std::filesystem::path& file, std::chrono::milliseconds pat
 {
     Calls& all = calls();
     std::unique_lock lock(all.mutex);
+    if (all.idleWaitHook && all.underWay.contains(file.native()))
+        all.idleWaitHook(file);
     const Clock::time_point until = patience == kUntilItAnswers ? Clock::time_point::max() : Clock::now() + patience;
     return waitUntil(lock, [until] { return until; }, [&] { return !all.underWay.contains(file.native()); });
+}
+
+void setIdleWaitTestHook(std::function<void(const std::filesystem::path& file)> hook)
+{
+    Calls& all = calls();
+    const std::lock_guard lock(all.mutex);
+    all.idleWaitHook = std::move(hook);
 }
 
 void fileSystemAnswered()

@@ -70,6 +70,13 @@ std::optional<T> answerWithin(const std::filesystem::path& file, std::function<T
 // Any thread.
 bool idleWithin(const std::filesystem::path& file, std::chrono::milliseconds patience = kFileSystemPatience);
 
+// Tests only: called as idleWithin starts waiting for a call under way about
+// `file`, on the waiting thread with the calls' lock held, so that the call
+// cannot finish before the wait is under way: a test lets the call answer
+// there, knowing it is waited for. It may not call into this runner. One
+// hook at a time; nullptr removes it.
+void setIdleWaitTestHook(std::function<void(const std::filesystem::path& file)> hook);
+
 // Tells the wait for the call this thread runs for finishedWithin that its
 // file system just answered: the patience starts again. A call made of many
 // tells after each (each file of a folder it looks through), so that only a

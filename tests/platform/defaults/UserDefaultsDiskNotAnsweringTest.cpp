@@ -12,6 +12,8 @@
 #include "support/TempFolder.h"
 #include "support/TestFiles.h"
 
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -201,14 +203,18 @@ TEST(UserDefaultsHeldCall, QuittingWaitsForAHeldCallThatAnswersAndThenWrites)
     mine.set("time_unit", "samples");
     ASSERT_EQ(onDisk(file, "time_unit"), std::nullopt) << "written beside a held call";
 
-    // The disk answers a moment after quitting started, well within its wait.
-    std::thread answers([gate] {
-        std::this_thread::sleep_for(kFileSystemPatience / 4);
+    // The disk answers once quitting is seen waiting for the held call.
+    bool waitedFor = false;
+    setIdleWaitTestHook([&](const fs::path& waited) {
+        if (waited != file)
+            return;
+        waitedFor = true;
         gate->openIt();
     });
+    const auto unhook = qScopeGuard([] { setIdleWaitTestHook(nullptr); });
     mine.synchronize();
-    answers.join();
-    EXPECT_EQ(onDisk(file, "time_unit"), DefaultsValue("samples")) << "quitting did not wait for the held call";
+    EXPECT_TRUE(waitedFor) << "quitting did not wait for the held call";
+    EXPECT_EQ(onDisk(file, "time_unit"), DefaultsValue("samples")) << "quitting did not write once the disk answered";
     mine.waitUntilIdle();
 }
 
