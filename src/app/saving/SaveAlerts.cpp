@@ -1,7 +1,6 @@
 #include "app/saving/SaveAlerts.h"
 
 #include "app/saving/DiskNotAnsweringNotice.h"
-
 #include "platform/files/FileSystemDeadline.h"
 
 #include <QMessageBox>
