@@ -19,20 +19,12 @@ int runDialogModally(QDialog& dialog)
 
 void bringForward(QDialog& dialog)
 {
-    const auto raiseAndActivate = [&dialog] {
-        if (!dialog.isVisible())
-            return;
-        if (QWidget* window = dialog.parentWidget())
-            window->window()->raise();
-        dialog.raise();
-        dialog.activateWindow();
-    };
-    raiseAndActivate();
-    // Asked again once the events before it were handled: the window manager
-    // may answer a request made while it still restacks or focuses the
-    // windows the person just used (the key that asked for this came from
-    // one) after it, leaving the keyboard there.
-    QTimer::singleShot(0, &dialog, raiseAndActivate);
+    if (!dialog.isVisible())
+        return;
+    if (QWidget* window = dialog.parentWidget())
+        window->window()->raise();
+    dialog.raise();
+    dialog.activateWindow();
 }
 
 void whenDialogEnds(QDialog& dialog, std::function<void()> then)

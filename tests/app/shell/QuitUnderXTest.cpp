@@ -11,6 +11,7 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -44,7 +45,9 @@ protected:
         return {files_.writeWav("b.wav", test::rampBuffer(44100, 2, 44100))};
     }
 
-    xcb_window_t windowB() const { return otherWindows_.at(0); }
+    // The documents' windows and files, in the probe's order.
+    std::vector<xcb_window_t> windows() const { return {window_, otherWindows_.at(0)}; }
+    std::vector<std::filesystem::path> files() const { return {file_, otherFiles_.at(0)}; }
 
     static std::string contents(const std::filesystem::path& file)
     {
@@ -56,25 +59,25 @@ protected:
     // sent before was handled), for a step at most; the last answer.
     // Where the windows may be gone (closed by the quit), it asks without
     // the pings: the answer waited for comes only after the keys anyway.
-    std::string answerUntil(const char* command, const std::function<bool(const std::string&)>& wanted,
+    std::string answerUntil(const std::string& command, const std::function<bool(const std::string&)>& wanted,
                             bool windowsShown = true)
     {
-        const std::string word = std::string(command).substr(0, std::string(command).find(' '));
+        const std::string word = command.substr(0, command.find(' '));
         std::string last;
         const QDeadlineTimer until(stepWithinMs);
         do {
             if (!windowsShown
-                || (keyboard_->answersPing(window_, stepWithinMs) && keyboard_->answersPing(windowB(), stepWithinMs)))
-                last = said_.ask(command, word).value_or("");
+                || std::ranges::all_of(windows(), [this](xcb_window_t window) {
+                       return keyboard_->answersPing(window, stepWithinMs);
+                   }))
+                last = said_.ask(command.c_str(), word).value_or("");
             if (wanted(last))
                 break;
             QThread::msleep(50);
         } while (!until.hasExpired());
         return last;
     }
-    std::string writtenB_;
-
-    std::string answerOnce(const char* command, const std::string& wanted)
+    std::string answerOnce(const std::string& command, const std::string& wanted)
     {
         return answerUntil(command, [&](const std::string& answer) { return answer == wanted; });
     }
@@ -87,24 +90,35 @@ protected:
         ASSERT_EQ(answerOnce("active", std::to_string(window)), std::to_string(window));
         keyboard_->hold({controlKey, qKey}, 0);
     }
+
+    // Quit in a asks about the document opened first, over its window (the
+    // files open side by side: either may be); Quit again in the other
+    // window is the same quit: its one question comes forward with the
+    // keyboard on its default button. `asked` is the document asked about.
+    void quitAgainInTheOtherWindow(std::size_t& asked)
+    {
+        ASSERT_NO_FATAL_FAILURE(quitIn(window_));
+        ASSERT_EQ(answerOnce("dialogs", "1 1 Save"), "1 1 Save");
+        const std::string over = answerUntil("over", [](const std::string& answer) { return !answer.empty() && answer != "-"; });
+        const std::vector<xcb_window_t> all = windows();
+        const auto at = std::ranges::find_if(all, [&](xcb_window_t window) { return std::to_string(window) == over; });
+        ASSERT_NE(at, all.end()) << "the question is over no document's window: " << over;
+        asked = std::size_t(at - all.begin());
+        ASSERT_NO_FATAL_FAILURE(quitIn(all.at(1 - asked)));
+        EXPECT_EQ(answerOnce("dialogs", "1 1 Save"), "1 1 Save") << "not one question, in front";
+    }
 };
 
 TEST_F(QuitUnderX, ASecondQuitBringsTheOneQuestionForwardAndTheKeyboardAnswersIt)
 {
-    // About one run in five, openbox leaves the focus on b after the second
-    // Ctrl+Q although the question over a asked to be activated twice; until
-    // that is understood the test would fail runs that change nothing here.
-    GTEST_SKIP() << "openbox does not always activate the question brought forward from another window";
-    writtenB_ = contents(otherFiles_.at(0));
+    std::vector<std::string> written;
+    for (const std::filesystem::path& file : files())
+        written.push_back(contents(file));
     ASSERT_TRUE(said_.ask("change 0", "changed"));
     ASSERT_TRUE(said_.ask("change 1", "changed"));
 
-    // Quit in a asks about a; Quit again in b is the same quit: its one
-    // question comes forward with the keyboard on its default button.
-    ASSERT_NO_FATAL_FAILURE(quitIn(window_));
-    ASSERT_EQ(answerOnce("dialogs", "1 1 Save"), "1 1 Save");
-    ASSERT_NO_FATAL_FAILURE(quitIn(windowB()));
-    EXPECT_EQ(answerOnce("dialogs", "1 1 Save"), "1 1 Save") << "not one question, in front";
+    std::size_t asked = 0;
+    ASSERT_NO_FATAL_FAILURE(quitAgainInTheOtherWindow(asked));
     // Tab goes to the next button of the question.
     keyboard_->hold({tabKey}, 0);
     const auto anotherButton = [](const std::string& answer) {
@@ -121,18 +135,17 @@ TEST_F(QuitUnderX, ASecondQuitBringsTheOneQuestionForwardAndTheKeyboardAnswersIt
     EXPECT_EQ(said_.ask("ended", "ended"), "0");
 
     // Once more, with Return: Save on each question in turn, and the end.
-    ASSERT_NO_FATAL_FAILURE(quitIn(window_));
-    ASSERT_EQ(answerOnce("dialogs", "1 1 Save"), "1 1 Save");
-    ASSERT_NO_FATAL_FAILURE(quitIn(windowB()));
-    EXPECT_EQ(answerOnce("dialogs", "1 1 Save"), "1 1 Save") << "not one question, in front";
+    ASSERT_NO_FATAL_FAILURE(quitAgainInTheOtherWindow(asked));
     keyboard_->hold({returnKey}, 0);
-    EXPECT_EQ(answerOnce("edited 0", "0"), "0") << "Return did not save a";
-    EXPECT_EQ(answerOnce("dialogs", "1 1 Save"), "1 1 Save") << "b's question is not the one in front";
+    const std::string first = std::to_string(asked);
+    EXPECT_EQ(answerOnce("edited " + first, "0"), "0") << "Return did not save the document asked about";
+    EXPECT_EQ(answerOnce("dialogs", "1 1 Save"), "1 1 Save") << "the other document's question is not the one in front";
     keyboard_->hold({returnKey}, 0);
     const std::string ended = answerUntil("ended", [](const std::string& answer) { return answer == "1"; }, false);
-    EXPECT_EQ(ended, "1") << "Return on b's question did not end the quit; dialogs "
+    EXPECT_EQ(ended, "1") << "Return on the second question did not end the quit; dialogs "
                           << said_.ask("dialogs", "dialogs").value_or("none");
-    EXPECT_TRUE(contents(otherFiles_.at(0)) != writtenB_) << "b was not saved";
+    for (std::size_t document = 0; document < written.size(); ++document)
+        EXPECT_NE(contents(files().at(document)), written.at(document)) << files().at(document) << " was not saved";
 }
 
 } // namespace

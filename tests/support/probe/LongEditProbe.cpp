@@ -45,6 +45,8 @@
 //           went through), else "ended 0".
 //   "active" prints "active ID", the X id of the active window (decimal),
 //           or "active -" when none is.
+//   "over"  prints "over ID", the X id of the window a dialog shown is
+//           over (decimal), or "over -" when no dialog over a window is shown.
 //   "quit"  ends it with status 0.
 // It ends with status 1 when the file did not open in time.
 #include "app/shell/EditorViewFactory.h"
@@ -191,6 +193,14 @@ int main(int argc, char** argv)
         if (command == "active") {
             QWidget* active = QApplication::activeWindow();
             say("active " + (active ? std::to_string(active->winId()) : std::string("-")));
+            return;
+        }
+        if (command == "over") {
+            std::string over = "-";
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (qobject_cast<QDialog*>(widget) && widget->isVisible() && widget->parentWidget())
+                    over = std::to_string(widget->parentWidget()->window()->winId());
+            say("over " + over);
             return;
         }
         if (command == "ended") {
