@@ -33,20 +33,26 @@ SavePanel::SavePanel(QWidget* parent, const QString& title, const PanelStart& st
 
 void SavePanel::accept()
 {
+    const QString typed = SavePanelFields::name(*this);
+    const QString name = finalName ? finalName(typed) : typed;
+    // Qt's checks and completion (whether the name is a folder's, whether to
+    // ask about replacing a file, which listed file the name matches) ask
+    // the disk on this thread: where it does not answer (a second look,
+    // answered at once by a disk that holds the first), the name is taken
+    // as typed without them, and the write asks about a file it finds there
+    // as another program's.
+    const std::filesystem::path typedFile = typedTarget(name);
+    if (!platform::stampWithin(typedFile).answered) {
+        SavePanelFields::setName(*this, name, SavePanelFields::Notify::no);
+        if (!(refuse && refuse(*this, typedFile)))
+            QDialog::accept();
+        return;
+    }
     if (finalName)
-        SavePanelFields::setName(*this, finalName(SavePanelFields::name(*this)));
+        SavePanelFields::setName(*this, name);
     const std::filesystem::path file = target();
     if (refuse && refuse(*this, file))
         return;
-    // Qt's checks (whether the name is a folder's, whether to ask about
-    // replacing a file) ask the disk on this thread: where it does not answer
-    // (a second look, answered at once by a disk that holds the first), the
-    // file is answered without them, and the write asks about a file it finds
-    // there as another program's.
-    if (!platform::stampWithin(file).answered) {
-        QDialog::accept();
-        return;
-    }
     if (SaveAlerts::refusedBeforeAsking(this, file, run_))
         return;
     QFileDialog::accept();
@@ -54,7 +60,7 @@ void SavePanel::accept()
 
 std::filesystem::path SavePanel::target() const
 {
-    const std::filesystem::path typed = typedTarget();
+    const std::filesystem::path typed = typedTarget(SavePanelFields::name(*this));
     if (!platform::stampWithin(typed).answered)
         return typed;
     // As the panel itself answers: also a file picked in its list.
@@ -64,9 +70,8 @@ std::filesystem::path SavePanel::target() const
     return typed;
 }
 
-std::filesystem::path SavePanel::typedTarget() const
+std::filesystem::path SavePanel::typedTarget(QString name) const
 {
-    QString name = SavePanelFields::name(*this);
     if (!name.isEmpty() && !defaultSuffix().isEmpty() && !QFileInfo(name).fileName().contains(QLatin1Char('.')))
         name += QLatin1Char('.') + defaultSuffix();
     return DocumentPath::absolute(std::filesystem::path(directory().absolutePath().toStdString()) / name.toStdString());

@@ -47,10 +47,10 @@ public:
 private:
     SavePanel(QWidget* parent, const QString& title, const PanelStart& start, DialogRunner run);
 
-    // The typed name in the panel's folder (or as typed, when absolute),
+    // A name typed in the panel's folder (or as typed, when absolute),
     // with the panel's default extension where the name has none, as the
     // panel answers a new file's: asking no disk.
-    std::filesystem::path typedTarget() const;
+    std::filesystem::path typedTarget(QString name) const;
 
     DialogRunner run_;
     // Destroyed before the panel's own parts.

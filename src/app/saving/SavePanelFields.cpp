@@ -7,6 +7,10 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
+
+#include <memory>
+#include <vector>
 
 namespace zorv::SavePanelFields {
 
@@ -30,19 +34,25 @@ QString name(const QFileDialog& panel)
     return selected.isEmpty() ? QString() : QFileInfo(selected.first()).fileName();
 }
 
-void setName(QFileDialog& panel, const QString& name)
+void setName(QFileDialog& panel, const QString& name, Notify notify)
 {
     QLineEdit* field = nameField(panel);
     if (!field) {
         panel.selectFile(name);
         return;
     }
+    std::vector<std::unique_ptr<QSignalBlocker>> quiet;
     // A file picked in the panel's list (the old name, say) would otherwise
     // stay selected and be the panel's answer: the dialog only drops it for
     // text typed into the focused field.
     for (QAbstractItemView* view : panel.findChildren<QAbstractItemView*>())
-        if (QItemSelectionModel* selection = view->selectionModel())
+        if (QItemSelectionModel* selection = view->selectionModel()) {
+            if (notify == Notify::no)
+                quiet.push_back(std::make_unique<QSignalBlocker>(selection));
             selection->clearSelection();
+        }
+    if (notify == Notify::no)
+        quiet.push_back(std::make_unique<QSignalBlocker>(field));
     field->setText(name);
 }
 

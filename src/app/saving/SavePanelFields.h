@@ -12,8 +12,11 @@ namespace zorv::SavePanelFields {
 
 // The text of the panel's name field.
 QString name(const QFileDialog& panel);
-// Replaces the text of the panel's name field.
-void setName(QFileDialog& panel, const QString& name);
+// Replaces the text of the panel's name field. Without notice (Notify::no),
+// the panel's own updates to it do not run: Qt's completion looks the name
+// up in the panel's folder on this thread.
+enum class Notify { yes, no };
+void setName(QFileDialog& panel, const QString& name, Notify notify = Notify::yes);
 
 // The name less its extension (the part after the last dot, when that dot
 // is not the first character), then "." and `extension`: "Song.wav" and

@@ -224,7 +224,8 @@ TEST_F(DiskNotAnswering, ASaveThereTellsOnceAndReplacesOnlyTheVersionItKnowsOnce
 }
 
 // Save As and Save Selection into the stick's folder, the stick stopping
-// once the name is typed, as the person presses Save: the panel closes
+// once the name is typed (without its extension: Save As puts it in the
+// field as it is answered), as the person presses Save: the panel closes
 // without an alert that waits for OK; the write tells that the disk does
 // not answer while it waits for the stick, and goes on by itself once the
 // stick answers, the file landing with the document's audio and the alert
@@ -237,10 +238,10 @@ TEST_F(DiskNotAnswering, SaveAsAndSaveSelectionThereTellOnceAndLandOnceTheDiskAn
     const AudioEditorBuffer audio = stuck->model().buffer.peek();
     // Save Selection first: it leaves the document's file as it is.
     const std::pair<EditorCommand, const char*> saves[] = {
-        {EditorCommand::saveSelection, "part.wav"}, {EditorCommand::saveAs, "copy.wav"}};
+        {EditorCommand::saveSelection, "part"}, {EditorCommand::saveAs, "copy"}};
     for (const auto& [command, name] : saves) {
         SCOPED_TRACE(name);
-        const fs::path file = stick.path() / name;
+        const fs::path file = stick.path() / (std::string(name) + ".wav");
         const HangGuard guard = guardFor("a save into a panel's folder on a stick that does not answer");
         LeftAlone person(*this, QStringLiteral("Cancel"));
         int panelsAnswered = 0;
