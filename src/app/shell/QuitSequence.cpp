@@ -37,15 +37,8 @@ void QuitSequence::quit()
 
 void QuitSequence::askFirst()
 {
-    switch (settleEveryUnsavedDocument()) {
-    case Settled::waiting:
+    if (!everyDocumentSettled())
         return;
-    case Settled::no:
-        stopQuitting(); // later starts are still taken, as they were meanwhile
-        return;
-    case Settled::yes:
-        break;
-    }
     // Later starts from now on wait for this editor to end and become the
     // next one; a request taken a moment ago is opened now, as it would
     // have been had it come before the Quit, and ends with the rest.
@@ -180,6 +173,20 @@ QuitSequence::Settled QuitSequence::settleEveryUnsavedDocument()
     }
 }
 
+bool QuitSequence::everyDocumentSettled()
+{
+    switch (settleEveryUnsavedDocument()) {
+    case Settled::yes:
+        return true;
+    case Settled::no:
+        stopQuitting();
+        return false;
+    case Settled::waiting:
+        return false;
+    }
+    return false;
+}
+
 void QuitSequence::endOnceOpened()
 {
     // Files still being read (a later start's request taken just before the
@@ -204,15 +211,8 @@ void QuitSequence::askAgainAndEnd()
 {
     // What was changed while the files were read is asked about too; a
     // Cancel then keeps the editor, taking later starts again.
-    switch (settleEveryUnsavedDocument()) {
-    case Settled::waiting:
+    if (!everyDocumentSettled())
         return;
-    case Settled::no:
-        stopQuitting();
-        return;
-    case Settled::yes:
-        break;
-    }
     // No window goes while a dialog of its own is up: every document is
     // settled, so what is left over a window (an alert) is closed first, and
     // the windows go once it has ended, outside any run of its own.
@@ -237,7 +237,6 @@ void QuitSequence::askAgainAndEnd()
 void QuitSequence::waitFor(QDialog& dialog)
 {
     waitedFor_ = &dialog;
-    waiting_ = true;
     const int wait = ++wait_;
     std::weak_ptr<int> alive = alive_;
     whenDialogEnds(dialog, [this, alive, wait] {
@@ -248,8 +247,6 @@ void QuitSequence::waitFor(QDialog& dialog)
 
 void QuitSequence::resume()
 {
-    if (!std::exchange(waiting_, false))
-        return;
     waitedFor_ = nullptr;
     if (stage_ == Stage::asking)
         askFirst();
@@ -259,7 +256,7 @@ void QuitSequence::resume()
 
 void QuitSequence::stopQuitting()
 {
-    waiting_ = false;
+    ++wait_; // a dialog waited for ends for nothing
     waitedFor_ = nullptr;
     discardedAt_.clear();
     // Later starts were taken until the quit's first questions were answered.

@@ -91,6 +91,9 @@ private:
     // Asks about every document with unsaved changes whose window's close
     // was not accepted, each once no other dialog is over its window.
     Settled settleEveryUnsavedDocument();
+    // The same, true once every document is settled; a quit not to happen
+    // stops here, and one that waits for a dialog goes on once it ends.
+    bool everyDocumentSettled();
     // Quit's first questions, then the wait for the files being read.
     void askFirst();
     // Once no file is being read: asks about what changed meanwhile, closes
@@ -124,9 +127,9 @@ private:
     bool closeCancelledMeanwhile_ = false;
     // The questions up (the quit's and the closes'), newest last.
     std::vector<QPointer<QDialog>> questions_;
-    // Whether the quit waits for a dialog to end, which one, and the number
-    // of that wait (an earlier wait's end goes for nothing).
-    bool waiting_ = false;
+    // The dialog the quit waits for to end, and the number of that wait:
+    // the end of an earlier one, or of one the quit stopped meanwhile, goes
+    // for nothing.
     QPointer<QDialog> waitedFor_;
     int wait_ = 0;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -199,7 +199,7 @@ DecodedFLAC decodeFLAC(std::span<const uint8_t> data)
     if ((!decoded && d.failure.empty()) || d.channels == 0)
         throw AudioFileError::unreadable("the FLAC stream is damaged");
     DecodedFLAC out{AudioEditorBuffer(std::move(d.samples), d.channels, std::max<int64_t>(1, d.sampleRate)), d.bits,
-        {}, int64_t(d.framesEnd), d.declaredFrames};
+        {}, int64_t(d.framesEnd)};
     if (d.keepIntegers)
         out.integers = {std::make_shared<const FlacIntegers::Samples>(std::move(d.integers)), d.bits};
     return out;

@@ -22,8 +22,6 @@ struct DecodedFLAC {
     // Byte offset in the data where the last frame decoded ends: bytes after
     // it that hold no frame (tags, stray bytes, a frame cut off) are left.
     int64_t framesEnd = 0;
-    // The frame count STREAMINFO declares; 0 when it does not say.
-    int64_t declaredFrames = 0;
 };
 
 // What STREAMINFO declares of the audio's shape.

@@ -103,45 +103,32 @@ void placeAudioEnd(FlacBlocks& walked, std::span<const uint8_t> data, size_t fro
 
 } // namespace
 
-std::string flacWalkFailureText(FlacWalkFailure failure)
-{
-    switch (failure) {
-    case FlacWalkFailure::damagedLeadingTag:
-        return "the ID3v2 tag in front of the FLAC stream is damaged or runs past the end of the file";
-    case FlacWalkFailure::noMarker:
-        return "the FLAC stream marker is missing";
-    case FlacWalkFailure::blockPastEnd:
-        return "a FLAC metadata block runs past the end of the file";
-    }
-    return {};
-}
-
 std::optional<FlacBlocks> flacBlocks(std::span<const uint8_t> data, std::string* why)
 {
-    const auto failure = [why](FlacWalkFailure reason) -> std::optional<FlacBlocks> {
+    const auto failure = [why](const char* reason) -> std::optional<FlacBlocks> {
         if (why)
-            *why = flacWalkFailureText(reason);
+            *why = reason;
         return std::nullopt;
     };
     const std::optional<size_t> tags = detail::leadingID3Length(data);
     if (!tags)
-        return failure(FlacWalkFailure::damagedLeadingTag);
+        return failure("the ID3v2 tag in front of the FLAC stream is damaged or runs past the end of the file");
     const int64_t size = int64_t(data.size());
     int64_t at = int64_t(*tags);
     if (size - at < 8 || std::memcmp(data.data() + at, "fLaC", 4) != 0)
-        return failure(FlacWalkFailure::noMarker);
+        return failure("the FLAC stream marker is missing");
     FlacBlocks out;
     out.streamStart = at;
     at += 4;
     while (true) {
         if (size - at < 4)
-            return failure(FlacWalkFailure::blockPastEnd);
+            return failure("a FLAC metadata block runs past the end of the file");
         const uint8_t header = data[size_t(at)];
         const int64_t length = int64_t(data[size_t(at + 1)]) << 16 | int64_t(data[size_t(at + 2)]) << 8
             | int64_t(data[size_t(at + 3)]);
         at += 4;
         if (length > size - at)
-            return failure(FlacWalkFailure::blockPastEnd);
+            return failure("a FLAC metadata block runs past the end of the file");
         ByteString block{uint8_t(header & 0x7F)};
         append(block, data.subspan(size_t(at), size_t(length)));
         out.blocks.push_back(std::move(block));

@@ -39,16 +39,6 @@ struct FlacBlocks {
     bool endsAFrame = true;
 };
 
-// Why the walk finds no stream in the data.
-enum class FlacWalkFailure {
-    damagedLeadingTag,
-    noMarker,
-    blockPastEnd,
-};
-
-// The words a message names the failure with.
-std::string flacWalkFailureText(FlacWalkFailure failure);
-
 // The metadata blocks of FLAC data, however large in all, after any ID3v2
 // tags in front of the stream, in file order. Nothing for data without the
 // marker, or whose tags or metadata run past its end; `why` then says which.

@@ -37,6 +37,7 @@
 #include <deque>
 #include <functional>
 #include <thread>
+#include <utility>
 
 namespace zorv {
 namespace {
@@ -176,6 +177,15 @@ protected:
         ASSERT_NO_FATAL_FAILURE(open(files));
         for (std::size_t i = before; i < windows().size(); ++i)
             ASSERT_NO_FATAL_FAILURE(edit(*windows()[i]));
+    }
+
+    // A case of a table starts afresh: nothing asked, no end, the next
+    // questions answered with `answers` in turn.
+    void startCase(std::deque<QString> answers = {})
+    {
+        asked_.clear();
+        answers_ = std::move(answers);
+        terminations_ = 0;
     }
 
     AppDelegate::Options options_;
@@ -355,9 +365,7 @@ TEST_F(AppDelegateClosingTest, QuitAsksAboutEachUnsavedDocumentInTurnAndStopsAtT
         ASSERT_NO_FATAL_FAILURE(edit(*windows()[2]));
         const AudioEditorBuffer original = onDisk(a);
         const AudioEditorBuffer edited = windows()[1]->document().model().buffer.peek();
-        asked_.clear();
-        answers_.assign(c.answers.begin(), c.answers.end());
-        terminations_ = 0;
+        startCase({c.answers.begin(), c.answers.end()});
 
         delegate_->quit();
         settle();
@@ -438,9 +446,7 @@ TEST_F(AppDelegateClosingTest, AQuitAskedWhileACloseIsAskedAboutWaitsForItsAnswe
         std::vector<std::string> expected = {unsavedQuestion.arg(QFile::decodeName(closed.filename().c_str())).toStdString()};
         if (c.otherAsked)
             expected.push_back(unsavedQuestion.arg(QFile::decodeName(other.filename().c_str())).toStdString());
-        asked_.clear();
-        answers_.assign(c.answers.begin(), c.answers.end());
-        terminations_ = 0;
+        startCase({c.answers.begin(), c.answers.end()});
         whileAsked_ = [&] { delegate_->quit(); };
 
         windows()[0]->close();
@@ -496,8 +502,7 @@ TEST_F(AppDelegateClosingTest, ACloseAskedDuringTheQuitsQuestionIsPartOfTheQuitI
         ASSERT_NO_FATAL_FAILURE(edit(*windowB));
         const AudioEditorBuffer editedA = windowA->document().model().buffer.peek();
         const AudioEditorBuffer editedB = windowB->document().model().buffer.peek();
-        asked_.clear();
-        terminations_ = 0;
+        startCase();
         // Each question is acted on from its own loop once it is up: a's
         // brings b's close, b's the two answers, one turn of the loop apart.
         std::vector<QPointer<QMessageBox>> questions;
@@ -576,9 +581,7 @@ TEST_F(AppDelegateClosingTest, ASecondQuitWhileTheQuitAsksOrSavesAsksNothingMore
         const fs::path a = wav(prefix + "a.wav");
         const fs::path b = wav(prefix + "b.wav");
         ASSERT_NO_FATAL_FAILURE(openEdited({a, b}));
-        asked_.clear();
-        answers_ = {c.answer, QStringLiteral("Don't Save")};
-        terminations_ = 0;
+        startCase({c.answer, QStringLiteral("Don't Save")});
         std::atomic<bool> quitDuringTheSave = false;
         if (c.duringTheSave) {
             // Told during the save's work, the quit runs once its result is
@@ -685,9 +688,7 @@ TEST_F(AppDelegateClosingTest, ACancelledQuitStillTakesLaterStartsAndEndsWithNot
             };
             expected.push_back(unsavedQuestion.arg(QFile::decodeName(b.filename().c_str())).toStdString());
         }
-        asked_.clear();
-        answers_.assign(c.answers.begin(), c.answers.end());
-        terminations_ = 0;
+        startCase({c.answers.begin(), c.answers.end()});
 
         delegate_->quit();
         settle();
@@ -721,9 +722,7 @@ TEST_F(AppDelegateClosingTest, AChangeMadeWhileQuitWaitsForAReadIsAskedAbout)
         const std::string prefix = cancelled ? "cancelled-" : "discarded-";
         const fs::path a = wav(prefix + "a.wav");
         ASSERT_NO_FATAL_FAILURE(open({a}));
-        asked_.clear();
-        answers_ = {cancelled ? QStringLiteral("Cancel") : QStringLiteral("Don't Save")};
-        terminations_ = 0;
+        startCase({cancelled ? QStringLiteral("Cancel") : QStringLiteral("Don't Save")});
 
         // Read in the background: its window comes once the main loop runs.
         delegate_->openFiles({wav(prefix + "read.wav")});
