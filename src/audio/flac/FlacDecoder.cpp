@@ -54,15 +54,19 @@ Decoding& of(void* client)
 
 // Reading stops once the data is refused whatever follows: libFLAC goes
 // back into a frame it could not decode to look for the next one there, so
-// bytes that look like frame headers would each cost a frame's decoding.
+// bytes that look like frame headers would each cost a frame's decoding (a
+// header and a constant per channel, some 16 bytes, make 65,535 samples).
+// It decodes all it holds before it reads again: it is handed at most
+// `readRun` bytes at a time, which bounds that work.
 FLAC__StreamDecoderReadStatus readBytes(const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* client)
 {
+    constexpr size_t readRun = 1024;
     Decoding& d = of(client);
     if (d.refusalCertain()) {
         *bytes = 0;
         return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
     }
-    const size_t n = std::min(*bytes, d.data.size() - d.at);
+    const size_t n = std::min({*bytes, readRun, d.data.size() - d.at});
     if (n == 0) {
         d.ranOut = true;
         *bytes = 0;
