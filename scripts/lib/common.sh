@@ -13,3 +13,13 @@ configure_and_build() {
   cmake -S "$top" -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" --parallel "$(build_jobs)"
 }
+
+# configure_fuzzer <build dir>: the codec fuzzer's build, with clang, libFuzzer
+# and the sanitizers (scripts/fuzz runs it; CI compiles it).
+configure_fuzzer() {
+  cmake -S "$top" -B "$1" -G Ninja \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORV_SANITIZE=ON -DZORV_FUZZ=ON -DZORV_TESTS=OFF \
+    -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
+  cmake --build "$1" --target zorv-codec-fuzzer --parallel "$(build_jobs)"
+}

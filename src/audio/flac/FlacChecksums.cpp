@@ -58,15 +58,14 @@ constexpr std::array<uint8_t, 256> crc16Backwards = [] {
 
 // The step folds byte b into register s as (s << 8) ^ T[h] with
 // h = (s >> 8) ^ b: the register after gives h (by T[h]'s low byte) and s's
-// low byte, and s's high byte is h ^ b.
-constexpr std::array<uint16_t, 65536> crc16BackSteps = [] {
-    std::array<uint16_t, 65536> steps{};
-    for (unsigned after = 0; after < 65536; ++after) {
-        const unsigned h = crc16Backwards[after & 0xFF];
-        steps[after] = uint16_t(h << 8 | ((after >> 8) ^ (crc16Tables[0][h] >> 8)));
-    }
-    return steps;
-}();
+// low byte, and s's high byte is h ^ b. Two lookups in tables of 256, not one
+// in a table of every register: a compiler may refuse to work out 65,536
+// entries while it compiles.
+uint16_t crc16Before(uint16_t after, uint8_t byte)
+{
+    const unsigned h = crc16Backwards[after & 0xFF];
+    return uint16_t((h ^ byte) << 8 | ((after >> 8) ^ (crc16Tables[0][h] >> 8)));
+}
 
 uint8_t crc8(std::span<const uint8_t> bytes)
 {

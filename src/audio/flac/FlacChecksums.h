@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 
@@ -13,17 +12,10 @@ uint8_t crc8(std::span<const uint8_t> bytes);
 // Frame CRC-16, polynomial 0x8005, initial value 0.
 uint16_t crc16(std::span<const uint8_t> bytes);
 
-// The step backwards of every register but for the byte folded in, one
-// table lookup (see crc16Before).
-extern const std::array<uint16_t, 65536> crc16BackSteps;
-
 // The CRC-16 register as it was before `byte` was folded into it, given the
 // register after: the step run backwards, which the polynomial allows. Run
 // from 0 back over the end of the data, it reaches 0 exactly at the offsets
 // from which the CRC-16 of the rest, stored CRC included, holds.
-inline uint16_t crc16Before(uint16_t after, uint8_t byte)
-{
-    return uint16_t(crc16BackSteps[after] ^ byte << 8);
-}
+uint16_t crc16Before(uint16_t after, uint8_t byte);
 
 } // namespace zorv::AudioFileCodec::detail

@@ -2,6 +2,7 @@
 #include "audio/flac/FlacDecoder.h"
 
 #include "audio/codec/AudioFileError.h"
+#include "audio/flac/FlacFrames.h"
 #include "audio/flac/StreamTags.h"
 
 #include <FLAC/stream_decoder.h>
@@ -16,6 +17,7 @@ namespace zorv::AudioFileCodec {
 namespace {
 
 constexpr std::string_view streamMarker = "fLaC";
+constexpr const char* frameDamaged = "a FLAC frame is damaged";
 
 struct Decoding {
     std::span<const uint8_t> data;
@@ -25,8 +27,6 @@ struct Decoding {
     int64_t sampleRate = 0;
     int64_t bits = 0;
     int64_t declaredFrames = 0; // 0: not known
-    // Only STREAMINFO is wanted: nothing is reserved for the samples.
-    bool metadataOnly = false;
     SampleVector samples;
     // Beside the floats, for streams deeper than a float's 24 bits.
     bool keepIntegers = false;
@@ -37,6 +37,14 @@ struct Decoding {
     FLAC__uint64 framesEnd = 0;
     bool fatal = false;
     std::string failure;
+    // Whether the decoder has asked past the end of the data, and whether it
+    // had before the first failure: then the data ends inside a frame.
+    bool ranOut = false;
+    bool cutOff = false;
+
+    // The data is refused, whatever follows: a frame is wrong, or the
+    // failure came before any frame (and a frame after it is fatal).
+    bool refusalCertain() const { return fatal || (!failure.empty() && framesEnd == 0); }
 };
 
 Decoding& of(void* client)
@@ -44,11 +52,23 @@ Decoding& of(void* client)
     return *static_cast<Decoding*>(client);
 }
 
+// Reading stops once the data is refused whatever follows: libFLAC goes
+// back into a frame it could not decode to look for the next one there, so
+// bytes that look like frame headers would each cost a frame's decoding (a
+// header and a constant per channel, some 16 bytes, make 65,535 samples).
+// It decodes all it holds before it reads again: it is handed at most
+// `readRun` bytes at a time, which bounds that work.
 FLAC__StreamDecoderReadStatus readBytes(const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* client)
 {
+    constexpr size_t readRun = 1024;
     Decoding& d = of(client);
-    const size_t n = std::min(*bytes, d.data.size() - d.at);
+    if (d.refusalCertain()) {
+        *bytes = 0;
+        return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
+    }
+    const size_t n = std::min({*bytes, readRun, d.data.size() - d.at});
     if (n == 0) {
+        d.ranOut = true;
         *bytes = 0;
         return FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
     }
@@ -81,8 +101,10 @@ FLAC__StreamDecoderLengthStatus lengthOf(const FLAC__StreamDecoder*, FLAC__uint6
 
 FLAC__bool atEnd(const FLAC__StreamDecoder*, void* client)
 {
-    const Decoding& d = of(client);
-    return d.at >= d.data.size();
+    Decoding& d = of(client);
+    const bool end = d.at >= d.data.size();
+    d.ranOut = d.ranOut || end;
+    return end;
 }
 
 void takeMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* block, void* client)
@@ -96,8 +118,6 @@ void takeMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* block,
     d.bits = info.bits_per_sample;
     d.declaredFrames = int64_t(info.total_samples);
     d.keepIntegers = d.bits > 24;
-    if (d.metadataOnly)
-        return;
     // The declared length sizes the first reservation, but no more than the
     // data could plausibly hold, so a lying header allocates nothing big.
     const int64_t plausible = int64_t(d.data.size()) * 64 + (int64_t(1) << 20);
@@ -151,12 +171,21 @@ FLAC__StreamDecoderWriteStatus takeFrame(const FLAC__StreamDecoder* decoder, con
     return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
 }
 
+// A failure where a frame starts is a damaged frame: one whose CRC-16 does
+// not hold (libFLAC read it to its end), or one that does not decode after
+// the frames before it without the data running out.
 void noteError(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus status, void* client)
 {
     Decoding& d = of(client);
-    if (d.failure.empty())
-        d.failure = status == FLAC__STREAM_DECODER_ERROR_STATUS_FRAME_CRC_MISMATCH ? "a FLAC frame is damaged"
-                                                                                    : "the FLAC stream is damaged";
+    const bool crcFails = status == FLAC__STREAM_DECODER_ERROR_STATUS_FRAME_CRC_MISMATCH;
+    if (d.failure.empty()) {
+        d.cutOff = d.ranOut && !crcFails;
+        const bool atAFrame = d.framesEnd > 0 && !d.cutOff
+            && detail::frameHeaderLength(d.data.subspan(size_t(d.framesEnd)));
+        d.failure = crcFails || atAFrame ? frameDamaged : "the FLAC stream is damaged";
+        d.fatal = d.fatal || atAFrame;
+    }
+    d.fatal = d.fatal || crcFails;
 }
 
 struct DecoderDeleter {
@@ -193,33 +222,26 @@ DecodedFLAC decodeFLAC(std::span<const uint8_t> data)
     const Decoder decoder = startedDecoder(d);
     const bool decoded = FLAC__stream_decoder_process_until_end_of_stream(decoder.get());
     FLAC__stream_decoder_finish(decoder.get());
-    // An error no frame follows is the end of the frames.
-    if (!d.failure.empty() && (d.fatal || d.framesEnd == 0))
+    if (!decoded && d.failure.empty())
+        d.cutOff = d.ranOut;
+    if (d.fatal)
         throw AudioFileError::unreadable(d.failure);
-    if ((!decoded && d.failure.empty()) || d.channels == 0)
+    // A failure where the data ends inside a frame is the frames' end, for
+    // the reader to judge.
+    if (!d.cutOff) {
+        // An error no frame follows is the end of the frames.
+        if (!d.failure.empty() && d.framesEnd == 0)
+            throw AudioFileError::unreadable(d.failure);
+        if (!decoded && d.failure.empty())
+            throw AudioFileError::unreadable("the FLAC stream is damaged");
+    }
+    if (d.channels == 0)
         throw AudioFileError::unreadable("the FLAC stream is damaged");
     DecodedFLAC out{AudioEditorBuffer(std::move(d.samples), d.channels, std::max<int64_t>(1, d.sampleRate)), d.bits,
-        {}, int64_t(d.framesEnd)};
+        {}, int64_t(d.framesEnd), d.cutOff};
     if (d.keepIntegers)
         out.integers = {std::make_shared<const FlacIntegers::Samples>(std::move(d.integers)), d.bits};
     return out;
-}
-
-std::optional<FlacStreamInfo> flacStreamInfo(std::span<const uint8_t> data)
-{
-    Decoding d;
-    d.data = data;
-    d.metadataOnly = true;
-    try {
-        const Decoder decoder = startedDecoder(d);
-        const bool read = FLAC__stream_decoder_process_until_end_of_metadata(decoder.get());
-        FLAC__stream_decoder_finish(decoder.get());
-        if (!read || !d.failure.empty() || d.channels == 0)
-            return std::nullopt;
-    } catch (const AudioFileError&) {
-        return std::nullopt;
-    }
-    return FlacStreamInfo{d.channels, d.sampleRate, d.declaredFrames};
 }
 
 } // namespace zorv::AudioFileCodec

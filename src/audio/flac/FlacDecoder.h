@@ -4,7 +4,6 @@
 #include "audio/codec/FlacIntegers.h"
 
 #include <cstdint>
-#include <optional>
 #include <span>
 
 // Native FLAC streams decoded with libFLAC, for the streams libsndfile does not
@@ -22,13 +21,9 @@ struct DecodedFLAC {
     // Byte offset in the data where the last frame decoded ends: bytes after
     // it that hold no frame (tags, stray bytes, a frame cut off) are left.
     int64_t framesEnd = 0;
-};
-
-// What STREAMINFO declares of the audio's shape.
-struct FlacStreamInfo {
-    int64_t channels = 0;
-    int64_t sampleRate = 0;
-    int64_t frames = 0; // 0: not known
+    // Whether the data ends inside a frame after framesEnd (a frame cut
+    // off, or its header).
+    bool cutOff = false;
 };
 
 // True when the data starts with the FLAC stream marker (after the ID3v2
@@ -38,11 +33,11 @@ bool isNativeFLAC(std::span<const uint8_t> data);
 // Decodes a whole native FLAC stream held in memory; a sample of b bits is
 // scaled by 2^-(b-1), so full scale is -1 ... 1 at every depth. The frames
 // end where the last one that decodes ends. Throws AudioFileError::unreadable
-// when the stream cannot be decoded, or a frame after its first is damaged.
+// when the stream cannot be decoded, or a frame is damaged ("a FLAC frame is
+// damaged": its CRC-16 fails, or it does not decode and is no frame cut
+// off); decoding stops as soon as that is certain. Data that ends inside a
+// frame is not refused here (cutOff): whether it is cut short is the
+// reader's to say.
 DecodedFLAC decodeFLAC(std::span<const uint8_t> data);
-
-// The STREAMINFO of a native FLAC stream as libFLAC reads it, without
-// decoding the audio; nothing when its metadata cannot be read.
-std::optional<FlacStreamInfo> flacStreamInfo(std::span<const uint8_t> data);
 
 } // namespace zorv::AudioFileCodec

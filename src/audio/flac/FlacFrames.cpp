@@ -52,6 +52,10 @@ std::optional<size_t> frameHeaderLength(std::span<const uint8_t> bytes)
 
 bool endsWithFrame(std::span<const uint8_t> audio, size_t lookBack)
 {
+    // A CRC-16 that holds still holds with zero bytes after it: data that
+    // ends with a zero byte does not tell where its last frame ends.
+    if (!audio.empty() && audio.back() == 0)
+        return false;
     // The register run back from the end: 0 at an offset from which the
     // CRC-16 of the rest holds. A frame also needs a subframe and its
     // CRC-16 after its header.

@@ -17,7 +17,8 @@ std::optional<size_t> frameHeaderLength(std::span<const uint8_t> bytes);
 // Whether the audio ends with a whole frame: one that starts at most
 // `lookBack` bytes before the end with a frame header, and whose CRC-16
 // holds from there to the end. One pass back over those bytes, whatever
-// they hold.
+// they hold. Never when the audio ends with a zero byte: a frame's CRC-16
+// holds with zeros after it as well, so only decoding tells where it ends.
 bool endsWithFrame(std::span<const uint8_t> audio, size_t lookBack);
 
 } // namespace zorv::AudioFileCodec::detail

@@ -37,7 +37,7 @@ void append(ByteString& out, std::span<const uint8_t> bytes)
 
 // The payload of the walked stream's STREAMINFO (its first); empty when it
 // has none, or one too short to say anything.
-std::span<const uint8_t> streamInfoOf(const std::vector<ByteString>& blocks)
+std::span<const uint8_t> streamInfoPayload(const std::vector<ByteString>& blocks)
 {
     constexpr size_t length = 34;
     for (const ByteString& block : blocks) {
@@ -56,30 +56,40 @@ int64_t bitsAt(std::span<const uint8_t> bytes, size_t first, size_t count)
     return value;
 }
 
-// The largest frame STREAMINFO declares (24 bits from its byte 7); when it
-// declares none (as streaming encoders leave it), the largest its shape
-// gives a frame whose subframes are no larger than verbatim ones, which is
-// what encoders write: its largest block of samples of its depth plus a
-// bit (the side channel's), and the headers. A frame larger still is not
-// found from the end, and is found by decoding instead.
-size_t largestFrame(std::span<const uint8_t> streamInfo)
+// STREAMINFO's fields: the smallest and largest block (16 bits each), the
+// smallest and largest frame (24 bits each), the rate (20 bits), the
+// channels and the depth less one (3 and 5 bits), the frame count (36 bits).
+FlacStreamInfo streamInfoOf(const std::vector<ByteString>& blocks)
 {
-    if (streamInfo.empty())
-        return largestFrameLookBack;
-    if (const size_t declared = size_t(bitsAt(streamInfo, 7 * 8, 24)))
-        return declared;
-    const size_t block = std::max<size_t>(1, size_t(bitsAt(streamInfo, 2 * 8, 16)));
-    const size_t channels = size_t(bitsAt(streamInfo, 10 * 8 + 20, 3)) + 1;
-    const size_t bits = size_t(bitsAt(streamInfo, 10 * 8 + 23, 5)) + 1;
-    constexpr size_t frameHeaderAndCrc = 16 + 2, subframeHeader = 6; // wasted bits in unary included
-    return (block * channels * (bits + 1) + 7) / 8 + frameHeaderAndCrc + channels * subframeHeader;
+    const std::span<const uint8_t> payload = streamInfoPayload(blocks);
+    if (payload.empty())
+        return {};
+    FlacStreamInfo info;
+    info.largestBlock = bitsAt(payload, 16, 16);
+    info.largestFrame = bitsAt(payload, 56, 24);
+    info.sampleRate = bitsAt(payload, 80, 20);
+    info.channels = bitsAt(payload, 100, 3) + 1;
+    info.bits = bitsAt(payload, 103, 5) + 1;
+    info.frames = bitsAt(payload, 108, 36);
+    return info;
 }
 
-// The frame count STREAMINFO declares (36 bits after its rate, channels and
-// depth); 0 when it does not say.
-int64_t declaredFrames(std::span<const uint8_t> streamInfo)
+// The largest frame STREAMINFO declares; when it declares none (as streaming
+// encoders leave it), the largest its shape gives a frame whose subframes
+// are no larger than verbatim ones, which is what encoders write: its
+// largest block of samples of its depth plus a bit (the side channel's),
+// and the headers. A frame larger still is not found from the end, and is
+// found by decoding instead.
+size_t largestFrame(const FlacStreamInfo& info)
 {
-    return streamInfo.empty() ? 0 : bitsAt(streamInfo, 13 * 8 + 4, 36);
+    if (info.channels == 0)
+        return largestFrameLookBack;
+    if (info.largestFrame > 0)
+        return size_t(info.largestFrame);
+    const size_t block = size_t(std::max<int64_t>(1, info.largestBlock));
+    const size_t channels = size_t(info.channels), bits = size_t(info.bits);
+    constexpr size_t frameHeaderAndCrc = 16 + 2, subframeHeader = 6; // wasted bits in unary included
+    return (block * channels * (bits + 1) + 7) / 8 + frameHeaderAndCrc + channels * subframeHeader;
 }
 
 // Where the audio from `from` ends: before the tags at the end of the data
@@ -89,7 +99,7 @@ int64_t declaredFrames(std::span<const uint8_t> streamInfo)
 // at the data's end, not known to end a frame.
 void placeAudioEnd(FlacBlocks& walked, std::span<const uint8_t> data, size_t from)
 {
-    const size_t lookBack = largestFrame(streamInfoOf(walked.blocks));
+    const size_t lookBack = largestFrame(walked.streamInfo);
     const size_t tags = detail::trailingTagsStart(data, from);
     const auto endsAFrame = [&](size_t end) {
         return end == from || detail::endsWithFrame(data.subspan(from, end - from), lookBack);
@@ -115,7 +125,7 @@ std::optional<FlacBlocks> flacBlocks(std::span<const uint8_t> data, std::string*
         return failure("the ID3v2 tag in front of the FLAC stream is damaged or runs past the end of the file");
     const int64_t size = int64_t(data.size());
     int64_t at = int64_t(*tags);
-    if (size - at < 8 || std::memcmp(data.data() + at, "fLaC", 4) != 0)
+    if (size - at < 4 || std::memcmp(data.data() + at, "fLaC", 4) != 0)
         return failure("the FLAC stream marker is missing");
     FlacBlocks out;
     out.streamStart = at;
@@ -135,11 +145,18 @@ std::optional<FlacBlocks> flacBlocks(std::span<const uint8_t> data, std::string*
         at += length;
         if (header & 0x80) {
             out.audioStart = at;
-            out.declaredFrames = declaredFrames(streamInfoOf(out.blocks));
+            out.streamInfo = streamInfoOf(out.blocks);
             placeAudioEnd(out, data, size_t(at));
             return out;
         }
     }
+}
+
+int64_t endFramesAt(FlacBlocks& walked, std::span<const uint8_t> data, int64_t framesEnd)
+{
+    walked.audioEnd = framesEnd;
+    walked.endsAFrame = true;
+    return int64_t(detail::trailingTagsStart(data, size_t(framesEnd))) - framesEnd;
 }
 
 std::vector<ByteString> carriedFLACBlocks(FlacBlocks walked)

@@ -20,6 +20,16 @@ namespace zorv::AudioFileCodec {
 // channels 0 ... 7 (a ninth and further channels are left out). Never fails.
 ByteString verbatimFLAC(const AudioEditorBuffer& buffer, int64_t bits);
 
+// What a stream's STREAMINFO declares; all 0 when it has none.
+struct FlacStreamInfo {
+    int64_t channels = 0;
+    int64_t sampleRate = 0;
+    int64_t frames = 0; // 0: not known
+    int64_t bits = 0;
+    int64_t largestBlock = 0;
+    int64_t largestFrame = 0; // 0: not known
+};
+
 struct FlacBlocks {
     std::vector<ByteString> blocks;
     // Byte offset of the "fLaC" marker: the ID3v2 tags in front of the
@@ -30,12 +40,12 @@ struct FlacBlocks {
     // Where the tags after the audio begin; the data's size when there are
     // none.
     int64_t audioEnd = 0;
-    // The frame count the stream's STREAMINFO declares; 0 when it does not
-    // say (or the stream has no STREAMINFO).
-    int64_t declaredFrames = 0;
+    // The stream's STREAMINFO (its first).
+    FlacStreamInfo streamInfo;
     // Whether the audio up to audioEnd ends with a whole frame (or there is
     // none). When it does not, the bytes after the last frame are neither
-    // all tags nor all audio, and only decoding tells where the frames end.
+    // all tags nor all audio, and only decoding tells where the frames end
+    // (endFramesAt).
     bool endsAFrame = true;
 };
 
@@ -43,6 +53,11 @@ struct FlacBlocks {
 // tags in front of the stream, in file order. Nothing for data without the
 // marker, or whose tags or metadata run past its end; `why` then says which.
 std::optional<FlacBlocks> flacBlocks(std::span<const uint8_t> data, std::string* why = nullptr);
+
+// The frames of the walked data end where decoding found them to end: the
+// audio ends there, and the bytes from there to the tags after it (found
+// from there on) are neither; answers how many those are.
+int64_t endFramesAt(FlacBlocks& walked, std::span<const uint8_t> data, int64_t framesEnd);
 
 // The blocks a save carries over from the walked stream: every block but
 // the stream's STREAMINFO (the first one, wherever it stands) and its

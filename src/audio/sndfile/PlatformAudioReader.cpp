@@ -9,7 +9,6 @@
 #include "audio/codec/NativeWriter.h"
 #include "audio/flac/FlacDecoder.h"
 #include "audio/flac/FlacStream.h"
-#include "audio/flac/StreamTags.h"
 #include "audio/sndfile/SndFile.h"
 #include "platform/text/NumberFormat.h"
 
@@ -145,9 +144,10 @@ void keepFLACMetadata(AudioFileContents& contents, std::span<const uint8_t> byte
 // counts, never opened as less than it is without a word.
 void refuseCutShort(const FlacBlocks& walked, int64_t frames)
 {
-    if (frames < walked.declaredFrames)
+    const int64_t declared = walked.streamInfo.frames;
+    if (frames < declared)
         throw AudioFileError::unreadable("the FLAC file is cut short: its audio ends after "
-            + platform::groupedDigits(frames) + " of the " + platform::groupedDigits(walked.declaredFrames)
+            + platform::groupedDigits(frames) + " of the " + platform::groupedDigits(declared)
             + " frames its header declares");
 }
 
@@ -256,15 +256,15 @@ AudioFileContents readWithLibFLAC(std::span<const uint8_t> bytes, FlacBlocks wal
 {
     DecodedFLAC decoded = decodeFLAC(bytes.first(size_t(walked.audioEnd)));
     refuseCutShort(walked, decoded.buffer.frameCount());
-    std::string notice;
-    if (!walked.endsAFrame) {
-        // The decoder found where the frames end, which the walk could not
-        // tell: the bytes after them are kept, tags or not, and those before
-        // the tags are told.
-        walked.audioEnd = decoded.framesEnd;
-        const size_t tags = detail::trailingTagsStart(bytes, size_t(decoded.framesEnd));
-        notice = strayBytesNotice(int64_t(tags) - decoded.framesEnd);
-    }
+    // Data that ends inside its first frame, of a length not known to be
+    // more, has no audio to open.
+    if (decoded.cutOff && decoded.framesEnd == 0)
+        throw AudioFileError::unreadable("the FLAC stream is damaged");
+    // The decoder found where the frames end, which the walk could not
+    // tell: the bytes after them are kept, tags or not, and those before
+    // the tags are told.
+    const std::string notice
+        = walked.endsAFrame ? std::string() : strayBytesNotice(endFramesAt(walked, bytes, decoded.framesEnd));
     AudioFileContents contents;
     describeFile(contents, file, double(decoded.buffer.sampleRate));
     contents.format.bitsDescription = std::to_string(decoded.bitsPerSample) + "-bit";
@@ -288,6 +288,13 @@ AudioFileContents readWithLibFLAC(std::span<const uint8_t> bytes, FlacBlocks wal
 
 AudioFileContents readCoreAudio(std::span<const uint8_t> bytes, const std::filesystem::path& file)
 {
+    // An empty file holds no audio of any format: contents without samples,
+    // which the document refuses as having no audio.
+    if (bytes.empty()) {
+        AudioFileContents contents;
+        describeFile(contents, file, double(contents.buffer.sampleRate));
+        return contents;
+    }
     // A FLAC stream is walked first, and its decoders are handed it without
     // the ID3 tags after its audio, which they take for damage.
     std::optional<FlacBlocks> flac;

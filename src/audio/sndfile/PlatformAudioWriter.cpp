@@ -211,20 +211,22 @@ void encoderWrite(const fs::path& temp, const AudioFileContents& contents, int64
     });
 }
 
-// The length, rate and channels of a FLAC file as libFLAC reads its
-// STREAMINFO. A count of 0 says the length is not known; a stream without
-// a single byte of audio has none, whatever its STREAMINFO says.
+// The length, rate and channels of a FLAC file as its STREAMINFO declares
+// them. A count of 0 says the length is not known; a stream without a
+// single byte of audio (tags after it or not) has none, whatever its
+// STREAMINFO says.
 std::optional<FlacStreamInfo> flacShape(const fs::path& file)
 {
     try {
         const MappedFile mapped(file);
         if (!isNativeFLAC(mapped.bytes()))
             return std::nullopt;
-        std::optional<FlacStreamInfo> info = flacStreamInfo(mapped.bytes());
         const std::optional<FlacBlocks> walked = flacBlocks(mapped.bytes());
-        if (info && info->frames == 0 && !(walked && walked->audioStart == int64_t(mapped.bytes().size())))
+        if (!walked || walked->streamInfo.channels == 0)
             return std::nullopt;
-        return info;
+        if (walked->streamInfo.frames == 0 && walked->audioEnd != walked->audioStart)
+            return std::nullopt;
+        return walked->streamInfo;
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -233,7 +235,7 @@ std::optional<FlacStreamInfo> flacShape(const fs::path& file)
 // Whether the file reads back with the buffer's length, rate and channels:
 // through libsndfile, or, for the FLAC streams it does not open (depths other
 // than 8, 16 and 24 bits) or whose length it does not know (an empty one),
-// through libFLAC's reading of STREAMINFO.
+// through the STREAMINFO the walk reads.
 bool isWritten(const fs::path& file, const AudioEditorBuffer& buffer)
 {
     const detail::SndFile sf(file, SFM_READ);

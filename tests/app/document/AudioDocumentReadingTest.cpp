@@ -5,6 +5,7 @@
 
 #include "audio/codec/AudioFileLoopEditing.h"
 #include "audio/codec/ByteOrder.h"
+#include "audio/file/ContentsReader.h"
 #include "platform/observation/ObservationTracking.h"
 #include "support/Fixtures.h"
 
@@ -84,6 +85,30 @@ TEST(AudioDocumentReading, AFileWithAHeaderAndNoFramesHasNoAudio)
     }
     EXPECT_FALSE(document->contents().has_value());
     EXPECT_FALSE(document->fileURL().has_value());
+}
+
+// A file of no bytes at all, whatever its name says, reads as contents
+// without samples (in the type its name gives), which the document refuses
+// as having no audio.
+TEST(AudioDocumentReading, AnEmptyFileOfEveryTypeHasNoAudio)
+{
+    TestFolder folder;
+    for (const char* name : {"empty.wav", "empty.aiff", "empty.flac", "empty.ogg"}) {
+        SCOPED_TRACE(name);
+        const auto file = folder.write(name, {});
+        const AudioFileContents contents = ContentsReader::read(file);
+        EXPECT_TRUE(contents.buffer.samples().empty());
+        EXPECT_EQ(contents.format.fileExtension, std::filesystem::path(name).extension().string().substr(1));
+        RecordingPlayer player;
+        auto document = AudioDocument::create(player, folder.defaults());
+        try {
+            document->read(file);
+            ADD_FAILURE() << "an empty file was read";
+        } catch (const AudioFileError& error) {
+            EXPECT_STREQ(error.what(), "The file could not be read: the file has no audio.");
+        }
+        EXPECT_FALSE(document->contents().has_value());
+    }
 }
 
 TEST(AudioDocumentReading, AFileTheOwnCodecRejectsFailsWithItsError)

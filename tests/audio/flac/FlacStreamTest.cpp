@@ -4,10 +4,13 @@
 #include "audio/flac/FlacChecksums.h"
 #include "audio/flac/FlacFrames.h"
 #include "audio/flac/FlacStream.h"
+#include "audio/flac/FlacTestStreams.h"
 #include "audio/flac/Id3TestTags.h"
+#include "audio/flac/StreamTags.h"
 
 #include "audio/codec/CodecTestFiles.h"
 #include "audio/codec/MappedFile.h"
+#include "support/ToolRun.h"
 
 #include <QTemporaryDir>
 
@@ -232,6 +235,166 @@ TEST(FlacStream, FrameHeadersAndTheLastFrameAreFound)
     EXPECT_FALSE(endsWithFrame(audio, audio.size() - 2 * full - 1));
     EXPECT_FALSE(endsWithFrame(audio.first(audio.size() - 1), 1 << 24));
     EXPECT_FALSE(endsWithFrame(cat({ByteString(audio.begin(), audio.end()), bytes({1, 2, 3, 4})}), 1 << 24));
+}
+
+// Frame headers of every coding: the sync code of fixed and of variable
+// blocks, the block size and the rate in bytes after the frame number, and
+// frame numbers of one to seven bytes. The length is the format's: four
+// bytes, the frame number, the block size (none, one or two bytes by its
+// code 6 or 7), the rate (one byte by code 12, two by 13 and 14), the CRC-8.
+TEST(FlacStream, FrameHeadersOfEveryCodingAreFound)
+{
+    struct Case {
+        const char* name;
+        uint8_t sync, sizeAndRate;
+        ByteString number, after;
+        size_t length;
+    };
+    const Case cases[] = {
+        {"fixed blocks", 0xF8, 0xC9, {0x05}, {}, 6},
+        {"variable blocks", 0xF9, 0xC9, {0x05}, {}, 6},
+        {"a two-byte frame number", 0xF9, 0xC9, {0xC2, 0x80}, {}, 7},
+        {"a seven-byte frame number", 0xF9, 0xC9, {0xFE, 0x80, 0x81, 0x82, 0x83, 0x84, 0x85}, {}, 12},
+        {"the block size in a byte", 0xF8, 0x69, {0x05}, {0x3F}, 7},
+        {"the block size in two bytes", 0xF8, 0x79, {0x05}, {0xFF, 0xFE}, 8},
+        {"the rate in kHz", 0xF8, 0xCC, {0x05}, {0x30}, 7},
+        {"the rate in Hz", 0xF8, 0xCD, {0x05}, {0xAC, 0x44}, 8},
+        {"the rate in tens of Hz", 0xF8, 0xCE, {0x05}, {0x11, 0x3A}, 8},
+        {"block size and rate in two bytes each", 0xF9, 0x7E, {0xC2, 0x80}, {0x10, 0x00, 0x11, 0x3A}, 11},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ByteString header = cat({bytes({0xFF, k.sync, k.sizeAndRate, 0x18}), k.number, k.after});
+        header.push_back(AudioFileCodec::detail::crc8(header));
+        ASSERT_EQ(header.size(), k.length);
+        // With a frame's bytes after it, as it is found.
+        const ByteString frame = cat({header, ByteString(20, 0x55)});
+        EXPECT_EQ(AudioFileCodec::detail::frameHeaderLength(frame), k.length);
+    }
+}
+
+// A frame is a header, at least a subframe and its CRC-16; zero bytes after
+// a frame leave its CRC-16 holding, so data ending in them ends no frame
+// the walk can tell.
+TEST(FlacStream, AFrameEndsAfterItsSubframesAndItsCrc)
+{
+    using AudioFileCodec::detail::endsWithFrame;
+    const ByteString s = verbatimFLAC(noise(100, 1, 44100, 0.5f), 16);
+    const ByteString frame(s.begin() + 42, s.end());
+    ASSERT_TRUE(endsWithFrame(frame, 1 << 24));
+    const std::optional<size_t> header = AudioFileCodec::detail::frameHeaderLength(frame);
+    ASSERT_TRUE(header);
+    ByteString bare(frame.begin(), frame.begin() + std::ptrdiff_t(*header));
+    const uint16_t crc = AudioFileCodec::detail::crc16(bare);
+    bare.insert(bare.end(), {uint8_t(crc >> 8), uint8_t(crc)});
+    EXPECT_FALSE(endsWithFrame(bare, 1 << 24)) << "a header and its CRC-16 alone";
+    EXPECT_FALSE(endsWithFrame(cat({frame, zeros(1)}), 1 << 24));
+    EXPECT_FALSE(endsWithFrame(cat({frame, zeros(64)}), 1 << 24));
+}
+
+// An APEv2 tag that starts right where the audio starts (a stream without a
+// frame) is a tag.
+TEST(FlacStream, ATagFromTheAudiosStartIsATag)
+{
+    const ByteString data = cat({ByteString(10, 'a'), apeTag(true)});
+    EXPECT_EQ(AudioFileCodec::detail::trailingTagsStart(data, 10), 10u);
+    EXPECT_EQ(AudioFileCodec::detail::trailingTagsStart(data, 11), data.size());
+}
+
+// What the walk reads of STREAMINFO is what metaflac lists.
+TEST(FlacStream, StreamInfoIsReadAsMetaflacListsIt)
+{
+    if (std::system("command -v metaflac >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "metaflac is not installed";
+    QTemporaryDir dir;
+    const std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "listed.flac";
+    for (const auto& [bits, channels, rate, frames] :
+        {std::tuple{16u, 2u, 44100u, 9000u}, std::tuple{24u, 1u, 96000u, 5000u}, std::tuple{12u, 3u, 22050u, 4097u}}) {
+        SCOPED_TRACE(std::to_string(bits) + " bits");
+        FlacTestStream stream;
+        stream.bits = bits;
+        stream.channels = channels;
+        stream.rate = rate;
+        stream.samples = fullPrecisionSamples(bits, channels, frames);
+        writeFlacStream(file, stream);
+        const MappedFile mapped(file);
+        const auto walked = flacBlocks(mapped.bytes());
+        ASSERT_TRUE(walked);
+        const ToolRun listed = runTool({"metaflac", "--list", "--block-number=0", file.string()});
+        ASSERT_EQ(listed.status, 0) << listed.errors;
+        const auto listedNumber = [&](const std::string& key) -> int64_t {
+            const size_t at = listed.out.find("  " + key + ": ");
+            return at == std::string::npos ? -1 : std::stoll(listed.out.substr(at + key.size() + 4));
+        };
+        const AudioFileCodec::FlacStreamInfo& info = walked->streamInfo;
+        EXPECT_EQ(info.largestBlock, listedNumber("maximum blocksize"));
+        EXPECT_EQ(info.largestFrame, listedNumber("maximum framesize"));
+        EXPECT_EQ(info.sampleRate, listedNumber("sample_rate"));
+        EXPECT_EQ(info.channels, listedNumber("channels"));
+        EXPECT_EQ(info.bits, listedNumber("bits-per-sample"));
+        EXPECT_EQ(info.frames, listedNumber("total samples"));
+    }
+}
+
+// A stream whose STREAMINFO gives no frame sizes, of one frame of verbatim
+// subframes with a side channel (a bit wider than the samples), with an
+// ID3v1 tag after it: the frame is found before the tag. libFLAC decodes
+// the frame as it is made here.
+TEST(FlacStream, TheLargestFrameOfAShapeIsFoundFromTheEnd)
+{
+    constexpr unsigned block = 4096;
+    ByteString info;
+    const auto put = [](ByteString& out, uint64_t value, unsigned bits, unsigned& used) {
+        for (unsigned i = bits; i-- > 0;) {
+            if (used % 8 == 0)
+                out.push_back(0);
+            out.back() |= uint8_t((value >> i & 1) << (7 - used % 8));
+            ++used;
+        }
+    };
+    unsigned used = 0;
+    // Blocks of 4096, no frame sizes, 44.1 kHz, 2 channels, 16 bits, 4096 frames, no MD5.
+    for (const auto& [value, bits] : std::initializer_list<std::pair<uint64_t, unsigned>>{{block, 16}, {block, 16},
+             {0, 24}, {0, 24}, {44100, 20}, {1, 3}, {15, 5}, {block, 36}, {0, 64}, {0, 64}})
+        put(info, value, bits, used);
+    // Header: fixed blocks of 4096, 44.1 kHz, left and side, 16 bits, frame 0.
+    ByteString frame = bytes({0xFF, 0xF8, 0xC9, 0x88, 0x00});
+    frame.push_back(AudioFileCodec::detail::crc8(frame));
+    used = 0;
+    ByteString body;
+    // Left and right of 16 bits; the side channel is their difference.
+    uint32_t state = 7;
+    std::vector<int32_t> left(block), side(block);
+    for (unsigned i = 0; i < block; ++i) {
+        state = state * 1664525u + 1013904223u;
+        left[i] = int32_t(state) >> 16;
+        state = state * 1664525u + 1013904223u;
+        side[i] = left[i] - (int32_t(state) >> 16);
+    }
+    put(body, 0x02, 8, used); // a verbatim subframe
+    for (int32_t x : left)
+        put(body, uint32_t(x) & 0xFFFF, 16, used);
+    put(body, 0x02, 8, used);
+    for (int32_t x : side)
+        put(body, uint32_t(x) & 0x1FFFF, 17, used);
+    frame = cat({frame, body});
+    const uint16_t crc = AudioFileCodec::detail::crc16(frame);
+    frame.insert(frame.end(), {uint8_t(crc >> 8), uint8_t(crc)});
+    const ByteString stream = cat({text("fLaC"), bytes({0x80, 0, 0, 34}), info, frame});
+    const ByteString data = cat({stream, id3v1()});
+
+    const auto walked = flacBlocks(data);
+    ASSERT_TRUE(walked);
+    EXPECT_EQ(walked->audioEnd, int64_t(stream.size()));
+    EXPECT_TRUE(walked->endsAFrame);
+
+    if (!haveFlac())
+        return;
+    QTemporaryDir dir;
+    const std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "side.flac";
+    writeFile(file, stream);
+    const ToolRun tested = runTool({"flac", "-t", "-s", file.string()});
+    EXPECT_EQ(tested.status, 0) << tested.errors;
 }
 
 // Sync-like byte pairs over and over, no largest frame size in STREAMINFO and

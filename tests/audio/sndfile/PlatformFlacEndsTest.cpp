@@ -10,6 +10,7 @@
 #include "audio/codec/AudioFileError.h"
 #include "audio/codec/CodecTestFiles.h"
 #include "audio/codec/MappedFile.h"
+#include "audio/flac/FlacFrames.h"
 #include "audio/flac/FlacStream.h"
 #include "audio/sndfile/PlatformAudioFile.h"
 
@@ -102,6 +103,9 @@ TEST_F(PlatformFlacEnds, BytesAfterTheLastFrameLeaveItsFramesReadableAndAreKept)
         {"stray bytes", bytes({0x00, 0x01, 0xFF, 0xF8, 0x42}), "The 5 bytes after the last FLAC frame"},
         {"stray bytes before an ID3v1 tag", cat({bytes({1, 2, 3, 4}), id3v1Tag()}),
          "The 4 bytes after the last FLAC frame"},
+        {"a single stray byte", bytes({7}), "The byte after the last FLAC frame is neither"},
+        {"zero bytes", zeros(64), "The 64 bytes after the last FLAC frame"},
+        {"zero bytes before an ID3v1 tag", cat({zeros(64), id3v1Tag()}), "The 64 bytes after the last FLAC frame"},
     };
     for (const unsigned bits : {16u, 20u}) {
         const ByteString plain = encoded(bits, 9000, true);
@@ -158,6 +162,90 @@ TEST_F(PlatformFlacEnds, CutShortStreamIsRefusedSayingSo)
             EXPECT_NE(error.find("cut short"), std::string::npos) << error;
             EXPECT_NE(error.find(k.says), std::string::npos) << error;
         }
+    }
+}
+
+// The byte offsets of the frames of a stream: where a frame header starts
+// (the count of the frames checks that none is found inside a frame).
+std::vector<size_t> frameStarts(const ByteString& stream, size_t audioStart)
+{
+    std::vector<size_t> starts;
+    for (size_t at = audioStart; at < stream.size(); ++at) {
+        if (AudioFileCodec::detail::frameHeaderLength(std::span(stream).subspan(at)))
+            starts.push_back(at);
+    }
+    return starts;
+}
+
+// Each refusal says what is wrong: a file cut anywhere in its frames is cut
+// short, with the frames it holds whole; a file cut inside its metadata
+// says so; a frame whose bytes changed is a damaged frame, the last one too.
+TEST_F(PlatformFlacEnds, RefusalsNameTheirCause)
+{
+    const ByteString plain = encoded(16, 12288);
+    const auto walked = AudioFileCodec::flacBlocks(plain);
+    ASSERT_TRUE(walked);
+    const std::vector<size_t> frames = frameStarts(plain, size_t(walked->audioStart));
+    ASSERT_EQ(frames.size(), 3u);
+    const auto cut = [&](size_t end) { return ByteString(plain.begin(), plain.begin() + std::ptrdiff_t(end)); };
+    ByteString flipped = plain;
+    flipped[(frames[2] + plain.size()) / 2] ^= 0x10;
+    const std::string cutShort = "the FLAC file is cut short: its audio ends after ";
+    struct Case {
+        std::string name;
+        ByteString file;
+        std::string says;
+    };
+    std::vector<Case> cases = {
+        {"cut inside its first frame", cut(frames[0] + 100), cutShort + "0 of the 12,288 frames its header declares"},
+        {"cut just after its marker", cut(4), "a FLAC metadata block runs past the end of the file"},
+        {"cut inside its STREAMINFO", cut(20), "a FLAC metadata block runs past the end of the file"},
+        {"its last frame with one byte changed", flipped, "a FLAC frame is damaged"},
+    };
+    // Cuts at and just after the boundaries of the blocks: inside a frame's
+    // header, its subframes' headers and its samples.
+    const char* wholeFrames[] = {"0", "4,096", "8,192"};
+    for (size_t frame = 0; frame < 3; ++frame) {
+        for (size_t into : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 40}) {
+            cases.push_back({"cut " + std::to_string(into) + " bytes into frame " + std::to_string(frame),
+                cut(frames[frame] + into), cutShort + wholeFrames[frame] + " of the 12,288 frames its header declares"});
+        }
+    }
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(readingError(k.file), "The file could not be read: " + k.says + ".");
+    }
+}
+
+// A stream without a single frame and tags after it: the tags are tags, kept
+// as they were, and the file saves.
+TEST_F(PlatformFlacEnds, EmptyStreamWithTagsAfterItSaves)
+{
+    const ByteString empty = encoded(16, 0, true);
+    struct Case {
+        const char* name;
+        ByteString tags;
+    };
+    const Case cases[] = {
+        {"an ID3v1 tag", id3v1Tag()},
+        {"an APEv2 tag", apeTag()},
+        {"an APEv2 tag and an ID3v1 tag", cat({apeTag(), id3v1Tag()})},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        write(path("empty.flac"), cat({empty, k.tags}));
+        const AudioFileContents c = AudioFileCodec::readCoreAudio(path("empty.flac"));
+        EXPECT_EQ(c.buffer.frameCount(), 0);
+        EXPECT_TRUE(c.flacTrailingTags == k.tags);
+        EXPECT_EQ(c.readNotice, "");
+        ASSERT_NO_THROW(AudioFileCodec::writeCoreAudio(c, path("saved.flac")));
+        const ByteString saved = bytesOf(path("saved.flac"));
+        ASSERT_GT(saved.size(), k.tags.size());
+        EXPECT_TRUE(ByteString(saved.end() - std::ptrdiff_t(k.tags.size()), saved.end()) == k.tags);
+        const FlacTestStream back = decoded(ByteString(saved.begin(), saved.end() - std::ptrdiff_t(k.tags.size())));
+        EXPECT_EQ(back.channels, 2u);
+        EXPECT_TRUE(back.samples.empty());
+        EXPECT_EQ(back.blockTypes, (std::vector<int>{4, 2}));
     }
 }
 

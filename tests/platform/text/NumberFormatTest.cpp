@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <utility>
+
 using namespace zorv::platform;
 
 TEST(NumberFormat, FormatsWithAPointUnderACommaLocale)
@@ -12,6 +15,17 @@ TEST(NumberFormat, FormatsWithAPointUnderACommaLocale)
     ZORV_REQUIRE_COMMA_LOCALE(comma);
     EXPECT_EQ(formatC("%.3f s", 1.5), "1.500 s");
     EXPECT_EQ(formatC("%d:%02d.%03d", 1, 1, 500), "1:01.500");
+}
+
+// A comma before every group of three digits from the right, and none in
+// front of the first digit or after the sign.
+TEST(NumberFormat, GroupsDigitsInThrees)
+{
+    const std::pair<int64_t, const char*> cases[] = {{0, "0"}, {7, "7"}, {123, "123"}, {1234, "1,234"},
+        {123456, "123,456"}, {1234567, "1,234,567"}, {-123, "-123"}, {-123456, "-123,456"},
+        {-1234, "-1,234"}, {INT64_MAX, "9,223,372,036,854,775,807"}};
+    for (const auto& [n, text] : cases)
+        EXPECT_EQ(groupedDigits(n), text) << n;
 }
 
 TEST(NumberFormat, FormatsLongTexts)
