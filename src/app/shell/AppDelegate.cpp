@@ -204,13 +204,18 @@ void AppDelegate::openFiles(const std::vector<std::filesystem::path>& files)
             const std::lock_guard lock(beingOpenedMutex_);
             beingOpened_.insert(file);
         }
-        // Told once the file system's patience is over, in an alert that
-        // holds no window; the file opens once its disk answers.
+        // Told once the file system's patience is over, over the active
+        // window; where there is none (a first start), kept over the first
+        // window opened after it. The file opens once its disk answers.
         const auto diskNotAnswering = [this, alive, toldNotAnswering](const std::filesystem::path& absolute) {
             const std::filesystem::path folder = absolute.parent_path();
-            if (alive.lock() && toldNotAnswering->insert(folder).second)
-                presentOpenAlerts({{SaveAlerts::diskNotAnsweringText(folder), SaveAlerts::diskNotAnsweringDetail()}},
-                    frontWindow());
+            if (!alive.lock() || !toldNotAnswering->insert(folder).second)
+                return;
+            const HeldAlert alert{SaveAlerts::diskNotAnsweringText(folder), SaveAlerts::diskNotAnsweringDetail()};
+            if (QApplication::activeWindow())
+                options_.alert(alert.text, alert.detail);
+            else
+                presentOpenAlerts({alert}, nullptr);
         };
         controller_->openDocument(file, [this, alive, file](std::shared_ptr<AudioDocument> document,
                                                            std::optional<std::string> error) {
