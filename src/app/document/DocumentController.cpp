@@ -30,31 +30,34 @@ std::shared_ptr<AudioDocument> DocumentController::documentFor(const std::filesy
 
 DocumentController::Found DocumentController::find(const std::filesystem::path& file, bool reads) const
 {
-    // The file is asked about once, and the files it may be in one look,
-    // whatever their number: the documents' first, then the reads'.
-    const platform::TimelyStamp stamp = platform::stampWithin(file);
-    std::vector<std::filesystem::path> files;
-    std::vector<std::shared_ptr<AudioDocument>> holders;
+    // The files it may be, each with what holds it: the documents' first,
+    // then the reads'.
+    struct Held {
+        std::filesystem::path file;
+        // None for a read under way.
+        std::shared_ptr<AudioDocument> document;
+    };
+    std::vector<Held> held;
     for (const auto& document : documents_)
-        if (document->fileURL()) {
-            files.push_back(*document->fileURL());
-            holders.push_back(document);
-        }
+        if (document->fileURL())
+            held.push_back({*document->fileURL(), document});
     if (reads)
         for (const auto& read : opening_)
-            files.push_back(read.first);
-    // Where the file's disk did not answer, only the same name is the same
-    // file, and nothing else is asked about.
-    std::optional<std::size_t> at;
-    if (stamp.answered)
-        at = platform::SameFileIndex::within(files).find(file, stamp);
-    else if (const auto named = std::find(files.begin(), files.end(), file); named != files.end())
-        at = std::size_t(named - files.begin());
+            held.push_back({read.first, nullptr});
+    std::vector<std::filesystem::path> files;
+    for (const Held& one : held)
+        files.push_back(one.file);
+    // The file is asked about once; where its disk did not answer, nothing
+    // else is.
+    const platform::TimelyStamp stamp = platform::stampWithin(file);
+    const platform::SameFileIndex index
+        = stamp.answered ? platform::SameFileIndex::within(files) : platform::SameFileIndex::unasked(files);
     Found found{nullptr, std::nullopt, stamp.answered};
-    if (at && *at < holders.size())
-        found.document = holders[*at];
-    else if (at)
-        found.reading = files[*at];
+    if (const std::optional<std::size_t> at = index.find(file, stamp)) {
+        found.document = held[*at].document;
+        if (!found.document)
+            found.reading = held[*at].file;
+    }
     return found;
 }
 
@@ -82,8 +85,8 @@ void DocumentController::openDocument(const std::filesystem::path& file, OpenCom
     opening_[key].push_back(std::move(completion));
     std::weak_ptr<int> alive = alive_;
     // The document holds the file by its absolute path, read as such: the
-    // current folder may change before the worker runs.
-    platform::runInBackground([this, alive, key] {
+    // current folder may change before the read runs. Its disk may hold it.
+    platform::runWaitingOnADisk([this, alive, key] {
         std::optional<AudioFileContents> contents;
         std::optional<std::string> error;
         const std::optional<platform::FileStamp> stamp = platform::FileStamp::of(key);

@@ -13,7 +13,7 @@
 namespace zorv {
 
 // The registry of open documents, as the desktop's document machinery keeps
-// it: opening a file by path (decoded on a worker thread, the document and
+// it: opening a file by path (decoded on a thread of its own, the document and
 // its window made on the main thread), the document of a window, the current
 // document, revert and closing. Windows come from an injected factory, so
 // the controller runs without any. Main thread only.
@@ -37,7 +37,8 @@ public:
 
     // Opens a file (made absolute first): an open document of it, by any of
     // its names, comes to the front; otherwise the file is decoded on a
-    // worker and the document is made on the main thread. Requests for a
+    // thread of its own (runWaitingOnADisk: its disk may hold it) and the
+    // document is made on the main thread. Requests for a
     // file already being read, by any of its names, wait for that read.
     // The completion runs on the main thread, never inside this call.
     // The file is asked about within the file system's patience: where its
@@ -69,9 +70,7 @@ private:
         bool answered = false;
     };
     // Looks at the file, and where its disk answered, at the files the
-    // documents (and the reads, where asked) hold, in one look
-    // (SameFileIndex::within): many on a disk that does not answer cost one
-    // patience in all.
+    // documents (and the reads, where asked) hold (SameFileIndex::within).
     Found find(const std::filesystem::path& file, bool reads) const;
     void finishOpening(const std::filesystem::path& file, std::optional<AudioFileContents> contents,
                        std::optional<platform::FileStamp> stamp, std::optional<std::string> error);

@@ -57,8 +57,8 @@ AppDelegate::AppDelegate(Options options)
     if (!options_.alert)
         options_.alert = [this](const QString& text, const QString& detail) {
             QMessageBox* box = showAlert(alertOver_ ? alertOver_.data() : QApplication::activeWindow(), text, detail);
-            if (presentingOpenErrors_)
-                openErrorAlerts_.emplace_back(box);
+            if (presentingOpenAlerts_)
+                openAlerts_.emplace_back(box);
         };
     if (!options_.terminate)
         options_.terminate = [] { QCoreApplication::quit(); };
@@ -204,12 +204,18 @@ void AppDelegate::openFiles(const std::vector<std::filesystem::path>& files)
             const std::lock_guard lock(beingOpenedMutex_);
             beingOpened_.insert(file);
         }
-        // Told once the file system's patience is over, in an alert that
-        // holds no window; the file opens once its disk answers.
+        // Told once the file system's patience is over, over the active
+        // window; where there is none (a first start), kept over the first
+        // window opened after it. The file opens once its disk answers.
         const auto diskNotAnswering = [this, alive, toldNotAnswering](const std::filesystem::path& absolute) {
             const std::filesystem::path folder = absolute.parent_path();
-            if (alive.lock() && toldNotAnswering->insert(folder).second)
-                options_.alert(SaveAlerts::diskNotAnsweringText(folder), SaveAlerts::diskNotAnsweringDetail());
+            if (!alive.lock() || !toldNotAnswering->insert(folder).second)
+                return;
+            const HeldAlert alert{SaveAlerts::diskNotAnsweringText(folder), SaveAlerts::diskNotAnsweringDetail()};
+            if (QApplication::activeWindow())
+                options_.alert(alert.text, alert.detail);
+            else
+                presentOpenAlerts({alert}, nullptr);
         };
         controller_->openDocument(file, [this, alive, file](std::shared_ptr<AudioDocument> document,
                                                            std::optional<std::string> error) {
@@ -243,8 +249,6 @@ std::vector<std::filesystem::path> AppDelegate::filesBeingOpened() const
 
 void AppDelegate::passOverUnansweredOpens()
 {
-    // One look: a second look at a file whose first is still held answers at
-    // once, and so does every file on a disk that did not answer.
     const std::vector<std::filesystem::path> files = filesBeingOpened();
     const std::vector<platform::TimelyStamp> stamps = platform::stampsWithin(files);
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -280,22 +284,27 @@ void AppDelegate::presentHeldOpenErrors()
     if (!beingOpened_.empty())
         return;
     const std::vector<HeldAlert> held = std::exchange(heldOpenErrors_, {});
-    alertOver_ = newestWindow_ && newestWindow_->isVisible() ? newestWindow_ : nullptr;
-    presentingOpenErrors_ = true;
-    for (const HeldAlert& alert : held)
+    presentOpenAlerts(held, newestWindow_ && newestWindow_->isVisible() ? newestWindow_.data() : nullptr);
+}
+
+void AppDelegate::presentOpenAlerts(const std::vector<HeldAlert>& alerts, QWidget* over)
+{
+    alertOver_ = over;
+    presentingOpenAlerts_ = true;
+    for (const HeldAlert& alert : alerts)
         options_.alert(alert.text, alert.detail);
-    presentingOpenErrors_ = false;
+    presentingOpenAlerts_ = false;
     alertOver_ = nullptr;
 }
 
-void AppDelegate::keepOpenErrorAlertsOver(QWidget& window)
+void AppDelegate::keepOpenAlertsOver(QWidget& window)
 {
     // The window manager keeps an alert above the window it is over only:
     // one a later start opens afterwards would come up in front of it. The
     // alert goes over the new window (shown again, as a window manager takes
     // the window an alert is over when it is shown).
-    std::erase_if(openErrorAlerts_, [](const QPointer<QMessageBox>& box) { return !box || !box->isVisible(); });
-    for (const QPointer<QMessageBox>& box : openErrorAlerts_) {
+    std::erase_if(openAlerts_, [](const QPointer<QMessageBox>& box) { return !box || !box->isVisible(); });
+    for (const QPointer<QMessageBox>& box : openAlerts_) {
         if (box->parentWidget() == &window)
             continue;
         box->setParent(&window, box->windowFlags());
@@ -327,7 +336,7 @@ std::unique_ptr<DocumentWindow> AppDelegate::makeWindow(AudioDocument& document)
     window->raise();
     window->activateWindow();
     newestWindow_ = window.get();
-    keepOpenErrorAlertsOver(*window);
+    keepOpenAlertsOver(*window);
     return window;
 }
 

@@ -144,14 +144,16 @@ private:
     // The alerts of files that could not be opened (or not read whole),
     // once no open is pending.
     void presentHeldOpenErrors();
-    // Moves the open-error alerts still unanswered over `window`, opened
-    // after them, so it does not hide them.
-    void keepOpenErrorAlertsOver(QWidget& window);
-
     struct HeldAlert {
         QString text;
         QString detail;
     };
+    // Shows alerts about opening files over `over` (none: no window is
+    // shown yet), each kept over the document windows opened after it.
+    void presentOpenAlerts(const std::vector<HeldAlert>& alerts, QWidget* over);
+    // Moves the alerts about opening still unanswered over `window`, opened
+    // after them, so it does not hide them.
+    void keepOpenAlertsOver(QWidget& window);
 
     Options options_;
     BusyPointer busyPointer_;
@@ -177,9 +179,10 @@ private:
     // (the active one otherwise).
     QPointer<QWidget> newestWindow_;
     QPointer<QWidget> alertOver_;
-    // The default alerts of files that could not be opened, while they show.
-    std::vector<QPointer<QMessageBox>> openErrorAlerts_;
-    bool presentingOpenErrors_ = false;
+    // The default alerts about opening files (a file that could not be
+    // opened, a disk that does not answer), while they show.
+    std::vector<QPointer<QMessageBox>> openAlerts_;
+    bool presentingOpenAlerts_ = false;
     std::unique_ptr<QuitSequence> quitSequence_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -84,7 +84,9 @@ std::mutex ending;
 // Set once main has returned: the process ends its usual way, destroying
 // what the watch would use.
 bool exiting = false;
-bool settingsKept = false;
+// Set once the settings store exists (the first EndHooks made it): before,
+// the watch has nothing to write.
+bool settingsMade = false;
 
 // The calls of the EndHooks living, if any: set and cleared by it on the
 // main thread, taken by whatever ends the run.
@@ -97,13 +99,19 @@ std::shared_ptr<HookState> currentHooks()
     return livingHooks;
 }
 
+// Taken by the first keep-and-write: any other waits for it to end, then
+// does nothing (the watch's, where the main thread's outlasts its wait).
+std::once_flag keptAndWritten;
+
 // The one keep-and-write of every end (keepAndWrite), with what it uses
 // given.
 void keepAndWriteWith(HookState* hooks, platform::UserDefaults& settings)
 {
-    if (hooks)
-        hooks->keep();
-    settings.synchronize();
+    std::call_once(keptAndWritten, [&] {
+        if (hooks)
+            hooks->keep();
+        settings.synchronize();
+    });
 }
 
 // The pipe by which the taking thread has the event loop ended: written
@@ -125,7 +133,7 @@ void watchTheEnd(int status)
     // A settings folder on a disk that does not answer holds the write's
     // thread, not the end; so does a main thread held inside a write. The
     // call shares what it uses: it may outlive this wait.
-    if (settingsKept)
+    if (settingsMade)
         (void)platform::finishedWithin([hooks = currentHooks(), settings = platform::UserDefaults::sharedStandard()] {
             keepAndWriteWith(hooks.get(), *settings);
         }, platform::kSettingsFlushLimit);
@@ -197,6 +205,23 @@ void endLoopOnSignal()
     });
 }
 
+// What the first EndHooks sets up for the run, whatever hooks live later:
+// the signal's end of the loop, and the exit handler.
+void takeTheEnds()
+{
+    endLoopOnSignal();
+    // Made now, so that they are destroyed after the exit handler runs (in
+    // the reverse order): the settings, and the worker pool, whose
+    // destructor joins its threads, one that a disk holds included.
+    platform::UserDefaults::standard();
+    (void)platform::waitForBackgroundWork(std::chrono::milliseconds(0));
+    {
+        const std::lock_guard lock(ending);
+        settingsMade = true;
+    }
+    ::on_exit(endExit, nullptr);
+}
+
 } // namespace
 
 void neverEndAtTheFileSizeLimit()
@@ -261,20 +286,8 @@ void keepAndWrite()
 EndHooks::EndHooks(Calls calls)
     : state_(std::make_shared<HookState>(std::move(calls)))
 {
-    static bool first = true;
-    if (std::exchange(first, false)) {
-        endLoopOnSignal();
-        // Made now, so that they are destroyed after the exit handler runs (in
-        // the reverse order): the settings, and the worker pool, whose
-        // destructor joins its threads, one that a disk holds included.
-        platform::UserDefaults::standard();
-        (void)platform::waitForBackgroundWork(std::chrono::milliseconds(0));
-        {
-            const std::lock_guard lock(ending);
-            settingsKept = true;
-        }
-        ::on_exit(endExit, nullptr);
-    }
+    static std::once_flag endsTaken;
+    std::call_once(endsTaken, takeTheEnds);
     const std::lock_guard lock(hooksMutex);
     livingHooks = state_;
 }

@@ -31,10 +31,11 @@ int signalTaken();
 // are written or journaled.
 [[noreturn]] void endLeavingWorkBehind(int status);
 
-// What every end of the run does once, last, wherever the main thread is:
+// What every end of the run does, once, last, wherever the main thread is:
 // keeps what the run leaves (the keep of the EndHooks living, if any), then
 // writes the settings, or journals them, within kSettingsFlushLimit where
-// their disk does not answer. Any thread.
+// their disk does not answer. Any thread: a call while another is under way
+// waits for that one and does nothing more.
 void keepAndWrite();
 
 struct HookState;

@@ -291,28 +291,22 @@ bool DefaultsStore::pending() const
     return !unsaved_.empty();
 }
 
-void DefaultsStore::synchronize(std::chrono::milliseconds budget)
+void DefaultsStore::synchronize()
 {
     if (!pending())
         return;
-    const auto deadline = std::chrono::steady_clock::now() + budget;
-    const auto left = [deadline] {
-        return std::max(std::chrono::milliseconds(0),
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
-    };
-    // A write under way may carry them all; one the disk holds is waited for
-    // a patience, as it may answer now.
-    const bool idle = idleWithin(path_, std::min(kFileSystemPatience, left()));
+    // kSettingsFlushLimit in all: a write under way may carry them all, and
+    // one the disk holds is waited for a patience, as it may answer now;
+    // then this write's own patience, which the wait for another writer's
+    // lock lengthens (waitLonger).
+    const bool idle = idleWithin(path_, kFileSystemPatience);
     if (idle && !pending())
         return;
-    // This write's own patience, and the wait for another writer's lock it
-    // may add to it (waitLonger), out of what is left.
-    const std::chrono::milliseconds patience = std::min(kFileSystemPatience, left() - kSettingsLockPatience);
-    const bool done = idle && patience.count() > 0 && finishedWithin(path_, [self = shared_from_this()] {
+    const bool done = idle && finishedWithin(path_, [self = shared_from_this()] {
         const std::lock_guard saving(self->saveMutex_);
         self->write(Patience::full);
         self->keepForTheNextWriter();
-    }, patience);
+    }, kFileSystemPatience);
     if (!done)
         log("UserDefaults: could not save " + path_.string() + " before quitting, nor keep its changes beside it: "
             "its disk does not answer; they land only if it answers before the process ends");

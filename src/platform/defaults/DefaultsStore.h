@@ -47,7 +47,7 @@ public:
     void set(std::string_view key, DefaultsValue value);
     void change(std::string_view key, DefaultsChange change);
     std::optional<DefaultsValue> latest(std::string_view key) const;
-    void synchronize(std::chrono::milliseconds budget);
+    void synchronize();
     bool flush();
     std::uint64_t lockWaits() const;
 

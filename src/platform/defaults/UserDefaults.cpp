@@ -130,9 +130,9 @@ std::optional<DefaultsValue> UserDefaults::latest(std::string_view key) const
     return store_->latest(key);
 }
 
-void UserDefaults::synchronize(std::chrono::milliseconds budget)
+void UserDefaults::synchronize()
 {
-    store_->synchronize(budget);
+    store_->synchronize();
 }
 
 bool UserDefaults::flush()

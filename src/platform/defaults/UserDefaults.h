@@ -97,9 +97,9 @@ public:
     // for the lock the full patience; what still cannot be written is kept
     // in a journal for the next writer, and the log says which. A write
     // under way is waited for first, a file system's patience at most. Where
-    // the disk does not answer, this returns once `budget` has gone by at
-    // most, the log saying that the changes could not be kept.
-    void synchronize(std::chrono::milliseconds budget = kSettingsFlushLimit);
+    // the disk does not answer, this returns once kSettingsFlushLimit has
+    // gone by at most, the log saying that the changes could not be kept.
+    void synchronize();
     // Writes the pending changes and waits for them to land however long the
     // disk takes, a write under way first, and the lock the full patience:
     // for tests and tools that check the file. True when none is left

@@ -23,10 +23,9 @@ using Clock = std::chrono::steady_clock;
 struct Call {
     // Under the calls' mutex.
     bool finished = false;
-    // Its caller gave up on it: its disk does not answer.
-    bool overdue = false;
     // Under the calls' mutex: the disk its file is on, as far as its thread
-    // followed the file's path ("" before it looked), and whether it found
+    // followed the file's path ("" before it looked), kept once its caller
+    // gave up on it (the disk that did not answer); and whether it found
     // that disk holding a call given up on, and so never ran.
     std::string disk;
     bool refused = false;
@@ -57,10 +56,11 @@ struct Calls {
     std::condition_variable finished;
     std::map<std::string, std::shared_ptr<Call>> underWay;
     // Those about a file whose callers gave up on them, until they finish:
-    // their disks do not answer. A handful, as no call starts on such a disk.
+    // their disks do not answer. The one record of a give-up. A handful, as
+    // no call starts on such a disk.
     std::set<std::shared_ptr<Call>> givenUp;
-    // setIdleWaitTestHook's.
-    std::function<void(const std::filesystem::path&)> idleWaitHook;
+    // setWaitTestHook's.
+    std::function<void(const std::filesystem::path&)> waitHook;
 
     // Whether a call other than `asking` that its caller gave up on waits
     // on `disk`. Under the mutex.
@@ -72,11 +72,15 @@ struct Calls {
         return false;
     }
 
-    // Its caller gives up on `call`, not finished. Under the mutex.
-    void giveUp(const std::shared_ptr<Call>& call)
+    // Whether the caller of `call` gave up on it. Under the mutex.
+    bool gaveUpOn(const std::shared_ptr<Call>& call) const { return givenUp.contains(call); }
+
+    // Tells the test hook that a wait for a call under way about `file`
+    // starts. Under the mutex.
+    void waitStarts(const std::filesystem::path& file) const
     {
-        call->overdue = true;
-        givenUp.insert(call);
+        if (waitHook)
+            waitHook(file);
     }
 };
 
@@ -114,17 +118,20 @@ bool waitUntil(std::unique_lock<std::mutex>& lock, Deadline&& deadline, Done&& d
 // included, waits on it), and links are followed as far as their disks
 // answer, so that a link elsewhere to a stopped stick holds the stick, not
 // the disk of the link. A call with no limit (kUntilItAnswers) waits there
-// instead until the held call finished, as it would wait for the disk.
-bool reachDisk(const std::string& file, Call& state, bool withoutLimit)
+// instead until the held call finished, as it would wait for the disk. The
+// disk noted is where the call's thread is: one given up on holds the disk
+// it waits on now (a disk it left answered it).
+bool reachDisk(const std::string& file, const std::shared_ptr<Call>& state, bool withoutLimit)
 {
     Calls& all = calls();
     return MountTable::now().follow(file, [&](const std::string& disk) {
         std::unique_lock lock(all.mutex);
-        if (withoutLimit)
-            all.finished.wait(lock, [&] { return !all.holds(disk, &state); });
-        else if (all.holds(disk, &state))
+        if (withoutLimit && all.holds(disk, state.get())) {
+            all.waitStarts(file);
+            all.finished.wait(lock, [&] { return !all.holds(disk, state.get()); });
+        } else if (all.holds(disk, state.get()))
             return false;
-        state.disk = disk;
+        state->disk = disk;
         return true;
     });
 }
@@ -142,7 +149,7 @@ bool start(const std::string& key, const std::shared_ptr<Call>& state, std::func
         std::thread([&all, key, state, call = std::move(call), patience] {
             runningCall = state.get();
             std::exception_ptr error;
-            const bool reached = key.empty() || reachDisk(key, *state, patience == kUntilItAnswers);
+            const bool reached = key.empty() || reachDisk(key, state, patience == kUntilItAnswers);
             try {
                 if (reached)
                     call();
@@ -172,16 +179,16 @@ bool run(const std::string& key, std::function<void()> call, std::chrono::millis
     Calls& all = calls();
     std::unique_lock lock(all.mutex);
     if (!key.empty()) {
-        // One about the same file under way: refused when overdue, else
+        // One about the same file under way: refused when given up on, else
         // waited for by its own silence.
         for (auto found = all.underWay.find(key); found != all.underWay.end(); found = all.underWay.find(key)) {
             const std::shared_ptr<Call> earlier = found->second;
-            if (earlier->overdue)
+            if (all.gaveUpOn(earlier))
                 return false;
             const bool over = waitUntil(lock, [&] { return earlier->deadline(patience); },
-                [&] { return earlier->finished || earlier->overdue; });
+                [&] { return earlier->finished || all.gaveUpOn(earlier); });
             if (!over) {
-                all.giveUp(earlier);
+                all.givenUp.insert(earlier);
                 return false;
             }
             // Given up on by its own caller meanwhile, and not finished.
@@ -197,10 +204,9 @@ bool run(const std::string& key, std::function<void()> call, std::chrono::millis
         return false;
     }
     if (!waitUntil(lock, [&] { return state->deadline(patience); }, [&] { return state->finished; })) {
+        // One about no file holds no disk: nothing waits for it.
         if (!key.empty())
-            all.giveUp(state);
-        else
-            state->overdue = true;
+            all.givenUp.insert(state);
         return false;
     }
     if (state->refused)
@@ -226,17 +232,17 @@ bool idleWithin(const std::filesystem::path& file, std::chrono::milliseconds pat
 {
     Calls& all = calls();
     std::unique_lock lock(all.mutex);
-    if (all.idleWaitHook && all.underWay.contains(file.native()))
-        all.idleWaitHook(file);
+    if (all.underWay.contains(file.native()))
+        all.waitStarts(file);
     const Clock::time_point until = patience == kUntilItAnswers ? Clock::time_point::max() : Clock::now() + patience;
     return waitUntil(lock, [until] { return until; }, [&] { return !all.underWay.contains(file.native()); });
 }
 
-void setIdleWaitTestHook(std::function<void(const std::filesystem::path& file)> hook)
+void setWaitTestHook(std::function<void(const std::filesystem::path& file)> hook)
 {
     Calls& all = calls();
     const std::lock_guard lock(all.mutex);
-    all.idleWaitHook = std::move(hook);
+    all.waitHook = std::move(hook);
 }
 
 void fileSystemAnswered()

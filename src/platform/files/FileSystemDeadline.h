@@ -70,12 +70,13 @@ std::optional<T> answerWithin(const std::filesystem::path& file, std::function<T
 // Any thread.
 bool idleWithin(const std::filesystem::path& file, std::chrono::milliseconds patience = kFileSystemPatience);
 
-// Tests only: called as idleWithin starts waiting for a call under way about
-// `file`, on the waiting thread with the calls' lock held, so that the call
-// cannot finish before the wait is under way: a test lets the call answer
-// there, knowing it is waited for. It may not call into this runner. One
-// hook at a time; nullptr removes it.
-void setIdleWaitTestHook(std::function<void(const std::filesystem::path& file)> hook);
+// Tests only: called as a wait for a call under way starts, idleWithin's for
+// one about `file`, or that of a call about `file` with no limit for one
+// given up on its disk, on the waiting thread with the calls' lock held, so
+// that the call waited for cannot finish before the wait is under way: a
+// test lets that call answer there, knowing it is waited for. It may not
+// call into this runner. One hook at a time; nullptr removes it.
+void setWaitTestHook(std::function<void(const std::filesystem::path& file)> hook);
 
 // Tells the wait for the call this thread runs for finishedWithin that its
 // file system just answered: the patience starts again. A call made of many
@@ -102,9 +103,8 @@ TimelyStamp stampWithin(const std::filesystem::path& file,
     std::chrono::milliseconds patience = kFileSystemPatience);
 
 // The stamps of many files (the open documents'), in their order, each as
-// stampWithin answers it: one look through them, in which a disk that did
-// not answer answers nothing at once for the rest of its files, so any
-// number of files on a stopped disk cost one patience in all.
+// stampWithin answers it (so a stopped disk costs one patience for all its
+// files: finishedWithin).
 std::vector<TimelyStamp> stampsWithin(const std::vector<std::filesystem::path>& files,
     std::chrono::milliseconds patience = kFileSystemPatience);
 

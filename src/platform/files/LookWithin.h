@@ -27,9 +27,9 @@ std::optional<T> lookWithin(const std::filesystem::path& file, std::function<T()
 }
 
 // lookWithin for a look that compares what it finds with other files
-// (the open documents'), wherever they are: those are asked about first,
-// in one look (SameFileIndex::within), each disk within its own patience,
-// and given to `look` as an index, the windows answering meanwhile.
+// (the open documents'), wherever they are: those are asked about first
+// (SameFileIndex::within) and given to `look` as an index, the windows
+// answering meanwhile.
 template <class T>
 std::optional<T> lookWithin(const std::filesystem::path& file, const std::vector<std::filesystem::path>& beside,
     std::function<T(const SameFileIndex& beside)> look)

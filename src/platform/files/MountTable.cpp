@@ -47,10 +47,15 @@ bool leads(const std::string& folder, const std::string& path)
 
 MountTable MountTable::now()
 {
-    MountTable table;
     std::ifstream in("/proc/self/mountinfo");
+    return fromListing(in);
+}
+
+MountTable MountTable::fromListing(std::istream& listing)
+{
+    MountTable table;
     std::string line;
-    while (std::getline(in, line)) {
+    while (std::getline(listing, line)) {
         // id parent major:minor root mount-point ...
         std::istringstream fields(line);
         std::string id, parent, device, root, point;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,8 @@ class MountTable {
 public:
     // The table as it is now; empty where it cannot be read.
     static MountTable now();
+    // The table a listing in the kernel's form gives (mountinfo's lines).
+    static MountTable fromListing(std::istream& listing);
 
     // The disk `path`, absolute with no symbolic links nor dot entries, is
     // on: the one mounted at its longest leading folder (at the path itself

@@ -25,9 +25,18 @@ SameFileIndex SameFileIndex::within(const std::vector<std::filesystem::path>& fi
     return SameFileIndex(std::move(stamped));
 }
 
+SameFileIndex SameFileIndex::unasked(const std::vector<std::filesystem::path>& files)
+{
+    std::vector<std::pair<std::filesystem::path, TimelyStamp>> unstamped;
+    for (const std::filesystem::path& file : files)
+        unstamped.emplace_back(file, TimelyStamp{});
+    return SameFileIndex(std::move(unstamped));
+}
+
 std::optional<std::size_t> SameFileIndex::find(const std::filesystem::path& file, const TimelyStamp& stamp) const
 {
-    // A file that did not answer is any of them only by its name.
+    // A file that did not answer has no identity to find: each of them is
+    // compared with it by DocumentPath::sameFile.
     const std::vector<std::size_t>* byName = &byName_;
     std::vector<std::size_t> every;
     if (!stamp.answered) {

@@ -20,9 +20,12 @@ class SameFileIndex {
 public:
     // The files with their stamps as just asked.
     explicit SameFileIndex(std::vector<std::pair<std::filesystem::path, TimelyStamp>> files);
-    // The files, each asked about now in one look (stampsWithin): where
-    // their disk does not answer, many cost one patience in all.
+    // The files, each asked about now (stampsWithin).
     static SameFileIndex within(const std::vector<std::filesystem::path>& files);
+    // The files, none asked about (as for a path whose disk did not answer):
+    // each is one with a path only as DocumentPath::sameFile tells it
+    // without their stamps.
+    static SameFileIndex unasked(const std::vector<std::filesystem::path>& files);
 
     // The position of the first of the files that `file`, of stamp `stamp`
     // as just asked, is one with; nothing when it is none of them.

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace zorv::platform {
@@ -92,14 +93,80 @@ void runInBackground(std::function<void()> fn)
     WorkerPool::shared().submit(std::move(fn));
 }
 
+namespace {
+
+// The work runWaitingOnADisk runs, counted until it ends. Never destroyed:
+// a thread a disk held may end while the process ends, after the statics.
+struct DiskWork {
+    std::mutex mutex;
+    std::condition_variable idle;
+    std::size_t running = 0;
+
+    void started()
+    {
+        const std::lock_guard lock(mutex);
+        ++running;
+    }
+    void ended()
+    {
+        const std::lock_guard lock(mutex);
+        if (--running == 0)
+            idle.notify_all();
+    }
+    void waitUntilIdle()
+    {
+        std::unique_lock lock(mutex);
+        idle.wait(lock, [this] { return running == 0; });
+    }
+    bool waitUntilIdle(std::chrono::steady_clock::time_point until)
+    {
+        std::unique_lock lock(mutex);
+        return idle.wait_until(lock, until, [this] { return running == 0; });
+    }
+};
+
+DiskWork& diskWork()
+{
+    static DiskWork* const work = new DiskWork;
+    return *work;
+}
+
+} // namespace
+
+void runWaitingOnADisk(std::function<void()> fn)
+{
+    DiskWork& work = diskWork();
+    work.started();
+    // Kept here until its thread runs, for the pool where no thread can be
+    // made (whose threads, made already, may then be held behind it).
+    auto job = std::make_shared<std::function<void()>>(std::move(fn));
+    try {
+        std::thread([job, &work]() mutable {
+            (*job)();
+            job = nullptr; // what it holds goes before it counts as ended
+            work.ended();
+        }).detach();
+    } catch (const std::system_error&) {
+        work.ended();
+        runInBackground(std::move(*job));
+    }
+}
+
 void waitForBackgroundWork()
 {
+    // The work that may wait on a disk first: it may hand work to the pool.
+    diskWork().waitUntilIdle();
     WorkerPool::shared().waitUntilIdle();
 }
 
 bool waitForBackgroundWork(std::chrono::milliseconds limit)
 {
-    return WorkerPool::shared().waitUntilIdle(limit);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point until = Clock::now() + limit;
+    if (!diskWork().waitUntilIdle(until))
+        return false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+    return WorkerPool::shared().waitUntilIdle(std::max(left, std::chrono::milliseconds(0)));
 }
 
 namespace {

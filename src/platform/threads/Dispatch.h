@@ -44,16 +44,24 @@ private:
 int activeProcessorCount();
 
 // Runs fn on a background worker thread (a small pool shared by the process).
+// Work that may wait on a disk that does not answer never goes there
+// (runWaitingOnADisk): it would take a worker the rest of the work needs.
 void runInBackground(std::function<void()> fn);
 
-// Waits until every job of that pool has finished, those queued meanwhile
-// included. A program calls it after its event loop ends and before the
+// Runs fn, work that may wait on a disk (reading a file to open it), on a
+// thread of its own: a stick that stopped answering holds as many of them as
+// it holds files being read, and none of the pool's workers, so other files
+// and the editor's own background work go on. Any thread.
+void runWaitingOnADisk(std::function<void()> fn);
+
+// Waits until every job of the pool and every work runWaitingOnADisk runs has
+// finished, those started meanwhile included. A program calls it after its event loop ends and before the
 // application object is destroyed, so that no job still running posts to (or
 // otherwise reaches) an application that is going away. Main thread only.
 void waitForBackgroundWork();
-// The same, for at most `limit`: true once every job has finished, false when
-// one was still queued or running then (one stuck on a disk that does not
-// answer, say).
+// The same, for at most `limit` in all: true once every job has finished,
+// false when one was still queued or running then (one stuck on a disk that
+// does not answer, say).
 bool waitForBackgroundWork(std::chrono::milliseconds limit);
 
 // Calls fn(i) for every i in 0 ..< count, spread over the cores, and returns

@@ -31,11 +31,13 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -784,6 +786,56 @@ TEST_F(AppDelegateClosingTest, QuitDoesNotWaitForAReadThatADiskThatDoesNotAnswer
     EXPECT_EQ(windows().size(), 0u);
     const auto recent = delegate_->recentDocuments().files();
     EXPECT_NE(std::find(recent.begin(), recent.end(), onStick), recent.end());
+    EXPECT_FALSE(stick.answeredSinceStopped()) << "the stick answered meanwhile";
+}
+
+// Reads a stopped stick holds take nothing another file's read needs,
+// however many there are (a file manager's selection handed over by a later
+// start, more files than the machine has cores): a file from another disk
+// handed over after them opens, and Quit ends as with nothing held, asking
+// about none of the files still being read, which go into Open Recent
+// after the files opened.
+TEST_F(AppDelegateClosingTest, AFileFromAnotherDiskOpensAndQuitEndsBesideManyReadsAStoppedStickHolds)
+{
+    test::FatStick stick(files_.path(""), 4096);
+    if (stick.whyNot())
+        GTEST_SKIP() << *stick.whyNot();
+    std::vector<std::string> told;
+    options_.alert = [&](const QString& text, const QString&) { told.push_back(text.toStdString()); };
+    delegate_.reset();
+    delegate_ = std::make_unique<AppDelegate>(options_);
+    const int count = std::max(12, platform::activeProcessorCount() + 1);
+    std::vector<fs::path> onStick;
+    for (int i = 0; i < count; ++i)
+        onStick.push_back(files_.writeWav("stick/take" + std::to_string(i) + ".wav", test::rampBuffer(441, 1, 44100)));
+    ASSERT_NO_FATAL_FAILURE(open({wav("a.wav")}));
+    ASSERT_TRUE(stick.stopAnswering(onStick[0])) << "the stick still answers";
+    const test::HangGuard guard("opening a file beside reads a stopped stick holds",
+        test::HangGuard::fewDeadlinesLimit, [&] { stick.tearDown(); });
+    delegate_->openLaterStart(onStick);
+    ASSERT_EQ(delegate_->pendingOpens(), count);
+    const fs::path elsewhere = wav("b.wav");
+
+    delegate_->openLaterStart({elsewhere});
+    const bool opened = test::runMainLoopUntil([&] {
+        const auto all = windows();
+        return std::any_of(all.begin(), all.end(), [&](auto* window) { return window->document().fileURL() == elsewhere; });
+    });
+    delegate_->quit();
+    const bool ended = test::runMainLoopUntil([&] { return terminations_ == 1; });
+
+    EXPECT_TRUE(opened) << "the file from another disk waited behind the stick's reads";
+    EXPECT_TRUE(ended) << "Quit waited for a read";
+    settle();
+    EXPECT_TRUE(asked_.empty()) << texts(asked_)[0];
+    EXPECT_EQ(windows().size(), 0u);
+    EXPECT_EQ(told, std::vector<std::string>{"The disk of the folder “stick” does not answer."});
+    // Passed over into Open Recent, the newest there, after the files opened.
+    EXPECT_EQ(delegate_->pendingOpens(), 0);
+    const auto recent = delegate_->recentDocuments().files();
+    ASSERT_FALSE(recent.empty());
+    for (const fs::path& file : recent)
+        EXPECT_NE(std::find(onStick.begin(), onStick.end(), file), onStick.end()) << file;
     EXPECT_FALSE(stick.answeredSinceStopped()) << "the stick answered meanwhile";
 }
 

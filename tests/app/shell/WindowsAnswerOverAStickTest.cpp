@@ -33,6 +33,7 @@
 #include <QFileSystemModel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QUrl>
@@ -184,6 +185,48 @@ TEST_P(OpeningFromAStoppedStick, SaysSoAndOpensTheFileOnceItAnswers)
 
 INSTANTIATE_TEST_SUITE_P(EachWayIn, OpeningFromAStoppedStick,
     testing::Values(Way::commandLine, Way::laterStart, Way::drop, Way::openRecent), wayName);
+
+// At a first start, the alert saying that a file's stick does not answer
+// comes before any window is shown; the window of another file given with
+// it, opened after the alert, takes the alert over it rather than hide it.
+TEST(OpeningFromAStoppedStickAtAFirstStart, TheAlertIsOverTheFirstWindow)
+{
+    TestFolder folder;
+    FatStick stick{folder.path(""), 4096};
+    if (stick.whyNot())
+        GTEST_SKIP() << *stick.whyNot();
+    const fs::path onStick = folder.writeWav("stick/take.wav", rampBuffer(4410, 1, 44100));
+    const fs::path elsewhere = folder.writeWav("here.wav", rampBuffer(4410, 1, 44100));
+    platform::UserDefaults::standard().remove(Preferences::emptyWindowAtLaunchKey);
+    platform::UserDefaults::standard().remove(RecentDocuments::defaultsKey);
+    AppDelegate::Options options; // the editor's own alerts
+    options.startAudioDevices = false;
+    options.terminate = [] {};
+    auto delegate = std::make_unique<AppDelegate>(std::move(options));
+    const auto closeAll = qScopeGuard([&] {
+        stick.resume();
+        delegate.reset();
+        platform::UserDefaults::standard().remove(RecentDocuments::defaultsKey);
+        closeAllWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    ASSERT_TRUE(stick.stopAnswering(onStick)) << "the stick still answers";
+    const HangGuard guard("a first start with a file on a stick that does not answer", HangGuard::fewDeadlinesLimit,
+        [&] { stick.tearDown(); });
+
+    delegate->finishLaunching({onStick, elsewhere});
+    ASSERT_TRUE(runMainLoopUntil([&] { return documentWindows(*delegate).size() == 1; })) << "the other file did not open";
+
+    QMessageBox* alert = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(window);
+            box && box->isVisible() && box->text() == QStringLiteral("The disk of the folder “stick” does not answer."))
+            alert = box;
+    ASSERT_NE(alert, nullptr) << "no alert told that the stick does not answer";
+    EXPECT_EQ(alert->parentWidget(), static_cast<QWidget*>(documentWindows(*delegate)[0]))
+        << "the first window is not under the alert";
+    EXPECT_FALSE(stick.answeredSinceStopped()) << "the stick answered meanwhile";
+}
 
 // A save panel that listed a folder of many files on a stick goes, once
 // answered, without asking about those files again on the main thread: the

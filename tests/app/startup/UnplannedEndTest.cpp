@@ -269,6 +269,23 @@ TEST_F(UnplannedEnd, ARequestNotYetOpenedIsInOpenRecentAfterAnExitFromInsideTheR
     EXPECT_TRUE(inOpenRecent(b)) << "the request taken is not in Open Recent";
 }
 
+// An exit() from inside the run (a lost display) settles the run as main
+// would before it ends: it stops taking later starts, its socket gone, so
+// that no start is told its files were taken by a run that is ending.
+TEST_F(UnplannedEnd, AnExitFromInsideTheRunStopsTakingLaterStartsBeforeItEnds)
+{
+    start(QStringLiteral("offscreen"), {}, QStringLiteral("a.wav"), QStringLiteral(ZORV_HELD_MAIN_THREAD_PROBE),
+        {QStringLiteral("--waiting")});
+    ASSERT_TRUE(editor_.waitForReadyRead(waitMs)) << "the stand-in did not start";
+    ASSERT_EQ(editor_.readAllStandardOutput().trimmed().toStdString(), "held");
+    ASSERT_EQ(sockets().size(), 1u) << "the stand-in takes no later starts";
+
+    editor_.write("exit\n");
+
+    EXPECT_EQ(endStatus(), 7);
+    EXPECT_TRUE(sockets().empty()) << "the run ended still taking later starts";
+}
+
 // An exit() from inside the run ends the process there, with its status:
 // nothing that exit's usual course runs after it runs (an exit handler made
 // earlier stands for a library's and for the destructors of static objects,

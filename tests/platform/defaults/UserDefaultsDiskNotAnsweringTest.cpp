@@ -205,13 +205,13 @@ TEST(UserDefaultsHeldCall, QuittingWaitsForAHeldCallThatAnswersAndThenWrites)
 
     // The disk answers once quitting is seen waiting for the held call.
     bool waitedFor = false;
-    setIdleWaitTestHook([&](const fs::path& waited) {
+    setWaitTestHook([&](const fs::path& waited) {
         if (waited != file)
             return;
         waitedFor = true;
         gate->openIt();
     });
-    const auto unhook = qScopeGuard([] { setIdleWaitTestHook(nullptr); });
+    const auto unhook = qScopeGuard([] { setWaitTestHook(nullptr); });
     mine.synchronize();
     EXPECT_TRUE(waitedFor) << "quitting did not wait for the held call";
     EXPECT_EQ(onDisk(file, "time_unit"), DefaultsValue("samples")) << "quitting did not write once the disk answered";

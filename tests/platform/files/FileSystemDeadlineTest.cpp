@@ -229,6 +229,59 @@ TEST(FileSystemDeadline, ACallGivenUpOnIsNotWaitedForByTheNext)
     EXPECT_EQ(runs, 1);
 }
 
+// A call with no limit on a disk that holds a call given up on is not
+// refused: it waits for that call, as it would wait for the disk, and runs
+// once it finished. The held call finishes once the other is seen waiting.
+TEST(FileSystemDeadline, ACallWithNoLimitWaitsForTheDisksHeldCallAndThenRuns)
+{
+    const test::HangGuard guard("a call with no limit beside a held one");
+    const test::TempFolder folder;
+    const std::filesystem::path held = folder.path() / "held.wav";
+    const std::filesystem::path other = folder.path() / "other.wav";
+    const auto gate = std::make_shared<Gate>();
+    const auto reached = std::make_shared<std::promise<void>>();
+    EXPECT_FALSE(finishedWithin(held, [gate, reached] {
+        reached->set_value();
+        gate->pass();
+    }, 0ms));
+    // Given up on before its thread may have reached the disk: it is there now.
+    reached->get_future().wait();
+    bool waited = false;
+    setWaitTestHook([&](const std::filesystem::path& waiting) {
+        if (waiting != other)
+            return;
+        waited = true;
+        gate->openIt();
+    });
+    const auto unhook = std::shared_ptr<void>(nullptr, [](void*) { setWaitTestHook(nullptr); });
+    bool ran = false;
+
+    const bool finished = finishedWithin(other, [&ran] { ran = true; }, kUntilItAnswers);
+
+    gate->openIt();
+    EXPECT_TRUE(finished) << "refused on the disk of a held call";
+    EXPECT_TRUE(waited) << "did not wait for the held call";
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(idleWithin(held, kUntilItAnswers));
+}
+
+// A call given up on before its thread reached its disk (a patience of
+// nothing) is not refused by its own give-up as it walks its path there:
+// it runs, and only the next call on that disk waits for it.
+TEST(FileSystemDeadline, ACallGivenUpOnAtOnceIsNotHeldBackByItself)
+{
+    const test::HangGuard guard("a call given up on at once");
+    const test::TempFolder folder;
+    std::filesystem::create_directories(folder.path() / "deep" / "er");
+    const std::filesystem::path file = folder.path() / "deep" / "er" / "take.wav";
+    const auto ran = std::make_shared<std::atomic<bool>>(false);
+
+    EXPECT_FALSE(finishedWithin(file, [ran] { *ran = true; }, 0ms));
+
+    EXPECT_TRUE(idleWithin(file, kUntilItAnswers));
+    EXPECT_TRUE(ran->load()) << "the call was refused on the disk of its own give-up";
+}
+
 // A call that allows itself longer (a wait for another program's lock) is
 // waited for beyond the patience; one that another caller still waits for
 // is waited for before the next starts, and that next then runs.

@@ -1,5 +1,6 @@
 #include "platform/threads/Dispatch.h"
 
+#include "support/Gate.h"
 #include "support/MainLoop.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,36 @@ TEST(Dispatch, RunInBackgroundLeavesTheMainThread)
     runInBackground([&] { state = isMainThread() ? 1 : 2; });
     ASSERT_TRUE(test::runMainLoopUntil([&] { return state != 0; }));
     EXPECT_EQ(state, 2);
+}
+
+// Work that may wait on a disk takes none of the pool's workers: with more
+// of it held than the pool has workers (files of a stick that stopped), the
+// pool's work runs, and the wait for background work knows the held work
+// is still running until it ends.
+TEST(Dispatch, WorkHeldByADiskLeavesThePoolsWorkersFree)
+{
+    const auto gate = std::make_shared<test::Gate>();
+    const auto started = std::make_shared<std::atomic<int>>(0);
+    const int held = activeProcessorCount() + 4;
+    for (int i = 0; i < held; ++i)
+        runWaitingOnADisk([gate, started] {
+            ++*started;
+            gate->pass();
+        });
+    const auto ran = std::make_shared<std::atomic<bool>>(false);
+    runInBackground([ran] { *ran = true; });
+
+    const bool poolWorked = test::runMainLoopUntil([&] { return ran->load(); });
+    const bool allStarted = test::runMainLoopUntil([&] { return started->load() == held; });
+    const int startedWhileHeld = started->load();
+    const bool idleWhileHeld = waitForBackgroundWork(std::chrono::milliseconds(0));
+    gate->openIt();
+    waitForBackgroundWork();
+
+    EXPECT_TRUE(poolWorked) << "the pool's work waited behind work a disk held";
+    EXPECT_TRUE(allStarted) << startedWhileHeld << " of " << held << " started";
+    EXPECT_FALSE(idleWhileHeld) << "the wait for background work passed over the held work";
+    EXPECT_EQ(started->load(), held);
 }
 
 TEST(Dispatch, ConcurrentPerformCallsEveryIndexOnceAndWaits)
