@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <utility>
 
 namespace zorv::SaveAlerts {
 
@@ -38,24 +39,30 @@ bool confirmEqBeforeSaving(const EqQuestion& question)
     return box.clickedButton() == without;
 }
 
-UnsavedChangesAnswer askAboutUnsavedChanges(QWidget* window, const QString& documentName, const DialogRunner& run)
+QDialog* askAboutUnsavedChanges(QWidget* window, const QString& documentName, const SheetOpener& open,
+    std::function<void(UnsavedChangesAnswer)> answered)
 {
-    QMessageBox box(window);
-    box.setIcon(QMessageBox::Warning);
-    box.setText(QStringLiteral("Do you want to save the changes made to the document “%1”?").arg(documentName));
-    box.setInformativeText(QStringLiteral("Your changes will be lost if you don't save them."));
-    QPushButton* save = box.addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
-    QPushButton* discard = box.addButton(QStringLiteral("Don't Save"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    box.setDefaultButton(save);
-    box.setEscapeButton(cancel);
-    run(box);
-
-    if (box.clickedButton() == save)
-        return UnsavedChangesAnswer::save;
-    if (box.clickedButton() == discard)
-        return UnsavedChangesAnswer::discard;
-    return UnsavedChangesAnswer::cancel;
+    auto* box = new QMessageBox(window);
+    box->setIcon(QMessageBox::Warning);
+    box->setText(QStringLiteral("Do you want to save the changes made to the document “%1”?").arg(documentName));
+    box->setInformativeText(QStringLiteral("Your changes will be lost if you don't save them."));
+    QPushButton* save = box->addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
+    QPushButton* discard = box->addButton(QStringLiteral("Don't Save"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box->setDefaultButton(save);
+    box->setEscapeButton(cancel);
+    QObject::connect(box, &QDialog::finished, box, [box, save, discard, answered = std::move(answered)]() mutable {
+        const auto run = std::exchange(answered, {});
+        if (!run)
+            return; // answered once
+        const QAbstractButton* clicked = box->clickedButton();
+        box->deleteLater();
+        run(clicked == save        ? UnsavedChangesAnswer::save
+                : clicked == discard ? UnsavedChangesAnswer::discard
+                                     : UnsavedChangesAnswer::cancel);
+    });
+    open(*box);
+    return box;
 }
 
 namespace {

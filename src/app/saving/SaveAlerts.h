@@ -39,9 +39,12 @@ bool confirmEqBeforeSaving(const EqQuestion& question);
 enum class UnsavedChangesAnswer { save, discard, cancel };
 
 // Asked before a window with unsaved changes closes (or the application
-// quits): save, close without saving, or keep the window open.
-UnsavedChangesAnswer askAboutUnsavedChanges(QWidget* window, const QString& documentName,
-    const DialogRunner& run = runDialogModally);
+// quits): save, close without saving, or keep the window open. A sheet over
+// the window: `open` shows it and returns at once, and `answered` runs with
+// the answer once it ends ("Cancel" for any end without a button), after
+// which the question goes. Answers the question, up.
+QDialog* askAboutUnsavedChanges(QWidget* window, const QString& documentName, const SheetOpener& open,
+    std::function<void(UnsavedChangesAnswer)> answered);
 
 // Asked before Revert to Saved throws away the edits and their undo history:
 // true for "Revert", false for "Cancel" or any other end of the alert.

@@ -70,7 +70,7 @@ AppDelegate::AppDelegate(Options options)
         [this](AudioDocument& document) { return makeWindow(document); });
     quitSequence_ = std::make_unique<QuitSequence>(QuitSequence::Hooks{
         *controller_,
-        options_.runDialog,
+        options_.openSheet,
         [this] { return !beingOpened_.empty(); },
         [this] { passOverUnansweredOpens(); },
         [this] { return nothingOnScreen(); },
@@ -342,8 +342,8 @@ std::unique_ptr<DocumentWindow> AppDelegate::makeWindow(AudioDocument& document)
 
 void AppDelegate::documentWindowClosed(AudioDocument& document)
 {
+    quitSequence_->closeEnded(document);
     controller_->closeDocument(document);
-    quitSequence_->closeEnded();
     // The last window closed: the empty state comes back, as re-activating
     // the application with no window shown does.
     if (!quitSequence_->isEnding() && nothingOnScreen())

@@ -73,8 +73,11 @@ public:
         // over the active window, or over the last window opened for the
         // alerts of files opened with it.
         std::function<void(const QString& text, const QString& detail)> alert;
-        // Asks how to handle running dialogs (the unsaved-changes question).
+        // Runs the dialogs a document's commands wait for (its alerts and panels).
         DialogRunner runDialog = runDialogModally;
+        // Shows the sheets answered through their completion (the
+        // unsaved-changes question).
+        SheetOpener openSheet = showAsSheet;
         // Ends the application (QCoreApplication::quit without it).
         std::function<void()> terminate;
         // Stop taking later starts' requests as the application begins to

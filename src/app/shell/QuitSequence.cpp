@@ -18,17 +18,40 @@ QuitSequence::QuitSequence(Hooks hooks)
 {
 }
 
+bool QuitSequence::quitting() const
+{
+    switch (stage_) {
+    case Stage::asking:
+    case Stage::waitingForOpens:
+    case Stage::askingAgain:
+    case Stage::closing:
+        return true;
+    case Stage::running:
+    case Stage::ended:
+        return false;
+    }
+    return false;
+}
+
+bool QuitSequence::settled(const AudioDocument& document) const
+{
+    if (!document.isDocumentEdited())
+        return true;
+    const auto at = standings_.find(&document);
+    return at != standings_.end() && at->second.is == Standing::Is::discarded
+        && at->second.version == document.model().contentVersion.peek();
+}
+
+bool QuitSequence::anyQuestionUp() const
+{
+    return std::ranges::any_of(standings_, [](const auto& entry) { return entry.second.is == Standing::Is::asked; });
+}
+
 void QuitSequence::quit()
 {
     // One quit at a time: its questions are about every document already.
-    if (stage_ != Stage::running && stage_ != Stage::ended) {
+    if (quitting()) {
         bringDialogForward();
-        return;
-    }
-    // A close's question is up (the quit kept through long work after the
-    // close, say): its answer goes for the quit too.
-    if (closesAsked_ > 0) {
-        quitAfterClose_ = true;
         return;
     }
     stage_ = Stage::asking;
@@ -79,112 +102,121 @@ bool QuitSequence::mayClose(DocumentWindowController& window)
     // Quitting has settled every unsaved document before it closes any window.
     if (stage_ == Stage::closing)
         return true;
-    ++closesAsked_;
-    const bool closes = settleUnsavedChanges(window);
-    --closesAsked_;
-    if (closes)
+    const AudioDocument& document = window.document();
+    if (settled(document))
         return true;
-    // A Cancel, or a save that does not happen, keeps the editor too, as
-    // the quit's own question would: a quit under way stops (once its own
-    // question is answered, where that is up), so that it never asks about
-    // this document again.
-    quitAfterClose_ = false;
-    if (quitQuestionUp_)
-        closeCancelledMeanwhile_ = true;
-    else if (stage_ != Stage::running && stage_ != Stage::ended)
-        stopQuitting();
-    return false;
+    if (const auto at = standings_.find(&document); at != standings_.end() && at->second.is == Standing::Is::asked) {
+        // Asked already (by the quit, or by an earlier close): the window
+        // closes once that answer lets it.
+        at->second.closeWaits = true;
+        if (at->second.question && at->second.question->isVisible())
+            bringForward(*at->second.question);
+        else if (QDialog* shown = window.shownDialog())
+            bringForward(*shown);
+        return false;
+    }
+    // Answered at once (a test's answer), the window closes as this returns.
+    DocumentWindowController* const outer = std::exchange(deciding_, &window);
+    ask(window);
+    deciding_ = outer;
+    return settled(document);
 }
 
-void QuitSequence::closeEnded()
+void QuitSequence::closeEnded(const AudioDocument& document)
 {
-    if (closesAsked_ == 0 && std::exchange(quitAfterClose_, false))
-        quit();
+    standings_.erase(&document);
 }
 
 void QuitSequence::quitUnderAQuestion()
 {
-    if (closesAsked_ > 0)
+    if (anyQuestionUp())
         quit();
 }
 
-bool QuitSequence::settleUnsavedChanges(DocumentWindowController& window)
+void QuitSequence::ask(DocumentWindowController& window)
 {
     AudioDocument& document = window.document();
-    if (!document.isDocumentEdited())
-        return true;
+    const uint64_t number = ++questionsAsked_;
+    standings_[&document] = Standing{Standing::Is::asked, 0, nullptr, number, deciding_ == &window};
     const QString name = window.windowTitle().remove(QStringLiteral("[*]"));
-    const DialogRunner run = [this](QDialog& question) {
-        questions_.emplace_back(&question);
-        const int result = hooks_.runDialog(question);
-        questions_.pop_back();
-        return result;
-    };
-    switch (SaveAlerts::askAboutUnsavedChanges(&window, name, run)) {
-    case SaveAlerts::UnsavedChangesAnswer::save:
-        document.perform(EditorCommand::save);
-        return !document.isDocumentEdited(); // a failed or cancelled save keeps the window
-    case SaveAlerts::UnsavedChangesAnswer::discard:
-        return true;
-    case SaveAlerts::UnsavedChangesAnswer::cancel:
-        break;
-    }
-    return false;
+    std::weak_ptr<int> alive = alive_;
+    std::weak_ptr<AudioDocument> asked = document.weak_from_this();
+    QDialog* question = SaveAlerts::askAboutUnsavedChanges(&window, name, hooks_.openSheet,
+        [this, alive, asked](SaveAlerts::UnsavedChangesAnswer answer) {
+            if (!alive.lock())
+                return;
+            switch (answer) {
+            case SaveAlerts::UnsavedChangesAnswer::save:
+                return answered(asked, Answer::save);
+            case SaveAlerts::UnsavedChangesAnswer::discard:
+                return answered(asked, Answer::discard);
+            case SaveAlerts::UnsavedChangesAnswer::cancel:
+                return answered(asked, Answer::cancel);
+            }
+        });
+    // Unless it was answered already.
+    if (const auto at = standings_.find(&document); at != standings_.end() && at->second.askedAs == number)
+        at->second.question = question;
 }
 
-QuitSequence::Settled QuitSequence::settleEveryUnsavedDocument()
+void QuitSequence::answered(const std::weak_ptr<AudioDocument>& asked, Answer answer)
 {
-    // Every document with unsaved changes is asked about, in turn and in
-    // front, before any window closes: a Cancel, or a save that does not
-    // happen, keeps every window open, clean ones too. A later start's
-    // document opened while a question waited is asked about as well. One
-    // answered already is still edited only where its changes were to be
-    // discarded, which is recorded with their version. A window whose close
-    // was accepted meanwhile (its question answered while the quit's was
-    // up) is on its way out: it is not asked about again, nor shown again.
-    for (;;) {
-        const auto documents = hooks_.documents.documents();
-        const auto discarded = [&](const AudioDocument& document) {
-            const auto at = discardedAt_.find(&document);
-            return at != discardedAt_.end() && at->second == document.model().contentVersion.peek();
-        };
-        const auto next = std::find_if(documents.begin(), documents.end(), [&](const auto& document) {
-            const auto* window = dynamic_cast<DocumentWindowController*>(document->window());
-            return document->isDocumentEdited() && window && !window->closeAccepted() && !discarded(*document);
-        });
-        if (next == documents.end())
-            return Settled::yes;
-        auto& window = dynamic_cast<DocumentWindowController&>(*(*next)->window());
-        // One dialog over a window at a time: the question waits for the
-        // alert or question up there, whose run is under this call.
-        if (QDialog* shown = window.shownDialog()) {
-            waitFor(*shown);
-            return Settled::waiting;
-        }
-        window.bringToFront();
-        quitQuestionUp_ = true;
-        const bool settled = settleUnsavedChanges(window);
-        quitQuestionUp_ = false;
-        const bool closeCancelled = std::exchange(closeCancelledMeanwhile_, false);
-        if (!settled || closeCancelled)
-            return Settled::no;
-        if ((*next)->isDocumentEdited())
-            discardedAt_[next->get()] = (*next)->model().contentVersion.peek();
+    const std::shared_ptr<AudioDocument> document = asked.lock();
+    if (!document || !standings_.contains(document.get()))
+        return;
+    if (answer == Answer::save) // a panel or an alert of its own may come and go meanwhile
+        document->perform(EditorCommand::save);
+    const auto at = standings_.find(document.get());
+    if (at == standings_.end() || at->second.is != Standing::Is::asked)
+        return;
+    // A Cancel, or a save that does not happen, keeps the window, and the
+    // editor too where a quit is under way.
+    const bool kept = answer == Answer::cancel || (answer == Answer::save && document->isDocumentEdited());
+    const bool closeWaits = at->second.closeWaits;
+    if (kept || (!closeWaits && !quitting())) {
+        // Nothing waits for this answer (the quit that asked was cancelled
+        // meanwhile): what it said is done, and forgotten.
+        standings_.erase(at);
+        if (kept && quitting())
+            stopQuitting();
+        return;
     }
+    if (document->isDocumentEdited())
+        at->second = Standing{Standing::Is::discarded, document->model().contentVersion.peek(), nullptr, 0, closeWaits};
+    else
+        standings_.erase(at);
+    auto* window = dynamic_cast<DocumentWindowController*>(document->window());
+    if (closeWaits && window && window != deciding_)
+        window->close();
+    resume();
 }
 
 bool QuitSequence::everyDocumentSettled()
 {
-    switch (settleEveryUnsavedDocument()) {
-    case Settled::yes:
-        return true;
-    case Settled::no:
-        stopQuitting();
+    // Every document with unsaved changes is asked about, in turn and in
+    // front, before any window closes: a Cancel, or a save that does not
+    // happen, keeps every window open, clean ones too. A later start's
+    // document opened while a question waited is asked about as well. The
+    // questions up (a close's, or one of a quit cancelled meanwhile) are
+    // answered first: their answers take the quit on. A window whose close
+    // was accepted is on its way out: it is not asked about, nor shown again.
+    if (anyQuestionUp())
         return false;
-    case Settled::waiting:
+    for (const auto& document : hooks_.documents.documents()) {
+        auto* window = dynamic_cast<DocumentWindowController*>(document->window());
+        if (!window || window->closeAccepted() || settled(*document))
+            continue;
+        // One dialog over a window at a time: the question waits for the
+        // alert or panel up there.
+        if (QDialog* shown = window->shownDialog()) {
+            waitFor(*shown);
+            return false;
+        }
+        window->bringToFront();
+        ask(*window);
         return false;
     }
-    return false;
+    return true;
 }
 
 void QuitSequence::endOnceOpened()
@@ -214,8 +246,9 @@ void QuitSequence::askAgainAndEnd()
     if (!everyDocumentSettled())
         return;
     // No window goes while a dialog of its own is up: every document is
-    // settled, so what is left over a window (an alert) is closed first, and
-    // the windows go once it has ended, outside any run of its own.
+    // settled, so any dialog still over a window (an alert, or a panel, a
+    // clean document's too) is closed first, and the windows go once it has
+    // ended, outside any run of its own.
     for (const auto& document : hooks_.documents.documents())
         if (auto* window = dynamic_cast<DocumentWindowController*>(document->window()))
             if (QDialog* shown = window->shownDialog()) {
@@ -223,11 +256,10 @@ void QuitSequence::askAgainAndEnd()
                 shown->reject();
                 return;
             }
-    discardedAt_.clear();
     stage_ = Stage::closing;
     const auto documents = hooks_.documents.documents();
     for (const auto& document : documents)
-        if (auto* window = dynamic_cast<DocumentWindowController*>(document->window()))
+        if (auto* window = dynamic_cast<DocumentWindowController*>(document->window()); window && window != deciding_)
             window->close();
     stage_ = Stage::ended;
     DropWindowController::closeCurrent();
@@ -236,11 +268,12 @@ void QuitSequence::askAgainAndEnd()
 
 void QuitSequence::waitFor(QDialog& dialog)
 {
+    // The quit goes on from where it is then, whatever happened meanwhile:
+    // the end of a dialog waited for by a quit cancelled since does nothing.
     waitedFor_ = &dialog;
-    const int wait = ++wait_;
     std::weak_ptr<int> alive = alive_;
-    whenDialogEnds(dialog, [this, alive, wait] {
-        if (alive.lock() && wait == wait_)
+    whenDialogEnds(dialog, [this, alive] {
+        if (alive.lock())
             resume();
     });
 }
@@ -256,24 +289,29 @@ void QuitSequence::resume()
 
 void QuitSequence::stopQuitting()
 {
-    ++wait_; // a dialog waited for ends for nothing
     waitedFor_ = nullptr;
-    discardedAt_.clear();
+    // A close told Don't Save stands: its window is on its way out.
+    std::erase_if(standings_, [](const auto& entry) {
+        return entry.second.is == Standing::Is::discarded && !entry.second.closeWaits;
+    });
     // Later starts were taken until the quit's first questions were answered.
-    const bool tookRequests = stage_ == Stage::asking;
+    const bool stoppedTakingRequests = stage_ != Stage::asking;
     stage_ = Stage::running;
-    if (!tookRequests)
+    if (stoppedTakingRequests)
         hooks_.resumeTakingRequests();
 }
 
 void QuitSequence::bringDialogForward()
 {
-    QDialog* dialog = waitedFor_;
-    for (auto question = questions_.rbegin(); !dialog && question != questions_.rend(); ++question)
-        if (*question && (*question)->isVisible())
-            dialog = *question;
-    if (dialog)
-        bringForward(*dialog);
+    const Standing* newest = nullptr;
+    for (const auto& [document, standing] : standings_)
+        if (standing.is == Standing::Is::asked && standing.question && standing.question->isVisible()
+            && (!newest || standing.askedAs > newest->askedAs))
+            newest = &standing;
+    if (newest)
+        bringForward(*newest->question);
+    else if (waitedFor_)
+        bringForward(*waitedFor_);
 }
 
 void QuitSequence::lookAgainLater()

@@ -9,7 +9,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <vector>
 
 namespace zorv {
 
@@ -19,13 +18,18 @@ class DocumentWindowController;
 
 // How the application ends, by Quit or with nothing left on screen, and the
 // questions about unsaved changes on the way: the steps and their order are
-// docs/ARCHITECTURE.md's "Ending a run". Main thread only.
+// docs/ARCHITECTURE.md's "Ending a run". A window's close, a Quit and each
+// answer are steps of this one sequence, which knows for every document
+// whether it is unsettled, asked (its question up, or the save it was told
+// under way) or settled (saved, or its changes discarded). Each question is
+// a sheet over its window, answered through its completion: no step runs
+// inside another's. Main thread only.
 class QuitSequence final {
 public:
     struct Hooks {
         DocumentController& documents;
-        // Runs the unsaved-changes question.
-        DialogRunner runDialog;
+        // Opens the unsaved-changes question over its window.
+        SheetOpener openSheet;
         // Whether a file is still being read to open.
         std::function<bool()> opening;
         // Stops waiting for the files being read whose disk does not answer
@@ -45,10 +49,11 @@ public:
     QuitSequence(const QuitSequence&) = delete;
     QuitSequence& operator=(const QuitSequence&) = delete;
 
-    // Quit. Asked while a quit is under way, it is that quit: the dialog it
-    // asks or waits for comes to the front. Asked while a window's close is
-    // asked about (its question up), it waits for the answer: it runs once
-    // the window has closed (closeEnded), and a Cancel cancels it too.
+    // Quit. Asked while a quit is under way, it is that quit: the newest
+    // question up, or the dialog it waits for, comes to the front. Asked
+    // while questions are up (a window's close asked about, or those of a
+    // quit cancelled meanwhile), it waits for their answers: a Cancel, or a
+    // save that does not happen, cancels it too.
     void quit();
     // Ends the application when nothing is on screen, the requests of later
     // starts taken until then included: true when it ends.
@@ -56,56 +61,81 @@ public:
     // A file being read to open was read, or could not be: a quit that
     // waited for the last of them goes on.
     void openEnded();
-    // Whether the application is ending (Quit past its first questions, or
-    // an end with nothing on screen).
-    bool isEnding() const { return stage_ != Stage::running && stage_ != Stage::asking; }
-    // Whether a document window may close: while Quit closes the windows it
-    // settled, at once; otherwise once its unsaved changes, if any, were
-    // asked about (and saved when told). A close asked while a quit is under
-    // way is part of it: the quit asks no more about the window, and a Cancel
-    // (or a save that does not happen) cancels the quit too.
+    // Whether the application is ending: a quit under way, or an end with
+    // nothing on screen. (While the quit asks, a window is up, so nothing
+    // that asks this can find the screen empty.)
+    bool isEnding() const { return stage_ != Stage::running; }
+    // Whether a document window may close now: at once while Quit closes
+    // the windows, and where its document has no unsaved changes or is
+    // settled. Otherwise its document is asked about (or, asked already,
+    // its question comes forward) and the window closes once the answer
+    // lets it. A close asked while a quit is under way is part of it: a
+    // Cancel, or a save that does not happen, cancels the quit too.
     bool mayClose(DocumentWindowController& window);
-    // A document window closed: a quit that waited for its close runs now.
-    void closeEnded();
+    // A document window closed: its document is no longer asked about.
+    void closeEnded(const AudioDocument& document);
     // Quit's keys in a window whose question is up (kept through long work
-    // from before the question): where a close asks, quit(); under any
-    // other question nothing, as the window's other keys do nothing then.
+    // from before the question): where an unsaved-changes question is up,
+    // quit(); under any other dialog nothing, as the window's other keys do
+    // nothing then.
     void quitUnderAQuestion();
 
 private:
     enum class Stage {
         running,         // not ending
-        asking,          // Quit's first questions
+        asking,          // Quit's questions about unsaved changes
         waitingForOpens, // Quit waits for the files still being read
         askingAgain,     // Quit asks about what was changed meanwhile
         closing,         // Quit closes every document window
         ended,           // the application was told to end
     };
-    enum class Settled {
-        yes,
-        no,      // the quit is not to happen
-        waiting, // for a dialog over a window: the quit goes on once it ends
+    enum class Answer { save, discard, cancel };
+    // A document asked about, or settled: one without an entry is unsettled.
+    struct Standing {
+        enum class Is {
+            asked,     // its question is up, or the save it was told runs
+            discarded, // its changes, at `version`, are to go
+        } is = Is::asked;
+        int64_t version = 0;
+        QPointer<QDialog> question;
+        // The order the questions came up in.
+        uint64_t askedAs = 0;
+        // Whether its window's close waits for the answer (or, discarded,
+        // was told to go by it).
+        bool closeWaits = false;
     };
 
-    bool settleUnsavedChanges(DocumentWindowController& window);
-    // Asks about every document with unsaved changes whose window's close
-    // was not accepted, each once no other dialog is over its window.
-    Settled settleEveryUnsavedDocument();
-    // The same, true once every document is settled; a quit not to happen
-    // stops here, and one that waits for a dialog goes on once it ends.
+    // Whether a quit is under way (asking, waiting or closing).
+    bool quitting() const;
+    // Whether the document's changes are settled: none, or to be discarded.
+    bool settled(const AudioDocument& document) const;
+    bool anyQuestionUp() const;
+    // Puts the unsaved-changes question about the window's document up.
+    void ask(DocumentWindowController& window);
+    // Carries out an answer, then takes the next step of the closes and the
+    // quit waiting for it.
+    void answered(const std::weak_ptr<AudioDocument>& document, Answer answer);
+    // The quit's next step: asks about the next unsettled document once no
+    // question is up and no dialog is over its window; true once every
+    // document is settled.
     bool everyDocumentSettled();
-    // Quit's first questions, then the wait for the files being read.
+    // Quit's questions, then the wait for the files being read.
     void askFirst();
     // Once no file is being read: asks about what changed meanwhile, closes
     // every document and ends.
     void endOnceOpened();
     void askAgainAndEnd();
-    // The quit goes on where it stopped once `dialog` has ended.
+    // The quit goes on where it is once `dialog` (over a window, not a
+    // question) has ended.
     void waitFor(QDialog& dialog);
+    // Where a quit asks, it goes on from where it is (nothing when it waits).
     void resume();
-    // Cancels the quit: the editor goes on, taking later starts again.
+    // Cancels the quit: the editor goes on, taking later starts again. The
+    // answers it was given are forgotten (a close's stands); questions
+    // still up stay.
     void stopQuitting();
-    // The dialog the quit asks or waits for comes to the front, active.
+    // The newest question up, or else the dialog the quit waits for, comes
+    // to the front, active.
     void bringDialogForward();
     // Looks again, a file system's patience later, at the files still being
     // read (once at a time).
@@ -113,25 +143,14 @@ private:
 
     Hooks hooks_;
     Stage stage_ = Stage::running;
-    // The documents whose unsaved changes a quit was told to discard, with
-    // the version of their contents then: a change made after that (while
-    // the quit waits for files being read) is asked about again.
-    std::map<const AudioDocument*, int64_t> discardedAt_;
-    bool lookingAgain_ = false;
-    // The closes whose question is up, and whether a quit waits for them.
-    int closesAsked_ = 0;
-    bool quitAfterClose_ = false;
-    // While the quit's own question is up: whether a close asked meanwhile
-    // was cancelled (the quit stops once that question is answered).
-    bool quitQuestionUp_ = false;
-    bool closeCancelledMeanwhile_ = false;
-    // The questions up (the quit's and the closes'), newest last.
-    std::vector<QPointer<QDialog>> questions_;
-    // The dialog the quit waits for to end, and the number of that wait:
-    // the end of an earlier one, or of one the quit stopped meanwhile, goes
-    // for nothing.
+    std::map<const AudioDocument*, Standing> standings_;
+    uint64_t questionsAsked_ = 0;
+    // The window whose close is being decided (mayClose runs): it closes
+    // as that call returns, never from inside it.
+    DocumentWindowController* deciding_ = nullptr;
+    // The dialog (not a question) over a window the quit waits for.
     QPointer<QDialog> waitedFor_;
-    int wait_ = 0;
+    bool lookingAgain_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

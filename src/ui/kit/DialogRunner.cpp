@@ -3,18 +3,58 @@
 #include "platform/threads/Dispatch.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace zorv {
 
-int runDialogModally(QDialog& dialog)
+namespace {
+
+// The dialogs shown over windows, oldest first (main thread only).
+std::vector<QPointer<QDialog>>& dialogsUp()
+{
+    static std::vector<QPointer<QDialog>> dialogs;
+    return dialogs;
+}
+
+// The newest dialog still up takes the keyboard: the window a dialog that
+// ended was over took it meanwhile.
+void newestDialogForward()
+{
+    auto& dialogs = dialogsUp();
+    std::erase_if(dialogs, [](const QPointer<QDialog>& dialog) { return !dialog || !dialog->isVisible(); });
+    if (!dialogs.empty())
+        bringForward(*dialogs.back());
+}
+
+// Counts the dialog among those up until it ends; the one left in front then
+// takes the keyboard.
+void noteShown(QDialog& dialog)
 {
     dialog.setWindowModality(dialog.parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
+    dialogsUp().emplace_back(&dialog);
+    QObject::connect(&dialog, &QDialog::finished, &dialog, [] { platform::onMain(newestDialogForward); });
+}
+
+} // namespace
+
+int runDialogModally(QDialog& dialog)
+{
+    noteShown(dialog);
     QTimer::singleShot(0, &dialog, [&dialog] { bringForward(dialog); });
     return dialog.exec();
+}
+
+void showAsSheet(QDialog& dialog)
+{
+    noteShown(dialog);
+    dialog.open();
+    bringForward(dialog);
 }
 
 void bringForward(QDialog& dialog)

@@ -12,9 +12,20 @@ namespace zorv {
 // that reads the dialog's texts and answers it without a person.
 using DialogRunner = std::function<int(QDialog&)>;
 
+// Shows a prepared dialog as a sheet and returns at once: the dialog's end
+// (`finished`) carries its answer to whoever connected to it before. The
+// application shows it with showAsSheet; tests put in one that reads the
+// dialog's texts and answers it without a person, at once or later.
+using SheetOpener = std::function<void(QDialog&)>;
+
 // Window-modal to the dialog's parent window (the document's sheet), or
 // application-modal when it has none, active; waits for the answer.
 int runDialogModally(QDialog& dialog);
+
+// Shows the dialog as a sheet over its parent window (window-modal;
+// application-modal without one), in front with the keyboard, and returns
+// at once: no loop runs inside this call.
+void showAsSheet(QDialog& dialog);
 
 // Brings a dialog that is up, and its window, in front of the others, with
 // the keyboard.

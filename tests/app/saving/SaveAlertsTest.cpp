@@ -73,8 +73,16 @@ TEST(SaveAlerts, TheUnsavedChangesQuestionHasThreeAnswers)
         SCOPED_TRACE(c.click.toStdString());
         QWidget window;
         std::vector<AskedAlert> asked;
-        EXPECT_EQ(SaveAlerts::askAboutUnsavedChanges(&window, "Drums.wav", answeringAlerts(c.click, asked)),
-            c.expected);
+        std::vector<SaveAlerts::UnsavedChangesAnswer> answers;
+        // A sheet: answered as it ends, closed without a button where none is clicked.
+        const auto answering = [&](QDialog& question) {
+            answeringAlerts(c.click, asked)(question);
+            if (c.click.isEmpty())
+                question.reject();
+        };
+        SaveAlerts::askAboutUnsavedChanges(&window, "Drums.wav", answering,
+            [&](SaveAlerts::UnsavedChangesAnswer answer) { answers.push_back(answer); });
+        EXPECT_EQ(answers, std::vector{c.expected});
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0].text, "Do you want to save the changes made to the document “Drums.wav”?");
     }

@@ -26,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -65,24 +67,10 @@ protected:
         options.startAudioDevices = false;
         options.alert = [](const QString& text, const QString&) { ADD_FAILURE() << text.toStdString(); };
         options.terminate = [this] { ++terminations_; };
-        // Alerts are answered by the button named next; file panels are cancelled.
-        options.runDialog = [this](QDialog& dialog) {
-            if (runner_)
-                return runner_(dialog);
-            auto* box = qobject_cast<QMessageBox*>(&dialog);
-            asked_.push_back({box ? box->text() : dialog.windowTitle(), openWindows()});
-            if (!box)
-                return int(QDialog::Rejected);
-            if (whileAsked_)
-                std::exchange(whileAsked_, {})();
-            if (answers_.empty()) {
-                ADD_FAILURE() << "unexpected alert: " << box->text().toStdString();
-                return 0;
-            }
-            test::answerAlert(*box, answers_.front());
-            answers_.pop_front();
-            return 0;
-        };
+        // Alerts and sheets are answered by the button named next; file
+        // panels are cancelled.
+        options.runDialog = [this](QDialog& dialog) { return answer(dialog, false); };
+        options.openSheet = [this](QDialog& dialog) { answer(dialog, true); };
         // Later starts come through a channel wired as the editor wires it.
         fs::create_directories(runtime());
         channel_ = std::make_unique<InstanceChannel>(runtime(), "closing");
@@ -99,6 +87,37 @@ protected:
         delegate_.reset();
         test::closeAllWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    int answer(QDialog& dialog, bool sheet)
+    {
+        if (runner_)
+            return runner_(dialog, sheet);
+        auto* box = qobject_cast<QMessageBox*>(&dialog);
+        asked_.push_back({box ? box->text() : dialog.windowTitle(), openWindows()});
+        if (!box)
+            return int(QDialog::Rejected);
+        if (whileAsked_)
+            std::exchange(whileAsked_, {})();
+        if (answers_.empty()) {
+            ADD_FAILURE() << "unexpected alert: " << box->text().toStdString();
+            if (sheet)
+                box->reject();
+            return 0;
+        }
+        // Taken first: a sheet's answer may bring the next question at once.
+        const QString button = answers_.front();
+        answers_.pop_front();
+        test::answerAlert(*box, button);
+        return 0;
+    }
+    // Shows a dialog as the editor does: a sheet, or a run of its own.
+    static int show(QDialog& dialog, bool sheet)
+    {
+        if (!sheet)
+            return runDialogModally(dialog);
+        showAsSheet(dialog);
+        return 0;
     }
 
     // Opens the files one after the other, so that the documents are in
@@ -181,6 +200,73 @@ protected:
             ASSERT_NO_FATAL_FAILURE(edit(*windows()[i]));
     }
 
+    // A person's step: taken from the event loop once `ready` holds,
+    // whatever loop runs then (a dialog's own, where one runs).
+    struct Step {
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+    // The visible alert or question saying `text`, if any.
+    static QMessageBox* shownBox(const QString& text)
+    {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible() && box->text() == text)
+                return box;
+        return nullptr;
+    }
+    static QString questionAbout(const fs::path& file) { return unsavedQuestion.arg(QFile::decodeName(file.filename().c_str())); }
+    // Clicks `button` in the dialog saying `text` once it is up.
+    static Step answering(const QString& text, const QString& button)
+    {
+        return {[text] { return shownBox(text) != nullptr; }, [text, button] {
+                    if (QMessageBox* box = shownBox(text))
+                        test::answerAlert(*box, button);
+                }};
+    }
+    static Step doing(std::function<void()> act) { return {[] { return true; }, std::move(act)}; }
+    // Takes the steps in turn, each once it is ready, with every dialog
+    // shown as the editor shows it and recorded; true when all were taken.
+    // Steps that are not ready within a while are given up: the dialogs
+    // still up are then cancelled, so that no loop is left waiting inside
+    // another, and so are those left up once every step was taken.
+    bool takeSteps(std::vector<Step> steps)
+    {
+        runner_ = [this](QDialog& dialog, bool sheet) {
+            auto* box = qobject_cast<QMessageBox*>(&dialog);
+            asked_.push_back({box ? box->text() : dialog.windowTitle(), openWindows()});
+            return show(dialog, sheet);
+        };
+        std::size_t next = 0;
+        const QDeadlineTimer giveUp(test::mustHappenWithinMs / 3);
+        QTimer stepper;
+        QObject::connect(&stepper, &QTimer::timeout, [&] {
+            if (next == steps.size() || giveUp.hasExpired()) {
+                cancelDialogsUp();
+                return;
+            }
+            if (!steps[next].ready())
+                return;
+            // Posted: a dialog's loop may run inside the act, and this
+            // timer does not fire again until the act returns.
+            QTimer::singleShot(0, [act = steps[next].act] { act(); });
+            ++next;
+        });
+        stepper.start(1);
+        test::runMainLoopUntil([&] { return next == steps.size() || giveUp.hasExpired(); });
+        test::settleEvents();
+        stepper.stop();
+        cancelDialogsUp();
+        test::settleEvents();
+        runner_ = nullptr;
+        return next == steps.size();
+    }
+    static void cancelDialogsUp()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
+                QTimer::singleShot(0, dialog, [dialog] { dialog->reject(); });
+    }
+
     // A case of a table starts afresh: nothing asked, no end, the next
     // questions answered with `answers` in turn.
     void startCase(std::deque<QString> answers = {})
@@ -196,8 +282,9 @@ protected:
     std::deque<QString> answers_;
     // Runs while the next alert waits for its answer.
     std::function<void()> whileAsked_;
-    // Where set, runs every dialog in place of the answers above.
-    DialogRunner runner_;
+    // Where set, runs every dialog in place of the answers above (a sheet
+    // with `sheet`: it returns at once, the answer coming as it ends).
+    std::function<int(QDialog&, bool sheet)> runner_;
     std::vector<Asked> asked_;
     int terminations_ = 0;
     test::TestFolder files_;
@@ -512,7 +599,7 @@ TEST_F(AppDelegateClosingTest, ACloseAskedDuringTheQuitsQuestionIsPartOfTheQuitI
             if (box)
                 test::answerAlert(*box, button);
         };
-        runner_ = [&](QDialog& dialog) {
+        runner_ = [&](QDialog& dialog, bool sheet) {
             auto* box = qobject_cast<QMessageBox*>(&dialog);
             asked_.push_back({box ? box->text() : dialog.windowTitle(), openWindows()});
             questions.emplace_back(box);
@@ -531,7 +618,7 @@ TEST_F(AppDelegateClosingTest, ACloseAskedDuringTheQuitsQuestionIsPartOfTheQuitI
                 answer(first, c.aFirst ? c.a : c.b);
                 QTimer::singleShot(0, second.data(), [&, second] { answer(second, c.aFirst ? c.b : c.a); });
             });
-            return runDialogModally(dialog);
+            return show(dialog, sheet);
         };
 
         delegate_->quit();
@@ -630,7 +717,7 @@ TEST_F(AppDelegateClosingTest, AQuitsQuestionWaitsForTheAlertUpOverItsWindow)
     const test::HangGuard guard("a quit told under an alert");
     // How many dialogs were up over the window of each dialog once it was.
     std::vector<int> dialogsOver;
-    runner_ = [&](QDialog& dialog) {
+    runner_ = [&](QDialog& dialog, bool sheet) {
         auto* box = qobject_cast<QMessageBox*>(&dialog);
         asked_.push_back({box ? box->text() : dialog.windowTitle(), openWindows()});
         const bool alert = asked_.size() == 1;
@@ -644,10 +731,10 @@ TEST_F(AppDelegateClosingTest, AQuitsQuestionWaitsForTheAlertUpOverItsWindow)
             if (box)
                 test::answerAlert(*box, alert ? QStringLiteral("OK") : QStringLiteral("Don't Save"));
         });
-        return runDialogModally(dialog);
+        return show(dialog, sheet);
     };
 
-    SaveAlerts::presentWriteError(windowA, "The disk is full.", runner_);
+    SaveAlerts::presentWriteError(windowA, "The disk is full.", [&](QDialog& dialog) { return runner_(dialog, false); });
     ASSERT_TRUE(test::runMainLoopUntil([&] { return terminations_ == 1; })) << "the quit did not go on";
     settle();
     runner_ = nullptr;
@@ -657,6 +744,169 @@ TEST_F(AppDelegateClosingTest, AQuitsQuestionWaitsForTheAlertUpOverItsWindow)
                                         unsavedQuestion.arg(QFile::decodeName(b.filename().c_str())).toStdString()}));
     EXPECT_EQ(dialogsOver, (std::vector<int>{1, 1, 1}));
     EXPECT_TRUE(windows().empty());
+}
+
+// Quit asks about a, b and c in turn; a is told Don't Save, and while b's
+// question is up a's window is closed (Ctrl+W, or its close button): a is
+// settled, so its window goes at once, asking nothing more, and the quit
+// goes on to b and c.
+TEST_F(AppDelegateClosingTest, ADocumentSettledInTheQuitIsNotAskedAgainWhenItsWindowCloses)
+{
+    const fs::path a = wav("a.wav");
+    const fs::path b = wav("b.wav");
+    const fs::path c = wav("c.wav");
+    ASSERT_NO_FATAL_FAILURE(openEdited({a, b, c}));
+    DocumentWindowController* const windowA = windows()[0];
+    const QString discard = QStringLiteral("Don't Save");
+    const test::HangGuard guard("a settled document's window closed during the quit");
+    startCase();
+
+    EXPECT_TRUE(takeSteps({
+        doing([&] { delegate_->quit(); }),
+        answering(questionAbout(a), discard),
+        {[&] { return shownBox(questionAbout(b)) != nullptr; }, [&] { windowA->close(); }},
+        answering(questionAbout(b), discard),
+        answering(questionAbout(c), discard),
+    }));
+    EXPECT_EQ(texts(asked_), (std::vector<std::string>{questionAbout(a).toStdString(), questionAbout(b).toStdString(),
+                                                       questionAbout(c).toStdString()}));
+    EXPECT_EQ(terminations_, 1);
+    EXPECT_TRUE(windows().empty());
+}
+
+// An alert is up over a (a failed save's); Quit waits for it; b's close is
+// asked for meanwhile and its question comes; the alert is answered, then
+// b's question. Each document is asked about once and each answer is
+// final: Don't Save closes b and the quit asks about a; Cancel keeps b and
+// cancels the quit, which asks nothing more once the alert has gone.
+TEST_F(AppDelegateClosingTest, ACloseAskedWhileTheQuitWaitsForAnAlertIsAskedOnceAndItsAnswerIsFinal)
+{
+    struct Case {
+        const char* name;
+        QString answerOnB;
+        bool quits;
+    };
+    const Case cases[] = {
+        {"Don't Save on b", QStringLiteral("Don't Save"), true},
+        {"Cancel on b", QStringLiteral("Cancel"), false},
+    };
+    const QString alert = QStringLiteral("The disk is full.");
+    const test::HangGuard guard("a close asked while the quit waits for an alert");
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string prefix = std::to_string(++index);
+        const fs::path a = wav(prefix + "a.wav");
+        const fs::path b = wav(prefix + "b.wav");
+        ASSERT_NO_FATAL_FAILURE(openEdited({a, b}));
+        DocumentWindowController* const windowA = windows()[0];
+        DocumentWindowController* const windowB = windows()[1];
+        startCase();
+        std::vector<Step> steps = {
+            doing([&] { SaveAlerts::presentWriteError(windowA, "The disk is full.", [&](QDialog& dialog) {
+                return runner_(dialog, false);
+            }); }),
+            {[&] { return shownBox(alert) != nullptr; }, [&] { delegate_->quit(); }},
+            doing([&] { windowB->close(); }),
+            answering(alert, QStringLiteral("OK")),
+            answering(questionAbout(b), c.answerOnB),
+        };
+        std::vector<std::string> expected = {alert.toStdString(), questionAbout(b).toStdString()};
+        if (c.quits) {
+            steps.push_back(answering(questionAbout(a), QStringLiteral("Don't Save")));
+            expected.push_back(questionAbout(a).toStdString());
+        }
+
+        EXPECT_TRUE(takeSteps(std::move(steps)));
+        EXPECT_EQ(texts(asked_), expected);
+        EXPECT_EQ(terminations_, c.quits ? 1 : 0);
+        if (c.quits) {
+            EXPECT_TRUE(windows().empty());
+        } else {
+            EXPECT_EQ(windows(), (std::vector{windowA, windowB}));
+            EXPECT_EQ(openWindows(), 2);
+        }
+
+        ASSERT_NO_FATAL_FAILURE(closeAll()); // the next case starts afresh
+        if (c.quits) {
+            ASSERT_TRUE(channel_->resumeServing()); // the quit stopped it
+        }
+        delegate_.reset();
+        delegate_ = std::make_unique<AppDelegate>(options_);
+    }
+}
+
+// Quit asks about a; b's close is asked for meanwhile; Cancel on a cancels
+// the quit while b's question is still up; Quit again waits for b's answer:
+// Don't Save closes b, and then the quit asks about a and ends.
+TEST_F(AppDelegateClosingTest, AQuitAfterACancelRunsOnceTheQuestionStillUpIsAnswered)
+{
+    const fs::path a = wav("a.wav");
+    const fs::path b = wav("b.wav");
+    ASSERT_NO_FATAL_FAILURE(openEdited({a, b}));
+    DocumentWindowController* const windowB = windows()[1];
+    const QString discard = QStringLiteral("Don't Save");
+    const test::HangGuard guard("a quit after a cancelled one");
+    startCase();
+
+    EXPECT_TRUE(takeSteps({
+        doing([&] { delegate_->quit(); }),
+        {[&] { return shownBox(questionAbout(a)) != nullptr; }, [&] { windowB->close(); }},
+        {[&] { return shownBox(questionAbout(b)) != nullptr; }, [&] {
+             test::answerAlert(*shownBox(questionAbout(a)), QStringLiteral("Cancel"));
+         }},
+        {[&] { return shownBox(questionAbout(a)) == nullptr; }, [&] { delegate_->quit(); }},
+        answering(questionAbout(b), discard),
+        answering(questionAbout(a), discard),
+    }));
+    EXPECT_EQ(texts(asked_), (std::vector<std::string>{questionAbout(a).toStdString(), questionAbout(b).toStdString(),
+                                                       questionAbout(a).toStdString()}));
+    EXPECT_EQ(terminations_, 1);
+    EXPECT_TRUE(windows().empty());
+}
+
+// A dialog made over a window but not shown (a panel kept for later) holds
+// no question: Quit asks about that window's document at once.
+TEST_F(AppDelegateClosingTest, AHiddenDialogOverAWindowDoesNotHoldTheQuit)
+{
+    const fs::path a = wav("a.wav");
+    ASSERT_NO_FATAL_FAILURE(openEdited({a}));
+    auto* hidden = new QDialog(windows()[0]);
+    hidden->hide();
+    startCase({QStringLiteral("Don't Save")});
+
+    delegate_->quit();
+    settle();
+    EXPECT_EQ(texts(asked_), std::vector<std::string>{questionAbout(a).toStdString()});
+    EXPECT_EQ(terminations_, 1);
+}
+
+// Quit asks about a; b's close brings b's question, the newest; with a's
+// question in front again (clicked), a second Quit brings the newest
+// question forward, with the keyboard.
+TEST_F(AppDelegateClosingTest, ASecondQuitBringsTheNewestQuestionForward)
+{
+    const fs::path a = wav("a.wav");
+    const fs::path b = wav("b.wav");
+    ASSERT_NO_FATAL_FAILURE(openEdited({a, b}));
+    DocumentWindowController* const windowB = windows()[1];
+    const test::HangGuard guard("a second quit over two questions");
+    startCase();
+    QWidget* activeAfterSecondQuit = nullptr;
+
+    EXPECT_TRUE(takeSteps({
+        doing([&] { delegate_->quit(); }),
+        {[&] { return shownBox(questionAbout(a)) != nullptr; }, [&] { windowB->close(); }},
+        {[&] { return shownBox(questionAbout(b)) != nullptr && QApplication::activeWindow() == shownBox(questionAbout(b)); },
+         [&] { shownBox(questionAbout(a))->activateWindow(); }},
+        {[&] { return QApplication::activeWindow() == shownBox(questionAbout(a)); }, [&] { delegate_->quit(); }},
+        {[&] { return QApplication::activeWindow() != shownBox(questionAbout(a)); },
+         [&] { activeAfterSecondQuit = QApplication::activeWindow(); }},
+        answering(questionAbout(b), QStringLiteral("Cancel")),
+        answering(questionAbout(a), QStringLiteral("Cancel")),
+    }));
+    EXPECT_NE(activeAfterSecondQuit, nullptr);
+    EXPECT_EQ(texts(asked_), (std::vector<std::string>{questionAbout(a).toStdString(), questionAbout(b).toStdString()}));
 }
 
 // A quit that is cancelled leaves an editor that takes later starts at once

@@ -1027,6 +1027,13 @@ protected:
             QTimer::singleShot(0, &dialog, [&dialog, key = answerKey_] { QTest::keyClick(&dialog, key); });
             return runDialogModally(dialog);
         };
+        // A sheet is answered as soon as it is up.
+        options.openSheet = [this](QDialog& dialog) {
+            const auto* box = qobject_cast<QMessageBox*>(&dialog);
+            dialogTexts_.push_back(dialog.windowTitle() + QLatin1Char('|') + (box ? box->text() : QString()));
+            showAsSheet(dialog);
+            QTest::keyClick(&dialog, answerKey_);
+        };
         delegate(std::move(options)).finishLaunching({files_.writeWav("take.wav", test::rampBuffer(44100, 2, 44100))});
         ASSERT_TRUE(test::runMainLoopUntil([&] { return !documentWindows().empty(); }));
         window_ = documentWindows().front();

@@ -108,7 +108,14 @@ protected:
         // answers it.
         options.runDialog = [this](QDialog& dialog) {
             ++alerts_;
-            return answer_ ? answer_(dialog) : int(QDialog::Rejected);
+            return answer_ ? answer_(dialog, false) : int(QDialog::Rejected);
+        };
+        options.openSheet = [this](QDialog& dialog) {
+            ++alerts_;
+            if (answer_)
+                answer_(dialog, true);
+            else
+                dialog.reject();
         };
         options.terminate = [this] { ++terminations_; };
         launch(std::move(options), files_.writeWav("take.wav", test::rampBuffer(3 * rate, 2, rate)));
@@ -210,7 +217,8 @@ protected:
     ui::AudioEditorView* view_ = nullptr;
     int alerts_ = 0;
     int terminations_ = 0;
-    std::function<int(QDialog&)> answer_;
+    // A sheet with `sheet`: shown, it returns at once.
+    std::function<int(QDialog&, bool sheet)> answer_;
 };
 
 TEST_F(LongEditTest, PitchTimeInstallsTheSameAudioWhateverIsPressedMeanwhile)
@@ -334,7 +342,7 @@ TEST_F(LongEditTest, ClosesAndAQuitMeanwhileAskOnceOverTheWindowOnScreenAndFollo
         }
         ASSERT_NE(window(), nullptr);
         std::optional<OnScreen> atQuestion;
-        answer_ = [&](QDialog& question) {
+        answer_ = [&](QDialog& question, bool sheet) {
             QTimer::singleShot(0, &question, [&] {
                 // What else was kept comes while the question is up.
                 test::settleEvents();
@@ -343,7 +351,10 @@ TEST_F(LongEditTest, ClosesAndAQuitMeanwhileAskOnceOverTheWindowOnScreenAndFollo
                     if (button->text() == c.answer)
                         button->click();
             });
-            return runDialogModally(question);
+            if (!sheet)
+                return runDialogModally(question);
+            showAsSheet(question);
+            return 0;
         };
         HeldLongWork held;
         bool closedMeanwhile = false;

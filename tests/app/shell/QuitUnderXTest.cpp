@@ -30,6 +30,7 @@ constexpr int stepWithinMs = 30000;
 class QuitUnderX : public test::ProbeWindowUnderXTest {
 protected:
     static constexpr uint32_t qKey = 0x71;      // XK_q
+    static constexpr uint32_t wKey = 0x77;      // XK_w
     static constexpr uint32_t tabKey = 0xff09;  // XK_Tab
     static constexpr uint32_t returnKey = 0xff0d; // XK_Return
     static constexpr uint32_t escapeKey = 0xff1b; // XK_Escape
@@ -108,6 +109,34 @@ protected:
         EXPECT_EQ(answerOnce("dialogs", "1 1 Save"), "1 1 Save") << "not one question, in front";
     }
 };
+
+// Quit asks about one document; Ctrl+W in the other window brings that
+// one's question too; Escape there cancels the close (and the quit): the
+// question left on screen takes the keyboard, and Return saves its document.
+TEST_F(QuitUnderX, TheQuestionLeftOnScreenTakesTheKeyboard)
+{
+    ASSERT_TRUE(said_.ask("change 0", "changed"));
+    ASSERT_TRUE(said_.ask("change 1", "changed"));
+    ASSERT_NO_FATAL_FAILURE(quitIn(window_));
+    ASSERT_EQ(answerOnce("dialogs", "1 1 Save"), "1 1 Save");
+    const std::string over = answerUntil("over", [](const std::string& answer) { return !answer.empty() && answer != "-"; });
+    const std::vector<xcb_window_t> all = windows();
+    const auto at = std::ranges::find_if(all, [&](xcb_window_t window) { return std::to_string(window) == over; });
+    ASSERT_NE(at, all.end()) << "the question is over no document's window: " << over;
+    const std::size_t asked = std::size_t(at - all.begin());
+    const xcb_window_t other = all.at(1 - asked);
+    ASSERT_TRUE(keyboard_->focus(other));
+    ASSERT_EQ(answerOnce("active", std::to_string(other)), std::to_string(other));
+    keyboard_->hold({controlKey, wKey}, 0);
+    ASSERT_EQ(answerOnce("dialogs", "2 1 Save"), "2 1 Save") << "the close asked nothing";
+
+    keyboard_->hold({escapeKey}, 0);
+    EXPECT_EQ(answerOnce("dialogs", "1 1 Save"), "1 1 Save") << "the question left up has not the keyboard";
+    keyboard_->hold({returnKey}, 0);
+    EXPECT_EQ(answerOnce("edited " + std::to_string(asked), "0"), "0") << "Return did not save the document asked about";
+    EXPECT_EQ(said_.ask(("edited " + std::to_string(1 - asked)).c_str(), "edited"), "1");
+    EXPECT_EQ(said_.ask("ended", "ended"), "0");
+}
 
 TEST_F(QuitUnderX, ASecondQuitBringsTheOneQuestionForwardAndTheKeyboardAnswersIt)
 {
