@@ -1,6 +1,7 @@
 #include "app/shell/QuitSequence.h"
 
 #include "app/document/DocumentController.h"
+#include "app/saving/DiskNotAnsweringNotice.h"
 #include "app/saving/SaveAlerts.h"
 #include "app/shell/DocumentWindowController.h"
 #include "app/shell/DropWindowController.h"
@@ -114,13 +115,7 @@ bool QuitSequence::settleUnsavedChanges(DocumentWindowController& window)
     if (!document.isDocumentEdited())
         return true;
     const QString name = window.windowTitle().remove(QStringLiteral("[*]"));
-    const DialogRunner run = [this](QDialog& question) {
-        questions_.emplace_back(&question);
-        const int result = hooks_.runDialog(question);
-        questions_.pop_back();
-        return result;
-    };
-    switch (SaveAlerts::askAboutUnsavedChanges(&window, name, run)) {
+    switch (SaveAlerts::askAboutUnsavedChanges(&window, name, questionRunner())) {
     case SaveAlerts::UnsavedChangesAnswer::save:
         document.perform(EditorCommand::save);
         return !document.isDocumentEdited(); // a failed or cancelled save keeps the window
@@ -130,6 +125,26 @@ bool QuitSequence::settleUnsavedChanges(DocumentWindowController& window)
         break;
     }
     return false;
+}
+
+DialogRunner QuitSequence::questionRunner()
+{
+    return [this](QDialog& question) {
+        questions_.emplace_back(&question);
+        const int result = hooks_.runDialog(question);
+        questions_.pop_back();
+        return result;
+    };
+}
+
+bool QuitSequence::quitLeavingHeldFile(DocumentWindowController& window, const std::filesystem::path& file)
+{
+    window.bringToFront();
+    quitQuestionUp_ = true;
+    const bool quits = SaveAlerts::confirmQuitLeavingHeldFile(
+        &window, QString::fromStdString(file.filename().string()), questionRunner());
+    quitQuestionUp_ = false;
+    return quits && !std::exchange(closeCancelledMeanwhile_, false);
 }
 
 QuitSequence::Settled QuitSequence::settleEveryUnsavedDocument()
@@ -142,6 +157,9 @@ QuitSequence::Settled QuitSequence::settleEveryUnsavedDocument()
     // discarded, which is recorded with their version. A window whose close
     // was accepted meanwhile (its question answered while the quit's was
     // up) is on its way out: it is not asked about again, nor shown again.
+    // A window whose command waits for a disk that does not answer, edited
+    // or not, is asked whether to quit leaving its file as it was, over the
+    // notice that tells the wait: the quit never waits for that.
     for (;;) {
         const auto documents = hooks_.documents.documents();
         const auto discarded = [&](const AudioDocument& document) {
@@ -150,11 +168,18 @@ QuitSequence::Settled QuitSequence::settleEveryUnsavedDocument()
         };
         const auto next = std::find_if(documents.begin(), documents.end(), [&](const auto& document) {
             const auto* window = dynamic_cast<DocumentWindowController*>(document->window());
-            return document->isDocumentEdited() && window && !window->closeAccepted() && !discarded(*document);
+            return window && (document->isDocumentEdited() || DiskNotAnsweringNotice::heldFile(*window))
+                && !window->closeAccepted() && !discarded(*document);
         });
         if (next == documents.end())
             return Settled::yes;
         auto& window = dynamic_cast<DocumentWindowController&>(*(*next)->window());
+        if (const auto held = DiskNotAnsweringNotice::heldFile(window)) {
+            if (!quitLeavingHeldFile(window, *held))
+                return Settled::no;
+            discardedAt_[next->get()] = (*next)->model().contentVersion.peek();
+            continue;
+        }
         // One dialog over a window at a time: the question waits for the
         // alert or question up there, whose run is under this call.
         if (QDialog* shown = window.shownDialog()) {
@@ -216,8 +241,13 @@ void QuitSequence::askAgainAndEnd()
     // No window goes while a dialog of its own is up: every document is
     // settled, so what is left over a window (an alert) is closed first, and
     // the windows go once it has ended, outside any run of its own.
+    // A window whose command waits for its disk stays with its notice as
+    // it is: the run ends without it.
+    const auto held = [](DocumentWindowController& window) {
+        return DiskNotAnsweringNotice::heldFile(window).has_value();
+    };
     for (const auto& document : hooks_.documents.documents())
-        if (auto* window = dynamic_cast<DocumentWindowController*>(document->window()))
+        if (auto* window = dynamic_cast<DocumentWindowController*>(document->window()); window && !held(*window))
             if (QDialog* shown = window->shownDialog()) {
                 waitFor(*shown);
                 shown->reject();
@@ -227,7 +257,7 @@ void QuitSequence::askAgainAndEnd()
     stage_ = Stage::closing;
     const auto documents = hooks_.documents.documents();
     for (const auto& document : documents)
-        if (auto* window = dynamic_cast<DocumentWindowController*>(document->window()))
+        if (auto* window = dynamic_cast<DocumentWindowController*>(document->window()); window && !held(*window))
             window->close();
     stage_ = Stage::ended;
     DropWindowController::closeCurrent();

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -88,6 +89,11 @@ private:
     };
 
     bool settleUnsavedChanges(DocumentWindowController& window);
+    // Runs a question of the quit's or a close's, known as up meanwhile.
+    DialogRunner questionRunner();
+    // Asks whether to quit leaving `file`, which the window's command waits
+    // to write or read on a disk that does not answer: true to quit.
+    bool quitLeavingHeldFile(DocumentWindowController& window, const std::filesystem::path& file);
     // Asks about every document with unsaved changes whose window's close
     // was not accepted, each once no other dialog is over its window.
     Settled settleEveryUnsavedDocument();

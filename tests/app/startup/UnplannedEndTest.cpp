@@ -480,6 +480,7 @@ protected:
     static constexpr uint32_t qKey = 0x71;         // XK_q
     static constexpr uint32_t rKey = 0x72;         // XK_r
     static constexpr uint32_t sKey = 0x73;         // XK_s
+    static constexpr uint32_t returnKey = 0xff0d;  // XK_Return
 
     test::FatStick stick_{files_.path(""), 4096};
     fs::path onStick_;
@@ -544,6 +545,57 @@ TEST_F(EndWithAHeldRead, SigtermDuringASaveTheStickHoldsLeavesTheFileWholeAndKee
     EXPECT_NE(journals().find(onStick_.string()), std::string::npos) << journals();
     stick_.resume();
     EXPECT_EQ(bytesOf(onStick_), before);
+}
+
+// A document on the stick and one elsewhere, both changed; the stick stops
+// and Ctrl+S in its window waits for it, saying so; then it is taken away
+// lazily, as a share whose server went for good, so that the save never
+// ends. The other window still takes its keys and saves, and Ctrl+Q asks
+// whether to quit leaving the stick's file as it was: Return ends the
+// editor, the stick's file as it was.
+TEST_F(EndWithAHeldRead, ASaveHeldForGoodHoldsOnlyItsWindowAndQuitEndsTheEditor)
+{
+    ASSERT_NO_FATAL_FAILURE(startUnderX(b_));
+    ASSERT_TRUE(focusedWindows(1)) << "the editor's window has no focus";
+    const xcb_window_t other = keyboard_->windowsOf(editor_.processId()).at(0);
+    const auto edit = [&](xcb_window_t window) {
+        keyboard_->hold({controlKey, aKey}, 50); // Select All
+        keyboard_->hold({shiftKey, rKey}, 50);   // Reverse
+        return test::runMainLoopUntil([&] { return keyboard_->titleOf(window).ends_with('*'); });
+    };
+    ASSERT_TRUE(edit(other)) << "not edited";
+    ASSERT_TRUE(handedOver({onStick_}));
+    ASSERT_TRUE(openedInTime(onStick_));
+    ASSERT_TRUE(focusedWindows(2)) << "the stick's window has no focus";
+    xcb_window_t held = 0;
+    for (const xcb_window_t window : keyboard_->windowsOf(editor_.processId()))
+        if (window != other)
+            held = window;
+    ASSERT_TRUE(keyboard_->focus(held));
+    ASSERT_TRUE(edit(held)) << "not edited";
+    const std::string stickBefore = bytesOf(onStick_);
+    const std::string otherBefore = bytesOf(b_);
+    ASSERT_TRUE(stick_.stopAnswering(onStick_)) << "the stick still answers";
+    keyboard_->hold({controlKey, sKey}, 50);
+    ASSERT_TRUE(focusedWindows(3)) << "no alert said that the disk does not answer";
+    // Taken away once the write waits there too, beside the save's look.
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return test::FuseWait::threadsHeld(pid_t(editor_.processId())) >= 2; }))
+        << "the save's write did not wait on the stick";
+    stick_.unmountLazily();
+
+    ASSERT_TRUE(keyboard_->focus(other));
+    keyboard_->hold({controlKey, sKey}, 50);
+    EXPECT_TRUE(test::runMainLoopUntil([&] { return !keyboard_->titleOf(other).ends_with('*'); }))
+        << "the other window did not save";
+    keyboard_->hold({controlKey, qKey}, 50);
+    ASSERT_TRUE(focusedWindows(4)) << "Quit did not ask about the stick's file";
+    keyboard_->hold({returnKey}, 50);
+
+    EXPECT_EQ(endedInTime(), 0);
+    EXPECT_NE(bytesOf(b_), otherBefore) << "the other window's save did not land";
+    stick_.tearDown();
+    stick_.remount(false);
+    EXPECT_EQ(bytesOf(onStick_), stickBefore);
 }
 
 // The display lost while a read is held ends the editor as SIGTERM does,
