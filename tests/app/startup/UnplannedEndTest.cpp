@@ -571,7 +571,12 @@ TEST_F(EndWithAHeldRead, ASaveHeldForGoodHoldsOnlyItsWindowAndQuitEndsTheEditor)
     for (const xcb_window_t window : keyboard_->windowsOf(editor_.processId()))
         if (window != other)
             held = window;
-    ASSERT_TRUE(keyboard_->focus(held));
+    // Each window takes the keys once it has seen its focus come, as a
+    // person sees it before pressing.
+    const auto focus = [&](xcb_window_t window) {
+        return keyboard_->focus(window) && keyboard_->answersPing(window, waitMs);
+    };
+    ASSERT_TRUE(focus(held));
     ASSERT_TRUE(edit(held)) << "not edited";
     const std::string stickBefore = bytesOf(onStick_);
     const std::string otherBefore = bytesOf(b_);
@@ -583,7 +588,7 @@ TEST_F(EndWithAHeldRead, ASaveHeldForGoodHoldsOnlyItsWindowAndQuitEndsTheEditor)
         << "the save's write did not wait on the stick";
     stick_.unmountLazily();
 
-    ASSERT_TRUE(keyboard_->focus(other));
+    ASSERT_TRUE(focus(other));
     keyboard_->hold({controlKey, sKey}, 50);
     EXPECT_TRUE(test::runMainLoopUntil([&] { return !keyboard_->titleOf(other).ends_with('*'); }))
         << "the other window did not save";
