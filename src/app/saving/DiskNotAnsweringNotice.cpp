@@ -70,7 +70,10 @@ void DiskNotAnsweringNotice::tell(bool waiting)
     // Set, not only left out: a box shown with no button set gets an OK.
     box_->setStandardButtons(QMessageBox::NoButton);
     box_->setInformativeText(SaveAlerts::diskNotAnsweringDetail());
-    box_->setWindowModality(Qt::WindowModal);
+    // Modal to nothing: the long work holds back its window's input, and a
+    // modal alert shown again (its disk answered, then stopped again) would
+    // block a question over that window that came meanwhile (Quit's).
+    box_->setWindowModality(Qt::NonModal);
     box_->show();
     box_->raise();
 }

@@ -592,8 +592,14 @@ TEST_F(EndWithAHeldRead, ASaveHeldForGoodHoldsOnlyItsWindowAndQuitEndsTheEditor)
     keyboard_->hold({controlKey, sKey}, 50);
     EXPECT_TRUE(test::runMainLoopUntil([&] { return !keyboard_->titleOf(other).ends_with('*'); }))
         << "the other window did not save";
+    const std::vector<xcb_window_t> before = keyboard_->windowsOf(editor_.processId());
     keyboard_->hold({controlKey, qKey}, 50);
     ASSERT_TRUE(focusedWindows(4)) << "Quit did not ask about the stick's file";
+    xcb_window_t question = 0;
+    for (const xcb_window_t window : keyboard_->windowsOf(editor_.processId()))
+        if (std::find(before.begin(), before.end(), window) == before.end())
+            question = window;
+    ASSERT_TRUE(focus(question)) << "the question did not take the keyboard";
     keyboard_->hold({returnKey}, 50);
 
     EXPECT_EQ(endedInTime(), 0);
