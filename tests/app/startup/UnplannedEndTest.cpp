@@ -449,8 +449,8 @@ protected:
     }
 
     // The editor on an X display managed by openbox, pressed keys through
-    // XTEST; on `file` (a.wav by default).
-    void startUnderX(const fs::path& file = {})
+    // XTEST; on `before` and `file` (a.wav by default).
+    void startUnderX(const fs::path& file = {}, const QStringList& before = {})
     {
         display_.emplace(test::XDisplay::managed);
         if (!display_->started())
@@ -460,7 +460,8 @@ protected:
         if (!keyboard_->hasXtest())
             GTEST_SKIP() << "the X server has no XTEST extension";
         start(QStringLiteral("xcb"), QString::fromStdString(display_->name()),
-            file.empty() ? QStringLiteral("a.wav") : QString::fromStdString(file.string()));
+            file.empty() ? QStringLiteral("a.wav") : QString::fromStdString(file.string()),
+            QStringLiteral(ZORV_EDITOR_PROGRAM), before);
     }
     // Waits until the editor shows `count` windows, one of them with the
     // keyboard's focus.
@@ -555,27 +556,26 @@ TEST_F(EndWithAHeldRead, SigtermDuringASaveTheStickHoldsLeavesTheFileWholeAndKee
 // editor, the stick's file as it was.
 TEST_F(EndWithAHeldRead, ASaveHeldForGoodHoldsOnlyItsWindowAndQuitEndsTheEditor)
 {
-    ASSERT_NO_FATAL_FAILURE(startUnderX(b_));
-    ASSERT_TRUE(focusedWindows(1)) << "the editor's window has no focus";
-    const xcb_window_t other = keyboard_->windowsOf(editor_.processId()).at(0);
-    const auto edit = [&](xcb_window_t window) {
-        keyboard_->hold({controlKey, aKey}, 50); // Select All
-        keyboard_->hold({shiftKey, rKey}, 50);   // Reverse
-        return test::runMainLoopUntil([&] { return keyboard_->titleOf(window).ends_with('*'); });
-    };
-    ASSERT_TRUE(edit(other)) << "not edited";
-    ASSERT_TRUE(handedOver({onStick_}));
+    ASSERT_NO_FATAL_FAILURE(startUnderX(onStick_, {QString::fromStdString(b_.string())}));
     ASSERT_TRUE(openedInTime(onStick_));
-    ASSERT_TRUE(focusedWindows(2)) << "the stick's window has no focus";
+    ASSERT_TRUE(focusedWindows(2)) << "no window of the editor has the focus";
+    xcb_window_t other = 0;
     xcb_window_t held = 0;
     for (const xcb_window_t window : keyboard_->windowsOf(editor_.processId()))
-        if (window != other)
-            held = window;
+        (keyboard_->titleOf(window).starts_with("b.wav") ? other : held) = window;
+    ASSERT_TRUE(other && held);
     // Each window takes the keys once it has seen its focus come, as a
     // person sees it before pressing.
     const auto focus = [&](xcb_window_t window) {
         return keyboard_->focus(window) && keyboard_->answersPing(window, waitMs);
     };
+    const auto edit = [&](xcb_window_t window) {
+        keyboard_->hold({controlKey, aKey}, 50); // Select All
+        keyboard_->hold({shiftKey, rKey}, 50);   // Reverse
+        return test::runMainLoopUntil([&] { return keyboard_->titleOf(window).ends_with('*'); });
+    };
+    ASSERT_TRUE(focus(other));
+    ASSERT_TRUE(edit(other)) << "not edited";
     ASSERT_TRUE(focus(held));
     ASSERT_TRUE(edit(held)) << "not edited";
     const std::string stickBefore = bytesOf(onStick_);
