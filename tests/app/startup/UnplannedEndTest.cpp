@@ -565,9 +565,12 @@ TEST_F(EndWithAHeldRead, ASaveHeldForGoodHoldsOnlyItsWindowAndQuitEndsTheEditor)
         (keyboard_->titleOf(window).starts_with("b.wav") ? other : held) = window;
     ASSERT_TRUE(other && held);
     // Each window takes the keys once it has seen its focus come, as a
-    // person sees it before pressing.
+    // person sees it before pressing: the first answer to a ping shows that
+    // the editor read the focus change, the second that it acted on what
+    // that reading queued (the window's activation).
     const auto focus = [&](xcb_window_t window) {
-        return keyboard_->focus(window) && keyboard_->answersPing(window, waitMs);
+        return keyboard_->focus(window) && keyboard_->answersPing(window, waitMs)
+            && keyboard_->answersPing(window, waitMs);
     };
     const auto edit = [&](xcb_window_t window) {
         keyboard_->hold({controlKey, aKey}, 50); // Select All
