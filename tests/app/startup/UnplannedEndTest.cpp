@@ -568,9 +568,13 @@ TEST_F(EndWithAHeldRead, ASaveHeldForGoodHoldsOnlyItsWindowAndQuitEndsTheEditor)
     // person sees it before pressing: the first answer to a ping shows that
     // the editor read the focus change, the second that it acted on what
     // that reading queued (the window's activation).
+    // A window the editor shows activates itself a moment later: the focus
+    // is given again until it stays through both answers.
     const auto focus = [&](xcb_window_t window) {
-        return keyboard_->focus(window) && keyboard_->answersPing(window, waitMs)
-            && keyboard_->answersPing(window, waitMs);
+        return test::runMainLoopUntil([&] {
+            return keyboard_->focus(window) && keyboard_->answersPing(window, waitMs)
+                && keyboard_->answersPing(window, waitMs) && keyboard_->hasFocus(window);
+        });
     };
     const auto edit = [&](xcb_window_t window) {
         keyboard_->hold({controlKey, aKey}, 50); // Select All
