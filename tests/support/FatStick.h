@@ -28,6 +28,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zorv::test {
@@ -144,21 +145,40 @@ public:
     // answered meanwhile.
     bool answeredSinceStopped() const { return heldStatReturned_; }
 
+    // Takes it away lazily as it is, stopped or not, as a share whose
+    // server went for good: its folder is no longer the stick's for new
+    // calls, while a call held on it stays held until tearDown or lose().
+    void unmountLazily() const
+    {
+        if (pid_ > 0)
+            unmount();
+    }
+
+    // Ends its file system's process at once, as a stick pulled out: every
+    // call on it fails from now on ("Transport endpoint is not connected"),
+    // a held one too. Its mount stays until tearDown.
+    void lose()
+    {
+        if (pid_ <= 0)
+            return;
+        ::kill(pid_, SIGKILL);
+        endedWithin(std::chrono::seconds(60));
+        pid_ = -1;
+        lost_ = true;
+    }
+
     // Unmounts it lazily, so that a call stuck on it cannot hold this one,
     // and ends its file system's process, which ends such a call: the
     // process's own end once the mount has gone, else a signal. Safe from
     // another thread while the test waits on a stuck child.
     void tearDown()
     {
+        if (std::exchange(lost_, false))
+            unmount();
         if (pid_ <= 0)
             return;
         ::kill(pid_, SIGCONT);
-        for (std::vector<std::string> way : {std::vector<std::string>{"fusermount", "-uz"},
-                 std::vector<std::string>{"fusermount3", "-uz"}, std::vector<std::string>{"umount", "-l"}}) {
-            way.push_back(path_.string());
-            if (outputOf(way))
-                break;
-        }
+        unmount();
         if (!endedWithin(std::chrono::seconds(5))) {
             ::kill(pid_, SIGTERM);
             if (!endedWithin(std::chrono::seconds(5))) {
@@ -172,6 +192,16 @@ public:
     }
 
 private:
+    void unmount() const
+    {
+        for (std::vector<std::string> way : {std::vector<std::string>{"fusermount", "-uz"},
+                 std::vector<std::string>{"fusermount3", "-uz"}, std::vector<std::string>{"umount", "-l"}}) {
+            way.push_back(path_.string());
+            if (outputOf(way))
+                break;
+        }
+    }
+
     // Runs the file system in the foreground, as a child of ours, so that
     // its process is known, and waits until the mount is there.
     void mount(bool readOnly)
@@ -241,6 +271,8 @@ private:
     bool mounts_;
     std::optional<std::string> why_;
     pid_t pid_ = -1;
+    // Its process was ended by lose(), its mount left.
+    bool lost_ = false;
     std::thread heldStat_;
     std::atomic<bool> heldStatReturned_ = false;
     std::atomic<pid_t> heldStatThread_ = 0;

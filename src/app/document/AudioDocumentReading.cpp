@@ -2,7 +2,7 @@
 
 #include "platform/files/DocumentPath.h"
 #include "platform/files/FileSystemDeadline.h"
-#include "platform/threads/LongWork.h"
+#include "app/saving/DiskNotAnsweringNotice.h"
 
 #include "audio/codec/AudioFileCodec.h"
 #include "audio/codec/AudioFileLoopEditing.h"
@@ -63,9 +63,10 @@ void AudioDocument::revertToSaved()
     if (!fileURL_)
         return;
     // Read as long work: the file may be long, or on a disk that does not
-    // answer, and the windows stay alive meanwhile.
+    // answer, and the windows stay alive meanwhile, told so over this one.
     const std::filesystem::path file = *fileURL_;
-    auto [stamp, contents] = platform::longWork([&file] { return stampedRead(file); });
+    auto [stamp, contents] =
+        DiskNotAnsweringNotice::waitFor(windowWidget(), file, [&file] { return stampedRead(file); });
     adoptRead(file, std::move(contents), stamp);
     updateEditedState();
 }

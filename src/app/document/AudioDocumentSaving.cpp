@@ -7,7 +7,6 @@
 #include "app/saving/SaveAsPanel.h"
 #include "app/saving/SelectionSaver.h"
 #include "app/saving/SliceExporter.h"
-#include "platform/threads/LongWork.h"
 
 #include <exception>
 #include <optional>
@@ -41,14 +40,20 @@ SaveSource saveSource(const AudioEditorModel& model)
     return {model.buffer.peek(), model.markerFrames.peek().inFileOrder(), model.loopPoints.peek()};
 }
 
-// DocumentSaver::save as long work, on what the caller holds: nothing
-// changes it until the work is done (the main thread acts on nothing
-// meanwhile), and the document takes what was written afterwards.
-DocumentSaver::Saved savedLong(const std::optional<AudioFileContents>& contents, const SaveSource& source,
-    const std::filesystem::path& destination, const std::optional<AudioSaveFormat>& format,
-    const platform::ReplaceOptions& options)
+// DocumentSaver::save as long work, on what the caller holds: nothing of
+// the window's changes it until the work is done, and the document takes
+// what was written afterwards. Where the disk holds the
+// work, it says so over the window (DiskNotAnsweringNotice), whose input
+// alone waits, at once where the disk did not answer the look the save
+// took as it started.
+DocumentSaver::Saved savedLong(QWidget* window, const std::optional<AudioFileContents>& contents,
+    const SaveSource& source, const std::filesystem::path& destination, const std::optional<AudioSaveFormat>& format,
+    const platform::ReplaceOptions& options, bool answeredAtStart = true)
 {
-    return platform::longWork([&] { return DocumentSaver::save(contents, source, destination, format, options); });
+    return DiskNotAnsweringNotice::waitFor(window, destination,
+        [&contents, &source, &destination, &format, &options] {
+            return DocumentSaver::save(contents, source, destination, format, options);
+        }, answeredAtStart);
 }
 
 } // namespace
@@ -69,10 +74,11 @@ void AudioDocument::saveDocument()
     // document read or wrote, or the one there when they chose to save over
     // it.
     const std::filesystem::path destination = *fileURL_;
-    // Asked within the file system's patience: a disk that does not answer
+    // Asked within the file system's patience, the one look that tells
+    // whether the disk answers as the save starts: one that does not
     // counts as no change known; the write then waits for it as long work,
-    // telling so meanwhile (writeAskingAboutChanges), and still checks the
-    // version before it replaces the file.
+    // telling so meanwhile (savedLong), and still checks the version before
+    // it replaces the file.
     const platform::TimelyStamp now = platform::stampWithin(destination);
     if (now.answered && SaveAlerts::refusedBeforeAsking(windowWidget(), destination, runDialog)) {
         // Marking the file read-only changed it too; whichever way it
@@ -91,7 +97,8 @@ void AudioDocument::saveDocument()
     }
     SaveAlerts::writeAskingAboutChanges(windowWidget(), destination, expected,
         [&](const platform::ExpectedVersion& version) {
-            const auto saved = savedLong(contents_, saveSource(*model_), destination, std::nullopt, options(version));
+            const auto saved = savedLong(windowWidget(), contents_, saveSource(*model_), destination,
+                std::nullopt, options(version), now.answered);
             didWrite(saved.contents, destination, saved.stamp);
         }, runDialog);
 }
@@ -132,8 +139,8 @@ void AudioDocument::showSaveAsPanel()
         return;
     const bool written = SaveAlerts::writeAskingAboutChanges(window, choice->file, choice->expected,
         [&](const platform::ExpectedVersion& version) {
-            const auto saved =
-                savedLong(contents_, saveSource(*model_), choice->file, choice->format, options(version));
+            const auto saved = savedLong(
+                window, contents_, saveSource(*model_), choice->file, choice->format, options(version));
             didWrite(saved.contents, choice->file, saved.stamp);
         }, runDialog);
     if (written && onSavedAs)
@@ -157,12 +164,9 @@ void AudioDocument::revertDocumentToSaved()
     const auto self = shared_from_this();
     if (!fileURL_ || !SaveAlerts::confirmRevert(windowWidget(), fileNameText(displayName()), runDialog))
         return;
-    // Told while the read waits for a disk that does not answer.
-    DiskNotAnsweringNotice waiting(windowWidget(), *fileURL_);
     try {
         revertToSaved();
     } catch (const std::exception& error) {
-        waiting.end();
         presentError(error.what());
     }
 }

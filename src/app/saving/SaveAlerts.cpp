@@ -1,6 +1,6 @@
 #include "app/saving/SaveAlerts.h"
 
-#include "app/saving/DiskNotAnsweringNotice.h"
+#include "platform/files/DiskGone.h"
 #include "platform/files/FileSystemDeadline.h"
 
 #include <QMessageBox>
@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <stdexcept>
 #include <utility>
 
 namespace zorv::SaveAlerts {
@@ -210,6 +211,33 @@ void presentRefusedForDiskNotAnswering(QWidget* window, const std::filesystem::p
         QStringLiteral("Nothing was saved and nothing was changed. Try again once it answers."), run);
 }
 
+QDialog* askAboutQuittingLeavingHeldFile(QWidget* window, const QString& fileName, const SheetOpener& open,
+    std::function<void(bool quits)> answered)
+{
+    auto* box = new QMessageBox(window);
+    box->setIcon(QMessageBox::Warning);
+    box->setText(QStringLiteral("The disk of “%1” does not answer.").arg(fileName));
+    box->setInformativeText(QStringLiteral("If you quit now, the editor stops waiting for it: “%1” is left as it "
+                                           "was, and what was not saved in it is lost.")
+                                .arg(fileName));
+    QPushButton* quit = box->addButton(QStringLiteral("Quit Anyway"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    // The person asked to quit, and may wait for a disk that never answers:
+    // Return quits, Escape keeps waiting.
+    box->setDefaultButton(quit);
+    box->setEscapeButton(cancel);
+    QObject::connect(box, &QDialog::finished, box, [box, quit, answered = std::move(answered)]() mutable {
+        const auto run = std::exchange(answered, {});
+        if (!run)
+            return; // answered once
+        const bool quits = box->clickedButton() == quit;
+        box->deleteLater();
+        run(quits);
+    });
+    open(*box);
+    return box;
+}
+
 void presentLeftInTrash(QWidget* window, const LeftInTrashError& error, const DialogRunner& run)
 {
     QStringList told;
@@ -225,6 +253,33 @@ void presentLeftInTrash(QWidget* window, const LeftInTrashError& error, const Di
 }
 
 namespace {
+
+// A write that failed because its disk is gone for good, with the writer's
+// words.
+class DiskGoneError final : public std::runtime_error {
+public:
+    DiskGoneError(const std::filesystem::path& file, const std::string& why)
+        : std::runtime_error(why), file_(file)
+    {
+    }
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    std::filesystem::path file_;
+};
+
+// The system's words for a disk gone ("Transport endpoint is not
+// connected") tell a person little: what happened comes first.
+void presentDiskGone(QWidget* window, const DiskGoneError& error, const DialogRunner& run)
+{
+    const std::filesystem::path folder = error.file().parent_path();
+    const QString name = QString::fromStdString(folder.has_filename() ? folder.filename().string() : folder.string());
+    presentFailure(window, QStringLiteral("The disk of the folder “%1” is gone.").arg(name),
+        QStringLiteral("It was taken away, or the system lost it for good, so nothing could be saved there. Save on "
+                       "another disk.\n%1")
+            .arg(QString::fromStdString(error.what())),
+        run);
+}
 
 // Runs attempt; when it refuses the file before anything is written (the
 // person may not write it or create files in its folder, a link on the way
@@ -269,6 +324,9 @@ bool writeReportingErrors(QWidget* window, const std::function<void()>& write, c
     } catch (const LeftInTrashError& error) {
         presentLeftInTrash(window, error, run);
         return false;
+    } catch (const DiskGoneError& error) {
+        presentDiskGone(window, error, run);
+        return false;
     } catch (const std::exception& error) {
         presentWriteError(window, error.what(), run);
         return false;
@@ -282,17 +340,19 @@ bool writeAskingAboutChanges(QWidget* window, const std::filesystem::path& file,
     // A name that was free when the person chose it was nobody's file they
     // opened: what came there appeared, whatever each retry expects.
     const bool newName = expected == platform::ExpectedVersion::absent();
+    // Known before the write, to tell a disk taken away meanwhile.
+    const std::string disk = platform::diskOfFolder(file);
     for (;;) {
         bool changedMeanwhile = false;
         const bool written = writeReportingErrors(window, [&] {
-            // Told while the write waits for a disk that does not answer,
-            // and gone once it is done: before any question or error that
-            // follows.
-            const DiskNotAnsweringNotice waiting(window, file);
             try {
                 write(expected);
             } catch (const platform::FileChangedError&) {
                 changedMeanwhile = true;
+            } catch (const std::exception& error) {
+                if (platform::diskGone(file, disk))
+                    throw DiskGoneError(file, error.what());
+                throw;
             }
         }, run);
         if (!changedMeanwhile)

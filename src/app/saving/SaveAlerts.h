@@ -109,8 +109,8 @@ void presentClosedFolder(QWidget* window, const platform::ClosedFolderError& err
 // in a moment (a stick or a network mount that stopped answering), of its
 // folder: "The disk of the folder “music” does not answer.", and what it
 // says after: that the editor waits for the disk. A command that waits for
-// the disk as long work tells it while it waits (DiskNotAnsweringNotice); a
-// panel tells it in its own message.
+// the disk as long work tells it while it waits (DiskNotAnsweringNotice,
+// which these words are made for); a panel tells it in its own message.
 QString diskNotAnsweringText(const std::filesystem::path& folder);
 QString diskNotAnsweringDetail();
 // The same words, of the folder itself, for a command that is refused at
@@ -118,6 +118,15 @@ QString diskNotAnsweringDetail();
 // not answer.", then that nothing was saved or changed.
 void presentRefusedForDiskNotAnswering(QWidget* window, const std::filesystem::path& folder,
     const DialogRunner& run = runDialogModally);
+
+// Asked as Quit settles the windows, of one whose command waits for a disk
+// that does not answer (DiskNotAnsweringNotice::heldFile), as a sheet over
+// it: "The disk of “take.wav” does not answer.", then that quitting leaves
+// the file as it was and loses what was not saved in it. `answered` runs
+// once it ends: true for "Quit Anyway" (the default), false for "Cancel" or
+// any other end of the alert.
+QDialog* askAboutQuittingLeavingHeldFile(QWidget* window, const QString& fileName, const SheetOpener& open,
+    std::function<void(bool quits)> answered);
 
 // Tells a failed export that was undone, with the earlier files that could
 // not come back out of the Trash: the failure in its own words, then for
@@ -139,6 +148,9 @@ bool refusedBeforeAsking(QWidget* window, const std::filesystem::path& file,
 
 // Runs a write; when it throws, presents the error (each refusal above, and
 // files left in the Trash, as they are presented there) and answers false.
+// A write whose disk is gone for good (writeAskingAboutChanges) is told so
+// in words: "The disk of the folder “stick” is gone.", and why, then the
+// writer's own words.
 bool writeReportingErrors(QWidget* window, const std::function<void()>& write,
     const DialogRunner& run = runDialogModally);
 
@@ -148,11 +160,11 @@ bool writeReportingErrors(QWidget* window, const std::function<void()>& write,
 // confirmSavingOverAppearedFile where `expected` is no file) and, on
 // "Save Anyway", writes again, expecting what is at `file` when the person
 // answered (no file counts too: one that appears during that write asks
-// again). Other errors as writeReportingErrors. True when written. Each
-// write runs as long work: where the disk of `file` does not answer a look
-// within its patience, the write waits for it, the person told so meanwhile
-// (DiskNotAnsweringNotice), and the notice goes once the write is done,
-// before any question or error that follows.
+// again). Other errors as writeReportingErrors, a failure whose disk is
+// gone for good (a look at the file's folder tells) in its words. True
+// when written. Each write runs as long work that tells the person while
+// its disk holds it (DiskNotAnsweringNotice, gone before any question or
+// error that follows).
 bool writeAskingAboutChanges(QWidget* window, const std::filesystem::path& file,
     platform::ExpectedVersion expected, const std::function<void(const platform::ExpectedVersion&)>& write,
     const DialogRunner& run = runDialogModally);

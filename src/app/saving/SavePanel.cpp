@@ -37,31 +37,40 @@ void SavePanel::accept()
     const QString name = finalName ? finalName(typed) : typed;
     // Qt's checks and completion (whether the name is a folder's, whether to
     // ask about replacing a file, which listed file the name matches) ask
-    // the disk on this thread: where it does not answer (a second look,
-    // answered at once by a disk that holds the first), the name is taken
-    // as typed without them, and the write asks about a file it finds there
-    // as another program's.
+    // the disk on this thread. One look at the typed file within the
+    // patience decides, here and for target(): where it is not answered,
+    // the name is taken as typed without them, and the write asks about a
+    // file it finds there as another program's.
     const std::filesystem::path typedFile = typedTarget(name);
-    if (!platform::stampWithin(typedFile).answered) {
+    const bool answers = platform::stampWithin(typedFile).answered;
+    if (!answers) {
         SavePanelFields::setName(*this, name, SavePanelFields::Notify::no);
+        chosen_ = typedFile;
         if (!(refuse && refuse(*this, typedFile)))
             QDialog::accept();
         return;
     }
     if (finalName)
         SavePanelFields::setName(*this, name);
-    const std::filesystem::path file = target();
-    if (refuse && refuse(*this, file))
+    chosen_ = chosenFor(typedFile, answers);
+    if (refuse && refuse(*this, *chosen_))
         return;
-    if (SaveAlerts::refusedBeforeAsking(this, file, run_))
+    if (SaveAlerts::refusedBeforeAsking(this, *chosen_, run_))
         return;
     QFileDialog::accept();
 }
 
 std::filesystem::path SavePanel::target() const
 {
+    if (chosen_)
+        return *chosen_;
     const std::filesystem::path typed = typedTarget(SavePanelFields::name(*this));
-    if (!platform::stampWithin(typed).answered)
+    return chosenFor(typed, platform::stampWithin(typed).answered);
+}
+
+std::filesystem::path SavePanel::chosenFor(const std::filesystem::path& typed, bool answers) const
+{
+    if (!answers)
         return typed;
     // As the panel itself answers: also a file picked in its list.
     const QStringList files = selectedFiles();

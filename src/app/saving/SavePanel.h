@@ -39,9 +39,10 @@ public:
 
     void accept() override;
 
-    // The file the panel would answer now, and answered once accepted: the
-    // one to write. Not QFileDialog::selectedFiles, which asks the file's
-    // disk on the main thread.
+    // The file the panel answered as it was accepted (through accept()),
+    // else the one it would answer now: the one to write. Not
+    // QFileDialog::selectedFiles, which asks the file's disk on the main
+    // thread.
     std::filesystem::path target() const;
 
 private:
@@ -52,7 +53,13 @@ private:
     // panel answers a new file's: asking no disk.
     std::filesystem::path typedTarget(QString name) const;
 
+    // The file a typed name answers: as typed where its disk does not
+    // answer (`answers`), else as the panel answers it.
+    std::filesystem::path chosenFor(const std::filesystem::path& typed, bool answers) const;
+
     DialogRunner run_;
+    // What accept() decided, once it ran.
+    std::optional<std::filesystem::path> chosen_;
     // Destroyed before the panel's own parts.
     PanelModelRelease modelRelease_{*this};
 };

@@ -1,12 +1,12 @@
 #include "app/saving/SelectionSaver.h"
 
 #include "app/saving/ClipWriter.h"
+#include "app/saving/DiskNotAnsweringNotice.h"
 #include "app/saving/SaveAlerts.h"
 #include "app/saving/SavePanel.h"
 #include "app/saving/SavePanelFields.h"
 #include "audio/codec/AudioFileError.h"
 #include "dsp/ops/AudioEditorOps.h"
-#include "platform/threads/LongWork.h"
 
 namespace zorv::SelectionSaver {
 
@@ -72,9 +72,10 @@ std::optional<std::filesystem::path> run(const Command& command)
             platform::ReplaceOptions options;
             options.expected = expected;
             options.hooks = command.hooks;
-            platform::longWork([&contents, audio = command.buffer(), range, &destination, &options] {
-                write(contents, audio, range, *destination, options);
-            });
+            DiskNotAnsweringNotice::waitFor(command.window, *destination,
+                [&contents, audio = command.buffer(), range, &destination, &options] {
+                    write(contents, audio, range, *destination, options);
+                });
         }, command.run);
     return written ? destination : std::nullopt;
 }

@@ -11,6 +11,7 @@
 #include "app/shell/KeyRouter.h"
 #include "app/shell/MainMenu.h"
 #include "app/shell/QuitSequence.h"
+#include "app/startup/UnplannedEnd.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/files/FileSystemDeadline.h"
 #include "platform/system/Beep.h"
@@ -61,7 +62,9 @@ AppDelegate::AppDelegate(Options options)
                 openAlerts_.emplace_back(box);
         };
     if (!options_.terminate)
-        options_.terminate = [] { QCoreApplication::quit(); };
+        // Where a save waits for a disk that does not answer, the run ends
+        // there without it.
+        options_.terminate = [] { UnplannedEnd::endLoop(0); };
     if (!options_.stopTakingRequests)
         options_.stopTakingRequests = [] {};
     if (!options_.resumeTakingRequests)

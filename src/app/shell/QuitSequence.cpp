@@ -1,6 +1,7 @@
 #include "app/shell/QuitSequence.h"
 
 #include "app/document/DocumentController.h"
+#include "app/saving/DiskNotAnsweringNotice.h"
 #include "app/saving/SaveAlerts.h"
 #include "app/shell/DocumentWindowController.h"
 #include "app/shell/DropWindowController.h"
@@ -33,13 +34,16 @@ bool QuitSequence::quitting() const
     return false;
 }
 
-bool QuitSequence::settled(const AudioDocument& document) const
+bool QuitSequence::discarded(const AudioDocument& document) const
 {
-    if (!document.isDocumentEdited())
-        return true;
     const auto at = standings_.find(&document);
     return at != standings_.end() && at->second.is == Standing::Is::discarded
         && at->second.version == document.model().contentVersion.peek();
+}
+
+bool QuitSequence::settled(const AudioDocument& document) const
+{
+    return !document.isDocumentEdited() || discarded(document);
 }
 
 bool QuitSequence::anyQuestionUp() const
@@ -135,25 +139,42 @@ void QuitSequence::quitUnderAQuestion()
 
 void QuitSequence::ask(DocumentWindowController& window)
 {
+    const QString name = window.windowTitle().remove(QStringLiteral("[*]"));
+    putUp(window, [&](std::function<void(Answer)> answer) {
+        return SaveAlerts::askAboutUnsavedChanges(&window, name, hooks_.openSheet,
+            [answer = std::move(answer)](SaveAlerts::UnsavedChangesAnswer given) {
+                switch (given) {
+                case SaveAlerts::UnsavedChangesAnswer::save:
+                    return answer(Answer::save);
+                case SaveAlerts::UnsavedChangesAnswer::discard:
+                    return answer(Answer::discard);
+                case SaveAlerts::UnsavedChangesAnswer::cancel:
+                    return answer(Answer::cancel);
+                }
+            });
+    });
+}
+
+void QuitSequence::askToLeave(DocumentWindowController& window, const std::filesystem::path& file)
+{
+    const QString name = QString::fromStdString(file.filename().string());
+    putUp(window, [&](std::function<void(Answer)> answer) {
+        return SaveAlerts::askAboutQuittingLeavingHeldFile(&window, name, hooks_.openSheet,
+            [answer = std::move(answer)](bool quits) { answer(quits ? Answer::leave : Answer::cancel); });
+    });
+}
+
+void QuitSequence::putUp(DocumentWindowController& window, const std::function<QDialog*(std::function<void(Answer)>)>& open)
+{
     AudioDocument& document = window.document();
     const uint64_t number = ++questionsAsked_;
     standings_[&document] = Standing{Standing::Is::asked, 0, nullptr, number, deciding_ == &window};
-    const QString name = window.windowTitle().remove(QStringLiteral("[*]"));
     std::weak_ptr<int> alive = alive_;
     std::weak_ptr<AudioDocument> asked = document.weak_from_this();
-    QDialog* question = SaveAlerts::askAboutUnsavedChanges(&window, name, hooks_.openSheet,
-        [this, alive, asked](SaveAlerts::UnsavedChangesAnswer answer) {
-            if (!alive.lock())
-                return;
-            switch (answer) {
-            case SaveAlerts::UnsavedChangesAnswer::save:
-                return answered(asked, Answer::save);
-            case SaveAlerts::UnsavedChangesAnswer::discard:
-                return answered(asked, Answer::discard);
-            case SaveAlerts::UnsavedChangesAnswer::cancel:
-                return answered(asked, Answer::cancel);
-            }
-        });
+    QDialog* question = open([this, alive, asked](Answer answer) {
+        if (alive.lock())
+            answered(asked, answer);
+    });
     // Unless it was answered already.
     if (const auto at = standings_.find(&document); at != standings_.end() && at->second.askedAs == number)
         at->second.question = question;
@@ -181,7 +202,8 @@ void QuitSequence::answered(const std::weak_ptr<AudioDocument>& asked, Answer an
             stopQuitting();
         return;
     }
-    if (document->isDocumentEdited())
+    // A file left to its disk is settled as it stands, changed or not.
+    if (answer == Answer::leave || document->isDocumentEdited())
         at->second = Standing{Standing::Is::discarded, document->model().contentVersion.peek(), nullptr, 0, closeWaits};
     else
         standings_.erase(at);
@@ -204,7 +226,20 @@ bool QuitSequence::everyDocumentSettled()
         return false;
     for (const auto& document : hooks_.documents.documents()) {
         auto* window = dynamic_cast<DocumentWindowController*>(document->window());
-        if (!window || window->closeAccepted() || settled(*document))
+        if (!window || window->closeAccepted())
+            continue;
+        // A window whose command waits for a disk that does not answer,
+        // changed or not, is asked whether to quit leaving its file as it
+        // was, over the notice that tells the wait: the quit never waits
+        // for that disk.
+        if (const auto held = DiskNotAnsweringNotice::heldFile(*window)) {
+            if (discarded(*document))
+                continue;
+            window->bringToFront();
+            askToLeave(*window, *held);
+            return false;
+        }
+        if (settled(*document))
             continue;
         // One dialog over a window at a time: the question waits for the
         // alert or panel up there.
@@ -249,8 +284,13 @@ void QuitSequence::askAgainAndEnd()
     // settled, so any dialog still over a window (an alert, or a panel, a
     // clean document's too) is closed first, and the windows go once it has
     // ended, outside any run of its own.
+    // A window whose command waits for its disk stays with its notice as
+    // it is: the run ends without it.
+    const auto held = [](DocumentWindowController& window) {
+        return DiskNotAnsweringNotice::heldFile(window).has_value();
+    };
     for (const auto& document : hooks_.documents.documents())
-        if (auto* window = dynamic_cast<DocumentWindowController*>(document->window()))
+        if (auto* window = dynamic_cast<DocumentWindowController*>(document->window()); window && !held(*window))
             if (QDialog* shown = window->shownDialog()) {
                 waitFor(*shown);
                 shown->reject();
@@ -259,7 +299,8 @@ void QuitSequence::askAgainAndEnd()
     stage_ = Stage::closing;
     const auto documents = hooks_.documents.documents();
     for (const auto& document : documents)
-        if (auto* window = dynamic_cast<DocumentWindowController*>(document->window()); window && window != deciding_)
+        if (auto* window = dynamic_cast<DocumentWindowController*>(document->window());
+            window && window != deciding_ && !held(*window))
             window->close();
     stage_ = Stage::ended;
     DropWindowController::closeCurrent();

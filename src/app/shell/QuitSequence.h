@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -89,7 +90,8 @@ private:
         closing,         // Quit closes every document window
         ended,           // the application was told to end
     };
-    enum class Answer { save, discard, cancel };
+    // `leave`: quit leaving the file a disk that does not answer holds.
+    enum class Answer { save, discard, leave, cancel };
     // A document asked about, or settled: one without an entry is unsettled.
     struct Standing {
         enum class Is {
@@ -107,11 +109,19 @@ private:
 
     // Whether a quit is under way (asking, waiting or closing).
     bool quitting() const;
+    // Whether the document's changes, at their version now, are to go.
+    bool discarded(const AudioDocument& document) const;
     // Whether the document's changes are settled: none, or to be discarded.
     bool settled(const AudioDocument& document) const;
     bool anyQuestionUp() const;
     // Puts the unsaved-changes question about the window's document up.
     void ask(DocumentWindowController& window);
+    // Puts up the question whether to quit leaving `file`, which a command
+    // of the window waits for on a disk that does not answer.
+    void askToLeave(DocumentWindowController& window, const std::filesystem::path& file);
+    // Records the window's document as asked by the question `open` puts
+    // up, whose answer it hands on.
+    void putUp(DocumentWindowController& window, const std::function<QDialog*(std::function<void(Answer)>)>& open);
     // Carries out an answer, then takes the next step of the closes and the
     // quit waiting for it.
     void answered(const std::weak_ptr<AudioDocument>& document, Answer answer);

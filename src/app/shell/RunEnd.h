@@ -33,8 +33,9 @@ public:
     void afterTheLoop(int status);
 
 private:
-    // A signal found the main thread still inside the loop a patience later,
-    // waiting for long work: ends the run, and the process with `status`.
+    // The loop was told to end (a signal, Quit) and the main thread is still
+    // inside it a patience later, waiting for long work: ends the run, and
+    // the process with `status`.
     void endHeld(int status);
     // Main thread: settles, then keeps what the run leaves and writes or
     // journals the settings (UnplannedEnd::keepAndWrite). False when

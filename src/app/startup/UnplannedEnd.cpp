@@ -193,15 +193,7 @@ void endLoopOnSignal()
         char bytes[16];
         while (::read(fd, bytes, sizeof bytes) > 0) {
         }
-        const int status = 128 + signalTakenNow;
-        QCoreApplication::exit(status);
-        // Once the loop has ended nothing handles events any more, so this
-        // fires only where the main thread is still inside it: in the wait
-        // for long work that its disk holds.
-        QTimer::singleShot(platform::kFileSystemPatience, QCoreApplication::instance(), [status] {
-            if (const std::shared_ptr<HookState> living = currentHooks(); living && living->calls.endHeld)
-                living->calls.endHeld(status);
-        });
+        endLoop(128 + signalTakenNow);
     });
 }
 
@@ -223,6 +215,18 @@ void takeTheEnds()
 }
 
 } // namespace
+
+void endLoop(int status)
+{
+    QCoreApplication::exit(status);
+    // Once the loop has ended nothing handles events any more, so this
+    // fires only where the main thread is still inside it: in the wait for
+    // long work that its disk holds.
+    QTimer::singleShot(platform::kFileSystemPatience, QCoreApplication::instance(), [status] {
+        if (const std::shared_ptr<HookState> living = currentHooks(); living && living->calls.endHeld)
+            living->calls.endHeld(status);
+    });
+}
 
 void neverEndAtTheFileSizeLimit()
 {

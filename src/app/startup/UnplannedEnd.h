@@ -26,6 +26,13 @@ void takeEndingSignalsOnTheirOwnThread();
 // The signal that ends the run, once it came; else 0.
 int signalTaken();
 
+// Ends the event loop with `status`; where the main thread is still inside
+// it a file system's patience later (waiting for long work its disk holds:
+// Quit, or a signal, while a save waits for a disk that does not answer),
+// the EndHooks living then end the run there with that status (their
+// `endHeld`). Main thread.
+void endLoop(int status);
+
 // Ends the process with `status` now (_exit: no destructor, no exit
 // handler), leaving behind the threads a disk holds. Only once the settings
 // are written or journaled.

@@ -97,7 +97,7 @@ namespace {
 
 // The work runWaitingOnADisk runs, counted until it ends. Never destroyed:
 // a thread a disk held may end while the process ends, after the statics.
-struct DiskWork {
+struct DiskWaitingWork {
     std::mutex mutex;
     std::condition_variable idle;
     std::size_t running = 0;
@@ -125,9 +125,9 @@ struct DiskWork {
     }
 };
 
-DiskWork& diskWork()
+DiskWaitingWork& diskWaitingWork()
 {
-    static DiskWork* const work = new DiskWork;
+    static DiskWaitingWork* const work = new DiskWaitingWork;
     return *work;
 }
 
@@ -135,7 +135,7 @@ DiskWork& diskWork()
 
 void runWaitingOnADisk(std::function<void()> fn)
 {
-    DiskWork& work = diskWork();
+    DiskWaitingWork& work = diskWaitingWork();
     work.started();
     // Kept here until its thread runs, for the pool where no thread can be
     // made (whose threads, made already, may then be held behind it).
@@ -155,7 +155,7 @@ void runWaitingOnADisk(std::function<void()> fn)
 void waitForBackgroundWork()
 {
     // The work that may wait on a disk first: it may hand work to the pool.
-    diskWork().waitUntilIdle();
+    diskWaitingWork().waitUntilIdle();
     WorkerPool::shared().waitUntilIdle();
 }
 
@@ -163,7 +163,7 @@ bool waitForBackgroundWork(std::chrono::milliseconds limit)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point until = Clock::now() + limit;
-    if (!diskWork().waitUntilIdle(until))
+    if (!diskWaitingWork().waitUntilIdle(until))
         return false;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
     return WorkerPool::shared().waitUntilIdle(std::max(left, std::chrono::milliseconds(0)));

@@ -1,6 +1,8 @@
 #include "platform/threads/LongWork.h"
 
 #include "platform/threads/Dispatch.h"
+#include "platform/threads/Patience.h"
+#include "platform/threads/ThreadWait.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -9,8 +11,12 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
+
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -33,6 +39,12 @@ struct KeptEvent {
 // Main thread only.
 struct LongWorkState {
     int depth = 0;
+    // The waits that hold back every window's input: those of the depth
+    // whose disk does not hold them.
+    int holding = 0;
+    // Of each wait its disk holds, whether an event's receiver is its own
+    // window's: its input is still held back.
+    std::vector<const std::function<bool(const QObject&)>*> heldBackFor;
     std::function<void(bool)> indicator;
     // Whether the indicator was told the editor is busy and not yet that it
     // is done.
@@ -122,12 +134,60 @@ void handOnClose(const QPointer<QObject>& window, const std::shared_ptr<QEvent>&
     QCoreApplication::sendEvent(window, close.get());
 }
 
+// Whether an event to receiver is one for the window of a wait its disk
+// holds.
+bool heldBackForAWindow(const QObject& receiver)
+{
+    const auto& windows = longWorkState().heldBackFor;
+    return std::any_of(windows.begin(), windows.end(), [&](const auto* isOwn) { return (*isOwn)(receiver); });
+}
+
+// Hands on, after what was posted before, what was kept meanwhile: each
+// press then runs on the result, as it would have had it come after the
+// work, but what a wait its disk holds keeps for its own window.
+void handOnKept(QCoreApplication& app)
+{
+    LongWorkState& state = longWorkState();
+    // Posted again, so they run after the caller installed its result.
+    std::vector<std::function<void()>> deferred = std::move(state.deferred);
+    state.deferred.clear();
+    for (auto& fn : deferred)
+        onMain(std::move(fn));
+    // Posted events queue behind those posted before, so a press that starts
+    // long work of its own keeps the rest (which reach that work's filter)
+    // in their order.
+    std::vector<KeptEvent> kept = std::move(state.kept);
+    state.kept.clear();
+    for (KeptEvent& event : kept) {
+        if (!event.receiver)
+            continue;
+        if (heldBackForAWindow(*event.receiver)) {
+            state.kept.push_back(std::move(event));
+        } else if (event.event->type() == QEvent::Close) {
+            // Asked about as it comes, after the events before it.
+            QMetaObject::invokeMethod(
+                &app,
+                [window = event.receiver, close = std::shared_ptr<QEvent>(std::move(event.event))] {
+                    handOnClose(window, close);
+                },
+                Qt::QueuedConnection);
+        } else {
+            QCoreApplication::postEvent(event.receiver, event.event.release());
+        }
+    }
+}
+
 // Installed on the application while long work runs: it sees every event
 // before any other filter installed earlier (the key router's included).
+// Once the work's disk holds it, only its own window's input is held back.
 class HeldBackInput final : public QObject {
 public:
+    const std::function<bool(const QObject&)>* onlyFor = nullptr;
+
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
+        if (onlyFor && !(*onlyFor)(*receiver))
+            return false;
         switch (meanwhile(*receiver, event->type())) {
         case Meanwhile::actedOn:
             return false;
@@ -165,10 +225,30 @@ struct WaitScope {
     {
         app.installEventFilter(&held);
         LongWorkState& state = longWorkState();
-        if (state.depth++ == 0 && state.indicator && !state.indicated) {
+        ++state.depth;
+        if (state.holding++ == 0 && state.indicator && !state.indicated) {
             state.indicated = true;
             state.indicator(true);
         }
+    }
+
+    // The work's disk holds it: from now on only input for its own window
+    // is held back, and what waited for the work goes on.
+    void letGo(const std::function<bool(const QObject&)>& isOwn)
+    {
+        if (held.onlyFor)
+            return;
+        held.onlyFor = &isOwn;
+        LongWorkState& state = longWorkState();
+        state.heldBackFor.push_back(&isOwn);
+        if (--state.holding > 0)
+            return;
+        if (state.indicated) {
+            state.indicated = false;
+            if (state.indicator)
+                state.indicator(false);
+        }
+        handOnKept(app);
     }
     ~WaitScope()
     {
@@ -180,44 +260,25 @@ struct WaitScope {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         app.removeEventFilter(&held);
         LongWorkState& state = longWorkState();
-        if (--state.depth > 0)
+        --state.depth;
+        if (held.onlyFor)
+            std::erase(state.heldBackFor, held.onlyFor);
+        else
+            --state.holding;
+        // Another wait that holds every window's input hands on what was kept.
+        if (state.holding > 0)
             return;
         // Busy until the caller installed its result, unless more long work
         // has started by then.
         onMain([] {
             LongWorkState& now = longWorkState();
-            if (now.depth > 0 || !now.indicated)
+            if (now.holding > 0 || !now.indicated)
                 return;
             now.indicated = false;
             if (now.indicator)
                 now.indicator(false);
         });
-        // Posted again, so they run after the caller installed its result.
-        std::vector<std::function<void()>> deferred = std::move(state.deferred);
-        state.deferred.clear();
-        for (auto& fn : deferred)
-            onMain(std::move(fn));
-        // Each key press then runs on the result, as it would have had it
-        // come after the work. Posted events queue behind those posted
-        // before, so a press that starts long work of its own keeps the
-        // rest (which reach that work's filter) in their order.
-        std::vector<KeptEvent> kept = std::move(state.kept);
-        state.kept.clear();
-        for (KeptEvent& event : kept) {
-            if (!event.receiver)
-                continue;
-            if (event.event->type() == QEvent::Close) {
-                // Asked about as it comes, after the events before it.
-                QMetaObject::invokeMethod(
-                    &app,
-                    [window = event.receiver, close = std::shared_ptr<QEvent>(std::move(event.event))] {
-                        handOnClose(window, close);
-                    },
-                    Qt::QueuedConnection);
-            } else {
-                QCoreApplication::postEvent(event.receiver, event.event.release());
-            }
-        }
+        handOnKept(app);
     }
     WaitScope(const WaitScope&) = delete;
     WaitScope& operator=(const WaitScope&) = delete;
@@ -258,9 +319,71 @@ struct RunningWork {
     }
 };
 
+// Watches the thread of long work on a disk for the work's wait, and tells
+// it (DiskWork::told), letting the other windows go on from the first time.
+class DiskWatch final {
+public:
+    DiskWatch(const DiskWork& disk, WaitScope& scope)
+        : disk_(disk), scope_(scope)
+    {
+        if (disk.heldAtStart)
+            tell(true);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
+        // A timer, so that the looks go on while another window's dialog or
+        // long work runs a loop of its own above this wait.
+        timer_.start(20);
+    }
+    ~DiskWatch() { tell(false); }
+    DiskWatch(const DiskWatch&) = delete;
+    DiskWatch& operator=(const DiskWatch&) = delete;
+
+    // Set on the work's thread as it starts.
+    std::atomic<pid_t> thread = 0;
+    std::atomic<bool> finished = false;
+
+private:
+    void look()
+    {
+        if (finished) {
+            tell(false);
+            return;
+        }
+        if (!wait_ && thread)
+            wait_.emplace(thread);
+        if (!wait_)
+            return;
+        const auto asleep = wait_->asleepFor();
+        if (asleep && *asleep >= kFileSystemPatience) {
+            seenHeld_ = true;
+            tell(true);
+        } else if (seenHeld_ && (!asleep || *asleep < kFileSystemPatience)) {
+            // Woken since: the disk answered.
+            seenHeld_ = false;
+            tell(false);
+        }
+    }
+    void tell(bool waiting)
+    {
+        if (waiting == told_)
+            return;
+        told_ = waiting;
+        if (waiting)
+            scope_.letGo(disk_.isOwn);
+        if (disk_.told)
+            disk_.told(waiting);
+    }
+
+    const DiskWork& disk_;
+    WaitScope& scope_;
+    QTimer timer_;
+    std::optional<ThreadWait> wait_;
+    bool told_ = false;
+    bool seenHeld_ = false;
+};
+
 } // namespace
 
-void runLongWork(const std::function<void()>& work)
+void runLongWork(const std::function<void()>& work, const DiskWork* disk)
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || !isMainThread()) {
@@ -273,8 +396,13 @@ void runLongWork(const std::function<void()>& work)
     RunningWork& running = RunningWork::shared();
     {
         WaitScope scope(*app);
+        std::optional<DiskWatch> watch;
+        if (disk)
+            watch.emplace(*disk, scope);
         running.started();
         std::jthread worker([&] {
+            if (watch)
+                watch->thread = ::gettid();
             try {
                 if (hook)
                     hook();
@@ -282,6 +410,8 @@ void runLongWork(const std::function<void()>& work)
             } catch (...) {
                 failure = std::current_exception();
             }
+            if (watch)
+                watch->finished = true;
             running.finished();
             finished.release();
         });
@@ -323,7 +453,7 @@ void setLongWorkTestHook(std::function<void()> hook)
 
 void runUnlessLongWork(std::function<void()> fn)
 {
-    if (longWorkState().depth > 0)
+    if (longWorkState().holding > 0)
         longWorkState().deferred.push_back(std::move(fn));
     else
         fn();

@@ -16,23 +16,47 @@ namespace zorv::platform {
 // docs/ARCHITECTURE.md's "Long work". Anywhere but on the main thread of a
 // running application it runs on the spot. What the work throws is thrown
 // again here; the caller installs the result once this returns.
-void runLongWork(const std::function<void()>& work);
+//
+// Work on a disk that may stop answering (a save, Revert's read) tells it
+// through `disk`: where its disk holds it, only its own window waits.
+struct DiskWork;
+void runLongWork(const std::function<void()>& work, const DiskWork* disk = nullptr);
+
+// Long work on a file whose disk may stop answering (a stick, a network
+// mount): whenever its thread has waited a file system's patience in one
+// wait of the kernel, at its start or midway, `told(true)` tells it, and
+// `told(false)` once that wait is over (the disk answered, or the work
+// ended). From the first time on, the wait holds back only the input of
+// the work's own window (`isOwn`): the other windows take keys, closes and
+// Quit meanwhile, and nothing posted waits for the work; what was kept for
+// them until then is handed on at once.
+struct DiskWork {
+    // Whether an event to `receiver` is one for the work's own window.
+    std::function<bool(const QObject& receiver)> isOwn;
+    // Main thread.
+    std::function<void(bool waiting)> told;
+    // The disk already did not answer a look as the work starts: told at
+    // once, and told it answered only once the work's thread was seen held
+    // there and going on again.
+    bool heldAtStart = false;
+};
 
 // runLongWork for work that answers a value.
 template <class Work>
-auto longWork(Work&& work) -> std::invoke_result_t<Work&>
+auto longWork(Work&& work, const DiskWork* disk = nullptr) -> std::invoke_result_t<Work&>
 {
     using Result = std::invoke_result_t<Work&>;
     if constexpr (std::is_void_v<Result>) {
-        runLongWork(work);
+        runLongWork(work, disk);
     } else {
         std::optional<Result> result;
-        runLongWork([&] { result.emplace(work()); });
+        runLongWork([&] { result.emplace(work()); }, disk);
         return std::move(*result);
     }
 }
 
-// True on the main thread while it waits for long work.
+// True on the main thread while it waits for long work (one its disk holds
+// included).
 bool longWorkRunning();
 
 // Called with true as long work starts waiting and with false once it is
@@ -53,7 +77,8 @@ void setKeptCloseRule(std::function<bool(QObject& window)> mayClose);
 void setLongWorkTestHook(std::function<void()> hook);
 
 // Dispatch's side: runs fn now, or once the long work the main thread waits
-// for is done, after the caller has installed its result. Main thread only.
+// for is done, after the caller has installed its result (now where a disk
+// holds every such work: DiskWork). Main thread only.
 void runUnlessLongWork(std::function<void()> fn);
 
 } // namespace zorv::platform

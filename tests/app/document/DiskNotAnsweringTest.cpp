@@ -21,7 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <utility>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -92,7 +96,10 @@ protected:
                 if (auto* panel = qobject_cast<QFileDialog*>(&dialog); panel && panels)
                     return panels(*panel);
                 auto* box = qobject_cast<QMessageBox*>(&dialog);
-                return box && box->text() == kNotAnswering ? runDialogModally(dialog) : answer_(dialog);
+                if (box && box->text() == kNotAnswering)
+                    return runDialogModally(dialog);
+                noticeUpWhenAsked.push_back(shown() != nullptr);
+                return answer_(dialog);
             };
             QObject::connect(&tick_, &QTimer::timeout, [this] { look(); });
             tick_.start(5);
@@ -106,6 +113,12 @@ protected:
         bool answeredOk = false;
         // The other alerts.
         std::vector<AskedAlert> asked;
+        // Whether the alert that the disk does not answer was still up as
+        // each of them came.
+        std::vector<bool> noticeUpWhenAsked;
+        // What the person does once the alert is first seen, instead of
+        // letting the stick answer.
+        std::function<void()> whenTold;
         std::function<int(QFileDialog&)> panels;
 
         // The alert that the disk does not answer, where one is on screen.
@@ -129,7 +142,10 @@ protected:
                 seen_ = box;
                 told.push_back(readAlert(*box));
                 heldWhenTold = !test_.stick.answeredSinceStopped();
-                test_.stick.resume();
+                if (whenTold)
+                    std::exchange(whenTold, nullptr)();
+                else
+                    test_.stick.resume();
             }
             if (!platform::longWorkRunning()) {
                 answeredOk = true;
@@ -221,6 +237,88 @@ TEST_F(DiskNotAnswering, ASaveThereTellsOnceAndReplacesOnlyTheVersionItKnowsOnce
         }
         controller.closeDocument(*stuck);
     }
+}
+
+// A stick that stops in the middle of a save, after the save found it
+// answering (the audio written, the file not yet in its place): the save
+// tells that the disk does not answer once it has waited there, and goes
+// on by itself once the stick answers, the alert gone once it is done.
+TEST_F(DiskNotAnswering, AStickThatStopsMidwayThroughASaveIsToldOf)
+{
+    stuck->model().select({0, 100});
+    stuck->model().silence();
+    stuck->saveHooks.beforeReplace = [&](const fs::path&) { stick.pause(); };
+    const HangGuard guard = guardFor("a save whose stick stops midway");
+    const LeftAlone person(*this, QStringLiteral("Cancel"));
+
+    stuck->saveDocument();
+
+    ASSERT_EQ(person.told.size(), 1u) << "not told once";
+    EXPECT_EQ(person.told[0].detail, QStringLiteral("The editor waits until it answers, then goes on."));
+    EXPECT_TRUE(person.told[0].buttons.empty());
+    EXPECT_FALSE(person.answeredOk) << "the save waited for OK, not for the disk";
+    EXPECT_EQ(LeftAlone::shown(), nullptr) << "the alert stayed after the save";
+    EXPECT_TRUE(person.asked.empty());
+    EXPECT_EQ(AudioDocument::readContents(onStick).buffer, stuck->model().buffer.peek());
+    EXPECT_FALSE(stuck->isDocumentEdited());
+}
+
+// A save held by a stopped stick holds only its own window: meanwhile
+// another file opens (its read answered while the save waits) and a
+// document elsewhere saves. Once the stick is lost for good (its file
+// system's process ended), the save fails saying so in words, its notice
+// gone before that alert, and the document keeps its changes.
+TEST_F(DiskNotAnswering, ASaveHeldByAStickLostForGoodHoldsOnlyItsWindowAndSaysSoInWords)
+{
+    const fs::path localFile = folder.writeWav("local.wav", rampBuffer(2000, 1, 44100));
+    const auto local = open(localFile);
+    ASSERT_TRUE(local);
+    QWidget localWindow;
+    static_cast<FakeWindow*>(local->window())->parent = &localWindow;
+    std::vector<AskedAlert> localAsked;
+    local->runDialog = answeringAlerts(QStringLiteral("Cancel"), localAsked);
+    local->model().select({0, 100});
+    local->model().silence();
+    stuck->model().select({0, 100});
+    stuck->model().silence();
+    stopAnswering();
+    // The thread of the save's write: the first long work.
+    std::atomic<pid_t> writer = 0;
+    platform::setLongWorkTestHook([&] {
+        pid_t none = 0;
+        writer.compare_exchange_strong(none, ::gettid());
+    });
+    const HangGuard guard = guardFor("a save on a stick lost for good");
+    LeftAlone person(*this, QStringLiteral("OK"));
+    std::shared_ptr<AudioDocument> opened;
+    bool localSavedMeanwhile = false;
+    person.whenTold = [&] {
+        // Lost once the write waits there, not before it started.
+        EXPECT_TRUE(runMainLoopUntil([&] { return writer && FuseWait::holds(::getpid(), writer); }))
+            << "the save's write did not wait on the stick";
+        opened = open(folder.writeWav("other.wav", rampBuffer(1000, 2, 48000)));
+        local->saveDocument();
+        localSavedMeanwhile = !local->isDocumentEdited();
+        stick.lose();
+    };
+
+    stuck->saveDocument();
+    platform::setLongWorkTestHook(nullptr);
+
+    ASSERT_EQ(person.told.size(), 1u) << "not told once";
+    ASSERT_TRUE(opened) << "no file opened while the save waited";
+    EXPECT_EQ(opened->model().frameCount(), 1000);
+    EXPECT_TRUE(localSavedMeanwhile) << "the document elsewhere was not saved while the save waited";
+    EXPECT_TRUE(localAsked.empty());
+    EXPECT_EQ(AudioDocument::readContents(localFile).buffer, local->model().buffer.peek());
+    ASSERT_EQ(person.asked.size(), 1u);
+    EXPECT_EQ(person.asked[0].text, QStringLiteral("The disk of the folder “stick” is gone."));
+    EXPECT_TRUE(person.asked[0].detail.startsWith(
+        QStringLiteral("It was taken away, or the system lost it for good, so nothing could be saved there.")))
+        << person.asked[0].detail.toStdString();
+    EXPECT_EQ(person.noticeUpWhenAsked, std::vector<bool>{false}) << "the notice stayed over the error";
+    EXPECT_EQ(LeftAlone::shown(), nullptr);
+    EXPECT_TRUE(stuck->isDocumentEdited());
 }
 
 // Save As and Save Selection into the stick's folder, the stick stopping

@@ -466,8 +466,8 @@ protected:
     }
 
     // The editor on an X display managed by openbox, pressed keys through
-    // XTEST; on `file` (a.wav by default).
-    void startUnderX(const fs::path& file = {})
+    // XTEST; on `before` and `file` (a.wav by default).
+    void startUnderX(const fs::path& file = {}, const QStringList& before = {})
     {
         display_.emplace(test::XDisplay::managed);
         if (!display_->started())
@@ -477,7 +477,8 @@ protected:
         if (!keyboard_->hasXtest())
             GTEST_SKIP() << "the X server has no XTEST extension";
         start(QStringLiteral("xcb"), QString::fromStdString(display_->name()),
-            file.empty() ? QStringLiteral("a.wav") : QString::fromStdString(file.string()));
+            file.empty() ? QStringLiteral("a.wav") : QString::fromStdString(file.string()),
+            QStringLiteral(ZORV_EDITOR_PROGRAM), before);
     }
     // Waits until the editor shows `count` windows, one of them with the
     // keyboard's focus.
@@ -497,6 +498,7 @@ protected:
     static constexpr uint32_t qKey = 0x71;         // XK_q
     static constexpr uint32_t rKey = 0x72;         // XK_r
     static constexpr uint32_t sKey = 0x73;         // XK_s
+    static constexpr uint32_t returnKey = 0xff0d;  // XK_Return
 
     test::FatStick stick_{files_.path(""), 4096};
     fs::path onStick_;
@@ -561,6 +563,74 @@ TEST_F(EndWithAHeldRead, SigtermDuringASaveTheStickHoldsLeavesTheFileWholeAndKee
     EXPECT_NE(journals().find(onStick_.string()), std::string::npos) << journals();
     stick_.resume();
     EXPECT_EQ(bytesOf(onStick_), before);
+}
+
+// A document on the stick and one elsewhere, both changed; the stick stops
+// and Ctrl+S in its window waits for it, saying so; then it is taken away
+// lazily, as a share whose server went for good, so that the save never
+// ends. The other window still takes its keys and saves, and Ctrl+Q asks
+// whether to quit leaving the stick's file as it was: Return ends the
+// editor, the stick's file as it was.
+TEST_F(EndWithAHeldRead, ASaveHeldForGoodHoldsOnlyItsWindowAndQuitEndsTheEditor)
+{
+    ASSERT_NO_FATAL_FAILURE(startUnderX(onStick_, {QString::fromStdString(b_.string())}));
+    ASSERT_TRUE(openedInTime(onStick_));
+    ASSERT_TRUE(focusedWindows(2)) << "no window of the editor has the focus";
+    xcb_window_t other = 0;
+    xcb_window_t held = 0;
+    for (const xcb_window_t window : keyboard_->windowsOf(editor_.processId()))
+        (keyboard_->titleOf(window).starts_with("b.wav") ? other : held) = window;
+    ASSERT_TRUE(other && held);
+    // Each window takes the keys once it has seen its focus come, as a
+    // person sees it before pressing: the first answer to a ping shows that
+    // the editor read the focus change, the second that it acted on what
+    // that reading queued (the window's activation).
+    // A window the editor shows activates itself a moment later: the focus
+    // is given again until it stays through both answers.
+    const auto focus = [&](xcb_window_t window) {
+        return test::runMainLoopUntil([&] {
+            return keyboard_->focus(window) && keyboard_->answersPing(window, waitMs)
+                && keyboard_->answersPing(window, waitMs) && keyboard_->hasFocus(window);
+        });
+    };
+    const auto edit = [&](xcb_window_t window) {
+        keyboard_->hold({controlKey, aKey}, 50); // Select All
+        keyboard_->hold({shiftKey, rKey}, 50);   // Reverse
+        return test::runMainLoopUntil([&] { return keyboard_->titleOf(window).ends_with('*'); });
+    };
+    ASSERT_TRUE(focus(other));
+    ASSERT_TRUE(edit(other)) << "not edited";
+    ASSERT_TRUE(focus(held));
+    ASSERT_TRUE(edit(held)) << "not edited";
+    const std::string stickBefore = bytesOf(onStick_);
+    const std::string otherBefore = bytesOf(b_);
+    ASSERT_TRUE(stick_.stopAnswering(onStick_)) << "the stick still answers";
+    keyboard_->hold({controlKey, sKey}, 50);
+    ASSERT_TRUE(focusedWindows(3)) << "no alert said that the disk does not answer";
+    // Taken away once the write waits there too, beside the save's look.
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return test::FuseWait::threadsHeld(pid_t(editor_.processId())) >= 2; }))
+        << "the save's write did not wait on the stick";
+    stick_.unmountLazily();
+
+    ASSERT_TRUE(focus(other));
+    keyboard_->hold({controlKey, sKey}, 50);
+    EXPECT_TRUE(test::runMainLoopUntil([&] { return !keyboard_->titleOf(other).ends_with('*'); }))
+        << "the other window did not save";
+    const std::vector<xcb_window_t> before = keyboard_->windowsOf(editor_.processId());
+    keyboard_->hold({controlKey, qKey}, 50);
+    ASSERT_TRUE(focusedWindows(4)) << "Quit did not ask about the stick's file";
+    xcb_window_t question = 0;
+    for (const xcb_window_t window : keyboard_->windowsOf(editor_.processId()))
+        if (std::find(before.begin(), before.end(), window) == before.end())
+            question = window;
+    ASSERT_TRUE(focus(question)) << "the question did not take the keyboard";
+    keyboard_->hold({returnKey}, 50);
+
+    EXPECT_EQ(endedInTime(), 0);
+    EXPECT_NE(bytesOf(b_), otherBefore) << "the other window's save did not land";
+    stick_.tearDown();
+    stick_.remount(false);
+    EXPECT_EQ(bytesOf(onStick_), stickBefore);
 }
 
 // The display lost while a read is held ends the editor as SIGTERM does,

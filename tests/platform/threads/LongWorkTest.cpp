@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace zorv;
 using namespace zorv::platform;
 
@@ -171,6 +173,64 @@ TEST(LongWork, MeanwhileTimersGoOnAndKeysClosesAndQuitsWaitForTheResultAndClicks
     EXPECT_TRUE(test::runMainLoopUntil([&] { return indicated.size() == 4; }));
     EXPECT_EQ(indicated, (std::vector<bool>{true, false, true, false}));
     setLongWorkIndicator(nullptr);
+}
+
+// Work whose thread sleeps in one wait for a file system's patience, as on
+// a disk that does not answer, is told so, and from then on only its own
+// window's input waits: another's keys (one kept before among them) and a
+// quit are acted on, what other work posts runs, and the busy indicator
+// goes. Once the wait is over it is told so, and its own window's keys come
+// after the work.
+TEST(LongWork, WorkItsDiskHoldsHoldsBackOnlyItsOwnWindowsInput)
+{
+    std::vector<bool> indicated;
+    setLongWorkIndicator([&](bool busy) { indicated.push_back(busy); });
+    std::vector<QEvent::Type> ownLog;
+    std::vector<QEvent::Type> otherLog;
+    EventRecorder own(ownLog);
+    EventRecorder other(otherLog);
+    const QuitRecorder quit(otherLog);
+    int disk[2];
+    ASSERT_EQ(::pipe(disk), 0);
+    std::vector<bool> told;
+    DiskWork work;
+    work.isOwn = [&](const QObject& receiver) { return &receiver == &own; };
+    work.told = [&](bool waiting) { told.push_back(waiting); };
+    bool posted = false;
+    std::vector<QEvent::Type> ownMeanwhile;
+    std::vector<QEvent::Type> otherMeanwhile;
+    std::vector<bool> indicatedMeanwhile;
+    QTimer::singleShot(0, [&] {
+        QCoreApplication::postEvent(&own, new QEvent(QEvent::KeyPress));
+        QCoreApplication::postEvent(&other, new QEvent(QEvent::KeyPress));
+        EXPECT_TRUE(test::runMainLoopUntil([&] { return !told.empty(); })) << "not told that the disk holds it";
+        QCoreApplication::postEvent(&own, new QEvent(QEvent::KeyRelease));
+        QCoreApplication::postEvent(&other, new QEvent(QEvent::KeyRelease));
+        QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
+        std::thread([&] { onMain([&] { posted = true; }); }).join();
+        EXPECT_TRUE(test::runMainLoopUntil([&] { return otherLog.size() >= 3 && posted; }));
+        ownMeanwhile = ownLog;
+        otherMeanwhile = otherLog;
+        indicatedMeanwhile = indicated;
+        const char answer = 1;
+        EXPECT_EQ(::write(disk[1], &answer, 1), 1);
+    });
+
+    runLongWork([&] {
+        char answer = 0;
+        (void)::read(disk[0], &answer, 1);
+    }, &work);
+
+    EXPECT_EQ(told, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(ownMeanwhile.empty());
+    EXPECT_EQ(otherMeanwhile, (std::vector<QEvent::Type>{QEvent::KeyPress, QEvent::KeyRelease, QEvent::Quit}));
+    EXPECT_EQ(indicatedMeanwhile, (std::vector<bool>{true, false})) << "busy over every window while its disk held it";
+    test::settleEvents();
+    EXPECT_EQ(ownLog, (std::vector<QEvent::Type>{QEvent::KeyPress, QEvent::KeyRelease}));
+    EXPECT_FALSE(longWorkRunning());
+    setLongWorkIndicator(nullptr);
+    ::close(disk[0]);
+    ::close(disk[1]);
 }
 
 // A key kept by one long work that reaches the next (its press started that
