@@ -276,6 +276,18 @@ protected:
         terminations_ = 0;
     }
 
+    // The next case starts afresh: no window, an editor of its own, and the
+    // channel serving again where a quit stopped it.
+    void startAfresh(bool quitStoppedTheChannel)
+    {
+        ASSERT_NO_FATAL_FAILURE(closeAll());
+        if (quitStoppedTheChannel) {
+            ASSERT_TRUE(channel_->resumeServing());
+        }
+        delegate_.reset();
+        delegate_ = std::make_unique<AppDelegate>(options_);
+    }
+
     AppDelegate::Options options_;
     std::unique_ptr<InstanceChannel> channel_;
     std::unique_ptr<AppDelegate> delegate_;
@@ -545,12 +557,7 @@ TEST_F(AppDelegateClosingTest, AQuitAskedWhileACloseIsAskedAboutWaitsForItsAnswe
         EXPECT_EQ(terminations_, c.quits ? 1 : 0);
         EXPECT_EQ(windows().size(), c.windowsLeft);
 
-        ASSERT_NO_FATAL_FAILURE(closeAll()); // the next case starts afresh
-        delegate_.reset();
-        if (c.quits) {
-            ASSERT_TRUE(channel_->resumeServing()); // the quit stopped it
-        }
-        delegate_ = std::make_unique<AppDelegate>(options_);
+        ASSERT_NO_FATAL_FAILURE(startAfresh(c.quits));
     }
 }
 
@@ -640,12 +647,7 @@ TEST_F(AppDelegateClosingTest, ACloseAskedDuringTheQuitsQuestionIsPartOfTheQuitI
             EXPECT_EQ(windowA->document().isDocumentEdited(), c.a != save);
         }
 
-        ASSERT_NO_FATAL_FAILURE(closeAll()); // the next case starts afresh
-        if (quits) {
-            ASSERT_TRUE(channel_->resumeServing()); // the quit stopped it
-        }
-        delegate_.reset();
-        delegate_ = std::make_unique<AppDelegate>(options_);
+        ASSERT_NO_FATAL_FAILURE(startAfresh(quits));
     }
 }
 
@@ -697,10 +699,7 @@ TEST_F(AppDelegateClosingTest, ASecondQuitWhileTheQuitAsksOrSavesAsksNothingMore
         EXPECT_EQ(terminations_, 1);
         EXPECT_TRUE(windows().empty());
 
-        ASSERT_NO_FATAL_FAILURE(closeAll());
-        ASSERT_TRUE(channel_->resumeServing()); // the quit stopped it
-        delegate_.reset();
-        delegate_ = std::make_unique<AppDelegate>(options_);
+        ASSERT_NO_FATAL_FAILURE(startAfresh(true));
     }
 }
 
@@ -827,12 +826,7 @@ TEST_F(AppDelegateClosingTest, ACloseAskedWhileTheQuitWaitsForAnAlertIsAskedOnce
             EXPECT_EQ(openWindows(), 2);
         }
 
-        ASSERT_NO_FATAL_FAILURE(closeAll()); // the next case starts afresh
-        if (c.quits) {
-            ASSERT_TRUE(channel_->resumeServing()); // the quit stopped it
-        }
-        delegate_.reset();
-        delegate_ = std::make_unique<AppDelegate>(options_);
+        ASSERT_NO_FATAL_FAILURE(startAfresh(c.quits));
     }
 }
 

@@ -92,6 +92,17 @@ protected:
         keyboard_->hold({controlKey, qKey}, 0);
     }
 
+    // The document whose window the one question is over, by its place
+    // among the windows.
+    void askedAbout(std::size_t& asked)
+    {
+        const std::string over = answerUntil("over", [](const std::string& answer) { return !answer.empty() && answer != "-"; });
+        const std::vector<xcb_window_t> all = windows();
+        const auto at = std::ranges::find_if(all, [&](xcb_window_t window) { return std::to_string(window) == over; });
+        ASSERT_NE(at, all.end()) << "the question is over no document's window: " << over;
+        asked = std::size_t(at - all.begin());
+    }
+
     // Quit in a asks about the document opened first, over its window (the
     // files open side by side: either may be); Quit again in the other
     // window is the same quit: its one question comes forward with the
@@ -100,12 +111,8 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(quitIn(window_));
         ASSERT_EQ(answerOnce("dialogs", "1 1 Save"), "1 1 Save");
-        const std::string over = answerUntil("over", [](const std::string& answer) { return !answer.empty() && answer != "-"; });
-        const std::vector<xcb_window_t> all = windows();
-        const auto at = std::ranges::find_if(all, [&](xcb_window_t window) { return std::to_string(window) == over; });
-        ASSERT_NE(at, all.end()) << "the question is over no document's window: " << over;
-        asked = std::size_t(at - all.begin());
-        ASSERT_NO_FATAL_FAILURE(quitIn(all.at(1 - asked)));
+        ASSERT_NO_FATAL_FAILURE(askedAbout(asked));
+        ASSERT_NO_FATAL_FAILURE(quitIn(windows().at(1 - asked)));
         EXPECT_EQ(answerOnce("dialogs", "1 1 Save"), "1 1 Save") << "not one question, in front";
     }
 };
@@ -119,12 +126,9 @@ TEST_F(QuitUnderX, TheQuestionLeftOnScreenTakesTheKeyboard)
     ASSERT_TRUE(said_.ask("change 1", "changed"));
     ASSERT_NO_FATAL_FAILURE(quitIn(window_));
     ASSERT_EQ(answerOnce("dialogs", "1 1 Save"), "1 1 Save");
-    const std::string over = answerUntil("over", [](const std::string& answer) { return !answer.empty() && answer != "-"; });
-    const std::vector<xcb_window_t> all = windows();
-    const auto at = std::ranges::find_if(all, [&](xcb_window_t window) { return std::to_string(window) == over; });
-    ASSERT_NE(at, all.end()) << "the question is over no document's window: " << over;
-    const std::size_t asked = std::size_t(at - all.begin());
-    const xcb_window_t other = all.at(1 - asked);
+    std::size_t asked = 0;
+    ASSERT_NO_FATAL_FAILURE(askedAbout(asked));
+    const xcb_window_t other = windows().at(1 - asked);
     ASSERT_TRUE(keyboard_->focus(other));
     ASSERT_EQ(answerOnce("active", std::to_string(other)), std::to_string(other));
     keyboard_->hold({controlKey, wKey}, 0);
